@@ -1,0 +1,18 @@
+#pragma once
+// Helpers shared by the tests: waiting on a condition with a deadline (never a
+// fixed sleep), temporary folders, fixture paths and free loopback ports.
+#include <QString>
+#include <functional>
+
+namespace qxtest {
+
+// Processes events until pred() holds or timeoutMs passes; returns pred().
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+// Absolute path of a file below tests/fixtures.
+QString FixturePath(const QString& relative);
+
+// A loopback TCP port that was free a moment ago.
+quint16 FreeTcpPort();
+
+}  // namespace qxtest
