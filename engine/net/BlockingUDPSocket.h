@@ -1,0 +1,83 @@
+#pragma once
+// A UDP endpoint with a receive thread, optionally through a SOCKS5 relay
+// (UDP ASSOCIATE), which adds and strips the RFC 1928 UDP request header.
+#include "engine/net/BindUDPPortFailException.h"
+#include "engine/net/Proxy.h"
+#include "engine/net/ProxyHandshake.h"
+#include "engine/net/SocketTiming.h"
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using TBlockingUDPSocketRevcBuf = std::vector<char>;
+
+class TBlockingUDPSocket {
+public:
+    using TNotifyEvent = std::function<void(TBlockingUDPSocket* Sender)>;
+    using TReadEvent = std::function<void(TBlockingUDPSocket* Sender, const TBlockingUDPSocketRevcBuf& Buffer,
+                                          int Count, const QString& FromAddress, int FromPort)>;
+
+    TBlockingUDPSocket();
+    ~TBlockingUDPSocket();
+    TBlockingUDPSocket(const TBlockingUDPSocket&) = delete;
+    TBlockingUDPSocket& operator=(const TBlockingUDPSocket&) = delete;
+
+    bool Active() const { return FActive; }
+    int Socket() const { return FSocket; }
+    int LocalPort() const { return FLocalPort; }
+    int ProxySocket() const { return FProxySocket; }
+    TProxy* Proxy() { return &FProxy; }
+    // The proxy's UDP relay endpoint (host order), from the UDP ASSOCIATE reply.
+    const TSockAddress& RelayAddress() const { return FRelayAddress; }
+    int SendBufferSize() const { return FSendBufferSize; }
+    int RecvBufferSize() const { return FRecvBufferSize; }
+    bool Connected() const { return FConnected; }
+
+    // Sets the socket option when the value differs (raises on refusal), then stores it.
+    void SetRecvBufferSize(int Value);
+    void SetSendBufferSize(int Value);
+
+    // Binds Port (0: any free port) on all local addresses, sets up the SOCKS5
+    // relay when configured, starts receiving. A port that cannot be bound
+    // raises TBindUDPPortFailException; on any failure the socket is closed.
+    void Open(int Port);
+    // Stops receiving and closes; OnClose fires. Safe from any thread.
+    void Close();
+    // Connects to one peer so that Send can be used (Connected only without proxy).
+    void Connect(const QString& Host, int Port);
+    int Send(const void* Buffer, int Len);
+    // Sends one datagram, through the relay with SOCKS5. Unresolvable host:
+    // TSocketException "无效的远程主机地址!".
+    void SendTo(const void* Buffer, int Len, const QString& Host, int Port);
+
+    // True: OnRead runs on the main thread; False: on the receive thread.
+    bool SynchronizeEvents = true;
+    TSocketTiming Timing;
+
+    TNotifyEvent OnOpen;
+    TNotifyEvent OnClose;
+    TReadEvent OnRead;
+
+private:
+    void Execute(int fd, std::shared_ptr<std::atomic<bool>> stop);
+    void CloseFromThread(std::shared_ptr<std::atomic<bool>> stop);
+    void StopThread();
+    void CloseSockets();
+
+    bool FActive = false;
+    int FSocket = -1;
+    int FLocalPort = 0;
+    int FProxySocket = -1;
+    TProxy FProxy;
+    TSockAddress FRelayAddress;
+    int FSendBufferSize = 8192;
+    int FRecvBufferSize = 8192;
+    bool FConnected = false;
+    std::thread FRecvThread;
+    std::atomic<std::thread::id> FRecvThreadId{};
+    std::shared_ptr<std::atomic<bool>> FStop;
+    std::shared_ptr<bool> FAlive;
+};
