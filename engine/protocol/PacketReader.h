@@ -1,0 +1,48 @@
+#pragma once
+// Reads the fields of one frame body in order. It never reads past the body:
+// a body shorter than the fields asked for throws EProtocolError.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class TPacketReader {
+public:
+    // The bytes must outlive the reader.
+    TPacketReader(const char* body, int size, uint8_t code = 0);
+    explicit TPacketReader(const QByteArray& body, uint8_t code = 0)
+        : TPacketReader(body.constData(), int(body.size()), code)
+    {
+    }
+
+    uint8_t ReadByte();
+    // A flag is true only when its byte is exactly 1.
+    bool ReadFlag();
+    uint16_t ReadWord();
+    int16_t ReadSmallInt();
+    uint32_t ReadCardinal();
+    int32_t ReadInteger();
+    int64_t ReadInt64();
+    double ReadTime();
+    QString ReadShortText();
+    QByteArray ReadShortBytes();
+    QString ReadLongText();
+    QByteArray ReadLongBytes();
+    QString ReadTextToEnd();
+    QByteArray ReadBytesToEnd();
+    QByteArray ReadBytes(int count);
+    void Skip(int count);
+
+    uint8_t Code() const { return fCode; }
+    int Size() const { return fSize; }
+    int Position() const { return fPos; }
+    int Remaining() const { return fSize - fPos; }
+    bool AtEnd() const { return fPos >= fSize; }
+    const char* Data() const { return fData; }
+
+private:
+    const char* Take(int count, const char* what);
+    const char* fData;
+    int fSize;
+    int fPos = 0;
+    uint8_t fCode;
+};
