@@ -13,7 +13,9 @@ class TBlockingTCPClient;
 
 class TBlockingTCPClientRecvThread : public TSocketRecvThread {
 public:
-    TBlockingTCPClient* Client;
+    ~TBlockingTCPClientRecvThread() override;
+    // The client it serves; cleared when the client lets go of it.
+    std::atomic<TBlockingTCPClient*> Client;
 
 private:
     friend class TBlockingTCPClient;
@@ -80,6 +82,9 @@ public:
 private:
     friend class TBlockingTCPClientRecvThread;
     int OpenDirect();
+    std::shared_ptr<TBlockingTCPClientRecvThread> Conn();
+    void ReleaseConn();
+    void ConnectionEnded(TBlockingTCPClientRecvThread* conn);
     void ReportDisconnect();
     void FlushDisconnect();
     void ReportError(const QString& message);
@@ -91,7 +96,7 @@ private:
     QString FLocalAddress;
     int FLocalPort = 0;
     unsigned char FNoDelay = 0;
-    std::unique_ptr<TBlockingTCPClientRecvThread> FConn;
+    std::shared_ptr<TBlockingTCPClientRecvThread> FConn;
     std::mutex FConnLock;
     std::atomic<bool> FDisconnectPending{false};
     std::shared_ptr<std::atomic<bool>> FAlive;

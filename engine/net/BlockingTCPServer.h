@@ -51,12 +51,14 @@ private:
     void AcceptLoop(int listenFd);
     void Accepted(int fd, uint32_t peerAddress, uint16_t peerPort);
     void ConnectionEnded(uint64_t serial);
+    TRecvThread* FindConnection(uint64_t serial) const;
+    static void Release(std::shared_ptr<TRecvThread> conn);
     void StopAcceptThread();
 
     bool FListening = false;
     int FSocket = -1;
     int FPort = 0;
-    std::vector<std::unique_ptr<TRecvThread>> FConnections;
+    std::vector<std::shared_ptr<TRecvThread>> FConnections;
     std::thread FAcceptThread;
     std::atomic<bool> FAcceptStop{false};
     uint64_t FNextSerial = 1;

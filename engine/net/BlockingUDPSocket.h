@@ -62,10 +62,15 @@ public:
     TReadEvent OnRead;
 
 private:
-    void Execute(int fd, std::shared_ptr<std::atomic<bool>> stop);
-    void CloseFromThread(std::shared_ptr<std::atomic<bool>> stop);
+    struct TThreadState {
+        std::atomic<bool> Stop{false};
+        std::atomic<bool> InSync{false};
+        std::atomic<std::thread::id> Id{};
+    };
+    void Execute(int fd, std::shared_ptr<TThreadState> state);
     void StopThread();
     void CloseSockets();
+    void FailOpen(const QString& message, bool bindFailed);
 
     bool FActive = false;
     int FSocket = -1;
@@ -77,7 +82,6 @@ private:
     int FRecvBufferSize = 8192;
     bool FConnected = false;
     std::thread FRecvThread;
-    std::atomic<std::thread::id> FRecvThreadId{};
-    std::shared_ptr<std::atomic<bool>> FStop;
+    std::shared_ptr<TThreadState> FThreadState;
     std::shared_ptr<bool> FAlive;
 };

@@ -21,3 +21,12 @@ bool TextToIPv4(const QString& text, uint32_t& addrNetworkOrder);
 
 // The error code of the last failed socket call (errno).
 int LastSocketError();
+
+// A blocking IPv4 TCP socket (close-on-exec), or -1 with errno set.
+int CreateTcpSocket();
+// Connects fd to the address (network order) and port (host order), giving up
+// after timeoutMs. Returns 0, or the error code (ETIMEDOUT on time-out). The
+// socket stays blocking.
+int ConnectSocket(int fd, uint32_t addrNetworkOrder, uint16_t port, int timeoutMs);
+// Local end of a socket as dotted text and port; false when unknown.
+bool SocketLocalAddress(int fd, QString& address, int& port);

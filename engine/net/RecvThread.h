@@ -5,6 +5,7 @@
 #include "engine/net/SocketRecvThread.h"
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class TBlockingTCPServer;
 
@@ -13,7 +14,7 @@ public:
     ~TRecvThread() override;
 
     // The server it reports to; cleared when the server lets go of it.
-    TBlockingTCPServer* Server;
+    std::atomic<TBlockingTCPServer*> Server;
     // Free for the owner's use.
     void* Box = nullptr;
     // True: OnRead runs on the main thread; False: on this receive thread.
@@ -32,13 +33,14 @@ public:
 
 private:
     friend class TBlockingTCPServer;
-    TRecvThread(TBlockingTCPServer* server, int fd, uint32_t peerAddress, uint16_t peerPort, int bufferSize,
-                uint64_t serial);
+    TRecvThread(TBlockingTCPServer* server, std::shared_ptr<bool> serverAlive, int fd, uint32_t peerAddress,
+                uint16_t peerPort, int bufferSize, uint64_t serial);
     void DeliverRead() override;
     void ConnectionEnded() override;
     bool SynchronizeRead() const override { return SynchronizeEvents; }
     void ReportDisconnect();
 
+    std::shared_ptr<bool> FServerAlive;
     uint64_t FSerial;
     uint32_t FPeerAddress;  // network order
     uint16_t FPeerPort;     // host order

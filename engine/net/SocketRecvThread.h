@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,9 +60,11 @@ protected:
     // Runs fn on the main thread for this thread, abandoning it when the
     // connection is being closed. False when abandoned.
     bool RunSynchronized(const std::function<void()>& fn);
-    // Let the thread delete this object when it ends (its owner is gone while
-    // the thread still runs one of its hand-overs).
-    void Orphan();
+    // Hand the object to its own thread, which frees it when it ends: its
+    // owner is going away while the thread still runs one of its hand-overs.
+    void Orphan(std::shared_ptr<TSocketRecvThread> self);
+    // Waits for the thread to end (unless called on it).
+    void Join();
 
     std::atomic<bool> FTerminated{false};
 
@@ -75,4 +78,5 @@ private:
     std::atomic<bool> FInSyncDelivery{false};
     std::atomic<int> FCloseOnExit{-1};
     std::atomic<bool> FOrphan{false};
+    std::shared_ptr<TSocketRecvThread> FSelf;
 };
