@@ -1,0 +1,52 @@
+#include "engine/model/QuorvixUser.h"
+
+#include "engine/crypto/Md5.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/settings/SettingsError.h"
+
+#include <QFile>
+
+TQuorvixUser::TQuorvixUser(const QString& ALoginName, TQuorvixClient* AClient,
+                           std::weak_ptr<const TClientSettings> settings)
+    : LoginName(ALoginName), Client(AClient), fSettings(std::move(settings))
+{
+}
+
+QString TQuorvixUser::GetShowName() const
+{
+    const auto settings = Settings();
+    const bool showRemark = settings ? settings->ShowRemark() : true;
+    return (!Remark.isEmpty() && showRemark) ? Remark : DisplayName;
+}
+
+QString TQuorvixUser::GetHeadImageFileName() const
+{
+    const QString name = HeadImageHashValue + QStringLiteral(".JPG");
+    QString folder;
+    try {
+        if (const auto settings = Settings())
+            folder = settings->Folders().GetHeadImagesFolder();
+    } catch (const ESettingsError&) {
+        // no user folder yet (not logged in): nothing on disk can match
+    }
+    if (folder.isEmpty())
+        return name;
+    const QString fileName = folder + name;
+    if (QFile::exists(fileName) &&
+        Md5HexOfFile(fileName).compare(HeadImageHashValue, Qt::CaseInsensitive) != 0)
+        QFile::remove(fileName);  // a stale or damaged picture: fetch it again
+    return fileName;
+}
+
+void TQuorvixUser::SetCardInformation(const QString& ATrueName, const QString& ACompany,
+                                      const QString& ABranch, const QString& ADuty, const QString& ATel,
+                                      const QString& AMobile, const QString& AEmail)
+{
+    TrueName = ATrueName;
+    Company = ACompany;
+    Branch = ABranch;
+    Duty = ADuty;
+    Tel = ATel;
+    Mobile = AMobile;
+    Email = AEmail;
+}

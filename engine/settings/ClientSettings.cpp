@@ -1,0 +1,554 @@
+#include "engine/settings/ClientSettings.h"
+
+#include "engine/crypto/AesCipher.h"
+#include "engine/crypto/DesCipher.h"
+#include "engine/settings/AutoStartEntry.h"
+#include "engine/settings/SettingsError.h"
+#include "engine/util/HardwareID.h"
+#include "platform/AtomicFile.h"
+#include "platform/XmlFile.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <exception>
+
+const QString TClientSettings::ClientConfigFileName = QStringLiteral("ClientConfig.XML");
+const QString TClientSettings::LoginHostFileName = QStringLiteral("LoginHost.xml");
+const QString TClientSettings::AVSetsFileName = QStringLiteral("AVSets.XML");
+const QString TClientSettings::PersonalConfigFileName = QStringLiteral("PersonalConfig.XML");
+const QString TClientSettings::StrangersFileName = QStringLiteral("Strangers.XML");
+const QString TClientSettings::ProxyPasswordKey = QStringLiteral("GatewaySecret");
+const QString TClientSettings::RunValueName = QStringLiteral("Cuiming");
+const QStringList TClientSettings::RunValueNames{QStringLiteral("翠鸣"), QStringLiteral("翠鸣2011内部测试版"),
+                                                 QStringLiteral("Cuiming")};
+const QString TClientSettings::BootArgument = QStringLiteral("-OSBOOT");
+
+namespace {
+
+const QString ValueAttr = QStringLiteral("Value");
+
+[[noreturn]] void Fail(const QString& fileName, const QString& what)
+{
+    throw ESettingsError(QStringLiteral("读取配置文件 %1 失败：%2").arg(fileName, what));
+}
+
+// Reads and writes attributes of the named children of one parent element.
+class TSection {
+public:
+    TSection(QDomDocument& doc, QDomElement parent, QString fileName)
+        : fDoc(doc), fParent(std::move(parent)), fFile(std::move(fileName)) {}
+
+    QString Text(const QString& element, const QString& attr = ValueAttr) const
+    {
+        const QDomElement e = fParent.firstChildElement(element);
+        if (e.isNull())
+            Fail(fFile, QStringLiteral("缺少元素 %1").arg(element));
+        if (!e.hasAttribute(attr))
+            Fail(fFile, QStringLiteral("元素 %1 缺少属性 %2").arg(element, attr));
+        return e.attribute(attr);
+    }
+    int Int(const QString& element, const QString& attr = ValueAttr) const
+    {
+        bool ok = false;
+        const int v = Text(element, attr).trimmed().toInt(&ok);
+        if (!ok)
+            Fail(fFile, QStringLiteral("%1/%2 不是整数").arg(element, attr));
+        return v;
+    }
+    bool Bool(const QString& element, const QString& attr = ValueAttr) const
+    {
+        // "true"/"false" in any letter case, or a number (non-zero is true).
+        const QString t = Text(element, attr).trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            Fail(fFile, QStringLiteral("%1/%2 不是布尔值").arg(element, attr));
+        return v != 0;
+    }
+
+    QDomElement Element(const QString& element)
+    {
+        QDomElement e = fParent.firstChildElement(element);
+        if (e.isNull()) {
+            e = fDoc.createElement(element);
+            fParent.appendChild(e);
+        }
+        return e;
+    }
+    void Set(const QString& element, const QString& value, const QString& attr = ValueAttr)
+    {
+        Element(element).setAttribute(attr, value);
+    }
+    void Set(const QString& element, int value, const QString& attr = ValueAttr)
+    {
+        Set(element, QString::number(value), attr);
+    }
+    void SetBool(const QString& element, bool value, const QString& attr = ValueAttr)
+    {
+        Set(element, value ? QStringLiteral("true") : QStringLiteral("false"), attr);
+    }
+
+private:
+    QDomDocument& fDoc;
+    QDomElement fParent;
+    QString fFile;
+};
+
+QDomDocument LoadDocument(const QString& fileName)
+{
+    QDomDocument doc;
+    QString error;
+    if (!LoadXmlFile(fileName, doc, &error))
+        Fail(fileName, error);
+    if (doc.documentElement().isNull())
+        Fail(fileName, QStringLiteral("没有根元素"));
+    return doc;
+}
+
+template <class T, class Write>
+bool Change(T& field, const T& value, Write write)
+{
+    if (field == value)
+        return false;
+    field = value;
+    write();
+    return true;
+}
+
+}  // namespace
+
+TClientSettings::TClientSettings(const QString& programFolder, const QString& programFile)
+    : fFolders(programFolder),
+      fProgramFile(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile)
+{
+    MachineKey = BuildMachineKey();
+}
+
+QString TClientSettings::BuildMachineKey()
+{
+    const TCpuSignature sig = GetCpuSignature();
+    return QStringLiteral("QV") + QString::fromLatin1(GetIdeDiskSerial()) + QString::fromLatin1(GetCpuVendor()) +
+           QString::number(sig.EAX) + QString::number(sig.EBX) + QString::number(sig.ECX) +
+           QString::number(sig.EDX);
+}
+
+QString TClientSettings::ClientConfigFile() const
+{
+    return TUserFolders::ResolvePath(fFolders.ProgramFolder(), ClientConfigFileName);
+}
+QString TClientSettings::LoginHostFile() const
+{
+    return TUserFolders::ResolvePath(fFolders.ProgramFolder(), LoginHostFileName);
+}
+QString TClientSettings::AVSetsFile() const
+{
+    return TUserFolders::ResolvePath(fFolders.ProgramFolder(), AVSetsFileName);
+}
+QString TClientSettings::PersonalConfigFile() const
+{
+    return TUserFolders::ResolvePath(fFolders.GetUserFolder(), PersonalConfigFileName);
+}
+QString TClientSettings::PersonalConfigTemplate() const
+{
+    return TUserFolders::ResolvePath(fFolders.ProgramFolder(), PersonalConfigFileName);
+}
+
+void TClientSettings::SaveDocument(const QString& fileName, const QDomDocument& doc) const
+{
+    QString error;
+    if (!SaveXmlFile(fileName, doc, &error))
+        throw ESettingsError(QStringLiteral("保存配置文件 %1 失败：%2").arg(fileName, error));
+}
+
+// The root's first child (login and connection) and, when asked, its second (listeners).
+QDomElement TClientSettings::LoadClientConfig(QDomDocument& doc, QDomElement* second) const
+{
+    const QString fileName = ClientConfigFile();
+    doc = LoadDocument(fileName);
+    const QDomElement first = doc.documentElement().firstChildElement();
+    if (first.isNull())
+        Fail(fileName, QStringLiteral("缺少登录设置元素"));
+    if (second) {
+        *second = first.nextSiblingElement();
+        if (second->isNull())
+            Fail(fileName, QStringLiteral("缺少监听设置元素"));
+    }
+    return first;
+}
+
+void TClientSettings::LoadLoginHost()
+{
+    const QString fileName = LoginHostFile();
+    QDomDocument doc = LoadDocument(fileName);
+    const TSection host(doc, doc.documentElement(), fileName);
+    const QString address = host.Text(QStringLiteral("LoginServer"), QStringLiteral("Address"));
+    const int port = host.Int(QStringLiteral("LoginServer"), QStringLiteral("Port"));
+    fServerAddress = address;
+    fServerPort = port;
+}
+
+void TClientSettings::LoadSettings()
+{
+    QDomDocument doc;
+    QDomElement secondElement;
+    const QDomElement firstElement = LoadClientConfig(doc, &secondElement);
+    const QString fileName = ClientConfigFile();
+    const TSection first(doc, firstElement, fileName);
+    const TSection second(doc, secondElement, fileName);
+
+    LoadLoginHost();
+
+    const bool autoConnect = first.Bool(QStringLiteral("AutoConnect"));
+    fAutoConnectInterval = first.Int(QStringLiteral("AutoConnect"), QStringLiteral("Interval"));
+    fAutoConnectTimes = first.Int(QStringLiteral("AutoConnect"), QStringLiteral("Times"));
+    fAutoConnect = autoConnect && fAutoConnectInterval != 0 && fAutoConnectTimes != 0;
+
+    const QString proxy = QStringLiteral("ProxyServer");
+    TProxySettings p;
+    p.Type = first.Int(proxy, QStringLiteral("Type"));
+    p.Address = first.Text(proxy, QStringLiteral("Address"));
+    p.Port = first.Int(proxy, QStringLiteral("Port"));
+    p.UserName = first.Text(proxy, QStringLiteral("UserName"));
+    try {
+        p.Password = DecryptHexToStr(first.Text(proxy, QStringLiteral("Password")), ProxyPasswordKey);
+    } catch (const ESettingsError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(fileName, QStringLiteral("代理密码无法解密：%1").arg(QString::fromUtf8(e.what())));
+    }
+    p.Domain = first.Text(proxy, QStringLiteral("Domain"));
+    fProxy = p;  // stored directly: loading writes nothing back
+
+    LoginName = first.Text(QStringLiteral("LoginName"));
+    SavedPassword = first.Text(QStringLiteral("Password"));
+    PasswordSaved = !SavedPassword.isEmpty();
+    SavedLoginState = std::uint8_t(first.Int(QStringLiteral("LoginState")));
+    SavedLeaveMessage = first.Text(QStringLiteral("LeaveMessage"));
+    fAutoLogin = first.Bool(QStringLiteral("AutoLogin")) && PasswordSaved;
+
+    fAutoStart = first.Bool(QStringLiteral("AutoStart"));
+    WriteAutoStart(fAutoStart);  // every start makes the log-on entry match the file
+
+    LoginedUsers.clear();
+    const QDomElement users = firstElement.firstChildElement(QStringLiteral("LoginedUsers"));
+    if (users.isNull())
+        Fail(fileName, QStringLiteral("缺少元素 LoginedUsers"));
+    for (QDomElement u = users.firstChildElement(); !u.isNull(); u = u.nextSiblingElement())
+        LoginedUsers << u.text();
+
+    fMainListenPort = second.Int(QStringLiteral("MainListenPort"));
+    fUsePort80 = second.Bool(QStringLiteral("UserPort80"));
+    fUsePort443 = second.Bool(QStringLiteral("UserPort443"));
+}
+
+void TClientSettings::SaveLoginSettings()
+{
+    if (ReLoggingIn)
+        return;  // an automatic re-login changes nothing the user chose
+    QDomDocument doc;
+    TSection first(doc, LoadClientConfig(doc), ClientConfigFile());
+    first.Set(QStringLiteral("LoginName"), LoginName);
+
+    if (SavePasswordRequested || PasswordSaved) {
+        // An empty password (one that could not be deciphered) is never stored:
+        // the password already saved stays as it is.
+        if (!Password.isEmpty()) {
+            SavedPassword = AESEncryptStr(Password, MachineKey);
+            PasswordSaved = true;
+        }
+        first.Set(QStringLiteral("Password"), PasswordSaved ? SavedPassword : QString());
+    } else {
+        first.Set(QStringLiteral("Password"), QString());
+        SavedPassword.clear();
+        PasswordSaved = false;
+        fAutoLogin = false;
+    }
+
+    first.Set(QStringLiteral("LoginState"), int(SavedLoginState));
+    first.Set(QStringLiteral("LeaveMessage"), SavedLoginState == 2 ? SavedLeaveMessage : QString());
+
+    if (!UseSavedPassword) {
+        for (int i = LoginedUsers.size() - 1; i >= 0; --i)
+            if (LoginedUsers[i].compare(LoginName, Qt::CaseInsensitive) == 0)
+                LoginedUsers.removeAt(i);
+        LoginedUsers << LoginName;
+        QDomElement users = first.Element(QStringLiteral("LoginedUsers"));
+        while (users.hasChildNodes())
+            users.removeChild(users.firstChild());
+        for (const QString& login : LoginedUsers) {
+            QDomElement u = doc.createElement(QStringLiteral("User"));
+            u.appendChild(doc.createTextNode(login));
+            users.appendChild(u);
+        }
+    }
+    SaveDocument(ClientConfigFile(), doc);
+}
+
+void TClientSettings::SaveConnectionSettings()
+{
+    QDomDocument doc;
+    QDomElement secondElement;
+    TSection first(doc, LoadClientConfig(doc, &secondElement), ClientConfigFile());
+    TSection second(doc, secondElement, ClientConfigFile());
+    first.Set(QStringLiteral("LoginServer"), fServerAddress, QStringLiteral("Address"));
+    first.Set(QStringLiteral("LoginServer"), fServerPort, QStringLiteral("Port"));
+    const QString proxy = QStringLiteral("ProxyServer");
+    first.Set(proxy, fProxy.Type, QStringLiteral("Type"));
+    first.Set(proxy, fProxy.Address, QStringLiteral("Address"));
+    first.Set(proxy, fProxy.Port, QStringLiteral("Port"));
+    first.Set(proxy, fProxy.UserName, QStringLiteral("UserName"));
+    try {
+        first.Set(proxy, EncryptStrToHex(fProxy.Password, ProxyPasswordKey), QStringLiteral("Password"));
+    } catch (const std::exception& e) {
+        throw ESettingsError(QStringLiteral("代理密码无法保存：%1").arg(QString::fromUtf8(e.what())));
+    }
+    first.Set(proxy, fProxy.Domain, QStringLiteral("Domain"));
+    first.SetBool(QStringLiteral("AutoConnect"), fAutoConnect);
+    first.Set(QStringLiteral("AutoConnect"), fAutoConnectInterval, QStringLiteral("Interval"));
+    first.Set(QStringLiteral("AutoConnect"), fAutoConnectTimes, QStringLiteral("Times"));
+    second.Set(QStringLiteral("MainListenPort"), fMainListenPort);
+    second.SetBool(QStringLiteral("UserPort80"), fUsePort80);
+    second.SetBool(QStringLiteral("UserPort443"), fUsePort443);
+    SaveDocument(ClientConfigFile(), doc);
+
+    // The server is read back from LoginHost.xml at the next start, so it is
+    // kept there too; otherwise a changed server would not persist.
+    const QString hostFile = LoginHostFile();
+    QDomDocument host;
+    if (!QFile::exists(hostFile) || !LoadXmlFile(hostFile, host) || host.documentElement().isNull())
+        LoadXmlBytes(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?><LoginHost/>"), host);
+    TSection hostSection(host, host.documentElement(), hostFile);
+    hostSection.Set(QStringLiteral("LoginServer"), fServerAddress, QStringLiteral("Address"));
+    hostSection.Set(QStringLiteral("LoginServer"), fServerPort, QStringLiteral("Port"));
+    SaveDocument(hostFile, host);
+}
+
+void TClientSettings::SaveAutoLogin()
+{
+    QDomDocument doc;
+    TSection first(doc, LoadClientConfig(doc), ClientConfigFile());
+    first.SetBool(QStringLiteral("AutoLogin"), fAutoLogin);
+    SaveDocument(ClientConfigFile(), doc);
+}
+
+void TClientSettings::SaveAutoStart()
+{
+    QDomDocument doc;
+    TSection first(doc, LoadClientConfig(doc), ClientConfigFile());
+    first.SetBool(QStringLiteral("AutoStart"), fAutoStart);
+    SaveDocument(ClientConfigFile(), doc);
+}
+
+void TClientSettings::ClearSavedPassword()
+{
+    QDomDocument doc;
+    TSection first(doc, LoadClientConfig(doc), ClientConfigFile());
+    first.Set(QStringLiteral("Password"), QString());
+    SaveDocument(ClientConfigFile(), doc);
+    SavedPassword.clear();
+    PasswordSaved = false;
+    fAutoLogin = false;
+}
+
+void TClientSettings::ClearLoginHistory()
+{
+    QDomDocument doc;
+    TSection first(doc, LoadClientConfig(doc), ClientConfigFile());
+    first.Set(QStringLiteral("LoginName"), QString());
+    first.Set(QStringLiteral("Password"), QString());
+    first.Set(QStringLiteral("LeaveMessage"), QString());
+    first.Set(QStringLiteral("LoginState"), 1);
+    QDomElement users = first.Element(QStringLiteral("LoginedUsers"));
+    for (QDomElement u = users.firstChildElement(QStringLiteral("User")); !u.isNull();) {
+        const QDomElement next = u.nextSiblingElement(QStringLiteral("User"));
+        users.removeChild(u);
+        u = next;
+    }
+    SaveDocument(ClientConfigFile(), doc);
+    SavedPassword.clear();
+    PasswordSaved = false;
+    fAutoLogin = false;
+    LoginedUsers.clear();
+}
+
+bool TClientSettings::WriteAutoStart(bool enabled) const
+{
+    if (enabled)
+        return TAutoStartEntry::Write(RunValueName, fProgramFile, {BootArgument});
+    return TAutoStartEntry::Remove(RunValueNames);
+}
+
+void TClientSettings::LoadAVSets()
+{
+    try {
+        const QString fileName = AVSetsFile();
+        QDomDocument doc = LoadDocument(fileName);
+        const TSection devices(doc, doc.documentElement(), fileName);
+        const QString id = QStringLiteral("DeviceID");
+        const int video = devices.Int(QStringLiteral("VideoDevice"), id);
+        const int mic = devices.Int(QStringLiteral("MicDevice"), id);
+        const int speaker = devices.Int(QStringLiteral("SpeakerDevice"), id);
+        VideoDeviceIndex = qMax(video, 0);
+        MicDeviceIndex = qMax(mic, 0);
+        SpeakerDeviceIndex = qMax(speaker, 0);
+    } catch (const ESettingsError&) {
+        VideoDeviceIndex = MicDeviceIndex = SpeakerDeviceIndex = 0;
+    }
+}
+
+// The user's PersonalConfig.XML, copied from the template when it is missing
+// or no longer loads (a damaged copy is replaced, so the user's settings
+// start again from the installed ones instead of failing every login).
+QString TClientSettings::EnsurePersonalConfig() const
+{
+    const QString fileName = PersonalConfigFile();
+    QDomDocument probe;
+    if (QFile::exists(fileName) && LoadXmlFile(fileName, probe) && !probe.documentElement().isNull())
+        return fileName;
+    const QString templ = PersonalConfigTemplate();
+    QFile source(templ);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (QFile::exists(fileName))
+            Fail(fileName, QStringLiteral("文件已损坏，且没有模板 %1 可以恢复").arg(templ));
+        Fail(fileName, QStringLiteral("文件和模板 %1 都不存在").arg(templ));
+    }
+    QString error;
+    if (!WriteFileAtomically(fileName, source.readAll(), &error))
+        throw ESettingsError(QStringLiteral("无法创建 %1：%2").arg(fileName, error));
+    return fileName;
+}
+
+void TClientSettings::LoadPersonalConfig()
+{
+    const QString fileName = EnsurePersonalConfig();
+    QDomDocument doc = LoadDocument(fileName);
+    TSection personal(doc, doc.documentElement(), fileName);
+    const bool autoLeave = personal.Bool(QStringLiteral("AutoLeave"));
+    const int interval = personal.Int(QStringLiteral("AutoLeave"), QStringLiteral("Interval"));
+    const bool autoBusy = personal.Bool(QStringLiteral("AutoBusy"));
+    const bool shareCamera = personal.Bool(QStringLiteral("ShareCamera"));
+    fAutoLeave = autoLeave && interval != 0;
+    fAutoLeaveInterval = interval;
+    fAutoBusy = autoBusy;
+    fShareCamera = shareCamera;
+    try {
+        fShowRemark = personal.Bool(QStringLiteral("ShowRemark"));
+    } catch (const ESettingsError&) {
+        personal.SetBool(QStringLiteral("ShowRemark"), true);
+        SaveDocument(fileName, doc);
+        fShowRemark = true;
+    }
+}
+
+void TClientSettings::SavePersonalConfig()
+{
+    const QString fileName = EnsurePersonalConfig();
+    QDomDocument doc = LoadDocument(fileName);
+    TSection personal(doc, doc.documentElement(), fileName);
+    personal.SetBool(QStringLiteral("AutoLeave"), fAutoLeave);
+    personal.Set(QStringLiteral("AutoLeave"), fAutoLeaveInterval, QStringLiteral("Interval"));
+    personal.SetBool(QStringLiteral("AutoBusy"), fAutoBusy);
+    personal.SetBool(QStringLiteral("ShareCamera"), fShareCamera);
+    personal.SetBool(QStringLiteral("ShowRemark"), fShowRemark);
+    SaveDocument(fileName, doc);
+}
+
+bool TClientSettings::DecryptSavedPassword(QString& password, QString* error) const
+{
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!PasswordSaved || SavedPassword.isEmpty())
+        return refuse(QStringLiteral("并未保存登录密码，不能自动登录"));
+    QString plain;
+    try {
+        plain = AESDecyptStr(SavedPassword, MachineKey);
+    } catch (const std::exception&) {
+        plain.clear();
+    }
+    if (plain.isEmpty())
+        return refuse(QStringLiteral("保存的登录密码无法解密（配置文件可能来自其他计算机或已损坏），请重新输入密码"));
+    password = plain;
+    return true;
+}
+
+bool TClientSettings::SetAutoLogin(bool value)
+{
+    return Change(fAutoLogin, value, [this] { SaveAutoLogin(); });
+}
+
+bool TClientSettings::SetAutoStart(bool value)
+{
+    return Change(fAutoStart, value, [this] {
+        WriteAutoStart(fAutoStart);
+        SaveAutoStart();
+    });
+}
+
+bool TClientSettings::SetAutoConnect(bool value)
+{
+    return Change(fAutoConnect, value, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetAutoConnectInterval(int seconds)
+{
+    return Change(fAutoConnectInterval, seconds, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetAutoConnectTimes(int times)
+{
+    return Change(fAutoConnectTimes, times, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetAutoLeave(bool value)
+{
+    return Change(fAutoLeave, value, [this] { SavePersonalConfig(); });
+}
+bool TClientSettings::SetAutoLeaveInterval(int minutes)
+{
+    return Change(fAutoLeaveInterval, minutes, [this] { SavePersonalConfig(); });
+}
+bool TClientSettings::SetAutoBusy(bool value)
+{
+    return Change(fAutoBusy, value, [this] { SavePersonalConfig(); });
+}
+bool TClientSettings::SetShowRemark(bool value)
+{
+    return Change(fShowRemark, value, [this] { SavePersonalConfig(); });
+}
+bool TClientSettings::SetShareCamera(bool value)
+{
+    return Change(fShareCamera, value, [this] { SavePersonalConfig(); });
+}
+bool TClientSettings::SetServerAddress(const QString& value)
+{
+    if (fServerAddress.compare(value, Qt::CaseInsensitive) == 0)
+        return false;
+    fServerAddress = value;
+    SaveConnectionSettings();
+    return true;
+}
+bool TClientSettings::SetServerPort(int value)
+{
+    return Change(fServerPort, value, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetMainListenPort(int value)
+{
+    return Change(fMainListenPort, value, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetUsePort80(bool value)
+{
+    return Change(fUsePort80, value, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetUsePort443(bool value)
+{
+    return Change(fUsePort443, value, [this] { SaveConnectionSettings(); });
+}
+bool TClientSettings::SetProxy(const TProxySettings& value)
+{
+    return Change(fProxy, value, [this] { SaveConnectionSettings(); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A program folder in a temporary directory, seeded with the installed
+// settings files from tests/fixtures/settings, and an XDG config folder of its
+// own so autostart entries never touch the real home.
+#include "engine/settings/ClientSettings.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fTemp.isValid());
+        fProgram = fTemp.path() + QStringLiteral("/GXQM/");
+        ASSERT_TRUE(QDir().mkpath(fProgram));
+        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
+            ASSERT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
+                                    fProgram + QLatin1String(name)));
+        fConfigHome = fTemp.path() + QStringLiteral("/config");
+        qputenv("XDG_CONFIG_HOME", fConfigHome.toUtf8());
+    }
+
+    std::shared_ptr<TClientSettings> NewSettings(const QString& user = QStringLiteral("alice"))
+    {
+        auto settings = std::make_shared<TClientSettings>(fProgram, fProgram + QStringLiteral("QXIM"));
+        settings->Folders().SetUserName(user);
+        return settings;
+    }
+
+    static QByteArray ReadAll(const QString& fileName)
+    {
+        QFile f(fileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool WriteAll(const QString& fileName, const QByteArray& bytes)
+    {
+        QFile f(fileName);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    QTemporaryDir fTemp;
+    QString fProgram;
+    QString fConfigHome;
+};
