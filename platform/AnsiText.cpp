@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -77,6 +79,14 @@ Converter& FromGbk()
     return c;
 }
 
+// Decodes into UTF-16; invalid bytes become U+FFFD.
+QString DecodeWith(Converter& c, const QByteArray& bytes)
+{
+    static const QByteArray replacement("\xFD\xFF", 2);  // U+FFFD in UTF-16LE
+    const QByteArray u16 = c.Run(bytes.constData(), size_t(bytes.size()), replacement, 1);
+    return QString(reinterpret_cast<const QChar*>(u16.constData()), u16.size() / 2);
+}
+
 }  // namespace
 
 QByteArray ToAnsi(const QString& text)
@@ -92,9 +102,7 @@ QString FromAnsi(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return QString();
-    static const QByteArray replacement("\xFD\xFF", 2);  // U+FFFD in UTF-16LE
-    QByteArray u16 = FromGbk().Run(bytes.constData(), size_t(bytes.size()), replacement, 1);
-    return QString(reinterpret_cast<const QChar*>(u16.constData()), u16.size() / 2);
+    return DecodeWith(FromGbk(), bytes);
 }
 
 int AnsiLength(const QString& text)
@@ -122,8 +130,44 @@ QByteArray AnsiLeftBytes(const QByteArray& bytes, int maxBytes)
 
 QString AnsiLeft(const QString& text, int maxBytes)
 {
-    QByteArray a = ToAnsi(text);
+    const QByteArray a = ToAnsi(text);
     if (a.size() <= maxBytes)
         return text;
-    return FromAnsi(AnsiLeftBytes(a, maxBytes));
+    // Walk the text and its CP936 form side by side and cut the text itself,
+    // so characters CP936 lacks stay as they were. A lead byte >= 0x81 is a
+    // two-byte character; anything else (ASCII or the '?' put in place of a
+    // missing character) is one byte per UTF-16 unit.
+    int bytes = 0;
+    int units = 0;
+    while (units < text.size()) {
+        const bool pair = text[units].isHighSurrogate() && units + 1 < text.size()
+                          && text[units + 1].isLowSurrogate();
+        const int charUnits = pair ? 2 : 1;
+        int charBytes = 0;
+        for (int u = 0; u < charUnits; ++u) {
+            const int at = bytes + charBytes;
+            charBytes += (at < a.size() && static_cast<unsigned char>(a[at]) >= 0x81) ? 2 : 1;
+        }
+        if (bytes + charBytes > maxBytes)
+            break;
+        bytes += charBytes;
+        units += charUnits;
+    }
+    return text.left(units);
+}
+
+QString FromCharset(const QByteArray& bytes, const char* charset, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    try {
+        Converter c("UTF-16LE", charset);
+        if (ok)
+            *ok = true;
+        if (bytes.isEmpty())
+            return QString();
+        return DecodeWith(c, bytes);
+    } catch (const std::runtime_error&) {
+        return QString();
+    }
 }

@@ -14,3 +14,6 @@ int AnsiLength(const QString& text);
 QString AnsiLeft(const QString& text, int maxBytes);
 // Same cut on raw CP936 bytes: never leaves half of a double-byte character.
 QByteArray AnsiLeftBytes(const QByteArray& bytes, int maxBytes);
+// Bytes in any charset iconv knows (e.g. "GB18030") -> QString; invalid bytes
+// become U+FFFD. *ok is false when the charset is unknown.
+QString FromCharset(const QByteArray& bytes, const char* charset, bool* ok = nullptr);
