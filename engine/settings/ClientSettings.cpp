@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QtDebug>
 #include <exception>
 
 const QString TClientSettings::ClientConfigFileName = QStringLiteral("ClientConfig.XML");
@@ -192,7 +193,42 @@ void TClientSettings::LoadLoginHost()
     fServerPort = port;
 }
 
+QString TClientSettings::ClientConfigBackupFile() const
+{
+    return ClientConfigFile() + QStringLiteral(".bak");
+}
+
 void TClientSettings::LoadSettings()
+{
+    LoadLoginHost();
+    const QString fileName = ClientConfigFile();
+    const QString backup = ClientConfigBackupFile();
+    try {
+        ReadClientConfig();
+    } catch (const ESettingsError& e) {
+        // A damaged file is put back from the copy of the last one that read
+        // well; without one (or when that fails too) the load fails.
+        QFile copy(backup);
+        if (!copy.open(QIODevice::ReadOnly))
+            throw;
+        const QByteArray good = copy.readAll();
+        if (!WriteFileAtomically(fileName, good))
+            throw;
+        qWarning().noquote() << e.Message() << QStringLiteral("；已从备份恢复");
+        ReadClientConfig();
+        return;
+    }
+    // Keep a copy of a file that reads well (best effort: the folder may be read-only).
+    QFile current(fileName);
+    if (current.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = current.readAll();
+        QFile old(backup);
+        if (!old.open(QIODevice::ReadOnly) || old.readAll() != bytes)
+            WriteFileAtomically(backup, bytes);
+    }
+}
+
+void TClientSettings::ReadClientConfig()
 {
     QDomDocument doc;
     QDomElement secondElement;
@@ -200,8 +236,6 @@ void TClientSettings::LoadSettings()
     const QString fileName = ClientConfigFile();
     const TSection first(doc, firstElement, fileName);
     const TSection second(doc, secondElement, fileName);
-
-    LoadLoginHost();
 
     const bool autoConnect = first.Bool(QStringLiteral("AutoConnect"));
     fAutoConnectInterval = first.Int(QStringLiteral("AutoConnect"), QStringLiteral("Interval"));

@@ -88,8 +88,10 @@ public:
     const TProxySettings& Proxy() const { return fProxy; }
     bool SetProxy(const TProxySettings& value);
 
-    // Reads ClientConfig.XML and LoginHost.xml; throws ESettingsError when a
-    // file, element or attribute is missing or a value does not convert.
+    // Reads LoginHost.xml and ClientConfig.XML; throws ESettingsError when a
+    // file, element or attribute is missing or a value does not convert. A
+    // damaged ClientConfig.XML is restored from the copy kept of the last one
+    // that read well (ClientConfig.XML.bak).
     void LoadSettings();
     void LoadLoginHost();
     void SaveLoginSettings();
@@ -120,8 +122,10 @@ public:
     QString AVSetsFile() const;
     QString PersonalConfigFile() const;  // in the user folder
     QString PersonalConfigTemplate() const;
+    QString ClientConfigBackupFile() const;
 
 private:
+    void ReadClientConfig();
     QDomElement LoadClientConfig(QDomDocument& doc, QDomElement* second = nullptr) const;
     void SaveDocument(const QString& fileName, const QDomDocument& doc) const;
     QString EnsurePersonalConfig() const;

@@ -352,3 +352,25 @@ TEST(MachineKeyTest, IsStableAndBoundToThisMachine)
     EXPECT_EQ(key, TClientSettings::BuildMachineKey());
     EXPECT_GT(key.size(), 14);  // prefix + 12-byte vendor + signature words at least
 }
+
+TEST_F(ClientSettingsTest, DamagedConfigIsRestoredFromTheLastGoodCopy)
+{
+    auto s = NewSettings();
+    s->LoadSettings();
+    EXPECT_TRUE(s->SetServerPort(9555));
+    NewSettings()->LoadSettings();  // a start that read the changed file well keeps a copy of it
+
+    const QString config = fProgram + QStringLiteral("ClientConfig.XML");
+    const QByteArray good = ReadAll(config);
+    ASSERT_TRUE(WriteAll(config, good.left(good.size() / 2)));
+    auto next = NewSettings();
+    ASSERT_NO_THROW(next->LoadSettings());
+    EXPECT_EQ(next->SavedLeaveMessage, QStringLiteral("开会中，稍后回复"));
+    EXPECT_EQ(ReadAll(config), good);
+
+    // A missing LoginHost.xml is not the config's fault: nothing is restored over it.
+    ASSERT_TRUE(QFile::remove(fProgram + QStringLiteral("LoginHost.xml")));
+    ASSERT_TRUE(WriteAll(config, good + "<!-- edited -->"));
+    EXPECT_THROW(NewSettings()->LoadSettings(), ESettingsError);
+    EXPECT_TRUE(ReadAll(config).endsWith("<!-- edited -->"));
+}
