@@ -45,7 +45,9 @@ public:
     // Downloads started and not yet finished (including a pending OnComplete).
     int ActiveCount() const;
 
-private:
+    // State shared with the worker threads (internal).
     struct Shared;
+
+private:
     std::shared_ptr<Shared> shared_;
 };

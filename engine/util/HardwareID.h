@@ -3,6 +3,7 @@
 // login password: the same values on every call, thread and core, and across
 // runs, or saved passwords stop opening.
 #include <QByteArray>
+#include <QStringList>
 #include <cstdint>
 
 struct TCpuSignature {
@@ -26,6 +27,8 @@ TCpuSignature GetCpuSignature();
 // first real disk, else from the machine id (/etc/machine-id). Empty text
 // when none can be read; never throws.
 QByteArray GetIdeDiskSerial();
+// The same read from another sysfs block folder and machine-id files.
+QByteArray GetDiskSerialFrom(const QString& sysBlockDir, const QStringList& machineIdFiles);
 
 // Swaps the two bytes of each of the first (length / 2) 16-bit words in place.
 void SwapBytePairs(char* buffer, int length);
