@@ -1,0 +1,86 @@
+#include "ui/contacts/QuorvixEmployee.h"
+#include "ui/contacts/QuorvixContacterTreeView.h"
+#include "ui/contacts/QuorvixFlashCaption.h"
+#include "ui/contacts/QuorvixFlashImage.h"
+
+TQuorvixEmployee::TQuorvixEmployee(const QString& loginName) : LoginName(loginName) {}
+
+// Flash timers die with the employee: nothing to wait for.
+TQuorvixEmployee::~TQuorvixEmployee() = default;
+
+TContactSortKey TQuorvixEmployee::SortKey() const
+{
+    return TContactOrder::MakeKey(TQuorvixContactViewBase::GetStateRank(m_state), DisplayName, LoginName);
+}
+
+void TQuorvixEmployee::SetLoginState(TQuorvixLoginState state)
+{
+    const TQuorvixLoginState old = m_state;
+    if (state == old && Placed)
+        return;
+    m_state = state;
+    if (!TreeView) {
+        Placed = true;
+        return;
+    }
+    TreeView->EmployeeStateChanged(this, old);
+    if (state != stOnline && m_captionFlash)
+        m_captionFlash->Terminate();
+    if (state == stOnline && TreeView->FlashCaptionOnOnline) {
+        if (!m_captionFlash)
+            m_captionFlash = std::make_unique<TQuorvixFlashCaption>([this](TColor c) {
+                CaptionColor = c;
+                if (TreeView)
+                    TreeView->InvalidateNode(Node);
+            });
+        m_captionFlash->Start();
+        if (TreeView->OnItemFlashCaption)
+            TreeView->OnItemFlashCaption(this);
+    }
+}
+
+void TQuorvixEmployee::Reposition()
+{
+    if (TreeView)
+        TreeView->SortIntoPlace(this);
+}
+
+void TQuorvixEmployee::StartFlashImage(std::uint8_t mode)
+{
+    FlashMode = mode;
+    if (!m_imageFlash)
+        m_imageFlash = std::make_unique<TQuorvixFlashImage>([this](int step) {
+            FlashStep = step;
+            if (TreeView)
+                TreeView->InvalidateNode(Node);
+        });
+    m_imageFlash->Start();
+}
+
+void TQuorvixEmployee::StopFlashImage()
+{
+    if (m_imageFlash)
+        m_imageFlash->Terminate();
+}
+
+void TQuorvixEmployee::StopFlashes()
+{
+    m_captionFlash.reset();
+    m_imageFlash.reset();
+}
+
+bool TQuorvixEmployee::CaptionFlashing() const
+{
+    return m_captionFlash && m_captionFlash->IsRunning();
+}
+
+bool TQuorvixEmployee::ImageFlashing() const
+{
+    return m_imageFlash && m_imageFlash->IsRunning();
+}
+
+const QString& TQuorvixEmployee::AreaHint(int area) const
+{
+    const QString* hints[] = {&HeadImageHint, &CameraHint, &TelephoneHint, &MobilePhoneHint, &EmailHint, &SMSHint};
+    return *hints[area];
+}
