@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,30 +26,37 @@ struct IniLine {
 
 class IniText {
 public:
-    explicit IniText(const QString& fileName)
+    // A missing or unreadable file reads as empty.
+    explicit IniText(const QString& fileName) : IniText(ReadFile(fileName)) {}
+
+    explicit IniText(const QByteArray& all) : fBytes(all)
     {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly))
-            return;  // a missing or unreadable file reads as empty
-        QByteArray all = f.readAll();
         if (all.isEmpty())
             return;
         QList<QByteArray> rows = all.split('\n');
+        // Decoding the whole file at once is much cheaper than line by line;
+        // a CP936 trail byte is never a line break, so the lines match up.
+        QStringList texts = FromAnsi(all).split(u'\n');
+        if (texts.size() != rows.size())
+            texts.clear();
         if (rows.last().isEmpty())
             rows.removeLast();  // the final line break does not start a line
         fLines.reserve(size_t(rows.size()));
-        for (QByteArray& row : rows) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QByteArray& row = rows[i];
             if (row.endsWith('\r'))
                 row.chop(1);
-            fLines.push_back(Parse(row));
+            fLines.push_back(texts.isEmpty() ? Parse(row) : Parse(row, texts[i]));
         }
     }
 
-    static IniLine Parse(const QByteArray& raw)
+    static IniLine Parse(const QByteArray& raw) { return Parse(raw, FromAnsi(raw)); }
+
+    static IniLine Parse(const QByteArray& raw, const QString& decoded)
     {
         IniLine line;
         line.raw = raw;
-        const QString text = FromAnsi(raw).trimmed();
+        const QString text = decoded.trimmed();
         if (text.isEmpty() || text.startsWith(u';'))
             return line;
         if (text.startsWith(u'[')) {
@@ -115,7 +124,7 @@ public:
         size_t end = header + 1;
         size_t lastContent = header + 1;
         for (; end < fLines.size() && fLines[end].kind != IniLine::Section; ++end)
-            if (!FromAnsi(fLines[end].raw).trimmed().isEmpty())
+            if (!fLines[end].raw.trimmed().isEmpty())
                 lastContent = end + 1;
         return lastContent;
     }
@@ -134,7 +143,7 @@ public:
             fLines.insert(fLines.begin() + long(SectionEnd(size_t(header))), line);
             return;
         }
-        if (!fLines.empty() && !FromAnsi(fLines.back().raw).trimmed().isEmpty())
+        if (!fLines.empty() && !fLines.back().raw.trimmed().isEmpty())
             fLines.push_back(Parse(QByteArray()));
         fLines.push_back(Parse(ToAnsi(u'[' + section + u']')));
         fLines.push_back(line);
@@ -168,10 +177,33 @@ public:
     }
 
     const std::vector<IniLine>& Lines() const { return fLines; }
+    const QByteArray& Bytes() const { return fBytes; }
+
+    static QByteArray ReadFile(const QString& fileName)
+    {
+        QFile f(fileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
 private:
+    QByteArray fBytes;  // as read; not updated by changes
     std::vector<IniLine> fLines;
 };
+
+// The last parse of each file, reused while the file's bytes are the same:
+// programs read many keys one by one, and reading the file is far cheaper
+// than parsing it again.
+std::shared_ptr<const IniText> Parsed(const QString& fileName)
+{
+    const QByteArray bytes = IniText::ReadFile(fileName);
+    static std::mutex mutex;
+    static std::map<QString, std::shared_ptr<const IniText>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<const IniText>& entry = cache[fileName];
+    if (!entry || entry->Bytes() != bytes)
+        entry = std::make_shared<const IniText>(bytes);
+    return entry;
+}
 
 // Read-modify-write of one file must not interleave between threads.
 std::mutex& WriteMutex()
@@ -240,11 +272,11 @@ TIniFile::~TIniFile() = default;
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const IniText ini(fFileName);
-    const long at = ini.FindKey(section, key);
+    const auto ini = Parsed(fFileName);
+    const long at = ini->FindKey(section, key);
     if (at < 0)
         return def;
-    QString v = ini.Lines()[size_t(at)].value;
+    QString v = ini->Lines()[size_t(at)].value;
     // A matching pair of surrounding quotes is removed, as the profile API does.
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
@@ -285,9 +317,9 @@ bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 QStringList TIniFile::ReadSections() const
 {
-    const IniText ini(fFileName);
+    const auto ini = Parsed(fFileName);
     QStringList out;
-    for (const IniLine& l : ini.Lines())
+    for (const IniLine& l : ini->Lines())
         if (l.kind == IniLine::Section)
             AppendUnique(out, l.name);
     return out;
@@ -295,10 +327,10 @@ QStringList TIniFile::ReadSections() const
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
-    const IniText ini(fFileName);
+    const auto ini = Parsed(fFileName);
     QStringList out;
-    ini.ForEachKey(section, [&](size_t i) {
-        AppendUnique(out, ini.Lines()[i].name);
+    ini->ForEachKey(section, [&](size_t i) {
+        AppendUnique(out, ini->Lines()[i].name);
         return true;
     });
     return out;
@@ -308,7 +340,7 @@ bool TIniFile::SectionExists(const QString& section) const
 {
     // A section counts when it holds a key, as the original library decided.
     bool any = false;
-    IniText(fFileName).ForEachKey(section, [&](size_t) {
+    Parsed(fFileName)->ForEachKey(section, [&](size_t) {
         any = true;
         return false;
     });
@@ -317,7 +349,7 @@ bool TIniFile::SectionExists(const QString& section) const
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return IniText(fFileName).FindKey(section, key) >= 0;
+    return Parsed(fFileName)->FindKey(section, key) >= 0;
 }
 
 bool TIniFile::EraseSection(const QString& section)

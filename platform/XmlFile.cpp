@@ -21,7 +21,8 @@ bool Fail(QString* error, const QString& text)
 // The encoding named in a leading <?xml ... encoding="..."?>, lower-case; empty when none.
 QString DeclaredEncoding(const QByteArray& bytes)
 {
-    const int end = bytes.indexOf("?>");
+    // The declaration, when there is one, opens the file.
+    const int end = bytes.left(512).indexOf("?>");
     if (end < 0)
         return QString();
     const QString head = QString::fromLatin1(bytes.left(end)).trimmed();
@@ -159,9 +160,16 @@ public:
                        + QLatin1String("]]>") + end;
             break;
         }
-        case QDomNode::CommentNode:
-            out += pad + QLatin1String("<!--") + n.nodeValue() + QLatin1String("-->") + end;
+        case QDomNode::CommentNode: {
+            // "--" and a final '-' are not allowed in a comment; the file must load again.
+            QString v = n.nodeValue();
+            while (v.contains(QLatin1String("--")))
+                v.replace(QLatin1String("--"), QLatin1String("- -"));
+            if (v.endsWith(u'-'))
+                v += u' ';
+            out += pad + QLatin1String("<!--") + v + QLatin1String("-->") + end;
             break;
+        }
         case QDomNode::ProcessingInstructionNode: {
             const QDomProcessingInstruction pi = n.toProcessingInstruction();
             out += pad + QLatin1String("<?") + pi.target() + u' ' + pi.data() + QLatin1String("?>") + end;

@@ -136,3 +136,14 @@ TEST_F(IniFileTest, UnwritableFileReportsFailure)
     TIniFile ini(file + QStringLiteral("/sub.ini"));
     EXPECT_FALSE(ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
 }
+
+TEST_F(IniFileTest, SeesChangesMadeByOthersAtOnce)
+{
+    TIniFile ini(file);
+    for (const char* v : {"1", "2", "3"}) {
+        Write(QByteArray("[A]\nk=") + v + "\n");  // same size, same file, rewritten in place
+        EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QLatin1String(v));
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")), QStringLiteral("gone"));
+}

@@ -77,6 +77,7 @@ TEST(XmlFile, DocumentBuiltInCodeRoundTrips)
     QDomElement cdata = doc.createElement(QStringLiteral("Code"));
     cdata.appendChild(doc.createCDATASection(QStringLiteral("if (a<b && c]]>d) 中文")));
     root.appendChild(cdata);
+    root.appendChild(doc.createComment(QStringLiteral("a--b-")));
 
     const QByteArray first = SaveXmlBytes(doc);
     QDomDocument back;
@@ -87,6 +88,7 @@ TEST(XmlFile, DocumentBuiltInCodeRoundTrips)
     EXPECT_EQ(r.attribute(QStringLiteral("a")), QStringLiteral("控制字符"));
     EXPECT_EQ(r.firstChildElement(QStringLiteral("Text")).text(), QStringLiteral("  lead\r\ntrail  "));
     EXPECT_EQ(r.firstChildElement(QStringLiteral("Code")).text(), QStringLiteral("if (a<b && c]]>d) 中文"));
+    EXPECT_EQ(r.lastChild().nodeValue(), QStringLiteral("a- -b- "));
     EXPECT_EQ(SaveXmlBytes(back), first);
 }
 
