@@ -7,6 +7,8 @@
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
+constexpr double kMinDays = -693593.0;  // 0001-01-01
+constexpr double kMaxDays = 2958466.0;  // 10000-01-01
 }  // namespace
 
 double DateTimeToDays(const QDateTime& t)
@@ -23,6 +25,10 @@ double DateTimeToDays(const QDateTime& t)
 
 QDateTime DaysToDateTime(double days)
 {
+    // Day counts arrive from the wire: anything outside years 1..9999
+    // (or not a number at all) is no time, not undefined behaviour.
+    if (!std::isfinite(days) || days < kMinDays || days >= kMaxDays)
+        return QDateTime();
     double whole = std::trunc(days);
     double frac = std::fabs(days - whole);
     qint64 ms = qint64(std::llround(frac * double(kMsPerDay)));

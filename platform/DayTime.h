@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 double DateTimeToDays(const QDateTime& t);
+// A count that is not a number or lies outside years 1..9999 gives an invalid QDateTime.
 QDateTime DaysToDateTime(double days);
 // The current local time as a day count.
 double NowDays();

@@ -218,7 +218,7 @@ void AppendUnique(QStringList& list, const QString& name)
         list.append(name);
 }
 
-// A value that holds a line break would start a new line: flatten it.
+// A line break in a name or value would start a new line: flatten it.
 QString OneLine(const QString& value)
 {
     QString v = value;
@@ -301,7 +301,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
     std::lock_guard<std::mutex> lock(WriteMutex());
     IniText ini(fFileName);
-    ini.Set(section.trimmed(), key.trimmed(), OneLine(value));
+    ini.Set(OneLine(section).trimmed(), OneLine(key).trimmed(), OneLine(value));
     return ini.Save(fFileName);
 }
 

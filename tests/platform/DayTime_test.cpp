@@ -2,6 +2,7 @@
 #include "platform/TickCount.h"
 
 #include <QThread>
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(DayTime, KnownDayCounts)
@@ -47,4 +48,12 @@ TEST(TickCount, MovesForwardAndMeasuresAcrossTheWrap)
         QThread::yieldCurrentThread();
     }
     EXPECT_EQ(TickElapsed(0xFFFFFFF0u, 0x10u), 0x20u);
+}
+
+TEST(DayTime, CountsOutsideTheCalendarGiveNoTime)
+{
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300, -1e300, 2958466.0, -693594.0})
+        EXPECT_FALSE(DaysToDateTime(bad).isValid()) << bad;
+    EXPECT_EQ(DaysToDateTime(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    EXPECT_EQ(DaysToDateTime(-693593.0), QDateTime(QDate(1, 1, 1), QTime(0, 0)));
 }
