@@ -181,6 +181,10 @@ void TQuorvixContacterTreeView::RecountBranches()
 
 TQuorvixBranch* TQuorvixContacterTreeView::FindBranchByID(const QString& id, const TQuorvixBranch* except) const
 {
+    TQuorvixBranch* first = m_firstByID.value(id.toCaseFolded(), nullptr);
+    if (first != except || !first)
+        return first;
+    // The first one is the asker itself: look for another.
     for (const auto& b : m_branchs)
         if (b.get() != except && b->Node && b->BranchID.compare(id, Qt::CaseInsensitive) == 0)
             return b.get();
@@ -196,6 +200,9 @@ void TQuorvixContacterTreeView::AddBranch(TQuorvixBranch* branch)
     branch->Node = node.get();
     m_root.Children.push_back(std::move(node));
     m_branchs.emplace_back(branch);
+    const QString key = branch->BranchID.toCaseFolded();
+    if (!m_firstByID.contains(key))
+        m_firstByID.insert(key, branch);
     if (TQuorvixBranch* parent = FindBranchByID(branch->ParentID, branch)) {
         Reparent(branch->Node, parent->Node);
         parent->Node->Expanded = false;
@@ -246,9 +253,15 @@ void TQuorvixContacterTreeView::RemoveBranch(TQuorvixBranch* branch)
     std::unique_ptr<TQuorvixTreeNode> owned = Detach(node);
     for (TQuorvixBranch* b : gone) {
         b->Node = nullptr;
+        m_firstByID.remove(b->BranchID.toCaseFolded());
         m_branchs.erase(std::find_if(m_branchs.begin(), m_branchs.end(), [&](auto& p) { return p.get() == b; }));
     }
     owned.reset();
+    for (const auto& b : m_branchs) {
+        const QString key = b->BranchID.toCaseFolded();
+        if (!m_firstByID.contains(key))
+            m_firstByID.insert(key, b.get());
+    }
     RecountBranches();
     StructureChanged();
 }
@@ -332,6 +345,7 @@ void TQuorvixContacterTreeView::Clear()
         b->Node = nullptr;
     m_root.Children.clear();
     m_branchs.clear();
+    m_firstByID.clear();
     m_selected = nullptr;
     StructureChanged();
 }

@@ -117,6 +117,7 @@ private:
     std::vector<std::unique_ptr<TQuorvixBranch>> m_branchs;
     std::vector<std::unique_ptr<TQuorvixEmployee>> m_employees;
     QHash<QString, TQuorvixEmployee*> m_byLogin;  // case-folded login
+    QHash<QString, TQuorvixBranch*> m_firstByID;  // case-folded id -> first department with it
     TQuorvixContacterListItemCaptionStyle m_captionStyle = csDisplayName;
     TQuorvixTreeNode* m_selected = nullptr;
     TQuorvixEmployee* m_hotEmployee = nullptr;
