@@ -1,0 +1,249 @@
+// Draws the installation tree's skins, control pictures and language file into
+// the folder given on the command line (the checked-in data/GXQM is its output).
+// Every skin's key colour is magenta; no other pixel shares its lightness, so
+// recolouring can never turn a frame pixel into the key colour.
+#include "platform/AnsiText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+
+namespace {
+
+const QColor kKey(255, 0, 255);
+
+struct Palette {
+    QColor caption, captionDark, edge, button, glyph;
+};
+
+bool SharesKeyLightness(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c == kKey)
+                continue;
+            const int sum = qMax(c.red(), qMax(c.green(), c.blue())) + qMin(c.red(), qMin(c.green(), c.blue()));
+            if (sum == 255)
+                return true;
+        }
+    return false;
+}
+
+void Save(const QImage& img, const QString& path, bool keyed = true)
+{
+    if (keyed && SharesKeyLightness(img)) {
+        std::fprintf(stderr, "%s: a pixel shares the key colour's lightness\n", qPrintable(path));
+        std::exit(1);
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    if (!img.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+QImage Blank(int w, int h, const QColor& c)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(c);
+    return img;
+}
+
+// Two halves side by side (left active, right inactive) or stacked.
+void WriteFrame(const QString& dir, const Palette& p, bool main)
+{
+    const int L = 4, T = main ? 30 : 26, B = 4, H = T + 1 + B;
+    const QColor inactive = p.caption.lighter(130);
+    // Left and right: caption corner, one edge row, bottom corner; rounded outer corner.
+    for (int side = 0; side < 2; ++side) {
+        QImage img = Blank(2 * L, H, p.edge);
+        for (int half = 0; half < 2; ++half) {
+            QPainter g(&img);
+            g.fillRect(half * L, 0, L, T, half ? inactive : p.caption);
+            g.fillRect(half * L, T, L, 1, p.edge);
+            g.fillRect(half * L, T + 1, L, B, p.edge);
+            g.end();
+            // Round the outer top corner.
+            const int outer = side == 0 ? half * L : half * L + L - 1;
+            const int inner = side == 0 ? outer + 1 : outer - 1;
+            img.setPixelColor(outer, 0, kKey);
+            img.setPixelColor(outer, 1, kKey);
+            img.setPixelColor(inner, 0, kKey);
+            img.setPixelColor(outer, H - 1, kKey);
+        }
+        Save(img, dir + (side == 0 ? "/Left.bmp" : "/Right.bmp"));
+    }
+    QImage caption = Blank(40, 2 * T, p.caption);
+    {
+        QPainter g(&caption);
+        g.fillRect(0, T, 40, T, inactive);
+        g.fillRect(0, 0, 40, 3, p.captionDark);
+        g.fillRect(0, T, 40, 3, p.captionDark.lighter(120));
+    }
+    Save(caption, dir + "/Caption.bmp");
+    QImage bottom = Blank(20, 2 * B, p.edge);
+    {
+        QPainter g(&bottom);
+        g.fillRect(0, B, 20, B, p.edge.lighter(115));
+    }
+    Save(bottom, dir + "/Bottom.bmp");
+    QImage icon = Blank(16, 16, kKey);
+    {
+        QPainter g(&icon);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(250, 200, 40));
+        g.drawRect(2, 2, 12, 12);
+        g.setBrush(QColor(30, 90, 200));
+        g.drawRect(5, 5, 6, 6);
+    }
+    Save(icon, dir + "/Icon.bmp");
+    // Buttons: six 16 x 16 frames: normal, pressed, hover (active), then inactive.
+    const char* names[] = {"Min", "Max", "Restore", "Close"};
+    for (int k = 0; k < 4; ++k) {
+        QImage strip = Blank(96, 16, p.caption);
+        QPainter g(&strip);
+        for (int f = 0; f < 6; ++f) {
+            const QColor face = f % 3 == 1 ? p.button.darker(130) : f % 3 == 2 ? p.button.lighter(125) : p.button;
+            g.fillRect(f * 16 + 1, 1, 14, 14, f >= 3 ? face.lighter(115) : face);
+            g.setPen(p.glyph);
+            const int x = f * 16;
+            switch (k) {
+            case 0: g.drawLine(x + 4, 11, x + 11, 11); break;
+            case 1: g.drawRect(x + 4, 4, 7, 7); break;
+            case 2: g.drawRect(x + 4, 6, 5, 5); g.drawLine(x + 6, 4, x + 11, 4); break;
+            default: g.drawLine(x + 4, 4, x + 11, 11); g.drawLine(x + 11, 4, x + 4, 11); break;
+            }
+        }
+        g.end();
+        Save(strip, dir + "/" + names[k] + ".bmp");
+    }
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n"
+        "<Skin>\r\n"
+        "  <Images>\r\n"
+        "    <BmpIcon>Icon.bmp</BmpIcon>\r\n    <BmpLeft>Left.bmp</BmpLeft>\r\n"
+        "    <BmpCaption>Caption.bmp</BmpCaption>\r\n    <BmpRight>Right.bmp</BmpRight>\r\n"
+        "    <BmpBottom>Bottom.bmp</BmpBottom>\r\n    <BmpMin>Min.bmp</BmpMin>\r\n"
+        "    <BmpRestore>Restore.bmp</BmpRestore>\r\n    <BmpMax>Max.bmp</BmpMax>\r\n"
+        "    <BmpClose>Close.bmp</BmpClose>\r\n"
+        "  </Images>\r\n"
+        "  <Colors>\r\n"
+        "    <CaptionActiveColor>$FFFFFF</CaptionActiveColor>\r\n"
+        "    <CaptionDeActiveColor>$E0E0E0</CaptionDeActiveColor>\r\n"
+        "    <TextColor>0</TextColor>\r\n"
+        "    <FormColor>$%1</FormColor>\r\n"
+        "    <TransparentColor>$FF00FF</TransparentColor>\r\n"
+        "  </Colors>\r\n"
+        "  <Font>\r\n    <CaptionFont>宋体</CaptionFont>\r\n    <CaptionFontSize>9</CaptionFontSize>\r\n  </Font>\r\n"
+        "  <Caption>\r\n"
+        "    <ImageIconLeft>6</ImageIconLeft>\r\n    <ImageIconTop>%2</ImageIconTop>\r\n"
+        "    <CaptionTextLeft>26</CaptionTextLeft>\r\n    <CaptionTop>0</CaptionTop>\r\n"
+        "    <LeftCaptionWidth>0</LeftCaptionWidth>\r\n    <RightCaptionWidth>0</RightCaptionWidth>\r\n"
+        "    <LeftBottomWidth>0</LeftBottomWidth>\r\n    <RightBottomWidth>0</RightBottomWidth>\r\n"
+        "    <AllowChangeSkinColor Value=\"True\"/>\r\n    <AllowChangeFormColor Value=\"True\"/>\r\n"
+        "    <AllowDeactivateSkin Value=\"True\"/>\r\n"
+        "  </Caption>\r\n"
+        "  <Buttons>\r\n"
+        "    <CloseBtnTop>%3</CloseBtnTop>\r\n    <CloseBtnRight>6</CloseBtnRight>\r\n"
+        "    <MaxAndRestoreBtnTop>%3</MaxAndRestoreBtnTop>\r\n    <MaxAndRestoreBtnRight>24</MaxAndRestoreBtnRight>\r\n"
+        "    <MinBtnTop>%3</MinBtnTop>\r\n    <MinBtnRight>42</MinBtnRight>\r\n"
+        "  </Buttons>\r\n"
+        "</Skin>\r\n");
+    const QColor form = p.edge.lighter(140);
+    const QString formHex = QString::asprintf("%02X%02X%02X", form.blue(), form.green(), form.red());
+    QFile f(dir + "/SkinConfig.XML");
+    f.open(QIODevice::WriteOnly);
+    f.write(ToAnsi(xml.arg(formHex).arg((T - 16) / 2).arg((T - 16) / 2)));
+}
+
+void WriteSlices(const QString& dir, const QString& name, int w, int h, const QColor& base)
+{
+    const char* states[] = {"Normal", "Hover", "Down", "Disabled", "Focused"};
+    const QColor tints[] = {base, base.lighter(115), base.darker(120), QColor(200, 200, 200), base.lighter(105)};
+    for (int s = 0; s < 5; ++s) {
+        for (const char* part : {"Left", "Middle", "Right"}) {
+            const int pw = QByteArray(part) == "Middle" ? 4 : w;
+            QImage img = Blank(pw, h, tints[s]);
+            QPainter g(&img);
+            g.fillRect(0, 0, pw, 1, tints[s].darker(140));
+            g.fillRect(0, h - 1, pw, 1, tints[s].darker(140));
+            if (QByteArray(part) == "Left")
+                g.fillRect(0, 0, 1, h, tints[s].darker(140));
+            if (QByteArray(part) == "Right")
+                g.fillRect(w - 1, 0, 1, h, tints[s].darker(140));
+            g.end();
+            Save(img, QStringLiteral("%1/%2%3%4.bmp").arg(dir, name, QLatin1String(part), QLatin1String(states[s])), false);
+        }
+    }
+}
+
+void WritePictures(const QString& dir)
+{
+    WriteSlices(dir, QStringLiteral("Button"), 4, 22, QColor(120, 170, 220));
+    WriteSlices(dir, QStringLiteral("NavBar"), 3, 24, QColor(100, 150, 210));
+    // Tabs: 32 x 40 with a 6-row overlap whose lower corners are transparent (top-left colour).
+    for (const char* state : {"Normal", "Active"}) {
+        QImage tab = Blank(32, 40, kKey);
+        QPainter g(&tab);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QByteArray(state) == "Active" ? QColor(250, 250, 250) : QColor(190, 210, 235));
+        g.drawRect(2, 1, 29, 32);
+        g.drawRect(8, 33, 17, 6);
+        g.end();
+        Save(tab, dir + "/Tab" + state + ".bmp");
+    }
+    Save(Blank(32, 8, QColor(170, 200, 230)), dir + "/TabBackground.bmp", false);
+    for (const char* dirName : {"Up", "Down"}) {
+        for (const char* state : {"Normal", "Hover", "Disabled"}) {
+            const QColor c = QByteArray(state) == "Disabled" ? QColor(200, 200, 200)
+                           : QByteArray(state) == "Hover"    ? QColor(80, 140, 220)
+                                                             : QColor(60, 110, 190);
+            QImage img = Blank(16, 16, QColor(230, 230, 230));
+            QPainter g(&img);
+            g.setPen(Qt::NoPen);
+            g.setBrush(c);
+            const bool up = QByteArray(dirName) == "Up";
+            const QPoint tri[3] = {QPoint(3, up ? 11 : 5), QPoint(12, up ? 11 : 5), QPoint(8, up ? 5 : 11)};
+            g.drawPolygon(tri, 3);
+            g.end();
+            Save(img, dir + "/Scroll" + dirName + state + ".bmp", false);
+        }
+    }
+}
+
+void WriteLanguage(const QString& file)
+{
+    const QString text = QStringLiteral(
+        "[Font]\r\nCharset=134\r\nName=宋体\r\nSize=9\r\n\r\n"
+        "[QuorvixUserCard]\r\nTrueName=姓名\r\nBranch=部门\r\nDuty=职务\r\nCompany=公司名称\r\n"
+        "Tel=电话\r\nMobile=手机\r\nEmail=信箱\r\n");
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(ToAnsi(text));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <GXQM folder>\n", argv[0]);
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const Palette blue{QColor(50, 110, 190), QColor(30, 80, 150), QColor(70, 120, 180), QColor(90, 140, 210), Qt::white};
+    const Palette green{QColor(40, 140, 90), QColor(20, 100, 60), QColor(60, 130, 90), QColor(80, 170, 120), Qt::white};
+    WriteFrame(root + "/Skins/qx", blue, false);
+    WriteFrame(root + "/Skins/qxMainForm", blue, true);
+    WriteFrame(root + "/Skins/green", green, false);
+    WriteFrame(root + "/Skins/greenMainForm", green, true);
+    WritePictures(root + "/Images");
+    WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
+    return 0;
+}

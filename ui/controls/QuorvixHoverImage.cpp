@@ -1,0 +1,72 @@
+#include "ui/controls/QuorvixHoverImage.h"
+
+#include "ui/graphics/ColorChange.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// The picture with its top-left colour made transparent.
+QImage Keyed(const QImage& picture)
+{
+    if (picture.isNull())
+        return picture;
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                line[x] = 0;
+    }
+    return img;
+}
+
+}  // namespace
+
+TQuorvixHoverImage::TQuorvixHoverImage(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void TQuorvixHoverImage::SetPicture(const QImage& picture)
+{
+    fPicture = picture;
+    fShown = fTransparent ? Keyed(picture) : picture;
+    if (!picture.isNull())
+        resize(picture.size());
+    update();
+}
+
+void TQuorvixHoverImage::SetTransparent(bool value)
+{
+    fTransparent = value;
+    SetPicture(fPicture);
+}
+
+void TQuorvixHoverImage::paintEvent(QPaintEvent*)
+{
+    if (fShown.isNull())
+        return;
+    QPainter p(this);
+    p.drawImage(0, 0, fShown);
+}
+
+void TQuorvixHoverImage::enterEvent(QEnterEvent*) { emit OnMouseEnter(this); }
+void TQuorvixHoverImage::leaveEvent(QEvent*) { emit OnMouseLeave(this); }
+
+void TQuorvixHoverImage::mousePressEvent(QMouseEvent* e)
+{
+    fPressed = e->button() == Qt::LeftButton;
+    emit OnMouseDown(this, e->button(), e->position().toPoint());
+}
+
+void TQuorvixHoverImage::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = fPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    fPressed = false;
+    emit OnMouseUp(this, e->button(), e->position().toPoint());
+    if (click)
+        emit OnClick(this);
+}
