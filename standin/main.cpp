@@ -1,0 +1,78 @@
+// qxstandin: the stand-in messaging server on loopback, for tests and the
+// local demo. --port 0 (the default) picks a free port and prints it.
+#include "StandinServer.h"
+#include "handlers/LoginService.h"
+#include "store/AccountStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qxstandin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in messaging server on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the server's files."),
+                                        QStringLiteral("dir"), QDir::currentPath());
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("JSON file of accounts, friends, groups, departments and teams."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption accountOption(QStringLiteral("account"), QStringLiteral("An account login:password (repeatable)."),
+                                           QStringLiteral("login:password"));
+    const QCommandLineOption enterpriseOption(QStringLiteral("enterprise"), QStringLiteral("Announce the enterprise mode in the hello."));
+    parser.addOption(portOption);
+    parser.addOption(dataOption);
+    parser.addOption(seedOption);
+    parser.addOption(accountOption);
+    parser.addOption(enterpriseOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "qxstandin: --port needs a number from 0 to 65535\n");
+        return 2;
+    }
+    const QString data = parser.value(dataOption);
+    if (!QDir().mkpath(data)) {
+        std::fprintf(stderr, "qxstandin: cannot create the data folder %s\n", qPrintable(data));
+        return 2;
+    }
+
+    TStandinServer server(data);
+    std::unique_ptr<TAccountStore> store;
+    try {
+        store = std::make_unique<TAccountStore>(QDir(data).filePath(QStringLiteral("accounts.sqlite")));
+        if (parser.isSet(seedOption))
+            store->SeedFile(parser.value(seedOption));
+        for (const QString& spec : parser.values(accountOption)) {
+            const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+            if (colon <= 0) {
+                std::fprintf(stderr, "qxstandin: --account needs login:password\n");
+                return 2;
+            }
+            TAccountStore::Account a;
+            a.Login = a.DisplayName = spec.left(colon);
+            store->AddAccount(a, spec.mid(colon + 1));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qxstandin: %s\n", e.what());
+        return 2;
+    }
+    server.Mode = parser.isSet(enterpriseOption) ? 1 : 0;
+    TLoginService login(server, *store);
+    if (!server.Listen(quint16(port))) {
+        std::fprintf(stderr, "qxstandin: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.ErrorString()));
+        return 1;
+    }
+    std::printf("qxstandin listening on 127.0.0.1:%u\n", unsigned(server.Port()));
+    std::fflush(stdout);
+    return app.exec();
+}

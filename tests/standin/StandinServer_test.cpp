@@ -1,0 +1,140 @@
+#include "standin/StandinServer.h"
+#include "standin/StandinSession.h"
+
+#include "engine/crypto/RsaCipher.h"
+#include "engine/protocol/CommandCodes.h"
+#include "engine/protocol/FrameDispatcher.h"
+#include "engine/protocol/PacketWriter.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A raw client: a socket plus a client-side dispatcher that keeps what came.
+struct RawClient {
+    QTcpSocket Socket;
+    TFrameDispatcher Frames{TCommandDirection::Down};
+    QString HelloExponent, HelloModulus;
+    int HelloMode = -1;
+    int Heartbeats = 0;
+
+    explicit RawClient(quint16 port)
+    {
+        Frames.SetHandler(QxCmd::ServerHello, [this](TPacketReader& r) {
+            HelloExponent = r.ReadShortText();
+            HelloModulus = r.ReadShortText();
+            HelloMode = r.ReadByte();
+        });
+        Frames.SetHandler(QxCmd::HeartbeatReply, [this](TPacketReader&) { ++Heartbeats; });
+        QObject::connect(&Socket, &QTcpSocket::readyRead, [this] { Frames.Feed(Socket.readAll()); });
+        Socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    void Send(const QByteArray& bytes) { Socket.write(bytes); }
+};
+
+}  // namespace
+
+TEST(StandinServer, GreetsWithItsPublicKeyAndAnswersTheHeartbeat)
+{
+    TStandinServer server;
+    server.Mode = 3;
+    ASSERT_TRUE(server.Listen(0)) << server.ErrorString().toStdString();
+    ASSERT_NE(server.Port(), 0);
+
+    RawClient client(server.Port());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.HelloMode >= 0; }));
+    EXPECT_EQ(client.HelloExponent, server.PublicExponent());
+    EXPECT_EQ(client.HelloModulus, server.Modulus());
+    EXPECT_EQ(client.HelloMode, 3);
+    // The key in the hello really is the server's: what it enciphers, the server opens.
+    EXPECT_EQ(QuorvixRSADecrypt(QuorvixRSAEncrypt(QStringLiteral("k"), client.HelloExponent, client.HelloModulus),
+                                server.PrivateExponent(), server.Modulus()),
+              QStringLiteral("k"));
+
+    // Two heartbeats in one write, the second split across writes.
+    const QByteArray hb = TPacketWriter(QxCmd::Heartbeat).Frame();
+    client.Send(hb + hb.left(1));
+    client.Socket.flush();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.Heartbeats == 1; }));
+    client.Send(hb.mid(1));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return client.Heartbeats == 2; }));
+}
+
+TEST(StandinServer, DecodesTheClientsSessionKeyAndLoginRequest)
+{
+    TStandinServer server;
+    ASSERT_TRUE(server.Listen(0));
+    RawClient client(server.Port());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.HelloMode >= 0; }));
+    ASSERT_EQ(server.Sessions().size(), 1u);
+    TStandinSession& session = *server.Sessions().front();
+
+    const RsaKeyPair own = GenerateCheckedKeyPair();
+    TPacketWriter key(QxCmd::SessionKey);
+    key.WriteShortText(own.E, "E").WriteShortText(own.N, "N");
+    key.WriteShortText(QuorvixRSAEncrypt(QStringLiteral("会话123"), client.HelloExponent, client.HelloModulus), "Key");
+    TPacketWriter login(QxCmd::LoginRequest);
+    login.WriteCardinal(0xA80001).WriteShortText(QStringLiteral("张三"), "Login");
+    login.WriteShortText(QStringLiteral("0123456789abcdef0123456789abcdef"), "Digest").WriteByte(2);
+    login.WriteShortText(QStringLiteral("开会"), "Leave");
+    client.Send(login.Frame() + key.Frame());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !session.SessionKey.isEmpty(); }));
+    EXPECT_EQ(session.SessionKey, QStringLiteral("会话123"));
+    EXPECT_EQ(session.ClientExponent, own.E);
+    EXPECT_EQ(session.ClientModulus, own.N);
+    EXPECT_EQ(session.ClientVersion, 0xA80001u);
+    EXPECT_EQ(session.LoginName, QStringLiteral("张三"));
+    EXPECT_EQ(session.LoginState, 2);
+    EXPECT_EQ(session.LeaveMessage, QStringLiteral("开会"));
+}
+
+TEST(StandinServer, SurvivesBadFramesAndEndsAStreamOutOfStep)
+{
+    TStandinServer server;
+    ASSERT_TRUE(server.Listen(0));
+    RawClient client(server.Port());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.HelloMode >= 0; }));
+
+    // Unknown code, a login request too short for its fields, then a heartbeat:
+    // only the heartbeat is answered, and the connection stays.
+    TPacketWriter unknown(0x0B);
+    unknown.WriteBytes(QByteArray("zz"), "junk");
+    TPacketWriter shortLogin(QxCmd::LoginRequest);
+    shortLogin.WriteByte(1);
+    client.Send(unknown.Frame() + shortLogin.Frame() + TPacketWriter(QxCmd::Heartbeat).Frame());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.Heartbeats == 1; }));
+    EXPECT_EQ(client.Socket.state(), QAbstractSocket::ConnectedState);
+
+    // A length field of 2 cannot be stepped over: the server hangs up.
+    client.Send(QByteArray::fromHex("1e0200"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return client.Socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return server.Sessions().empty(); }));
+}
+
+TEST(StandinProgram, PrintsItsEphemeralPortAndGreets)
+{
+    const QString program = QStringLiteral(QX_STANDIN_PROGRAM);
+    QTemporaryDir data;
+    QProcess process;
+    process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
+    ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
+    QByteArray out;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        out += process.readAllStandardOutput();
+        return out.contains('\n');
+    }));
+    const QByteArray line = out.left(out.indexOf('\n'));
+    ASSERT_TRUE(line.startsWith("qxstandin listening on 127.0.0.1:")) << line.toStdString();
+    const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+    ASSERT_NE(port, 0);
+
+    RawClient client(port);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return client.HelloMode == 0 && !client.HelloModulus.isEmpty(); }));
+    process.kill();
+    process.waitForFinished(5000);
+}
