@@ -1,0 +1,145 @@
+#include "NetTestSupport.h"
+
+#include "engine/net/BlockingUDPSocket.h"
+#include "engine/net/SocketException.h"
+#include "platform/MainThread.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace nettest;
+using qxtest::WaitFor;
+
+namespace {
+
+struct Datagram {
+    QByteArray data;
+    QString from;
+    int port;
+};
+
+void Record(TBlockingUDPSocket& s, std::vector<Datagram>& into)
+{
+    s.OnRead = [&into](TBlockingUDPSocket*, const TBlockingUDPSocketRevcBuf& buf, int count, const QString& from,
+                       int port) {
+        EXPECT_TRUE(IsMainThread());
+        into.push_back({QByteArray(buf.data(), count), from, port});
+    };
+}
+
+QString OpenError(TBlockingUDPSocket& s, int port)
+{
+    try {
+        s.Open(port);
+    } catch (const TBindUDPPortFailException& e) {
+        return QStringLiteral("bind: ") + e.Message();
+    } catch (const TSocketException& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(open)");
+}
+
+}  // namespace
+
+TEST(BlockingUDPSocket, RoundTripsDatagramsWithTheirSource)
+{
+    TBlockingUDPSocket a, b;
+    std::vector<Datagram> atA, atB;
+    Record(a, atA);
+    Record(b, atB);
+    int opens = 0;
+    a.OnOpen = [&](TBlockingUDPSocket*) { ++opens; };
+    a.Open(0);
+    b.Open(0);
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(a.Active());
+    ASSERT_GT(a.LocalPort(), 0);
+    a.SendTo("one", 3, QStringLiteral("localhost"), b.LocalPort());
+    ASSERT_TRUE(WaitFor([&] { return atB.size() == 1; }));
+    EXPECT_EQ(atB[0].data, QByteArray("one"));
+    EXPECT_EQ(atB[0].from, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(atB[0].port, a.LocalPort());
+
+    b.Connect(QStringLiteral("127.0.0.1"), a.LocalPort());
+    EXPECT_TRUE(b.Connected());
+    EXPECT_EQ(b.Send("two", 3), 3);
+    ASSERT_TRUE(WaitFor([&] { return atA.size() == 1; }));
+    EXPECT_EQ(atA[0].data, QByteArray("two"));
+}
+
+TEST(BlockingUDPSocket, EmptyDatagramsDoNotCloseTheSocket)
+{
+    TBlockingUDPSocket s;
+    std::vector<Datagram> got;
+    Record(s, got);
+    int closes = 0;
+    s.OnClose = [&](TBlockingUDPSocket*) { ++closes; };
+    s.Open(0);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(quint16(s.LocalPort()));
+    ::sendto(fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(fd, "after", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].data, QByteArray("after"));
+    EXPECT_TRUE(s.Active());
+    EXPECT_EQ(closes, 0);
+    ::close(fd);
+    s.Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(s.Active());
+}
+
+TEST(BlockingUDPSocket, OpenFailuresGiveTheirTextsAndFreeThePort)
+{
+    TBlockingUDPSocket holder;
+    holder.Open(0);
+    TBlockingUDPSocket s;
+    EXPECT_EQ(OpenError(s, holder.LocalPort()),
+              QString::asprintf("bind: 绑定本地UDP端口 %d 失败，错误代码：%d", holder.LocalPort(), EADDRINUSE));
+    EXPECT_EQ(OpenError(s, 70000), QStringLiteral("端口号必须为0-65535之间的数值"));
+    EXPECT_FALSE(s.Active());
+
+    const int port = FreeUdpPort();
+    s.Proxy()->SetProxyType(ptHttp);
+    EXPECT_EQ(OpenError(s, port), QStringLiteral("当前版本不支持UDP协议的HTTP代理"));
+    s.Proxy()->SetProxyType(ptSocks5);
+    EXPECT_EQ(OpenError(s, port), QStringLiteral("必须先设置代理服务器地址"));
+    s.Proxy()->SetAddress(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(OpenError(s, port), QStringLiteral("必须先设置代理服务器端口"));
+    EXPECT_FALSE(s.Active());
+    EXPECT_EQ(s.Socket(), -1);
+    // Nothing of the failed attempts holds the port.
+    TBlockingUDPSocket again;
+    EXPECT_EQ(OpenError(again, port), QStringLiteral("(open)"));
+}
+
+TEST(BlockingUDPSocket, UnresolvableDestinationIsRefused)
+{
+    TBlockingUDPSocket s;
+    s.Open(0);
+    try {
+        s.SendTo("x", 1, QStringLiteral("no-such-host.invalid"), 9);
+        ADD_FAILURE() << "sent";
+    } catch (const TSocketException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("无效的远程主机地址!"));
+    }
+}
+
+TEST(BlockingUDPSocket, CloseFromInsideOnReadDoesNotDeadlock)
+{
+    TBlockingUDPSocket s, peer;
+    s.OnRead = [](TBlockingUDPSocket* self, const TBlockingUDPSocketRevcBuf&, int, const QString&, int) {
+        self->Close();
+    };
+    s.Open(0);
+    peer.Open(0);
+    peer.SendTo("x", 1, QStringLiteral("127.0.0.1"), s.LocalPort());
+    ASSERT_TRUE(WaitFor([&] { return !s.Active(); }));
+}
