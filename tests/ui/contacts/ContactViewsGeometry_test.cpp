@@ -1,5 +1,5 @@
 #include "ContactTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "ui/contacts/ListBoxScrollBar.h"
 #include "ui/contacts/NoScrollListBox.h"
 #include "ui/contacts/QuorvixContacterListView.h"
