@@ -12,7 +12,6 @@ void TFrameDispatcher::SetHandler(uint8_t code, THandler handler) { fHandlers[co
 void TFrameDispatcher::Reset()
 {
     fBuffer.clear();
-    fStart = 0;
     fFailed = false;
     fFailReason.clear();
     ++fGeneration;
@@ -23,7 +22,6 @@ void TFrameDispatcher::Fail(const QString& reason)
     fFailed = true;
     fFailReason = reason;
     fBuffer.clear();
-    fStart = 0;
     if (OnProtocolError)
         OnProtocolError(reason);
 }
@@ -32,22 +30,54 @@ int TFrameDispatcher::Feed(const char* data, int size)
 {
     if (fFailed || size <= 0)
         return 0;
-    // Drop what earlier calls consumed before growing, so the buffer stays
-    // about one frame plus one read in size.
-    if (fStart > 0) {
-        fBuffer.erase(fBuffer.begin(), fBuffer.begin() + std::ptrdiff_t(fStart));
-        fStart = 0;
+    if (fDispatching) {
+        // Fed from inside a handler: the bytes queue behind the ones being
+        // dispatched and the running Feed takes them in order.
+        fBuffer.insert(fBuffer.end(), data, data + size);
+        return 0;
     }
-    fBuffer.insert(fBuffer.end(), data, data + size);
-    return Dispatch();
+    fDispatching = true;
+    struct Guard {
+        bool& Flag;
+        ~Guard() { Flag = false; }
+    } guard{fDispatching};
+
+    int frames = 0;
+    unsigned generation = fGeneration;
+    size_t used = 0;
+    if (fBuffer.empty()) {
+        // Nothing held back: cut the frames straight from the new bytes and
+        // keep only an incomplete tail.
+        frames += Dispatch(data, size_t(size), used);
+        if (!fFailed && generation == fGeneration)
+            fBuffer.insert(fBuffer.begin(), data + used, data + size);
+    } else {
+        fBuffer.insert(fBuffer.end(), data, data + size);
+    }
+    // Whatever is held back (a finished frame, bytes fed from a handler).
+    while (!fFailed && fBuffer.size() >= size_t(TPacketWriter::HeaderLength)) {
+        generation = fGeneration;
+        std::vector<char> pending;
+        pending.swap(fBuffer);
+        const int done = Dispatch(pending.data(), pending.size(), used);
+        frames += done;
+        if (fFailed)
+            break;
+        if (generation == fGeneration)
+            fBuffer.insert(fBuffer.begin(), pending.begin() + std::ptrdiff_t(used), pending.end());
+        if (done == 0 && generation == fGeneration)
+            break;  // an incomplete frame waits for more bytes
+    }
+    return frames;
 }
 
-int TFrameDispatcher::Dispatch()
+int TFrameDispatcher::Dispatch(const char* data, size_t size, size_t& used)
 {
     const unsigned generation = fGeneration;
     int frames = 0;
-    while (!fFailed && fBuffer.size() - fStart >= size_t(TPacketWriter::HeaderLength)) {
-        const char* p = fBuffer.data() + fStart;
+    used = 0;
+    while (!fFailed && size - used >= size_t(TPacketWriter::HeaderLength)) {
+        const char* p = data + used;
         const uint8_t code = uint8_t(p[0]);
         const int length = int16_t(uint16_t(uint8_t(p[1])) | uint16_t(uint8_t(p[2])) << 8);
         if (length < TPacketWriter::HeaderLength) {
@@ -56,14 +86,13 @@ int TFrameDispatcher::Dispatch()
                      .arg(length));
             break;
         }
-        if (size_t(length) > fBuffer.size() - fStart)
+        if (size_t(length) > size - used)
             break;  // incomplete: wait for more bytes
-        // The body gets its own exactly sized copy: a handler cannot see the
-        // next frame, and a handler that resets or feeds the stream cannot
-        // pull the bytes from under itself.
+        // The body gets its own exactly sized copy, so a handler cannot see
+        // the next frame.
         const int bodySize = length - TPacketWriter::HeaderLength;
         const std::vector<char> body(p + TPacketWriter::HeaderLength, p + length);
-        fStart += size_t(length);
+        used += size_t(length);
         ++frames;
         if (OnFrame)
             OnFrame(code, body.data(), bodySize);
@@ -84,10 +113,6 @@ int TFrameDispatcher::Dispatch()
         }
         if (generation != fGeneration)
             break;  // reset from inside a handler: the old stream is gone
-    }
-    if (fStart == fBuffer.size()) {
-        fBuffer.clear();
-        fStart = 0;
     }
     return frames;
 }

@@ -41,7 +41,7 @@ public:
     int Feed(const QByteArray& bytes) { return Feed(bytes.constData(), int(bytes.size())); }
 
     // Bytes held back: the start of an incomplete frame.
-    int Buffered() const { return int(fBuffer.size() - fStart); }
+    int Buffered() const { return int(fBuffer.size()); }
     bool Failed() const { return fFailed; }
     QString FailReason() const { return fFailReason; }
     // Forgets buffered bytes and a failure (a new connection). Safe to call
@@ -49,13 +49,14 @@ public:
     void Reset();
 
 private:
-    int Dispatch();
+    // Dispatches the complete frames at the start of data; used: bytes taken.
+    int Dispatch(const char* data, size_t size, size_t& used);
     void Fail(const QString& reason);
 
     TCommandDirection fIncoming;
     std::array<THandler, 256> fHandlers;
     std::vector<char> fBuffer;
-    size_t fStart = 0;
+    bool fDispatching = false;
     bool fFailed = false;
     QString fFailReason;
     unsigned fGeneration = 0;

@@ -199,3 +199,22 @@ TEST(FrameDispatcher, CommandTableHasEveryRowOnce)
     EXPECT_EQ(up, 103);
     EXPECT_EQ(down, 112);
 }
+
+TEST(FrameDispatcher, BytesFedFromInsideAHandlerQueueBehindTheCurrentOnes)
+{
+    Recorder r;
+    r.D.SetHandler(QxCmd::Dropped, [&](TPacketReader&) {
+        r.Log << "nested";
+        r.D.Feed(Frame(QxCmd::ChatMessage, "2"));
+    });
+    // Once with nothing held back, once behind an incomplete frame.
+    const QByteArray s = Frame(QxCmd::Dropped) + Frame(QxCmd::ChatMessage, "1");
+    r.D.Feed(s);
+    const QStringList expected{"nested", "H 3a 31", "H 3a 32"};
+    EXPECT_EQ(r.Log, expected);
+    r.Log.clear();
+    r.D.Feed(s.left(1));
+    r.D.Feed(s.mid(1));
+    EXPECT_EQ(r.Log, expected);
+    EXPECT_EQ(r.D.Buffered(), 0);
+}
