@@ -229,3 +229,49 @@ TEST_F(SkinFormTest, ChangeColorRecoloursFrameAndForm)
     // The key colour is still the key colour in the frame images.
     EXPECT_EQ(form.Skin().BmpLeft.pixelColor(0, 0), QColor(255, 0, 255));
 }
+
+TEST_F(SkinFormTest, CaptionDragMovesAndEdgeDragSizesTheWindow)
+{
+    TQuorvixSkinForm form;
+    form.resize(300, 200);
+    form.move(100, 100);
+    form.show();
+    auto drag = [&](QPoint from, QPoint by) {
+        Press(&form, Qt::LeftButton, from);
+        const QPoint to = from + by;
+        // The press was taken at the old position; move events carry global positions.
+        QMouseEvent moveGlobal(QEvent::MouseMove, QPointF(to), QPointF(form.mapToGlobal(from) + by), Qt::NoButton,
+                               Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &moveGlobal);
+        Release(&form, Qt::LeftButton, to);
+    };
+    // Where the window system cannot move the window itself, the form follows the mouse.
+    const QRect before = form.geometry();
+    drag(QPoint(150, 10), QPoint(30, 20));
+    EXPECT_EQ(form.pos(), before.topLeft() + QPoint(30, 20));
+    const QPoint at = form.pos();
+    drag(QPoint(299, 100), QPoint(40, 0));  // right edge
+    EXPECT_EQ(form.width(), 340);
+    EXPECT_EQ(form.pos(), at);
+    // The mask follows the new size.
+    EXPECT_TRUE(form.mask().contains(QPoint(335, 100)));
+}
+
+TEST_F(SkinFormTest, HoverShowsTheHoverFrameUntilTheMouseLeaves)
+{
+    TQuorvixSkinForm form;
+    form.resize(300, 200);
+    form.show();
+    const TQuorvixSkin& s = form.Skin();
+    const QPoint minAt(300 - s.MinBtnRight - 8, s.MinBtnTop + 8);
+    QMouseEvent over(QEvent::MouseMove, QPointF(minAt), form.mapToGlobal(QPointF(minAt)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &over);
+    // Frames 0..2 while active, 3..5 while inactive: the offset within the state counts.
+    EXPECT_EQ(form.ButtonFrame(TSkinHit::MinButton) % 3, 2);
+    EXPECT_EQ(form.ButtonFrame(TSkinHit::CloseButton) % 3, 0);
+    QMouseEvent away(QEvent::MouseMove, QPointF(150, 100), form.mapToGlobal(QPointF(150, 100)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &away);
+    EXPECT_EQ(form.ButtonFrame(TSkinHit::MinButton) % 3, 0);
+}
