@@ -166,7 +166,9 @@ void TBlockingUDPSocket::Connect(const QString& Host, int Port)
 {
     FConnected = false;
     uint32_t addr = 0;
-    if (FSocket < 0 || !ResolveToAddress(Host, addr))
+    // Through a relay the socket must stay unconnected, or the relay's
+    // datagrams would be filtered out; datagrams then go by SendTo.
+    if (FSocket < 0 || FProxy.ProxyType() != ptNone || !ResolveToAddress(Host, addr))
         return;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -251,19 +253,20 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
                 continue;  // a header without payload carries nothing
         }
         auto deliver = [&] {
+            // Raised on the main thread only while it runs this hand-over.
+            state->InSync = SynchronizeEvents;
             try {
                 if (OnRead)
                     OnRead(this, buffer, count, fromAddress, fromPort);
             } catch (...) {
             }
+            state->InSync = false;
         };
         if (SynchronizeEvents) {
-            state->InSync = true;
             try {
                 RunOnMainThread(deliver, &state->Stop);
             } catch (...) {
             }
-            state->InSync = false;
         } else {
             deliver();
         }

@@ -307,7 +307,8 @@ TProxiedSocket HttpConnectTunnel(const QString& TargetHost, int TargetPort, cons
     THttpReply reply = exchange.Run(request, true);
     if (reply.Status("200"))
         return TakeSocket(exchange, reply);
-    if (reply.Status("407")) {
+    // Some proxies (tinyproxy) refuse wrong Basic credentials with 401.
+    if (reply.Status("407") || reply.Status("401")) {
         if (Domain.trimmed().isEmpty() || !reply.Header.contains("NTLM"))
             Fail(exchange.Socket, kHttpAuthFailed);
         const QString message1 = NtlmGetMessage1(TargetHost, Domain);

@@ -110,13 +110,22 @@ bool TSocketRecvThread::CloseSocket()
 
 bool TSocketRecvThread::RunSynchronized(const std::function<void()>& fn)
 {
-    FInSyncDelivery = true;
+    // The flag is raised on the main thread only while fn runs there, so the
+    // main thread can tell when it is inside this thread's hand-over.
     bool ran = false;
     try {
-        ran = RunOnMainThread(fn, &FTerminated);
+        ran = RunOnMainThread(
+            [this, &fn] {
+                FInSyncDelivery = true;
+                struct Lower {
+                    std::atomic<bool>& flag;
+                    ~Lower() { flag = false; }
+                } lower{FInSyncDelivery};
+                fn();
+            },
+            &FTerminated);
     } catch (...) {
     }
-    FInSyncDelivery = false;
     return ran;
 }
 
