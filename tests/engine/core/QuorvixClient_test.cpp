@@ -1,0 +1,178 @@
+#include "EngineFixture.h"
+
+#include "engine/crypto/Md5.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/ContactNames.h"
+#include "engine/model/QuorvixTeam.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/protocol/PacketWriter.h"
+#include "engine/protocol/QuorvixException.h"
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSession.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// A server of the test's own that writes whatever the test says to the
+// first client that connects.
+struct ScriptedServer {
+    QTcpServer Listener;
+    QTcpSocket* Client = nullptr;
+    ScriptedServer()
+    {
+        Listener.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&Listener, &QTcpServer::newConnection, [this] { Client = Listener.nextPendingConnection(); });
+    }
+    void Write(const QByteArray& bytes)
+    {
+        Client->write(bytes);
+        Client->flush();
+    }
+};
+
+QByteArray Hello(const QString& e, const QString& n)
+{
+    TPacketWriter w(QxCmd::ServerHello);
+    w.WriteShortText(e, "E").WriteShortText(n, "N").WriteByte(0, "Mode");
+    return w.Frame();
+}
+
+}  // namespace
+
+TEST_F(EngineTest, ConnectsToTheStandinServerAndTheKeyExchangeDecodes)
+{
+    TStandinServer server;
+    ASSERT_TRUE(server.Listen(0));
+    auto client = NewClient();
+    PointAt(*client, server.Port());
+    client->InternalVersion = 0xA80001;
+    client->Settings().LoginName = QStringLiteral("张三");
+    client->SetPassword(QStringLiteral("secret"));
+    client->SetLoginState(2, QStringLiteral("开会"));
+    client->SetLoggingIn(true);  // what a login does before it connects
+
+    client->ConnectServer();
+    ASSERT_TRUE(client->Connected());
+    // The hello carries the server's key and, with a login under way, drives the login request.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !client->ServerModulus().isEmpty(); }));
+    EXPECT_EQ(client->ServerExponent(), server.PublicExponent());
+    EXPECT_EQ(client->ServerModulus(), server.Modulus());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return server.Sessions().size() == 1 && !server.Sessions()[0]->LoginName.isEmpty(); }));
+    TStandinSession& session = *server.Sessions()[0];
+    EXPECT_EQ(session.ClientVersion, 0xA80001u);
+    EXPECT_EQ(session.LoginName, QStringLiteral("张三"));
+    EXPECT_EQ(session.PasswordDigest, Md5Hex(ToAnsi(QStringLiteral("secret"))));
+    EXPECT_EQ(session.LoginState, 2);
+    EXPECT_EQ(session.LeaveMessage, QStringLiteral("开会"));
+
+    client->SendSessionKey();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !session.SessionKey.isEmpty(); }));
+    EXPECT_EQ(session.SessionKey, client->SessionKey());
+    EXPECT_EQ(session.ClientExponent, client->RSAPublicExponent());
+    EXPECT_EQ(session.ClientModulus, client->RSAModulus());
+
+    // The heartbeat is answered, and the answer counts as data received.
+    const uint32_t before = client->LastReceiveTick();
+    const uint32_t sent = client->LastSendTick();
+    client->SendHeartbeat();
+    EXPECT_NE(client->LastSendTick() - sent, 0u);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return client->LastReceiveTick() != before; }));
+}
+
+TEST_F(EngineTest, HelloWithoutALoginUnderWaySendsNothing)
+{
+    TStandinServer server;
+    ASSERT_TRUE(server.Listen(0));
+    auto client = NewClient();
+    ConnectAndGreet(*client, server.Port());
+    client->SendHeartbeat();  // a frame behind any login request would have been
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !server.Sessions().empty() && server.Sessions()[0]->FramesReceived == 1; }));
+    EXPECT_TRUE(server.Sessions()[0]->LoginName.isEmpty());
+}
+
+TEST_F(EngineTest, AStreamOutOfStepEndsTheConnectionWithAReason)
+{
+    ScriptedServer server;
+    auto client = NewClient();
+    PointAt(*client, server.Listener.serverPort());
+    int disconnected = 0;
+    client->OnDisconnected = [&](QObject* sender) {
+        EXPECT_EQ(sender, client.get());
+        ++disconnected;
+    };
+    client->ConnectServer();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return server.Client != nullptr; }));
+
+    // An unknown code costs only its own frame: the hello behind it arrives.
+    TPacketWriter unknown(0x0B);
+    unknown.WriteBytes(QByteArray("??"), "junk");
+    server.Write(unknown.Frame() + Hello(QStringLiteral("E1"), QStringLiteral("N1")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client->ServerModulus() == QStringLiteral("N1"); }));
+    EXPECT_TRUE(client->Connected());
+
+    server.Write(QByteArray::fromHex("010100") + Hello(QStringLiteral("E2"), QStringLiteral("N2")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !client->Connected() && disconnected == 1; }));
+    EXPECT_TRUE(client->LastProtocolError().contains(QStringLiteral("帧长度"))) << client->LastProtocolError().toStdString();
+    EXPECT_TRUE(client->ServerModulus().isEmpty());  // the clean-up forgets the server's key
+}
+
+TEST_F(EngineTest, RequestsBeforeLoginAreRefused)
+{
+    auto client = NewClient();
+    try {
+        client->RemoveStranger(QStringLiteral("bob"));
+        FAIL() << "RemoveStranger ran without a session";
+    } catch (const EQuorvixException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("必须先登录"));
+    }
+    client->SetLoggedIn(true);  // logged in but not connected is still refused
+    EXPECT_THROW(client->CheckLoggedIn(), EQuorvixException);
+}
+
+TEST_F(EngineTest, UnreadableClientConfigFailsTheConstruction)
+{
+    QFile::remove(fFolder.filePath(QStringLiteral("ClientConfig.XML")));
+    QFile::remove(fFolder.filePath(QStringLiteral("ClientConfig.XML.bak")));
+    try {
+        NewClient();
+        FAIL() << "constructed without ClientConfig.XML";
+    } catch (const EQuorvixException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("读取配置信息失败"));
+    }
+}
+
+TEST_F(EngineTest, ConstructionMakesAWorkingKeyPairAndSessionKey)
+{
+    auto a = NewClient();
+    auto b = NewClient();
+    EXPECT_FALSE(a->RSAModulus().isEmpty());
+    EXPECT_NE(a->RSAModulus(), b->RSAModulus());
+    EXPECT_TRUE(a->SessionKey().startsWith(QStringLiteral("QxSKey")));
+    EXPECT_LE(AnsiLength(a->RSAModulus()), 255);  // fits its short text in 0x3C
+    EXPECT_FALSE(a->Connected());
+    EXPECT_EQ(a->Myself(), nullptr);  // no friend list yet
+}
+
+TEST_F(EngineTest, LoadLanguageTakesTheNamesAndRefusesShortLists)
+{
+    auto client = NewClient();
+    const QStringList oldStates = StateNames();
+    const QString good = fFolder.filePath(QStringLiteral("good.ini"));
+    TIniFile(good).WriteString(QStringLiteral("QuorvixClient"), QStringLiteral("StateValues"),
+                               QStringLiteral("Off,On\\sline,Away\\nnow,Hidden,extra"));
+    TIniFile(good).WriteString(QStringLiteral("QuorvixClient"), QStringLiteral("SexValues"), QStringLiteral("M,F,?"));
+    client->LoadLanguage(good);
+    EXPECT_EQ(StateNames(), (QStringList{"Off", "On line", "Away\nnow", "Hidden"}));
+    EXPECT_EQ(SexNames(), (QStringList{"M", "F", "?"}));
+
+    const QString bad = fFolder.filePath(QStringLiteral("bad.ini"));
+    TIniFile(bad).WriteString(QStringLiteral("QuorvixClient"), QStringLiteral("StateValues"), QStringLiteral("a,b,c"));
+    TIniFile(bad).WriteString(QStringLiteral("QuorvixClient"), QStringLiteral("SexValues"), QStringLiteral("x,y,z"));
+    EXPECT_THROW(client->LoadLanguage(bad), EQuorvixException);
+    EXPECT_EQ(StateNames()[1], QStringLiteral("On line"));  // unchanged
+    StateNames() = oldStates;
+}
