@@ -106,6 +106,7 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
 
     fDispatcher.SetHandler(QxCmd::ServerHello, [this](TPacketReader& body) { ProcessServerHello(body); });
     fDispatcher.SetHandler(QxCmd::HeartbeatReply, [this](TPacketReader& body) { ProcessHeartbeatReply(body); });
+    InstallLoginHandlers();
     fDispatcher.OnHandlerError = [](uint8_t code, const QString& message) {
         // The frame is lost, the connection goes on.
         qWarning().noquote() << message;
@@ -131,6 +132,9 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
 
 TQuorvixClient::~TQuorvixClient()
 {
+    // Threads first: they reach the connection and the flags below.
+    StopThreads();
+    CloseListeners();
     // No event may reach an owner that is being torn down with us.
     fConnection->OnDisconnect = nullptr;
     fConnection->OnRead = nullptr;
@@ -292,8 +296,12 @@ void TQuorvixClient::ConnectServer()
 
 void TQuorvixClient::DisconnectServer()
 {
-    if (fConnection)
-        fConnection->Disconnect();
+    if (!fConnection)
+        return;
+    // The end is reported at once unless a delivery of this connection is
+    // under way; a new connection must wait for that report (ConnectAndLogin).
+    fDisconnectPending = fConnection->Connected();
+    fConnection->Disconnect();
 }
 
 void TQuorvixClient::SendFrame(const TPacketWriter& frame)
@@ -333,6 +341,7 @@ void TQuorvixClient::ProcessHeartbeatReply(TPacketReader&) { fLastReceiveTick = 
 
 void TQuorvixClient::ServerDisconnected()
 {
+    fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
     fServerExponent.clear();
@@ -343,11 +352,14 @@ void TQuorvixClient::ServerDisconnected()
     } catch (...) {
         // The clean-up must run whatever the handler did.
     }
+    StopSupervision();
     PendingMessages.Clear();
     ReceivedMessages.Clear();
     PendingTeamMessages.Clear();
     PtoPBoxes.Clear();  // pending room messages stay: a later session fails them by age
+    CloseListeners();
     fModel->ClearSession();
+    SessionLost();
     DoLoginStateChanged();
 }
 
@@ -356,8 +368,12 @@ void TQuorvixClient::ServerDisconnected()
 void TQuorvixClient::SendLoginRequest()
 {
     if (fSettings->UseSavedPassword && fSettings->PasswordSaved && !fSettings->SavedPassword.isEmpty()) {
-        QString plain;
-        fSettings->Password = fSettings->DecryptSavedPassword(plain) ? plain : QString();
+        // A saved password that does not open stops the login: an empty one
+        // would only be refused.
+        QString plain, error;
+        if (!fSettings->DecryptSavedPassword(plain, &error))
+            throw EQuorvixException(error);
+        fSettings->Password = plain;
     }
     TPacketWriter w(QxCmd::LoginRequest, 64);
     w.WriteCardinal(InternalVersion, "InternalVersion");

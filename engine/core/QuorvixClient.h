@@ -14,11 +14,17 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class TAutoConnectThread;
 class TBlockingTCPClient;
+class TBlockingTCPServer;
+class TCheckStatesThread;
+class TConnectAndCheckTimeExpiredThread;
+class TEngineThread;
 class TBlockingTCPClientRecvThread;
 class TClientSettings;
 class TContactModel;
@@ -371,7 +377,69 @@ public:
     QString LeaveMessage() const { return fLeaveMessage; }
     void SetLoginState(uint8_t state, const QString& leaveMessage);
 
+    // ---- Login, logout, supervision and automatic reconnection ----
+    // Refusals are raised to the caller; connect failures and time-outs
+    // arrive through OnLoginFailed.
+    void Login(const QString& ALoginName, const QString& APassword, uint8_t ALoginState,
+               const QString& ALeaveMessage, bool ASavePassword);
+    void LoginWithSavedPassword();
+    void ReLogin();
+    void CancelLogin();
+    void Logout();
+    bool IsAutoReconnecting() const;
+    void StopAutoReconnect();
+    bool FreshSession() const { return fFreshSession; }
+    QString HeadImageServerURL;  // from the login result
+    QString FaceServerURL;
+    // Peer-to-peer listeners of the session, keyed by the decimal port.
+    TKeyedList<TBlockingTCPServer> Listeners;
+    // Records of the last friend list that could not be read and were skipped.
+    int SkippedFriendRecords() const { return fSkippedFriendRecords; }
+    // What the engine's threads read and call (the calls on the main thread).
+    bool LoginOrRegistrationPending() const { return fLoggingIn || fRegistering; }
+    bool HasConnectThread() const { return bool(fConnectThread); }
+    const std::shared_ptr<TConnectAndCheckTimeExpiredThread>& ConnectThreadRef() const { return fConnectThread; }
+    const std::shared_ptr<TCheckStatesThread>& CheckStatesThreadRef() const { return fCheckStatesThread; }
+    const std::shared_ptr<TAutoConnectThread>& AutoConnectThreadRef() const { return fAutoConnectThread; }
+    void ReportConnectFailure(TConnectAndCheckTimeExpiredThread* thread, const std::exception& E);
+    void AbandonConnectThread();
+    void AutoConnectGaveUp();
+    void CheckHeartbeat(TCheckStatesThread& thread);
+    void CheckAutoState(TCheckStatesThread& thread);
+    void CheckPendingMessages();
+
 private:
+    void InstallLoginHandlers();
+    void CheckNotBusy() const;
+    void ConnectAndLogin(bool AUseSavedPassword);
+    void AbortLogin();
+    void StartConnectThread();
+    void RetireThread(std::shared_ptr<TEngineThread> thread);
+    void ProcessLoginResult(TPacketReader& body);
+    void ProcessDropped(TPacketReader& body);
+    void ProcessTeamList(TPacketReader& body);
+    void ProcessDepartmentList(TPacketReader& body);
+    void ProcessGroupList(TPacketReader& body);
+    void ProcessFriendList(TPacketReader& body);
+    void FinishFriendList();
+    void OpenListeners();
+    void CloseListeners();
+    void StartSupervision();
+    void StopSupervision();
+    void SessionLost();
+    void StopThreads();
+    void SendEmpty(uint8_t code);
+    std::shared_ptr<TConnectAndCheckTimeExpiredThread> fConnectThread;
+    std::shared_ptr<TCheckStatesThread> fCheckStatesThread;
+    std::shared_ptr<TAutoConnectThread> fAutoConnectThread;
+    std::vector<std::shared_ptr<TEngineThread>> fRetiredThreads;
+    bool fDisconnectPending = false;  // a disconnection whose clean-up has not run yet
+    bool fPort80Off = false;
+    bool fPort443Off = false;
+    bool fPasswordTyped = false;  // the login under way was given its password by Login
+    int fFriendRecordsSeen = 0;
+    int fSkippedFriendRecords = 0;
+
     void ProcessTCPData(TBlockingTCPClientRecvThread* RecvThread);
     void ProcessServerHello(TPacketReader& body);
     void ProcessHeartbeatReply(TPacketReader& body);
@@ -388,9 +456,10 @@ private:
     std::unique_ptr<TBlockingTCPClient> fConnection;
     TFrameDispatcher fDispatcher{TCommandDirection::Down};
 
-    bool fLoggedIn = false;
-    bool fLoggingIn = false;
-    bool fRegistering = false;
+    // Read by the engine's threads.
+    std::atomic<bool> fLoggedIn{false};
+    std::atomic<bool> fLoggingIn{false};
+    std::atomic<bool> fRegistering{false};
     bool fFreshSession = true;
     bool fHasCamera = false;
     bool fHasMicrophone = false;

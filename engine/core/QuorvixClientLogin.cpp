@@ -1,0 +1,652 @@
+// TQuorvixClient: login with the key exchange, the replies that follow it, the
+// friend list, logout, the server's drop, and the supervision and automatic
+// reconnection of a session.
+#include "QuorvixClient.h"
+
+#include "engine/core/AutoConnectThread.h"
+#include "engine/core/CheckStatesThread.h"
+#include "engine/core/ConnectAndCheckTimeExpiredThread.h"
+#include "engine/model/ContactModel.h"
+#include "engine/net/BlockingTCPClient.h"
+#include "engine/net/BlockingTCPServer.h"
+#include "engine/protocol/PacketWriter.h"
+#include "engine/protocol/QuorvixException.h"
+#include "engine/settings/ClientSettings.h"
+#include "platform/MainThread.h"
+#include "platform/TickCount.h"
+
+#include <QtDebug>
+
+namespace {
+
+const QString kLoggingIn = QStringLiteral("正在登录过程中...");
+const QString kRegistering = QStringLiteral("正在注册过程中...");
+const QString kEmptyLogin = QStringLiteral("用户名和密码均不能为空");
+const QString kNoSavedPassword = QStringLiteral("并未保存登录密码，不能自动登录");
+
+// Ports tried for the peer listener, from MainListenPort on.
+constexpr int kListenPortTries = 100;
+
+// A "\n"-separated text body split into lines, read front to back; running
+// past the last line is a protocol fault of the packet.
+class TLineCursor {
+public:
+    explicit TLineCursor(const QString& text) : fLines(text.split(QLatin1Char('\n'))) {}
+    QString Next()
+    {
+        if (fPos >= fLines.size())
+            throw EQuorvixException(QStringLiteral("列表数据行数不足"));
+        return fLines[fPos++];
+    }
+    qsizetype Left() const { return fLines.size() - fPos; }
+
+private:
+    QStringList fLines;
+    qsizetype fPos = 0;
+};
+
+// The three 2-byte heads of a list sent in parts: total, part index, records here.
+struct TPartHead {
+    int Total;
+    int Index;
+    int Count;
+    static TPartHead Read(TPacketReader& body)
+    {
+        TPartHead h;
+        h.Total = body.ReadSmallInt();
+        h.Index = body.ReadWord();
+        h.Count = body.ReadSmallInt();
+        return h;
+    }
+};
+
+QString WithoutNone(QString text) { return text.remove(QStringLiteral("NONE")); }
+
+}  // namespace
+
+void TQuorvixClient::InstallLoginHandlers()
+{
+    fDispatcher.SetHandler(QxCmd::LoginResult, [this](TPacketReader& b) { ProcessLoginResult(b); });
+    fDispatcher.SetHandler(QxCmd::Dropped, [this](TPacketReader& b) { ProcessDropped(b); });
+    fDispatcher.SetHandler(QxCmd::ServerUDPPort, [this](TPacketReader& b) { fServerUDPPort = b.ReadWord(); });
+    fDispatcher.SetHandler(QxCmd::TeamList, [this](TPacketReader& b) { ProcessTeamList(b); });
+    fDispatcher.SetHandler(QxCmd::DepartmentList, [this](TPacketReader& b) { ProcessDepartmentList(b); });
+    fDispatcher.SetHandler(QxCmd::GroupList, [this](TPacketReader& b) { ProcessGroupList(b); });
+    fDispatcher.SetHandler(QxCmd::FriendList, [this](TPacketReader& b) { ProcessFriendList(b); });
+}
+
+// ---- Requests of the host ----
+
+void TQuorvixClient::CheckNotBusy() const
+{
+    if (fLoggingIn)
+        throw EQuorvixException(kLoggingIn);
+    if (fRegistering)
+        throw EQuorvixException(kRegistering);
+}
+
+void TQuorvixClient::Login(const QString& ALoginName, const QString& APassword, uint8_t ALoginState,
+                           const QString& ALeaveMessage, bool ASavePassword)
+{
+    CheckNotBusy();
+    if (ALoginName.trimmed().isEmpty() || APassword.isEmpty())
+        throw EQuorvixException(kEmptyLogin);
+    // The saved password stays in ClientConfig.XML until this login succeeds:
+    // a network failure must not lose it.
+    TClientSettings& s = *fSettings;
+    s.LoginName = ALoginName.trimmed();
+    s.Password = APassword;
+    s.SavedLoginState = ALoginState;
+    s.SavedLeaveMessage = ALoginState == 2 ? ALeaveMessage.trimmed() : QString();
+    fPasswordTyped = true;
+    s.SavePasswordRequested = ASavePassword;
+    s.ReLoggingIn = false;
+    SetLoginState(s.SavedLoginState, s.SavedLeaveMessage);
+    ConnectAndLogin(false);
+}
+
+void TQuorvixClient::LoginWithSavedPassword()
+{
+    CheckNotBusy();
+    TClientSettings& s = *fSettings;
+    if (!s.PasswordSaved)
+        throw EQuorvixException(kNoSavedPassword);
+    // A saved password that does not open is reported; logging in with an
+    // empty one would only be refused and then stored.
+    QString plain, error;
+    if (!s.DecryptSavedPassword(plain, &error))
+        throw EQuorvixException(error);
+    s.Password = plain;
+    fPasswordTyped = false;
+    s.ReLoggingIn = false;
+    s.SavePasswordRequested = false;
+    SetLoginState(s.SavedLoginState, s.SavedLeaveMessage);
+    ConnectAndLogin(true);
+}
+
+void TQuorvixClient::ReLogin()
+{
+    CheckNotBusy();
+    if (fAutoConnectThread)
+        fAutoConnectThread->ElapsedSeconds = 0;
+    fSettings->ReLoggingIn = true;
+    fSettings->SavePasswordRequested = false;
+    ConnectAndLogin(false);
+}
+
+void TQuorvixClient::CancelLogin()
+{
+    if (fLoggingIn)
+        AbortLogin();
+}
+
+void TQuorvixClient::ConnectAndLogin(bool AUseSavedPassword)
+{
+    if (fLoggedIn && Connected())
+        Logout();
+    // The clean-up of the last connection must not land on this login.
+    if (fDisconnectPending)
+        WaitUntil([this] { return !fDisconnectPending; }, int(fTiming.ConnectTimeout));
+    fSettings->UseSavedPassword = AUseSavedPassword;
+    fLoggingIn = true;
+    DoLoginStateChanged();
+    try {
+        if (!fServerExponent.isEmpty() && !fServerModulus.isEmpty() && Connected()) {
+            SendLoginRequest();
+        } else {
+            if (Connected())
+                DisconnectServer();
+            PendingAction = 0;
+            StartConnectThread();
+        }
+    } catch (const std::exception& e) {
+        fLoggingIn = false;
+        fLoggedIn = false;
+        DoLoginFailed(e);
+    }
+}
+
+void TQuorvixClient::StartConnectThread()
+{
+    if (fConnectThread)
+        RetireThread(std::exchange(fConnectThread, nullptr));
+    auto thread = std::make_shared<TConnectAndCheckTimeExpiredThread>(this);
+    TConnectAndCheckTimeExpiredThread* raw = thread.get();
+    thread->OnTerminate = [this, raw] {
+        if (fConnectThread.get() != raw)
+            return;  // abandoned or replaced: the flags belong to the next one
+        fConnectThread.reset();
+        fLoggingIn = false;
+        fRegistering = false;
+    };
+    fConnectThread = thread;
+    thread->Start();
+}
+
+void TQuorvixClient::RetireThread(std::shared_ptr<TEngineThread> thread)
+{
+    if (!thread)
+        return;
+    thread->Terminate();
+    // Kept until it has ended, so the engine can wait for it when it goes.
+    std::erase_if(fRetiredThreads, [](const auto& t) { return t->Finished(); });
+    fRetiredThreads.push_back(std::move(thread));
+}
+
+void TQuorvixClient::AbandonConnectThread() { RetireThread(std::exchange(fConnectThread, nullptr)); }
+
+void TQuorvixClient::ReportConnectFailure(TConnectAndCheckTimeExpiredThread* thread, const std::exception& E)
+{
+    if (thread != fConnectThread.get() || thread->Terminated())
+        return;
+    if (PendingAction == 1) {
+        fRegistering = false;
+        DoRegFailed(E);  // raises OnLoginStateChanged after OnRegFailed
+        return;
+    }
+    // While the reconnection has tries left its attempts fail quietly.
+    if (fAutoConnectThread && fAutoConnectThread->Tries < AutoConnectTimes())
+        return;
+    if (fAutoConnectThread)
+        fAutoConnectThread.reset();  // the last attempt failed: the session is over
+    fLoggingIn = false;
+    fLoggedIn = false;
+    DoLoginFailed(E);
+}
+
+void TQuorvixClient::AbortLogin()
+{
+    fLoggingIn = false;
+    fRegistering = false;
+    if (fConnectThread)
+        RetireThread(std::exchange(fConnectThread, nullptr));
+    if (Connected())
+        DisconnectServer();
+    if (IsAutoReconnecting())
+        fAutoConnectThread->ReportCountdown();
+    else
+        DoLoginStateChanged();
+}
+
+void TQuorvixClient::Logout()
+{
+    // Calls end with the session; what fails there must not keep it open.
+    try {
+        EndOtherCalls(AudioCalls, QString());
+        EndOtherCalls(VideoCalls, QString());
+    } catch (...) {
+    }
+    fLoggedIn = false;
+    fFreshSession = true;
+    DisconnectServer();
+}
+
+bool TQuorvixClient::IsAutoReconnecting() const { return fAutoConnectThread && fLoggedIn; }
+
+void TQuorvixClient::StopAutoReconnect()
+{
+    if (fAutoConnectThread)
+        RetireThread(std::exchange(fAutoConnectThread, nullptr));
+    fLoggedIn = false;
+    DoLoginStateChanged();
+}
+
+void TQuorvixClient::AutoConnectGaveUp()
+{
+    if (Connected())
+        return;
+    if (fLoggedIn) {
+        fLoggedIn = false;
+        DoLoginStateChanged();
+    }
+}
+
+// ---- Server commands ----
+
+void TQuorvixClient::ProcessLoginResult(TPacketReader& body)
+{
+    if (fAutoConnectThread)
+        fAutoConnectThread->Terminate();
+    if (fConnectThread)
+        fConnectThread->Terminate();
+    const uint8_t result = body.ReadByte();
+    QString message;
+    const bool success = result == rtLoginOK || result == rtCanUpdate;
+    if (success) {
+        HeadImageServerURL = body.ReadShortText();
+        FaceServerURL = body.ReadShortText();
+    }
+    if (result == rtCanUpdate || result == rtMustUpdate || result == rtOther)
+        message = body.ReadTextToEnd();
+
+    TClientSettings& s = *fSettings;
+    if (success) {
+        fFreshSession = !fLoggedIn;
+        fLoggedIn = true;
+        fModel->SetLoginedUserName(s.LoginName);
+        if (fAutoConnectThread)
+            RetireThread(std::exchange(fAutoConnectThread, nullptr));
+        OpenListeners();
+        SendSessionKey();
+        SendEmpty(QxCmd::ServerUDPPortRequest);
+        SendEmpty(QxCmd::TeamListRequest);
+        SendEmpty(fServerMode == 0 ? QxCmd::FriendListRequest : QxCmd::DepartmentListRequest);
+        // A typed password replaces the saved one only now; it is stored when
+        // the user asked for it, else the saved one is dropped.
+        if (fPasswordTyped && !s.ReLoggingIn)
+            s.PasswordSaved = false;
+        try {
+            s.SaveLoginSettings();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << ExceptionMessage(e);
+        }
+    } else {
+        fLoggedIn = false;
+        s.SavePasswordRequested = false;
+        try {
+            SetAutoLogin(false);
+            // The refused password is never stored; a saved one stays.
+            const QString typed = std::exchange(s.Password, QString());
+            s.SaveLoginSettings();
+            s.Password = typed;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << ExceptionMessage(e);
+        }
+        DisconnectServer();
+    }
+    fLoggingIn = false;
+    s.ReLoggingIn = false;
+    DoLoginResult(TQuorvixLoginResultType(result), message);
+}
+
+void TQuorvixClient::ProcessDropped(TPacketReader& body)
+{
+    const QString reason = body.ReadTextToEnd();
+    try {
+        Logout();
+    } catch (...) {
+    }
+    DoBeDropped(reason);
+}
+
+void TQuorvixClient::ProcessTeamList(TPacketReader& body)
+{
+    const int count = body.ReadSmallInt();
+    fModel->Teams.Clear();
+    for (int i = 0; i < count; ++i) {
+        const int32_t id = body.ReadInteger();
+        auto team = std::make_shared<TQuorvixTeam>();
+        team->TeamID = id;
+        fModel->Teams.Add(QString::number(id), team);
+        TPacketWriter w(QxCmd::TeamInformationRequest, 4);
+        w.WriteInteger(id, "TeamID");
+        SendFrame(w);
+    }
+}
+
+void TQuorvixClient::ProcessDepartmentList(TPacketReader& body)
+{
+    const TPartHead head = TPartHead::Read(body);
+    TLineCursor lines(body.ReadTextToEnd());
+    if (head.Index == 0)
+        fModel->Branches.Clear();
+    for (int i = 0; i < head.Count; ++i) {
+        auto branch = std::make_shared<TQuorvixBranchInfo>();
+        branch->ID = lines.Next();
+        branch->ParentID = lines.Next();
+        branch->Name = lines.Next();
+        fModel->Branches.Add(branch->ID, branch);
+    }
+    if (fModel->Branches.Count() == head.Total)
+        SendEmpty(QxCmd::FriendListRequest);
+}
+
+void TQuorvixClient::ProcessGroupList(TPacketReader& body)
+{
+    const TPartHead head = TPartHead::Read(body);
+    TLineCursor lines(body.ReadTextToEnd());
+    if (head.Index == 0)
+        fModel->Groups.Clear();
+    for (int i = 0; i < head.Count; ++i) {
+        auto group = std::make_shared<TGroup>();
+        group->ID = lines.Next();
+        group->Name = lines.Next();
+        fModel->Groups.Add(group->ID, group);  // a repeated id replaces the earlier record
+    }
+}
+
+void TQuorvixClient::ProcessFriendList(TPacketReader& body)
+{
+    const TPartHead head = TPartHead::Read(body);
+    TLineCursor lines(body.ReadTextToEnd());
+    if (head.Index == 0) {
+        fModel->Friends.Clear();
+        fFriendRecordsSeen = 0;
+        fSkippedFriendRecords = 0;
+    }
+    TClientSettings& s = *fSettings;
+    constexpr int kLinesPerRecord = 15;
+    for (int i = 0; i < head.Count; ++i) {
+        QStringList f;
+        f.reserve(kLinesPerRecord);
+        for (int l = 0; l < kLinesPerRecord; ++l)
+            f << lines.Next();
+        ++fFriendRecordsSeen;
+        const QString login = f[0].trimmed();
+        bool stateOk = false;
+        const uint state = f[1].toUInt(&stateOk);
+        if (login.isEmpty() || !stateOk || state > 3) {
+            // One unreadable record must not cost the rest of the list.
+            ++fSkippedFriendRecords;
+            qWarning().noquote() << QStringLiteral("好友列表中的第 %1 条记录无法识别，已跳过（登录名“%2”，状态“%3”）")
+                                        .arg(fFriendRecordsSeen)
+                                        .arg(f[0], f[1]);
+            continue;
+        }
+        if (login.compare(s.LoginName, Qt::CaseInsensitive) == 0) {
+            s.LoginName = login;
+            fModel->SetLoginedUserName(login);
+        }
+        auto user = fModel->NewUser(login);
+        user->State = uint8_t(state);
+        user->LeaveMessage = f[2];
+        // The cache first, so the server's values override it; a missing or
+        // damaged cache just leaves the record as the server describes it.
+        try {
+            QString error;
+            if (!fModel->Cache().LoadUserInformation(*user, &error))
+                qWarning().noquote() << error;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << ExceptionMessage(e);
+        }
+        if (user->State != 0) {
+            user->DisplayName = f[3];
+            user->Watchword = f[4];
+            bool typeOk = false;
+            const uint type = f[5].toUInt(&typeOk);
+            user->HeadImageFileType = typeOk && type <= 255 ? uint8_t(type) : 255;
+            user->HeadImageHashValue = f[6];
+            user->Remark = WithoutNone(f[7]);
+            user->RemarkTel = WithoutNone(f[8]);
+            user->RemarkMobile = WithoutNone(f[9]);
+            user->HasCamera = f[10] == QLatin1String("1");
+            user->HasMicrophone = f[11] == QLatin1String("1");
+            user->BranchID = f[12];
+        }
+        user->GroupID = f[13];
+        user->DisplayName = f[14];
+        fModel->Friends.Add(login, user);
+        fModel->GetUser(login, false);
+    }
+    if (fFriendRecordsSeen >= head.Total)
+        FinishFriendList();
+}
+
+void TQuorvixClient::FinishFriendList()
+{
+    TClientSettings& s = *fSettings;
+    auto own = fModel->Friends.Find(s.LoginName);
+    if (!own)
+        own = fModel->NewCachedUser(s.LoginName);  // a list without the own login still completes
+    own->State = fLoginState;
+    own->LeaveMessage = fLeaveMessage;
+    fModel->LoginedUser = own;
+    s.LoginName = own->LoginName;
+    fModel->SetLoginedUserName(s.LoginName);
+    try {
+        s.LoadPersonalConfig();
+        if (fServerMode == 0)
+            fModel->LoadStrangers();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << ExceptionMessage(e);
+    }
+    SendEmpty(QxCmd::FollowListRequest2);
+    SendEmpty(QxCmd::FollowListRequest1);
+    DoGettedFriendList();
+    DoLoginStateChanged();
+    if (!Connected())
+        return;  // a handler ended the session
+    SendCapabilities();
+    SendEmpty(QxCmd::BlacklistRequest);
+    SendEmpty(QxCmd::WebTabRequest);
+    if (fFreshSession)
+        SendEmpty(QxCmd::SessionStartRequest);
+    StartSupervision();
+}
+
+// ---- Peer listeners ----
+
+void TQuorvixClient::OpenListeners()
+{
+    auto server = std::make_unique<TBlockingTCPServer>();
+    for (int i = 0; i < kListenPortTries; ++i) {
+        const int port = MainListenPort() + i;
+        if (Listeners.Contains(QString::number(port)))
+            break;  // a second login of this run keeps its listener
+        try {
+            server->Listen(port);
+        } catch (const std::exception&) {
+            continue;  // taken: try the next one
+        }
+        Listeners.Add(QString::number(port), std::shared_ptr<TBlockingTCPServer>(server.release()));
+        break;
+    }
+    const struct {
+        int Port;
+        bool Wanted;
+        bool* Off;
+    } fixed[] = {{80, UsePort80(), &fPort80Off}, {443, UsePort443(), &fPort443Off}};
+    for (const auto& f : fixed) {
+        if (!f.Wanted || *f.Off || Listeners.Contains(QString::number(f.Port)))
+            continue;
+        auto extra = std::make_shared<TBlockingTCPServer>();
+        try {
+            extra->Listen(f.Port);
+            Listeners.Add(QString::number(f.Port), extra);
+        } catch (const std::exception&) {
+            *f.Off = true;  // off for this run; the setting itself is kept
+        }
+    }
+}
+
+void TQuorvixClient::CloseListeners()
+{
+    for (const auto& entry : Listeners) {
+        entry.Object->OnRead = nullptr;
+        entry.Object->OnConnect = nullptr;
+        entry.Object->OnDisconnect = nullptr;
+        entry.Object->Close();
+    }
+    Listeners.Clear();
+}
+
+// ---- Supervision ----
+
+void TQuorvixClient::StartSupervision()
+{
+    // One supervision per session, even when the friend list completes twice.
+    StopSupervision();
+    auto thread = std::make_shared<TCheckStatesThread>(this);
+    TCheckStatesThread* raw = thread.get();
+    thread->OnTerminate = [this, raw] {
+        if (fCheckStatesThread.get() == raw)
+            fCheckStatesThread.reset();
+    };
+    fCheckStatesThread = thread;
+    thread->Start();
+}
+
+void TQuorvixClient::StopSupervision()
+{
+    const auto thread = std::exchange(fCheckStatesThread, nullptr);
+    if (!thread)
+        return;
+    // Never a long wait here: when the heartbeat check itself dropped the
+    // connection we run inside its call, so it is only told to stop.
+    thread->StopAndWait();
+    if (!thread->Finished())
+        RetireThread(thread);
+}
+
+void TQuorvixClient::CheckHeartbeat(TCheckStatesThread& thread)
+{
+    if (thread.Terminated() || !fLoggedIn || !Connected())
+        return;
+    const uint32_t now = TickCount();
+    if (TickElapsed(fLastSendTick, now) > fTiming.HeartbeatInterval)
+        SendHeartbeat();
+    // The later of the thread's start and the last frame processed.
+    uint32_t last = thread.LastReceiveTick;
+    if (TickElapsed(fLastReceiveTick, now) < TickElapsed(last, now))
+        last = fLastReceiveTick;
+    if (TickElapsed(last, now) >= fTiming.ReceiveTimeout) {
+        DisconnectServer();
+        throw EQuorvixException(QStringLiteral("等待心跳信息超时：%1/%2").arg(now).arg(last));
+    }
+}
+
+void TQuorvixClient::CheckAutoState(TCheckStatesThread&)
+{
+    // Idle, full-screen and screen-saver tests need a desktop session that
+    // can answer them; where it cannot, the automatic states stay off.
+}
+
+namespace {
+
+// Removes the records of the registry that fail() picks, from the last to the
+// first, and hands each to failed().
+template <class T, class Pick, class Failed>
+void FailPending(TRecordRegistry<T>& registry, Pick fail, Failed failed)
+{
+    for (int i = registry.Count() - 1; i >= 0; --i) {
+        if (i >= registry.Count())
+            continue;  // a handler shortened the registry
+        const std::shared_ptr<T> record = registry.At(i);
+        if (!fail(*record))
+            continue;
+        registry.Delete(i);
+        failed(record);
+    }
+}
+
+}  // namespace
+
+void TQuorvixClient::CheckPendingMessages()
+{
+    const uint32_t now = TickCount();
+    auto olderThan = [now](uint32_t age) { return [now, age](const auto& r) { return TickElapsed(r.MessageID, now) >= age; }; };
+    // A one-to-one message that is due to be sent again has nothing to go
+    // through without the receiver's peer channel: it has failed.
+    FailPending(
+        PendingMessages,
+        [&](const TQuorvixMessage& m) {
+            const uint32_t age = TickElapsed(m.MessageID, now);
+            if (age >= fTiming.MessageFailAge)
+                return true;
+            const auto receiver = fModel->GetUser(m.ToLoginName, false);
+            return age >= fTiming.ResendAge && !(receiver && receiver->PtoPBox);
+        },
+        [this](const auto& m) { DoSendMessageFailed(m); });
+    FailPending(PendingTeamMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendTeamMessageFailed(m); });
+    FailPending(PendingRoomMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendRoomMessageFailed(m); });
+}
+
+// ---- The end of a connection ----
+
+void TQuorvixClient::SessionLost()
+{
+    if (!fConnectThread && fLoggedIn) {
+        if (AutoConnect() && !fAutoConnectThread) {
+            auto thread = std::make_shared<TAutoConnectThread>(this);
+            TAutoConnectThread* raw = thread.get();
+            thread->OnTerminate = [this, raw] {
+                if (fAutoConnectThread.get() == raw)
+                    fAutoConnectThread.reset();
+            };
+            fAutoConnectThread = thread;
+            thread->Start();
+        } else {
+            // Nothing will bring this session back.
+            fLoggedIn = false;
+        }
+    }
+}
+
+void TQuorvixClient::StopThreads()
+{
+    for (auto* ref : {&fConnectThread})
+        if (*ref)
+            RetireThread(std::exchange(*ref, nullptr));
+    if (fCheckStatesThread)
+        RetireThread(std::exchange(fCheckStatesThread, nullptr));
+    if (fAutoConnectThread)
+        RetireThread(std::exchange(fAutoConnectThread, nullptr));
+    // Their hand-overs check nothing of ours: clear them before waiting.
+    for (const auto& t : fRetiredThreads) {
+        t->OnTerminate = nullptr;
+        t->StopAndWait();
+    }
+    fRetiredThreads.clear();
+}
+
+void TQuorvixClient::SendEmpty(uint8_t code) { SendFrame(TPacketWriter(code)); }

@@ -1,0 +1,115 @@
+#pragma once
+// An engine and an in-process stand-in server on loopback: a program folder
+// seeded from tests/fixtures/settings, an in-memory account store, and
+// shrunken timings so that supervision and reconnection run in moments.
+#include "engine/core/QuorvixClient.h"
+#include "engine/model/ContactModel.h"
+#include "engine/settings/ClientSettings.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSession.h"
+#include "standin/handlers/LoginService.h"
+#include "standin/store/AccountStore.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fTemp.isValid());
+        qputenv("XDG_CONFIG_HOME", (fTemp.path() + QStringLiteral("/config")).toUtf8());
+        fServer = std::make_unique<TStandinServer>(fTemp.path() + QStringLiteral("/server"));
+        fStore = std::make_unique<TAccountStore>();
+        fService = std::make_unique<TLoginService>(*fServer, *fStore);
+        ASSERT_TRUE(fServer->Listen(0));
+        AddAccount(QStringLiteral("alice"), QStringLiteral("secret"));
+        AddAccount(QStringLiteral("bob"), QStringLiteral("bobpw"));
+        AddAccount(QStringLiteral("carol"), QStringLiteral("carolpw"));
+        fStore->AddGroup(QStringLiteral("alice"), QStringLiteral("1"), QStringLiteral("我的好友"));
+        fStore->AddGroup(QStringLiteral("alice"), QStringLiteral("2"), QStringLiteral("同事"));
+        fStore->AddFriend(QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("1"));
+        fStore->AddFriend(QStringLiteral("alice"), QStringLiteral("carol"), QStringLiteral("2"));
+        fStore->AddFriend(QStringLiteral("bob"), QStringLiteral("alice"), QStringLiteral("1"));
+    }
+
+    void TearDown() override
+    {
+        fClients.clear();
+        // Let the closed sessions' deferred deletions run before the server goes.
+        qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
+    }
+
+    void AddAccount(const QString& login, const QString& password, int forcedResult = 0,
+                    const QString& message = QString())
+    {
+        TAccountStore::Account a;
+        a.Login = login;
+        a.DisplayName = login + QStringLiteral("的名字");
+        a.ForcedResult = forcedResult;
+        a.ResultMessage = message;
+        fStore->AddAccount(a, password);
+    }
+
+    static Timing FastTiming()
+    {
+        Timing t;
+        t.ConnectTimeout = 2000;
+        t.HeartbeatInterval = 150;
+        t.ReceiveTimeout = 800;
+        t.SupervisionRoundPause = 30;
+        t.SupervisionStepPause = 5;
+        t.ReconnectCountdownStep = 40;
+        t.ReconnectConnectWaitStep = 10;
+        t.ConfigReadRetryDelay = 10;
+        return t;
+    }
+
+    // A program folder of its own for each engine.
+    QString NewProgramFolder()
+    {
+        const QString folder = fTemp.path() + QStringLiteral("/client%1/").arg(fNextFolder++);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
+            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
+                                    folder + QLatin1String(name)));
+        return folder;
+    }
+
+    TQuorvixClient& NewClient(const QString& folder = QString())
+    {
+        auto client = std::make_unique<TQuorvixClient>(nullptr, folder.isEmpty() ? NewProgramFolder() : folder,
+                                                       FastTiming());
+        client->SetServerAddress(QStringLiteral("127.0.0.1"));
+        client->SetServerPort(fServer->Port());
+        client->SetMainListenPort(0);
+        client->SetUsePort80(false);
+        client->SetUsePort443(false);
+        client->SetAutoConnect(false);
+        fClients.push_back(std::move(client));
+        return *fClients.back();
+    }
+
+    // Logs in and waits for the friend list.
+    static bool LoginAndWait(TQuorvixClient& c, const QString& login, const QString& password)
+    {
+        bool got = false;
+        c.OnGettedFriendList = [&](QObject*) { got = true; };
+        c.Login(login, password, 1, QString(), false);
+        const bool ok = qxtest::WaitFor([&] { return got; });
+        c.OnGettedFriendList = nullptr;
+        return ok;
+    }
+
+    QTemporaryDir fTemp;
+    std::unique_ptr<TStandinServer> fServer;
+    std::unique_ptr<TAccountStore> fStore;
+    std::unique_ptr<TLoginService> fService;
+    std::vector<std::unique_ptr<TQuorvixClient>> fClients;
+    int fNextFolder = 0;
+};
