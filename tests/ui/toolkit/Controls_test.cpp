@@ -198,6 +198,28 @@ TEST(ImageButtons, SpeedButtonLayoutAndFrame)
     EXPECT_EQ(b.HoverColor(), ColorizeColor(0x808080, RGBColor(255, 0, 0)));
 }
 
+TEST(ImageButtons, SpeedButtonFrameOnlyWhileEnabled)
+{
+    TQuorvixSpeedButton b;
+    b.resize(40, 20);
+    b.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), b.mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(&b, &enter);
+    ASSERT_TRUE(b.Hovered());
+    QImage img = b.grab().toImage();
+    EXPECT_EQ(FromQColor(img.pixelColor(0, 5)), b.HoverColor());  // left edge
+    EXPECT_EQ(FromQColor(img.pixelColor(5, 5)), b.FillColor());
+    EXPECT_NE(FromQColor(img.pixelColor(0, 0)), b.HoverColor());  // corner left out
+    Press(&b, Qt::LeftButton, QPoint(5, 5));
+    img = b.grab().toImage();
+    EXPECT_EQ(FromQColor(img.pixelColor(0, 5)), b.DownColor());
+    Release(&b, Qt::LeftButton, QPoint(5, 5));
+    b.setEnabled(false);
+    img = b.grab().toImage();
+    EXPECT_NE(FromQColor(img.pixelColor(0, 5)), b.HoverColor());
+    EXPECT_NE(FromQColor(img.pixelColor(5, 0)), b.HoverColor());
+}
+
 TEST(Meters, PaintAtTheWorkedValues)
 {
     TQuorvixPeakControl meter;
