@@ -97,23 +97,27 @@ TEST(FrameDispatcher, LocalFaultsCostOnlyTheirOwnFrame)
 
 TEST(FrameDispatcher, ByteByByteAndRandomSplitsGiveTheSameCalls)
 {
-    const QByteArray stream = MixedStream();
-    const QStringList whole = Dispatch(stream, {});
+    // The mixed stream, and the same stream broken by a bad length before its end.
+    const QByteArray broken = MixedStream() + RawFrame(QxCmd::ChatMessage, 1) + Frame(QxCmd::HeartbeatReply);
+    for (const QByteArray& stream : {MixedStream(), broken}) {
+        const QStringList whole = Dispatch(stream, {});
+        ASSERT_EQ(whole.size(), stream == broken ? 10 : 9);
 
-    std::vector<int> everyByte;
-    for (int i = 1; i < stream.size(); ++i)
-        everyByte.push_back(i);
-    EXPECT_EQ(Dispatch(stream, everyByte), whole);
+        std::vector<int> everyByte;
+        for (int i = 1; i < stream.size(); ++i)
+            everyByte.push_back(i);
+        EXPECT_EQ(Dispatch(stream, everyByte), whole);
 
-    std::mt19937 rng(20240607);
-    for (int round = 0; round < 50; ++round) {
-        std::uniform_int_distribution<int> pick(1, int(stream.size()) - 1);
-        std::vector<int> cuts;
-        for (int i = 0, n = round % 12 + 1; i < n; ++i)
-            cuts.push_back(pick(rng));
-        std::sort(cuts.begin(), cuts.end());
-        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-        EXPECT_EQ(Dispatch(stream, cuts), whole) << "round " << round;
+        std::mt19937 rng(20240607);
+        for (int round = 0; round < 50; ++round) {
+            std::uniform_int_distribution<int> pick(1, int(stream.size()) - 1);
+            std::vector<int> cuts;
+            for (int i = 0, n = round % 12 + 1; i < n; ++i)
+                cuts.push_back(pick(rng));
+            std::sort(cuts.begin(), cuts.end());
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            EXPECT_EQ(Dispatch(stream, cuts), whole) << "round " << round;
+        }
     }
 }
 
