@@ -42,7 +42,7 @@ TColor FromQColor(const QColor& c)
 
 int RoundEven(double v)
 {
-    // lrint follows the current rounding mode, which is to-nearest-even by default.
+    // nearbyint follows the current rounding mode, which is to-nearest-even by default.
     return int(std::nearbyint(v));
 }
 

@@ -458,3 +458,16 @@ TEST(UserCard, FieldsLinksAndCaptions)
     EXPECT_LT(card.TelBox()->width(), before.width());
     TQuorvixUserCard::SharedCaptions() = TQuorvixUserCard::Captions();
 }
+
+#include "ui/controls/SingleBorderHintWindow.h"
+
+TEST(HintWindow, DrawsABlackOnePixelFrame)
+{
+    TSingleBorderHintWindow hint;
+    hint.ActivateHint(QPoint(10, 10), QStringLiteral("提示文字"));
+    const QImage img = hint.grab().toImage();
+    const int w = img.width(), h = img.height();
+    for (QPoint p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w / 2, 0)})
+        EXPECT_EQ(img.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
+    EXPECT_EQ(img.pixelColor(1, 1), QColor(0xFF, 0xFF, 0xE1));
+}
