@@ -11,7 +11,7 @@
 TSocketRecvThread::TSocketRecvThread(int fd, int bufferSize, const QByteArray& pending)
     : FSocket(fd)
 {
-    Buffer.resize(std::max({bufferSize, int(MaxFrameSize), int(pending.size())}));
+    Buffer.resize(std::max({bufferSize, int(MinBufferSize), int(pending.size())}));
     if (!pending.isEmpty()) {
         std::memcpy(Buffer.data(), pending.constData(), pending.size());
         BufferedCount = pending.size();

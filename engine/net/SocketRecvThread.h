@@ -16,6 +16,9 @@ class TSocketRecvThread {
 public:
     // The largest frame the wire format allows; every buffer holds at least one.
     static constexpr int MaxFrameSize = 32767;
+    // Each hand-over to the main thread costs about as much as copying tens
+    // of kilobytes, so a buffer takes in several frames per receive.
+    static constexpr int MinBufferSize = 256 * 1024;
 
     TSocketRecvThread(const TSocketRecvThread&) = delete;
     TSocketRecvThread& operator=(const TSocketRecvThread&) = delete;
