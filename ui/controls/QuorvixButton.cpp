@@ -1,5 +1,7 @@
 #include "ui/controls/QuorvixButton.h"
 
+#include "ui/graphics/BitmapHelpers.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -74,10 +76,12 @@ void TQuorvixButton::paintEvent(QPaintEvent*)
     const QRect middle = MiddleRect();
     if (middle.width() > 0 && !slices[slMiddle].isNull())
         p.drawImage(middle, slices[slMiddle]);
+    // Transparent: the side slices leave out their top-left colour.
+    auto side = [this](const QImage& img) { return fTransparent ? WithoutKeyColor(img) : img; };
     if (!slices[slLeft].isNull())
-        p.drawImage(0, 0, slices[slLeft]);
+        p.drawImage(0, 0, side(slices[slLeft]));
     if (!slices[slRight].isNull())
-        p.drawImage(width() - slices[slRight].width(), 0, slices[slRight]);
+        p.drawImage(width() - slices[slRight].width(), 0, side(slices[slRight]));
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     int flags = Qt::AlignCenter | Qt::TextShowMnemonic;

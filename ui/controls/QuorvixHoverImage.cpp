@@ -1,29 +1,9 @@
 #include "ui/controls/QuorvixHoverImage.h"
 
-#include "ui/graphics/ColorChange.h"
+#include "ui/graphics/BitmapHelpers.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-// The picture with its top-left colour made transparent.
-QImage Keyed(const QImage& picture)
-{
-    if (picture.isNull())
-        return picture;
-    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = img.pixel(0, 0);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF))
-                line[x] = 0;
-    }
-    return img;
-}
-
-}  // namespace
 
 TQuorvixHoverImage::TQuorvixHoverImage(QWidget* parent) : QWidget(parent)
 {
@@ -33,7 +13,7 @@ TQuorvixHoverImage::TQuorvixHoverImage(QWidget* parent) : QWidget(parent)
 void TQuorvixHoverImage::SetPicture(const QImage& picture)
 {
     fPicture = picture;
-    fShown = fTransparent ? Keyed(picture) : picture;
+    fShown = fTransparent ? WithoutKeyColor(picture) : picture;
     if (!picture.isNull())
         resize(picture.size());
     update();

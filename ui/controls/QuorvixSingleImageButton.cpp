@@ -1,5 +1,7 @@
 #include "ui/controls/QuorvixSingleImageButton.h"
 
+#include "ui/graphics/BitmapHelpers.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -66,10 +68,11 @@ TColor TQuorvixSingleImageButton::CaptionColor() const
 void TQuorvixSingleImageButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // The background may be transparent; the icon always is.
     if (!fPictures[fShown].isNull())
-        p.drawImage(0, 0, fPictures[fShown]);
+        p.drawImage(0, 0, fTransparent ? WithoutKeyColor(fPictures[fShown]) : fPictures[fShown]);
     if (!fBitmaps[fShown].isNull())
-        p.drawImage(IconPos(), fBitmaps[fShown]);
+        p.drawImage(IconPos(), WithoutKeyColor(fBitmaps[fShown]));
     if (!Caption().isEmpty()) {
         p.setFont(font());
         p.setPen(ToQColor(CaptionColor()));

@@ -79,3 +79,20 @@ QImage LoadPictureAsBitmap(const QString& fileName, int width, int height, bool 
     p.end();
     return result;
 }
+
+QImage WithoutKeyColor(const QImage& picture, TColor keyColor)
+{
+    if (picture.isNull())
+        return picture;
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyColor == clNone ? out.pixel(0, 0) & 0xFFFFFF
+                                        : qRgb(GetRValue(ResolveColor(keyColor)), GetGValue(ResolveColor(keyColor)),
+                                               GetBValue(ResolveColor(keyColor))) & 0xFFFFFF;
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    return out;
+}

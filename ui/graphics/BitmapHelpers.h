@@ -16,6 +16,10 @@ QRegion CreateRegionFromBitmap(int x, int y, const QImage& bitmap, TColor keyCol
 void Draw3DBorder(QPainter& canvas, TColor flatColor, TColor lightColor, TColor darkColor,
                   const QRect& rect, int state);
 
+// The picture with every pixel of keyColor made fully transparent (ARGB32),
+// for drawing it "transparent"; clNone takes the picture's top-left colour.
+QImage WithoutKeyColor(const QImage& picture, TColor keyColor = clNone);
+
 // A new width x height white bitmap with the picture stretched into it; a null
 // image when the file cannot be read.
 QImage LoadPictureAsBitmap(const QString& fileName, int width, int height, bool proportional);

@@ -31,21 +31,6 @@ void Stretch(QPainter& p, const QRect& dst, const QImage& src, const QRect& srcR
         p.drawImage(dst, src, srcRect);
 }
 
-// A picture drawn without the pixels of its key colour.
-QImage WithoutKey(const QImage& img, TColor key)
-{
-    QImage out = img.convertToFormat(QImage::Format_ARGB32);
-    key = ResolveColor(key);
-    const QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == (k & 0xFFFFFF))
-                line[x] = 0;
-    }
-    return out;
-}
-
 }  // namespace
 
 QString TQuorvixSkinForm::SkinsFolder()
@@ -191,7 +176,7 @@ void TQuorvixSkinForm::RenderFrame()
         if (s.RightCaptionWidth > 0)
             Copy(p, CW - R - s.RightCaptionWidth, 0, s.BmpCaption, s.BmpCaption.width() - s.RightCaptionWidth,
                  state * T, s.RightCaptionWidth, T);
-        p.drawImage(s.ImageIconLeft, s.ImageIconTop, WithoutKey(s.BmpIcon, s.TransparentColor));
+        p.drawImage(s.ImageIconLeft, s.ImageIconTop, WithoutKeyColor(s.BmpIcon, s.TransparentColor));
         fIconRect = QRect(s.ImageIconLeft, s.ImageIconTop, s.BmpIcon.width(), s.BmpIcon.height());
 
         // Caption text in the form's face at the skin's size, shortened to its room.

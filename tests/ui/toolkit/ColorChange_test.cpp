@@ -213,3 +213,15 @@ TEST(Stretch, TransparentPixelsTakeTheBackground)
     EXPECT_EQ(PixelOf(dst, 3, 3), clWhite);
     EXPECT_EQ(PixelOf(dst, 2, 2), RGBColor(0, 100, 0));
 }
+
+TEST(BitmapHelpers, WithoutKeyColor)
+{
+    QImage img = Solid(3, 1, RGBColor(255, 0, 255));
+    img.setPixelColor(1, 0, Qt::blue);
+    const QImage byCorner = WithoutKeyColor(img);
+    EXPECT_EQ(qAlpha(byCorner.pixel(0, 0)), 0);
+    EXPECT_EQ(byCorner.pixel(1, 0), qRgb(0, 0, 255));
+    const QImage byKey = WithoutKeyColor(img, RGBColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(byKey.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(byKey.pixel(0, 0)), 255);
+}

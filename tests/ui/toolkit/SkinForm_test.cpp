@@ -275,3 +275,19 @@ TEST_F(SkinFormTest, HoverShowsTheHoverFrameUntilTheMouseLeaves)
     QApplication::sendEvent(&form, &away);
     EXPECT_EQ(form.ButtonFrame(TSkinHit::MinButton) % 3, 0);
 }
+
+TEST_F(SkinFormTest, InactiveLookFollowsAllowDeactivateSkin)
+{
+    for (bool deactivate : {true, false}) {
+        if (!deactivate)
+            EditConfig("qx", "<AllowDeactivateSkin Value=\"True\"/>", "<AllowDeactivateSkin Value=\"False\"/>");
+        TQuorvixSkinForm form;
+        form.resize(300, 200);
+        form.show();
+        ASSERT_FALSE(form.isActiveWindow());  // nothing activates windows here
+        const TQuorvixSkin& s = form.Skin();
+        const int row = deactivate ? s.T + 10 : 10;  // inactive half below, active half on top
+        EXPECT_EQ(form.CaptionBand().pixelColor(150, 10), s.BmpCaption.pixelColor(20, row)) << deactivate;
+        EXPECT_EQ(form.ButtonFrame(TSkinHit::CloseButton), deactivate ? 3 : 0);
+    }
+}
