@@ -1,6 +1,7 @@
 #include "ConnectAndCheckTimeExpiredThread.h"
 
 #include "engine/core/QuorvixClient.h"
+#include "engine/net/BlockingTCPClient.h"
 #include "engine/protocol/QuorvixException.h"
 #include "platform/TickCount.h"
 
@@ -8,6 +9,9 @@ void TConnectAndCheckTimeExpiredThread::Execute()
 {
     try {
         fEngine->ConnectServer();
+        // The login sends several small requests in a row: without this each
+        // waits for the server's delayed acknowledgement of the one before.
+        fEngine->ServerConnection().SetNoDelay(true);
     } catch (const std::exception& e) {
         Error = ExceptionMessage(e);
         Report();

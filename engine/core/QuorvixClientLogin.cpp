@@ -15,7 +15,11 @@
 #include "platform/MainThread.h"
 #include "platform/TickCount.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
+#include <optional>
 
 namespace {
 
@@ -385,6 +389,21 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
         fSkippedFriendRecords = 0;
     }
     TClientSettings& s = *fSettings;
+    // Once per packet: finding the folder makes sure it exists.
+    std::optional<TContactCache> cache;
+    QSet<QString> cached;  // file names present, so absent caches cost no look-up each
+    try {
+        cache.emplace(fModel->Cache());
+        const QDir folder(QFileInfo(cache->BasicFileName(QStringLiteral("x"))).absolutePath());
+        for (const QString& name : folder.entryList(QDir::Files))
+            cached.insert(name.toCaseFolded());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << ExceptionMessage(e);  // no user folder: the server's values only
+    }
+    auto hasCache = [&](const QString& login) {
+        return cached.contains(QFileInfo(cache->BasicFileName(login)).fileName().toCaseFolded()) ||
+               cached.contains(QFileInfo(cache->ExFileName(login)).fileName().toCaseFolded());
+    };
     constexpr int kLinesPerRecord = 15;
     for (int i = 0; i < head.Count; ++i) {
         QStringList f;
@@ -414,7 +433,7 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
         // damaged cache just leaves the record as the server describes it.
         try {
             QString error;
-            if (!fModel->Cache().LoadUserInformation(*user, &error))
+            if (cache && hasCache(login) && !cache->LoadUserInformation(*user, &error))
                 qWarning().noquote() << error;
         } catch (const std::exception& e) {
             qWarning().noquote() << ExceptionMessage(e);

@@ -231,18 +231,15 @@ void TLoginService::SendGroups(TStandinSession& session)
 
 void TLoginService::SendFriends(TStandinSession& session)
 {
-    // The user's own record comes first: the client finds itself in the list.
     QList<QStringList> records;
-    auto record = [this](const QString& login, const QString& group) {
-        const auto account = fStore.FindAccount(login);
-        const TStandinSession* s = OnlineSession(login);
+    auto record = [this](const TAccountStore::Friend& f) {
+        const TStandinSession* s = OnlineSession(f.Login);
         const uint8_t state = s ? s->LoginState : 0;
-        const QString name = account ? account->DisplayName : login;
-        return QStringList{login,
+        return QStringList{f.Login,
                            QString::number(state),
                            state == 2 ? s->LeaveMessage : QString(),
-                           name,
-                           account ? account->Watchword : QString(),
+                           f.DisplayName,
+                           f.Watchword,
                            QStringLiteral("255"),
                            QString(),
                            QStringLiteral("NONE"),
@@ -250,14 +247,17 @@ void TLoginService::SendFriends(TStandinSession& session)
                            QStringLiteral("NONE"),
                            QStringLiteral("0"),
                            QStringLiteral("0"),
-                           account ? account->BranchID : QString(),
-                           group,
-                           name};
+                           f.BranchID,
+                           f.GroupID,
+                           f.DisplayName};
     };
-    records << record(session.LoginName, QString());
+    // The user's own record comes first: the client finds itself in the list.
+    const auto own = fStore.FindAccount(session.LoginName);
+    records << record({session.LoginName, QString(), own ? own->DisplayName : session.LoginName,
+                       own ? own->Watchword : QString(), own ? own->BranchID : QString()});
     for (const auto& f : fStore.Friends(session.LoginName))
         if (f.Login.compare(session.LoginName, Qt::CaseInsensitive) != 0)
-            records << record(f.Login, f.GroupID);
+            records << record(f);
     LastFriendListFrames = SendInParts(session, QxCmd::FriendList, records);
 }
 

@@ -154,12 +154,15 @@ std::optional<TAccountStore::Account> TAccountStore::FindAccount(const QString& 
 
 std::vector<TAccountStore::Friend> TAccountStore::Friends(const QString& owner) const
 {
-    const QVariantList r =
-        Rows(QStringLiteral("SELECT login, grp FROM friends WHERE owner = ? ORDER BY seq"), {Key(owner)}, 2);
+    const QVariantList r = Rows(QStringLiteral("SELECT f.login, f.grp, COALESCE(a.name, f.login), a.watchword, a.branch"
+                                               " FROM friends f LEFT JOIN accounts a ON a.key = f.friend"
+                                               " WHERE f.owner = ? ORDER BY f.seq"),
+                                {Key(owner)}, 5);
     std::vector<Friend> out;
-    out.reserve(size_t(r.size() / 2));
-    for (qsizetype i = 0; i < r.size(); i += 2)
-        out.push_back({r[i].toString(), r[i + 1].toString()});
+    out.reserve(size_t(r.size() / 5));
+    for (qsizetype i = 0; i < r.size(); i += 5)
+        out.push_back({r[i].toString(), r[i + 1].toString(), r[i + 2].toString(), r[i + 3].toString(),
+                       r[i + 4].toString()});
     return out;
 }
 

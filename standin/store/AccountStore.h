@@ -25,6 +25,10 @@ public:
     struct Friend {
         QString Login;
         QString GroupID;
+        // From the friend's account (the login itself when it has none).
+        QString DisplayName;
+        QString Watchword;
+        QString BranchID;
     };
     struct Group {
         QString ID;
