@@ -1,3 +1,4 @@
+#include "platform/TickCount.h"
 #include "EngineFixture.h"
 
 #include "engine/crypto/Md5.h"
@@ -78,6 +79,9 @@ TEST_F(EngineTest, ConnectsToTheStandinServerAndTheKeyExchangeDecodes)
     // The heartbeat is answered, and the answer counts as data received.
     const uint32_t before = client->LastReceiveTick();
     const uint32_t sent = client->LastSendTick();
+    // Ticks have millisecond resolution: let the clock move on so that a fresh
+    // send or receive is told apart from the last one.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return TickCount() != before && TickCount() != sent; }));
     client->SendHeartbeat();
     EXPECT_NE(client->LastSendTick() - sent, 0u);
     EXPECT_TRUE(qxtest::WaitFor([&] { return client->LastReceiveTick() != before; }));
