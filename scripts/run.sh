@@ -5,21 +5,24 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QX_BUILD_DIR:-$root/build}"
 tree="${QX_INSTALL_DIR:-$root/out/install}"
+port="${QX_STANDIN_PORT:-18600}"
 bash "$root/scripts/bootstrap.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"
-cmake --install "$build" --prefix "$tree"
+cmake --install "$build" --prefix "$tree" >/dev/null
 
-if [ ! -x "$tree/tools/qxstandin" ]; then
-  echo "run: the stand-in server is not built yet; nothing to start." >&2
-  exit 1
-fi
+data="$tree/standin-data"
+mkdir -p "$data"
+seed=()
+[ -f "$data/accounts.sqlite" ] || seed=(--seed "$tree/tools/demo-seed.json")
+
 if [ ! -x "$tree/GXQM/QXIM" ]; then
-  echo "run: the messenger (QXIM) is not built yet; starting only the stand-in server." >&2
-  exec "$tree/tools/qxstandin" --data "$tree/standin-data"
+  echo "run: the messenger QXIM is not part of this build yet; only the stand-in server runs."
+  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\". Stop with Ctrl+C."
+  exec "$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}"
 fi
 
-"$tree/tools/qxstandin" --data "$tree/standin-data" --write-hosts "$tree" &
+"$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}" &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
 "$tree/GXQM/QXIM"
