@@ -33,4 +33,19 @@ struct Timing {
 
     // Pending messages.
     uint32_t MessageIDRetryDelay = 100;     // a tick count already used as an id
+
+    // Peer-to-peer channels and received messages.
+    uint32_t BoxIdRetryDelay = 20;          // a tick count already used as a channel id
+    uint32_t ProbePause = 200;              // before each of the probes after a link change
+    int ProbeSends = 5;
+    uint32_t UDPHelloPause = 20;            // after each UDP hello
+    int UDPHelloSends = 5;
+    uint32_t HandshakeWaitStep = 10;        // a new outgoing connection waits for its reply
+    int HandshakeWaitSteps = 600;
+    uint32_t NegotiationWindow = 60000;     // a channel negotiates on its own this long
+    uint32_t UDPOfferFrom = 8000;           // offer UDP if not yet done
+    uint32_t AddressQueryFrom = 3000;       // ask the server again for the public address
+    uint32_t PeerKeepAliveInterval = 10000; // on direct links
+    uint32_t PeerConnectTimeout = 15000;    // one direct connect to a peer
+    int ReceivedMessagesLimit = 4096;       // received messages kept to spot a second delivery
 };

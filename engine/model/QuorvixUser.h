@@ -42,6 +42,9 @@ public:
     // The contact's peer-to-peer channel, created on first use by the channel
     // code and shared with its registry.
     std::shared_ptr<TQuorvixPtoPBox> PtoPBox;
+    // The channel, created (as initiator) on first use; null for a record
+    // without an engine.
+    std::shared_ptr<TQuorvixPtoPBox> GetPtoPBox();
 
     // Remark when it is set and the ShowRemark setting is on, else DisplayName.
     QString GetShowName() const;
