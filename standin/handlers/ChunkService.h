@@ -1,0 +1,71 @@
+#pragma once
+// The messaging server's side of chunked transfers, both ways: it takes head
+// images (0x11, answered with 0x12), files (0x24/0x25) and team faces
+// (0x84/0x85) that clients send, pushes head images, files and faces to
+// clients, asks an online user for a face it lacks (0x83), serves the file
+// (0x26) and face (0x86) requests, and tells clients where the offline-file
+// server is (0x60 -> 0x61), which offline files wait for them (0x99, and at
+// login) and forwards their "done" (0xC8).
+#include "standin/handlers/ChunkEndpoint.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <cstdint>
+
+class TAccountStore;
+class TLoginService;
+class TOfflineFileServer;
+class TPacketReader;
+class TStandinServer;
+class TStandinSession;
+
+class TChunkService {
+public:
+    // Install after the login service: the login handler is extended to
+    // announce waiting offline files.
+    TChunkService(TStandinServer& server, TLoginService& login, TAccountStore& accounts,
+                  TOfflineFileServer* offline = nullptr);
+    ~TChunkService();
+
+    TChunkEndpoint& Chunks() { return fChunks; }
+    QString HeadImageFolder() const;
+    QString FilesFolder() const;
+    QString FacesFolder() const;
+
+    struct HeadImage {
+        QString Hash;
+        uint8_t Type = 0;
+        QString Path;
+    };
+    // The last head image a user uploaded.
+    QHash<QString, HeadImage> HeadImages;  // case-folded login
+
+    // Offers the file at path to the session under offeredName with the
+    // offer command (0x24 or 0x84); false when the file cannot be read.
+    bool PushFile(TStandinSession& session, uint8_t offerCode, const QString& path, const QString& offeredName);
+    // Offers login's head image (0x11) to the session.
+    bool PushHeadImage(TStandinSession& session, const QString& login);
+
+private:
+    void Install();
+    void Watch(TStandinSession& session);
+    void HandleHeadImageOffer(TStandinSession& session, TPacketReader& body);
+    void HandleHeadImageAnswer(TStandinSession& session, TPacketReader& body);
+    void HandleFileOffer(TStandinSession& session, TPacketReader& body, uint8_t acceptCode, const QString& folder);
+    void HandleAcceptance(TStandinSession& session, TPacketReader& body);
+    void HandleFaceRequest(TStandinSession& session, TPacketReader& body);
+    void FaceStored(const QString& path);
+    void AnnounceOfflineFiles(TStandinSession& session);
+
+    TStandinServer& fServer;
+    TLoginService& fLogin;
+    TAccountStore& fAccounts;
+    TOfflineFileServer* fOffline;
+    TChunkEndpoint fChunks;
+    QObject fContext;
+    QSet<const void*> fWatched;
+    // Face file name (case-folded) -> sessions waiting for it.
+    QHash<QString, QList<TStandinSession*>> fFaceWaiters;
+};
