@@ -2,6 +2,8 @@
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
 #include "handlers/LoginService.h"
+#include "handlers/RoomService.h"
+#include "handlers/TeamService.h"
 #include "store/AccountStore.h"
 
 #include <QCommandLineParser>
@@ -68,6 +70,8 @@ int main(int argc, char* argv[])
     }
     server.Mode = parser.isSet(enterpriseOption) ? 1 : 0;
     TLoginService login(server, *store);
+    TTeamService teams(server, *store, login);
+    TRoomService rooms(server, *store, login);
     if (!server.Listen(quint16(port))) {
         std::fprintf(stderr, "qxstandin: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.ErrorString()));
         return 1;

@@ -107,6 +107,8 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
     fDispatcher.SetHandler(QxCmd::ServerHello, [this](TPacketReader& body) { ProcessServerHello(body); });
     fDispatcher.SetHandler(QxCmd::HeartbeatReply, [this](TPacketReader& body) { ProcessHeartbeatReply(body); });
     InstallLoginHandlers();
+    InstallTeamHandlers();
+    InstallRoomHandlers();
     fDispatcher.OnHandlerError = [](uint8_t code, const QString& message) {
         // The frame is lost, the connection goes on.
         qWarning().noquote() << message;
@@ -356,7 +358,8 @@ void TQuorvixClient::ServerDisconnected()
     PendingMessages.Clear();
     ReceivedMessages.Clear();
     PendingTeamMessages.Clear();
-    PtoPBoxes.Clear();  // pending room messages stay: a later session fails them by age
+    PtoPBoxes.Clear();
+    FailPendingRoomMessages();
     CloseListeners();
     fModel->ClearSession();
     SessionLost();

@@ -377,6 +377,41 @@ public:
     QString LeaveMessage() const { return fLeaveMessage; }
     void SetLoginState(uint8_t state, const QString& leaveMessage);
 
+    // --- teams, team messages and rooms ---
+    // Team requests refuse with "必须先登录" unless logged in and connected;
+    // ModifyRemarkTeamName and RequestTeamInfo send without that test.
+    void CreateTeam(const QString& ACaption, const QString& ACallBoard, const QString& AIntro,
+                    const QStringList& AMembers, bool ATemporary, uint8_t AValidate);
+    void DisbandTeam(int32_t ATeamID);
+    void QuitTeam(int32_t ATeamID);
+    void ModifyTeamInfo(int32_t ATeamID, const QString& ACaption, const QString& ACallBoard, const QString& AIntro,
+                        uint8_t AValidate);
+    void SetTeamMembers(int32_t ATeamID, const QStringList& ALogins);
+    void SetTeamManagers(int32_t ATeamID, const QStringList& ALogins);
+    // ASearchType: 0 number, 1 name, 2 introduction, 3 creator; AMatch: 0 exact, 1 partial.
+    void SearchTeams(uint8_t ASearchType, const QString& AKeyword, uint8_t AMatch, int32_t APageIndex);
+    void JoinTeam(int32_t ATeamID, const QString& AMessage);
+    void ResponseJoinTeam(int32_t ATeamID, const QString& ALoginName, bool AAccepted, const QString& AReason);
+    void ModifyRemarkTeamName(int32_t ATeamID, const QString& ALoginName, const QString& ARemarkName);
+    void RequestTeamInfo(int32_t ATeamID);
+    void SendTeamMessage(int32_t ATeamID, const QString& AFont, const QString& AText);
+    std::shared_ptr<TQuorvixTeam> FindTeam(int32_t ATeamID) const;
+    // Rooms: no login test; the room window drives them.
+    void ComeInRoom(const QString& ARoomCode, const QString& APassword);
+    void ComeOutRoom(const QString& ARoomCode);
+    // AToLoginName empty: to everyone in the room.
+    void SendRoomMessage(const QString& ARoomCode, const QString& AFont, const QString& AText,
+                         const QString& AToLoginName);
+    void RequestRoomTaxis();
+    void SendRoomCheck();
+    void DropRoomTaxis();
+    void ModifyRoomSetting(const QString& ARoomCode, const QString& AAffice, const QString& APublicTalk,
+                           const QString& APrivateTalk, const QString& AOpenState, const QString& ANote,
+                           const QString& AName, int32_t AMaxMemberCount, int32_t ATaxisMinutes,
+                           const QString& APassword);
+    void RoomInvite(const QString& ARoomCode, const QString& ALoginName);
+    void RoomReject(const QString& ARoomCode, const QString& ALoginName);
+
     // ---- Login, logout, supervision and automatic reconnection ----
     // Refusals are raised to the caller; connect failures and time-outs
     // arrive through OnLoginFailed.
@@ -409,6 +444,44 @@ public:
     void CheckPendingMessages();
 
 private:
+    // --- teams, team messages and rooms ---
+    void InstallTeamHandlers();
+    void InstallRoomHandlers();
+    void SetProcessHandler(uint8_t code, void (TQuorvixClient::*process)(TPacketReader&));
+    void SendTeamLoginList(uint8_t code, int32_t ATeamID, const QStringList& ALogins);
+    void FailPendingRoomMessages();
+    void ProcessCreateTeamResult(TPacketReader& body);
+    void ProcessTeamInfo(TPacketReader& body);
+    void ProcessTeamDisbanded(TPacketReader& body);
+    void ProcessTeamQuitted(TPacketReader& body);
+    void ProcessTeamInfoChanged(TPacketReader& body);
+    void ProcessTeamMembers(TPacketReader& body);
+    void ProcessTeamManagers(TPacketReader& body);
+    void ProcessSearchTeamResult(TPacketReader& body);
+    void ProcessJoinTeamRequest(TPacketReader& body);
+    void ProcessJoinTeamResponse(TPacketReader& body);
+    void ProcessTeamMemberJoined(TPacketReader& body);
+    void ProcessCanCreateTeams(TPacketReader& body);
+    void ProcessModifyRemarkTeamNameResult(TPacketReader& body);
+    void ProcessTeamMessage(TPacketReader& body);
+    void ProcessComeInRoomResult(TPacketReader& body);
+    void ProcessMyComeInRoom(TPacketReader& body);
+    void ProcessMyComeOutRoom(TPacketReader& body);
+    void ProcessRoomInfo(TPacketReader& body);
+    void ProcessRoomMessage(TPacketReader& body);
+    void ProcessCanRoomTaxis(TPacketReader& body);
+    void ProcessCanRoomTransfer(TPacketReader& body);
+    void ProcessRoomErrorCode(TPacketReader& body);
+    void ProcessDropTaxis(TPacketReader& body);
+    void ProcessRoomInvite(TPacketReader& body);
+    void ProcessRoomReject(TPacketReader& body);
+
+    // --- relayed transfers and offline files ---
+    void InstallTransferHandlers();
+    void ProcessLeaveFileServer(TPacketReader& body);
+    void ProcessLeaveFileMessage(TPacketReader& body);
+    void ProcessPleaseUploadTeamFace(TPacketReader& body);
+
     void InstallLoginHandlers();
     void CheckNotBusy() const;
     void ConnectAndLogin(bool AUseSavedPassword);

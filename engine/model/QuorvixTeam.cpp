@@ -7,13 +7,33 @@ const QString NL = QStringLiteral("\n");
 
 bool InLines(const QString& lines, const QString& login)
 {
-    return (NL + lines + NL).contains(NL + login + NL, Qt::CaseSensitive);
+    return (NL + lines + NL).contains(NL + login + NL, Qt::CaseInsensitive);
 }
 }  // namespace
 
 bool TQuorvixTeam::IsMember(const QString& login) const { return InLines(Members, login); }
 
 bool TQuorvixTeam::IsManager(const QString& login) const { return InLines(Managers, login); }
+
+int TQuorvixTeam::MemberCount() const
+{
+    int count = 0;
+    for (const QString& line : Members.split(NL))
+        if (!line.trimmed().isEmpty())
+            ++count;
+    return count;
+}
+
+void TQuorvixTeam::RemoveMember(const QString& login)
+{
+    QString text = NL + Members + NL;
+    text.replace(NL + login + NL, NL, Qt::CaseInsensitive);
+    if (text.endsWith(NL))
+        text.chop(1);
+    if (text.startsWith(NL))
+        text.remove(0, 1);
+    Members = text;
+}
 
 void TQuorvixTeam::RebuildMembers()
 {
@@ -43,10 +63,10 @@ void TQuorvixTeam::RemoveMemberRecord(const QString& loginName)
     if (!text.endsWith(NL))
         text.append(NL);
 
-    int pos = text.indexOf(NL + loginName + NL);
+    int pos = text.indexOf(NL + loginName + NL, 0, Qt::CaseInsensitive);
     int length = 1 + loginName.length();  // the line and the break before it
     if (pos < 0) {
-        pos = text.indexOf(NL + loginName + QLatin1Char('@'));
+        pos = text.indexOf(NL + loginName + QLatin1Char('@'), 0, Qt::CaseInsensitive);
         if (pos < 0)
             return;  // no record of that login: nothing changes
         length = text.indexOf(NL, pos + 1) - pos;
@@ -63,7 +83,7 @@ QString TQuorvixTeam::GetMemberRemark(const QString& loginName) const
 {
     const QString text = NL + MemberRecords + NL;
     const QString needle = NL + loginName + QLatin1Char('@');
-    const int pos = text.indexOf(needle);
+    const int pos = text.indexOf(needle, 0, Qt::CaseInsensitive);
     if (pos < 0)
         return QString();
     const int start = pos + needle.length();

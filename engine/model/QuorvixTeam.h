@@ -1,6 +1,7 @@
 #pragma once
 // A team the user belongs to, keyed by the decimal TeamID in Teams.
-// Membership is a text test on "\n"-separated login lists.
+// Membership is a text test on "\n"-separated login lists; logins compare
+// without regard to letter case, as everywhere else.
 #include <QString>
 #include <cstdint>
 
@@ -19,8 +20,12 @@ public:
     QString MemberRecords;      // "login" or "login@name card" lines, as the server sends them
     bool Temporary = false;
 
-    bool IsMember(const QString& login) const;   // case-sensitive
-    bool IsManager(const QString& login) const;  // case-sensitive
+    bool IsMember(const QString& login) const;
+    bool IsManager(const QString& login) const;
+    // Non-blank lines of Members.
+    int MemberCount() const;
+    // Drops the login's line from Members (the records are left alone).
+    void RemoveMember(const QString& login);
 
     // Call after storing the received member records in Members.
     void RebuildMembers();

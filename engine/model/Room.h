@@ -2,6 +2,7 @@
 // One room information packet: a fresh record handed to the room window,
 // which keeps it as its current room. The engine keeps no list of rooms.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class TRoom {
@@ -24,4 +25,10 @@ public:
     QString Password;
 
     bool HasFullRights() const { return Rights == QStringLiteral("1,2,3,4,5"); }
+
+    // Voice-port bookkeeping of MemberList (login, display name, port per member).
+    QStringList MemberLogins() const;
+    // The member's voice port on the room's relay; 0 when the member has none
+    // or is not in the room.
+    int VoicePortOf(const QString& login) const;
 };

@@ -87,8 +87,11 @@ public:
 
     static QString PasswordDigest(const QString& plainPassword);
 
-private:
+    // Statements on this store's database, for the stores that keep their
+    // own tables beside the accounts (they throw std::runtime_error).
     QVariantList Rows(const QString& sql, const QVariantList& binds, int columns) const;
     void Exec(const QString& sql, const QVariantList& binds = {}) const;
+
+private:
     QString fConnection;
 };

@@ -10,12 +10,13 @@ TEST(QuorvixTeamTest, MemberRecordsKeepNameCards)
     EXPECT_EQ(team.Members, QStringLiteral("A\nB\nC"));
     EXPECT_EQ(team.MemberRecords, QStringLiteral("A@N\n\nB\n  \nC@M"));  // as received
     EXPECT_TRUE(team.IsMember(QStringLiteral("B")));
-    EXPECT_FALSE(team.IsMember(QStringLiteral("b")));  // member tests are case-sensitive
+    EXPECT_TRUE(team.IsMember(QStringLiteral("b")));  // logins compare without regard to case
     EXPECT_FALSE(team.IsMember(QStringLiteral("A@N")));
 
     team.MemberRecords = QStringLiteral("A@N\nB\nC@M");
     EXPECT_EQ(team.GetMemberRemark(QStringLiteral("A")), QStringLiteral("N"));
     EXPECT_EQ(team.GetMemberRemark(QStringLiteral("B")), QString());
+    EXPECT_EQ(team.GetMemberRemark(QStringLiteral("a")), QStringLiteral("N"));
     team.MemberRecords = QStringLiteral("AB@N");
     EXPECT_EQ(team.GetMemberRemark(QStringLiteral("A")), QString());  // a prefix is not the member
 }
@@ -37,6 +38,8 @@ TEST(QuorvixTeamTest, AddingAndRemovingMemberRecords)
         {QStringLiteral("A@N\nB\nC@M"), QStringLiteral("A"), QStringLiteral("B\nC@M")},
         {QStringLiteral("A@N\nB\nC@M"), QStringLiteral("X"), QStringLiteral("A@N\nB\nC@M")},
         {QStringLiteral("AB\nA@N"), QStringLiteral("A"), QStringLiteral("AB")},
+        {QStringLiteral("Al@N\nBo\nC"), QStringLiteral("bO"), QStringLiteral("Al@N\nC")},
+        {QStringLiteral("Al@N\nBo\nC"), QStringLiteral("AL"), QStringLiteral("Bo\nC")},
     };
     for (const Case& c : cases) {
         team.MemberRecords = c.Records;

@@ -1,0 +1,500 @@
+#include "RoomService.h"
+
+#include "engine/protocol/CommandCodes.h"
+#include "engine/protocol/PacketReader.h"
+#include "engine/protocol/PacketWriter.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSession.h"
+#include "standin/handlers/LoginService.h"
+#include "standin/store/AccountStore.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace {
+
+const QString NL = QStringLiteral("\n");
+const QString kFullRights = QStringLiteral("1,2,3,4,5");
+const QString kRemoveRoom = QStringLiteral("[RemoveRoom]");
+const QString kRemoveUser = QStringLiteral("[RemoveUser],");
+
+QString Key(const QString& login) { return login.toCaseFolded(); }
+bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+TPacketWriter LoginAndByte(uint8_t code, const QString& login, uint8_t value)
+{
+    TPacketWriter w(code, 32);
+    w.WriteShortText(login, "login");
+    w.WriteByte(value, "byte");
+    return w;
+}
+
+TPacketWriter LoginOnly(uint8_t code, const QString& login)
+{
+    TPacketWriter w(code, 32);
+    w.WriteShortText(login, "login");
+    return w;
+}
+
+}  // namespace
+
+TRoomService::TRoomService(TStandinServer& server, TAccountStore& accounts, TLoginService& login)
+    : fServer(server), fAccounts(accounts), fLogin(login)
+{
+    Install();
+    QObject::connect(&fSweep, &QTimer::timeout, [this] { Sweep(); });
+    fSweep.start(1000);
+}
+
+TRoomService::~TRoomService() { fSweep.stop(); }
+
+void TRoomService::SetSweepInterval(int ms) { fSweep.start(ms); }
+
+bool TRoomService::Online(const TStandinSession& s) const { return fLogin.OnlineSession(s.LoginName) == &s; }
+
+void TRoomService::Install()
+{
+    auto on = [this](uint8_t code, void (TRoomService::*fn)(TStandinSession&, TPacketReader&)) {
+        fServer.SetHandler(code, [this, fn](TStandinSession& s, TPacketReader& body) {
+            if (Online(s))
+                (this->*fn)(s, body);
+        });
+    };
+    auto bare = [this](uint8_t code, void (TRoomService::*fn)(TStandinSession&)) {
+        fServer.SetHandler(code, [this, fn](TStandinSession& s, TPacketReader&) {
+            if (Online(s))
+                (this->*fn)(s);
+        });
+    };
+    on(QxCmd::EnterRoom, &TRoomService::Enter);
+    on(QxCmd::LeaveRoom, &TRoomService::Leave);
+    on(QxCmd::SendRoomMessage, &TRoomService::Chat);
+    bare(QxCmd::JoinMicrophoneQueue, &TRoomService::JoinQueue);
+    bare(QxCmd::MicrophoneQueueCheck, &TRoomService::CheckQueue);
+    bare(QxCmd::GiveMicrophoneBack, &TRoomService::DropQueue);
+    on(QxCmd::RoomSettings, &TRoomService::Settings);
+    on(QxCmd::RoomInvitation, &TRoomService::Invite);
+    on(QxCmd::RoomInvitationRefused, &TRoomService::Reject);
+}
+
+// ---- Look-ups ----
+
+TRoomService::Room* TRoomService::Find(const QString& code)
+{
+    const auto it = fRooms.find(Key(code));
+    return it == fRooms.end() ? nullptr : &it->second;
+}
+
+TRoomService::Room* TRoomService::RoomOf(const QString& login)
+{
+    const auto code = fRoomOf.constFind(Key(login));
+    return code == fRoomOf.constEnd() ? nullptr : Find(*code);
+}
+
+TRoomService::Member* TRoomService::MemberOf(Room& room, const QString& login)
+{
+    for (Member& m : room.Members)
+        if (SameLogin(m.Login, login))
+            return &m;
+    return nullptr;
+}
+
+bool TRoomService::IsManager(const Room& room, const QString& login) const
+{
+    return room.Managers.contains(login, Qt::CaseInsensitive);
+}
+
+bool TRoomService::HasRoom(const QString& code) const { return fRooms.count(Key(code)) != 0; }
+
+QStringList TRoomService::Members(const QString& code) const
+{
+    QStringList out;
+    if (const auto it = fRooms.find(Key(code)); it != fRooms.end())
+        for (const Member& m : it->second.Members)
+            out << m.Login;
+    return out;
+}
+
+QString TRoomService::Speaker(const QString& code) const
+{
+    const auto it = fRooms.find(Key(code));
+    return it == fRooms.end() ? QString() : it->second.Speaker;
+}
+
+// ---- Sending ----
+
+void TRoomService::SendTo(const QString& login, const TPacketWriter& frame)
+{
+    if (TStandinSession* s = fLogin.OnlineSession(login); s && s->IsOpen())
+        s->Send(frame);
+}
+
+void TRoomService::SendToAll(const Room& room, const TPacketWriter& frame)
+{
+    for (const Member& m : room.Members)
+        SendTo(m.Login, frame);
+}
+
+void TRoomService::SendError(const QString& login, uint8_t code)
+{
+    TPacketWriter w(QxCmd::RoomErrorCode, 1);
+    w.WriteByte(code, "code");
+    SendTo(login, w);
+}
+
+void TRoomService::SendInfo(Room& room, const QString& login)
+{
+    QStringList members, queue;
+    for (const Member& m : room.Members)
+        members << m.Login << m.Name << QString::number(m.VoicePort);
+    for (const QueueEntry& e : room.Queue)
+        queue << QStringLiteral("%1,%2,%3").arg(e.Login).arg(e.Number).arg(e.Type);
+    TPacketWriter w(QxCmd::RoomInformation, 512);
+    w.WriteShortText(room.Name, "name");
+    w.WriteShortText(room.Code, "code");
+    w.WriteShortText(room.Note, "note");
+    w.WriteShortText(room.Info, "info");
+    w.WriteShortText(IsManager(room, login) ? kFullRights : QStringLiteral("1"), "rights");
+    w.WriteLongText(members.join(NL), "members");
+    w.WriteLongText(room.Managers.join(NL), "managers");
+    w.WriteLongText(queue.join(NL), "queue");
+    w.WriteShortText(room.Affice, "affice");
+    SendTo(login, w);
+}
+
+void TRoomService::SendInfoToAll(Room& room)
+{
+    for (const Member& m : room.Members)
+        SendInfo(room, m.Login);
+}
+
+void TRoomService::Watch(TStandinSession& s)
+{
+    if (s.property("qxWatchedByRooms").toBool())
+        return;
+    s.setProperty("qxWatchedByRooms", true);
+    QObject::connect(&s, &TStandinSession::Closed, &fServer, [this](TStandinSession* closed) {
+        // Only the user's live session takes the user out of its room.
+        const TStandinSession* live = fLogin.OnlineSession(closed->LoginName);
+        if (live && live != closed)
+            return;
+        if (Room* room = RoomOf(closed->LoginName))
+            RemoveMember(*room, closed->LoginName, true);
+    });
+}
+
+// ---- Entering and leaving ----
+
+void TRoomService::Enter(TStandinSession& s, TPacketReader& body)
+{
+    const QString code = body.ReadShortText().trimmed();
+    const QString password = body.ReadShortText();
+    auto result = [&](uint8_t r) {
+        TPacketWriter w(QxCmd::EnterRoomResult, 1);
+        w.WriteByte(r, "result");
+        s.Send(w);
+    };
+    const QString login = s.LoginName;
+    Room* room = Find(code);
+    if (!room) {
+        if (!SameLogin(code, login)) {
+            result(EnterNoRoom);
+            return;
+        }
+        // A user's own room comes into being when its owner enters it.
+        Room fresh;
+        fresh.Code = fresh.Owner = login;
+        fresh.Name = login + QStringLiteral("的多人讨论组");
+        fresh.Password = password;
+        fresh.OpenState = password.isEmpty() ? '1' : '2';
+        fresh.Managers = {login};
+        room = &(fRooms[Key(code)] = fresh);
+    }
+    if (!MemberOf(*room, login)) {
+        if (!IsManager(*room, login)) {
+            if (room->OpenState == '0') {
+                result(EnterClosed);
+                return;
+            }
+            if (room->OpenState == '2' && password != room->Password) {
+                result(EnterWrongPassword);
+                return;
+            }
+            if (int(room->Members.size()) >= room->MaxMembers) {
+                result(EnterFull);
+                return;
+            }
+        }
+        // One room at a time: entering another leaves the last.
+        if (Room* last = RoomOf(login); last && last != room)
+            RemoveMember(*last, login, true);
+        const auto account = fAccounts.FindAccount(login);
+        room->Members.push_back({login, account ? account->DisplayName : login, 0});
+        fRoomOf.insert(Key(login), Key(room->Code));
+        Watch(s);
+        const TPacketWriter entered = LoginAndByte(QxCmd::MemberEnteredRoom, login, IsManager(*room, login));
+        for (const Member& m : room->Members)
+            if (!SameLogin(m.Login, login))
+                SendTo(m.Login, entered);
+    }
+    result(EnterOK);
+    SendInfo(*room, login);
+}
+
+void TRoomService::Leave(TStandinSession& s, TPacketReader& body)
+{
+    const QString code = body.ReadShortText();
+    if (Room* room = Find(code); room && MemberOf(*room, s.LoginName))
+        RemoveMember(*room, s.LoginName, true);
+}
+
+void TRoomService::RemoveMember(Room& room, const QString& login, bool tellOthers)
+{
+    const bool manager = IsManager(room, login);
+    const bool queueChanged = DropFromQueue(room, login);
+    std::erase_if(room.Members, [&](const Member& m) { return SameLogin(m.Login, login); });
+    fRoomOf.remove(Key(login));
+    if (tellOthers) {
+        const TPacketWriter left = LoginAndByte(QxCmd::MemberLeftRoom, login, manager);
+        SendToAll(room, left);
+        SendTo(login, left);
+    }
+    if (room.Members.empty()) {
+        fRooms.erase(Key(room.Code));
+        return;
+    }
+    if (queueChanged)
+        SendInfoToAll(room);
+}
+
+void TRoomService::CloseRoom(const QString& code)
+{
+    Room* room = Find(code);
+    if (!room)
+        return;
+    for (const Member& m : room->Members)
+        fRoomOf.remove(Key(m.Login));
+    fRooms.erase(Key(code));
+}
+
+// ---- Room chat and its control texts ----
+
+void TRoomService::Chat(TStandinSession& s, TPacketReader& body)
+{
+    const QString code = body.ReadShortText();
+    const QString receiver = body.ReadShortText();
+    const uint32_t id = body.ReadCardinal();
+    const double time = body.ReadTime();
+    const QString font = body.ReadShortText();
+    const QString text = body.ReadLongText();
+    Room* room = Find(code);
+    const Member* sender = room ? MemberOf(*room, s.LoginName) : nullptr;
+    if (!sender)
+        return;  // no echo: the sender's message fails
+    const bool manager = IsManager(*room, s.LoginName);
+    const bool removeRoom = text == kRemoveRoom;
+    const bool removeUser = text.startsWith(kRemoveUser);
+    // Control texts count only from those who may give them.
+    if ((removeRoom && !SameLogin(room->Owner, s.LoginName)) || (removeUser && !manager))
+        return;
+    TPacketWriter w(QxCmd::RoomMessage, 64 + int(text.size()) * 2);
+    w.WriteShortText(room->Code, "code");
+    w.WriteShortText(sender->Login, "sender");
+    w.WriteShortText(receiver, "receiver");
+    w.WriteCardinal(id, "id");
+    w.WriteTime(time, "time");
+    w.WriteShortText(font, "font");
+    w.WriteLongText(text, "text");
+    if (receiver.isEmpty()) {
+        if (room->PublicTalk == '0' && !manager)
+            return;
+        SendToAll(*room, w);
+    } else {
+        if ((room->PrivateTalk == '0' && !manager) || !MemberOf(*room, receiver))
+            return;
+        SendTo(receiver, w);
+        if (!SameLogin(receiver, s.LoginName))
+            SendTo(s.LoginName, w);
+    }
+    if (removeRoom) {
+        CloseRoom(room->Code);
+    } else if (removeUser) {
+        const QString removed = text.mid(kRemoveUser.size()).trimmed();
+        if (!SameLogin(removed, room->Owner) && MemberOf(*room, removed))
+            RemoveMember(*room, removed, true);
+    }
+}
+
+// ---- The microphone queue ----
+
+void TRoomService::JoinQueue(TStandinSession& s)
+{
+    Room* room = RoomOf(s.LoginName);
+    if (!room) {
+        SendError(s.LoginName, ErrorNotQueued);
+        return;
+    }
+    if (SameLogin(room->Speaker, s.LoginName))
+        return;
+    for (const QueueEntry& e : room->Queue)
+        if (SameLogin(e.Login, s.LoginName))
+            return;
+    room->Queue.push_back({MemberOf(*room, s.LoginName)->Login, room->NextNumber++, 0, Now()});
+    SendToAll(*room, LoginOnly(QxCmd::MicrophoneQueueTurn, room->Queue.back().Login));
+    if (room->Speaker.isEmpty())
+        GrantNext(*room);
+    else
+        SendInfoToAll(*room);
+}
+
+void TRoomService::CheckQueue(TStandinSession& s)
+{
+    if (Room* room = RoomOf(s.LoginName))
+        for (QueueEntry& e : room->Queue)
+            if (SameLogin(e.Login, s.LoginName))
+                e.LastCheck = Now();
+}
+
+void TRoomService::DropQueue(TStandinSession& s)
+{
+    if (Room* room = RoomOf(s.LoginName); room && DropFromQueue(*room, s.LoginName))
+        SendInfoToAll(*room);
+}
+
+bool TRoomService::DropFromQueue(Room& room, const QString& login)
+{
+    bool dropped = false;
+    if (SameLogin(room.Speaker, login)) {
+        if (Member* m = MemberOf(room, login))
+            m->VoicePort = 0;
+        room.Speaker.clear();
+        dropped = true;
+    }
+    dropped |= std::erase_if(room.Queue, [&](const QueueEntry& e) { return SameLogin(e.Login, login); }) > 0;
+    if (!dropped)
+        return false;
+    SendToAll(room, LoginOnly(QxCmd::MicrophoneQueueDrop, login));
+    if (room.Speaker.isEmpty())
+        GrantNext(room);
+    return true;
+}
+
+uint16_t TRoomService::FreeVoicePort() const
+{
+    QSet<uint16_t> used;
+    for (const auto& [key, room] : fRooms)
+        for (const Member& m : room.Members)
+            if (m.VoicePort)
+                used.insert(m.VoicePort);
+    for (uint32_t port = FirstVoicePort; port <= LastVoicePort && port < 32768; ++port)
+        if (!used.contains(uint16_t(port)))
+            return uint16_t(port);
+    return 0;
+}
+
+void TRoomService::GrantNext(Room& room)
+{
+    if (!room.Speaker.isEmpty() || room.Queue.empty())
+        return;
+    const QueueEntry next = room.Queue.front();
+    const uint16_t port = FreeVoicePort();
+    Member* member = MemberOf(room, next.Login);
+    if (!member)
+        return;
+    if (port == 0) {
+        SendError(next.Login, ErrorWaitRelay);  // stays first in line
+        return;
+    }
+    room.Queue.erase(room.Queue.begin());
+    room.Speaker = member->Login;
+    room.SpeakerSince = Now();
+    member->VoicePort = port;
+    TPacketWriter w(QxCmd::RoomTransferPermission, 64);
+    w.WriteShortText(member->Login, "login");
+    w.WriteByte(uint8_t(qBound(0, room.TaxisMinutes, 255)), "minutes");
+    w.WriteByte(uint8_t(next.Number & 0xFF), "number");
+    w.WriteShortText(RelayAddress, "address");
+    w.WriteWord(port, "port");
+    SendToAll(room, w);
+    SendInfoToAll(room);
+}
+
+void TRoomService::Sweep()
+{
+    const qint64 now = Now();
+    std::vector<std::pair<QString, QString>> expired;  // (room code, login)
+    for (auto& [key, room] : fRooms) {
+        for (const QueueEntry& e : room.Queue)
+            if (now - e.LastCheck > QueueTimeoutMs)
+                expired.emplace_back(room.Code, e.Login);
+        if (!room.Speaker.isEmpty() && now - room.SpeakerSince > qint64(room.TaxisMinutes) * MinuteMs)
+            expired.emplace_back(room.Code, room.Speaker);
+    }
+    for (const auto& [code, login] : expired)
+        if (Room* room = Find(code); room && DropFromQueue(*room, login))
+            SendInfoToAll(*room);
+}
+
+// ---- Settings and invitations ----
+
+void TRoomService::Settings(TStandinSession& s, TPacketReader& body)
+{
+    const QString code = body.ReadShortText();
+    const QString affice = body.ReadShortText();
+    const uint8_t publicTalk = body.ReadByte();
+    const uint8_t privateTalk = body.ReadByte();
+    const uint8_t openState = body.ReadByte();
+    const QString note = body.ReadShortText();
+    const QString name = body.ReadShortText();
+    const uint16_t maxMembers = body.ReadWord();
+    const uint16_t minutes = body.ReadWord();
+    const QString password = body.ReadShortText();
+    Room* room = Find(code);
+    if (!room || !IsManager(*room, s.LoginName))
+        return;
+    auto flag = [](uint8_t b, char fallback) { return b == '0' || b == '1' || b == '2' ? char(b) : fallback; };
+    room->Affice = affice;
+    room->PublicTalk = flag(publicTalk, room->PublicTalk) == '0' ? '0' : '1';
+    room->PrivateTalk = flag(privateTalk, room->PrivateTalk) == '0' ? '0' : '1';
+    room->OpenState = flag(openState, room->OpenState);
+    room->Note = note;
+    if (!name.trimmed().isEmpty())
+        room->Name = name;
+    if (maxMembers > 0)
+        room->MaxMembers = maxMembers;
+    if (minutes > 0)
+        room->TaxisMinutes = minutes;
+    room->Password = password;
+    SendInfoToAll(*room);
+}
+
+void TRoomService::Invite(TStandinSession& s, TPacketReader& body)
+{
+    const QString code = body.ReadShortText();
+    const QString invitee = body.ReadShortText().trimmed();
+    Room* room = Find(code);
+    if (!room || !MemberOf(*room, s.LoginName))
+        return;
+    if (!fAccounts.FindAccount(invitee)) {
+        SendError(s.LoginName, ErrorNoSuchLogin);
+        return;
+    }
+    TPacketWriter w(QxCmd::RoomInvitation, 32);
+    w.WriteShortText(room->Code, "code");
+    w.WriteShortText(s.LoginName, "inviter");
+    w.WriteFlag(room->OpenState == '2', "password");
+    SendTo(invitee, w);
+}
+
+void TRoomService::Reject(TStandinSession& s, TPacketReader& body)
+{
+    const QString code = body.ReadShortText();
+    const QString inviter = body.ReadShortText();
+    Room* room = Find(code);
+    TPacketWriter w(QxCmd::RoomInvitationRefused, 32);
+    w.WriteShortText(room ? room->Code : code, "code");
+    w.WriteShortText(s.LoginName, "login");
+    w.WriteFlag(room && room->OpenState == '2', "password");
+    SendTo(inviter, w);
+}

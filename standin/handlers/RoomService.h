@@ -1,0 +1,116 @@
+#pragma once
+// The stand-in server's rooms, kept in memory: a user's own login is the code
+// of that user's own room, which entering creates (locked when the owner gives
+// a password). Entering (0xB0 with EnterResult, 0xB3 to the entrant, 0xB1 to
+// the others), leaving (0xB2), room chat to all or to one with the sender's
+// echo, the microphone queue (0xB5, 0xB6 with the relay address and the
+// granted member's voice port, 0xB9), its keep-alive, the control texts
+// "[RemoveRoom]" and "[RemoveUser],login", settings (an updated 0xB3 to every
+// member) and invitations (0xB8 code 3 for an unknown login). A user is in
+// one room at a time.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class TAccountStore;
+class TLoginService;
+class TPacketReader;
+class TPacketWriter;
+class TStandinServer;
+class TStandinSession;
+
+class TRoomService {
+public:
+    // The 0xB0 result byte.
+    enum EnterResult : uint8_t { EnterOK = 0, EnterWrongPassword = 1, EnterNoRoom = 2, EnterFull = 3, EnterClosed = 4 };
+    // The 0xB8 codes.
+    enum ErrorCode : uint8_t { ErrorNotQueued = 1, ErrorWaitRelay = 2, ErrorNoSuchLogin = 3 };
+
+    TRoomService(TStandinServer& server, TAccountStore& accounts, TLoginService& login);
+    ~TRoomService();
+
+    // Where granted speakers send their voice: the relay's address and its
+    // ports, all below 32768.
+    QString RelayAddress = QStringLiteral("127.0.0.1");
+    uint16_t FirstVoicePort = 20000;
+    uint16_t LastVoicePort = 32767;
+    // A queue entry without a keep-alive for this long is dropped; a speaker's
+    // turn lasts the room's minutes of MinuteMs each.
+    int QueueTimeoutMs = 30000;
+    int MinuteMs = 60000;
+    void SetSweepInterval(int ms);
+
+    // Test views.
+    bool HasRoom(const QString& code) const;
+    QStringList Members(const QString& code) const;
+    QString Speaker(const QString& code) const;
+
+private:
+    struct Member {
+        QString Login;
+        QString Name;
+        uint16_t VoicePort = 0;
+    };
+    struct QueueEntry {
+        QString Login;
+        int Number = 0;
+        int Type = 0;
+        qint64 LastCheck = 0;
+    };
+    struct Room {
+        QString Code;
+        QString Owner;
+        QString Name, Note, Info, Affice, Password;
+        char PublicTalk = '1', PrivateTalk = '1', OpenState = '1';
+        int MaxMembers = 100;
+        int TaxisMinutes = 5;
+        QStringList Managers;
+        std::vector<Member> Members;
+        std::vector<QueueEntry> Queue;
+        QString Speaker;
+        qint64 SpeakerSince = 0;
+        int NextNumber = 1;
+    };
+
+    void Install();
+    void Enter(TStandinSession& s, TPacketReader& body);
+    void Leave(TStandinSession& s, TPacketReader& body);
+    void Chat(TStandinSession& s, TPacketReader& body);
+    void JoinQueue(TStandinSession& s);
+    void CheckQueue(TStandinSession& s);
+    void DropQueue(TStandinSession& s);
+    void Settings(TStandinSession& s, TPacketReader& body);
+    void Invite(TStandinSession& s, TPacketReader& body);
+    void Reject(TStandinSession& s, TPacketReader& body);
+
+    Room* Find(const QString& code);
+    Room* RoomOf(const QString& login);
+    Member* MemberOf(Room& room, const QString& login);
+    bool IsManager(const Room& room, const QString& login) const;
+    void RemoveMember(Room& room, const QString& login, bool tellOthers);
+    void CloseRoom(const QString& code);
+    // Drops login from the queue or ends its turn; the next in line may get the microphone.
+    bool DropFromQueue(Room& room, const QString& login);
+    void GrantNext(Room& room);
+    uint16_t FreeVoicePort() const;
+    void SendInfo(Room& room, const QString& login);
+    void SendInfoToAll(Room& room);
+    void SendToAll(const Room& room, const TPacketWriter& frame);
+    void SendTo(const QString& login, const TPacketWriter& frame);
+    void SendError(const QString& login, uint8_t code);
+    void Watch(TStandinSession& s);
+    void Sweep();
+    bool Online(const TStandinSession& s) const;
+
+    TStandinServer& fServer;
+    TAccountStore& fAccounts;
+    TLoginService& fLogin;
+    std::map<QString, Room> fRooms;    // by case-folded code; references stay valid
+    QHash<QString, QString> fRoomOf;   // case-folded login -> case-folded code
+    QTimer fSweep;
+};
