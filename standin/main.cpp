@@ -1,6 +1,7 @@
 // qxstandin: the stand-in messaging server on loopback, for tests and the
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
+#include "handlers/ChatService.h"
 #include "handlers/LoginService.h"
 #include "handlers/RoomService.h"
 #include "handlers/TeamService.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
     TLoginService login(server, *store);
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
+    TChatService chat(server, login, *store);
     if (!server.Listen(quint16(port))) {
         std::fprintf(stderr, "qxstandin: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.ErrorString()));
         return 1;

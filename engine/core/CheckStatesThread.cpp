@@ -29,6 +29,7 @@ void TCheckStatesThread::Execute()
         const std::function<void()> steps[] = {
             [this] { fEngine->CheckHeartbeat(*this); },
             [this] { fEngine->CheckAutoState(*this); },
+            [this] { fEngine->KeepPeerChannelsAlive(); },
             checkPending ? std::function<void()>([this] { fEngine->CheckPendingMessages(); })
                          : std::function<void()>(),
         };

@@ -109,6 +109,7 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
     InstallLoginHandlers();
     InstallTeamHandlers();
     InstallRoomHandlers();
+    InstallChatHandlers();
     fDispatcher.OnHandlerError = [](uint8_t code, const QString& message) {
         // The frame is lost, the connection goes on.
         qWarning().noquote() << message;
@@ -136,6 +137,7 @@ TQuorvixClient::~TQuorvixClient()
 {
     // Threads first: they reach the connection and the flags below.
     StopThreads();
+    FreePtoPBoxes();
     CloseListeners();
     // No event may reach an owner that is being torn down with us.
     fConnection->OnDisconnect = nullptr;
@@ -358,7 +360,7 @@ void TQuorvixClient::ServerDisconnected()
     PendingMessages.Clear();
     ReceivedMessages.Clear();
     PendingTeamMessages.Clear();
-    PtoPBoxes.Clear();
+    FreePtoPBoxes();
     FailPendingRoomMessages();
     CloseListeners();
     fModel->ClearSession();

@@ -443,6 +443,25 @@ public:
     void CheckAutoState(TCheckStatesThread& thread);
     void CheckPendingMessages();
 
+    // --- one-to-one chat and peer channels ---
+    // Handlers of the chat packets, from the server and from a peer channel's
+    // direct link alike (the channel passes its engine).
+    static void ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Client, bool FromServer);
+    static void ProcessChatMessageAck(TPacketReader& Body, TQuorvixClient* Client);
+    static void ProcessInputting(TPacketReader& Body, TQuorvixClient* Client);
+    static void ProcessShakeWindow(TPacketReader& Body, TQuorvixClient* Client);
+    // Asks a contact for a face image (32-character MD5 text); "必须先登录" unless logged in.
+    void RequestFace(const QString& ALoginName, const QString& AFaceMD5Code);
+    void SendPleaseSendFace(const QString& ALoginName, const QString& AFaceMD5Code);
+    // One keep-alive step for every channel, the last first.
+    void KeepPeerChannelsAlive();
+    // Ends every channel, the last first, and empties the registry.
+    void FreePtoPBoxes();
+    // Received messages kept per engine to spot a second delivery: at most
+    // Times().ReceivedMessagesLimit, the oldest dropped first.
+    void InstallChatHandlers();
+    void CheckPendingChatMessages(uint32_t now);
+
 private:
     // --- teams, team messages and rooms ---
     void InstallTeamHandlers();

@@ -9,6 +9,7 @@
 #include "engine/model/ContactModel.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/net/BlockingTCPServer.h"
+#include "engine/p2p/QuorvixPtoPBox.h"
 #include "engine/protocol/PacketWriter.h"
 #include "engine/protocol/QuorvixException.h"
 #include "engine/settings/ClientSettings.h"
@@ -507,6 +508,7 @@ void TQuorvixClient::OpenListeners()
         } catch (const std::exception&) {
             continue;  // taken: try the next one
         }
+        TQuorvixPtoPBox::AttachListener(this, *server);
         Listeners.Add(QString::number(port), std::shared_ptr<TBlockingTCPServer>(server.release()));
         break;
     }
@@ -614,18 +616,7 @@ void TQuorvixClient::CheckPendingMessages()
 {
     const uint32_t now = TickCount();
     auto olderThan = [now](uint32_t age) { return [now, age](const auto& r) { return TickElapsed(r.MessageID, now) >= age; }; };
-    // A one-to-one message that is due to be sent again has nothing to go
-    // through without the receiver's peer channel: it has failed.
-    FailPending(
-        PendingMessages,
-        [&](const TQuorvixMessage& m) {
-            const uint32_t age = TickElapsed(m.MessageID, now);
-            if (age >= fTiming.MessageFailAge)
-                return true;
-            const auto receiver = fModel->GetUser(m.ToLoginName, false);
-            return age >= fTiming.ResendAge && !(receiver && receiver->PtoPBox);
-        },
-        [this](const auto& m) { DoSendMessageFailed(m); });
+    CheckPendingChatMessages(now);
     FailPending(PendingTeamMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendTeamMessageFailed(m); });
     FailPending(PendingRoomMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendRoomMessageFailed(m); });
 }

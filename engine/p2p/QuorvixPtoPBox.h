@@ -72,6 +72,8 @@ public:
     TRecvThread* AcceptedLink = nullptr;  // not owned
     std::unique_ptr<TBlockingUDPSocket> UDPSocket;
     std::shared_ptr<TBlockingTCPClient> TCPLink;
+    // Any thread: the connection is the adopted outgoing link.
+    bool OwnsTCPLink(const TBlockingTCPClient* Link) const { return Link && fTCPLinkRaw.load() == Link; }
     bool Destroying() const { return fDestroying.load(); }
     bool UDPOfferSent = false;
     bool UDPConfirmSent = false;
@@ -136,6 +138,7 @@ private:
     friend class TTryConnectThread;
     TQuorvixPtoPBox() = default;
 
+    void SendRelayed(const TPacketWriter& Frame);
     void SendConnectRequest();
     void SendUDPOffer();
     void SendPunchRequest();
@@ -167,6 +170,7 @@ private:
 
     std::atomic<uint8_t> fLinkMode{lmRelay};
     std::atomic<bool> fDestroying{false};
+    std::atomic<const TBlockingTCPClient*> fTCPLinkRaw{nullptr};
     std::recursive_mutex fLock;
     TBlockingTCPClient* fRelayLink = nullptr;
     std::shared_ptr<TTryConnectThread> fTryThread;

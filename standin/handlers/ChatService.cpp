@@ -1,0 +1,38 @@
+#include "ChatService.h"
+
+#include "LoginService.h"
+#include "engine/protocol/CommandCodes.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSession.h"
+#include "standin/store/AccountStore.h"
+
+TChatService::TChatService(TStandinServer& server, TLoginService& login, TAccountStore& store)
+    : fServer(server), fLogin(login), fStore(store), fRelay(server, login)
+{
+    if (fUdp.Bind(0))
+        fLogin.UdpPort = fUdp.Port();
+    else
+        qCWarning(lcStandin) << "UDP port could not be bound; clients negotiate TCP only";
+    fRelay.OnAddresseeOffline = [this](const QString& addressee, const TRelayedPacket& packet) {
+        // Only chat messages wait, and only for an account that exists.
+        if (packet.Code == QxCmd::ChatMessage && fStore.FindAccount(addressee))
+            fOffline.Add(addressee, packet);
+    };
+    // The blacklist request follows the friend list: from then on the client
+    // knows its contacts, and a waiting message finds its sender among them.
+    auto previous = fServer.OnFrameHandled;
+    fServer.OnFrameHandled = [this, previous](TStandinSession& session, uint8_t code) {
+        if (previous)
+            previous(session, code);
+        if (code == QxCmd::BlacklistRequest)
+            DeliverOffline(session);
+    };
+}
+
+void TChatService::DeliverOffline(TStandinSession& session)
+{
+    if (session.LoginName.isEmpty() || fLogin.OnlineSession(session.LoginName) != &session)
+        return;
+    for (const TRelayedPacket& packet : fOffline.Take(session.LoginName))
+        TRelayService::Deliver(session, packet);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// Two or three engines and an in-process stand-in server with the chat relay,
+// offline messages and the UDP address echo, on loopback, with shrunken timings.
+#include "engine/core/QuorvixClient.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/QuorvixUser.h"
+#include "engine/net/BlockingTCPServer.h"
+#include "engine/p2p/QuorvixPtoPBox.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSession.h"
+#include "standin/handlers/ChatService.h"
+#include "standin/handlers/LoginService.h"
+#include "standin/store/AccountStore.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class ChatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fTemp.isValid());
+        qputenv("XDG_CONFIG_HOME", (fTemp.path() + QStringLiteral("/config")).toUtf8());
+        // Peers offer each other loopback only.
+        TQuorvixPtoPBox::LocalAddressList = [] { return QStringLiteral("127.0.0.1"); };
+        fServer = std::make_unique<TStandinServer>(fTemp.path() + QStringLiteral("/server"));
+        fStore = std::make_unique<TAccountStore>();
+        fLogin = std::make_unique<TLoginService>(*fServer, *fStore);
+        fChat = std::make_unique<TChatService>(*fServer, *fLogin, *fStore);
+        ASSERT_TRUE(fServer->Listen(0));
+        for (const char* login : {"alice", "bob", "mallory"}) {
+            TAccountStore::Account a;
+            a.Login = QString::fromLatin1(login);
+            a.DisplayName = a.Login;
+            fStore->AddAccount(a, QStringLiteral("pw"));
+        }
+        fStore->AddGroup(QStringLiteral("alice"), QStringLiteral("1"), QStringLiteral("我的好友"));
+        fStore->AddGroup(QStringLiteral("bob"), QStringLiteral("1"), QStringLiteral("我的好友"));
+        fStore->AddFriend(QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("1"));
+        fStore->AddFriend(QStringLiteral("bob"), QStringLiteral("alice"), QStringLiteral("1"));
+    }
+
+    void TearDown() override
+    {
+        fClients.clear();
+        qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
+    }
+
+    static Timing FastTiming()
+    {
+        Timing t;
+        t.ConnectTimeout = 3000;
+        t.SupervisionRoundPause = 10;
+        t.SupervisionStepPause = 1;
+        t.ConfigReadRetryDelay = 10;
+        t.ProbePause = 5;
+        t.UDPHelloPause = 1;
+        t.HandshakeWaitStep = 5;
+        t.HandshakeWaitSteps = 1000;
+        t.PeerConnectTimeout = 2000;
+        t.BoxIdRetryDelay = 1;
+        t.MessageIDRetryDelay = 1;
+        return t;
+    }
+
+    TQuorvixClient& NewClient(const Timing& timing = FastTiming())
+    {
+        const QString folder = fTemp.path() + QStringLiteral("/client%1/").arg(fNextFolder++);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
+            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
+                                    folder + QLatin1String(name)));
+        auto client = std::make_unique<TQuorvixClient>(nullptr, folder, timing);
+        client->SetServerAddress(QStringLiteral("127.0.0.1"));
+        client->SetServerPort(fServer->Port());
+        client->SetMainListenPort(0);
+        client->SetUsePort80(false);
+        client->SetUsePort443(false);
+        client->SetAutoConnect(false);
+        fClients.push_back(std::move(client));
+        return *fClients.back();
+    }
+
+    static bool LoginAndWait(TQuorvixClient& c, const QString& login)
+    {
+        bool got = false;
+        c.OnGettedFriendList = [&](QObject*) { got = true; };
+        c.Login(login, QStringLiteral("pw"), 1, QString(), false);
+        const bool ok = qxtest::WaitFor([&] { return got; });
+        c.OnGettedFriendList = nullptr;
+        return ok;
+    }
+
+    // Alice and Bob logged in, talking through the server only.
+    std::pair<TQuorvixClient*, TQuorvixClient*> AliceAndBobOnRelay(const Timing& aliceTiming = FastTiming())
+    {
+        TQuorvixClient& a = NewClient(aliceTiming);
+        TQuorvixClient& b = NewClient();
+        EXPECT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+        EXPECT_TRUE(LoginAndWait(b, QStringLiteral("bob")));
+        CloseListeners(a, false);
+        CloseListeners(b, false);
+        return {&a, &b};
+    }
+
+    // Closes the engine's peer listeners. keepEntries: the engine still offers
+    // them (with no port), as a peer behind a firewall would.
+    static void CloseListeners(TQuorvixClient& c, bool keepEntries)
+    {
+        for (const auto& entry : c.Listeners)
+            entry.Object->Close();
+        if (!keepEntries)
+            c.Listeners.Clear();
+    }
+
+    static std::shared_ptr<TQuorvixPtoPBox> BoxFor(TQuorvixClient& c, const QString& peer)
+    {
+        return c.GetUser(peer, false)->GetPtoPBox();
+    }
+
+    QTemporaryDir fTemp;
+    std::unique_ptr<TStandinServer> fServer;
+    std::unique_ptr<TAccountStore> fStore;
+    std::unique_ptr<TLoginService> fLogin;
+    std::unique_ptr<TChatService> fChat;
+    std::vector<std::unique_ptr<TQuorvixClient>> fClients;
+    int fNextFolder = 0;
+};

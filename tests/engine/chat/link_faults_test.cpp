@@ -1,0 +1,138 @@
+// The direct links refuse what they must not carry: frames before the
+// handshake, datagrams from strangers, empty datagrams; the connect thread
+// never outlives its channel's use and never goes around the user's proxy.
+#include "ChatFixture.h"
+
+#include "engine/net/Proxy.h"
+#include "engine/p2p/PeerPacketCodes.h"
+#include "engine/protocol/PacketReader.h"
+#include "engine/protocol/PacketWriter.h"
+#include "platform/DayTime.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+QByteArray ChatFrame(const QString& receiver, const QString& sender, uint32_t id, const QString& text)
+{
+    TPacketWriter w(QxPeer::ChatMessage);
+    w.WriteShortText(receiver, "receiver").WriteShortText(sender, "sender");
+    w.WriteCardinal(id).WriteTime(NowDays()).WriteShortText(QString(), "font").WriteLongText(text, "text");
+    return w.Frame();
+}
+
+// Hands a connect request from the peer (as the server delivers it) to the engine.
+void DeliverConnectRequest(TQuorvixClient& c, const QString& from, uint32_t boxId, uint16_t port)
+{
+    TPacketWriter w(QxPeer::ConnectRequest);
+    w.WriteShortText(from, "login").WriteCardinal(boxId).WriteFlag(true).WriteShortText(QStringLiteral("127.0.0.1"), "a");
+    w.WriteByte(1).WriteWord(port).WriteFlag(true);
+    TPacketReader r(w.Frame().mid(TPacketWriter::HeaderLength), w.Code());
+    TQuorvixPtoPBox::ProcessConnectRequest(r, &c);
+}
+
+}  // namespace
+
+TEST_F(ChatTest, AcceptedConnectionCarriesNothingBeforeItsHandshake)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    int shown = 0;
+    a.OnReceivedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>&) { ++shown; };
+    ASSERT_FALSE(a.Listeners.IsEmpty());
+    QTcpSocket raw;
+    raw.connectToHost(QStringLiteral("127.0.0.1"), quint16(a.Listeners.At(0)->Port()));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return raw.state() == QAbstractSocket::ConnectedState; }));
+    // A chat message, then a handshake for a channel that does not exist:
+    // the message is dropped and the handshake closes the connection.
+    TPacketWriter hs(QxPeer::TCPHandshake);
+    hs.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(12345).WriteCardinal(1);
+    hs.WriteShortText(QStringLiteral("10001"), "e").WriteShortText(QStringLiteral("ab"), "n");
+    raw.write(ChatFrame(QStringLiteral("alice"), QStringLiteral("bob"), 5, QStringLiteral("sneaky")) + hs.Frame());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return raw.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(shown, 0);
+}
+
+// On a UDP link only the peer's endpoint speaks, and an empty datagram is nothing.
+TEST_F(ChatTest, UDPLinkIgnoresStrangersAndEmptyDatagrams)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    CloseListeners(a, false);
+    int shown = 0;
+    a.OnReceivedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>&) { ++shown; };
+    const auto box = a.GetUser(QStringLiteral("bob"), false)->GetPtoPBox();
+    // As a confirmed UDP link would leave it.
+    box->PeerLinkAddress = QStringLiteral("127.0.0.1");
+    box->PeerLinkPort = 40001;
+    box->SetLinkMode(TQuorvixPtoPBox::lmUDP);
+    const QByteArray frame = ChatFrame(QStringLiteral("alice"), QStringLiteral("bob"), 9, QStringLiteral("hi"));
+    box->ProcessUDPData(frame.constData(), 0, QStringLiteral("127.0.0.1"), 40001);
+    box->ProcessUDPData(frame.constData(), int(frame.size()), QStringLiteral("127.0.0.1"), 40002);
+    box->ProcessUDPData(frame.constData(), int(frame.size()), QStringLiteral("127.0.0.2"), 40001);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(box->GetLinkMode(), TQuorvixPtoPBox::lmUDP);
+    box->ProcessUDPData(frame.constData(), int(frame.size()), QStringLiteral("127.0.0.1"), 40001);
+    EXPECT_EQ(shown, 1);
+    // Before the link is confirmed even the peer's endpoint carries no chat.
+    box->SetLinkMode(TQuorvixPtoPBox::lmRelay);
+    const QByteArray other = ChatFrame(QStringLiteral("alice"), QStringLiteral("bob"), 10, QStringLiteral("early"));
+    box->ProcessUDPData(other.constData(), int(other.size()), QStringLiteral("127.0.0.1"), 40001);
+    EXPECT_EQ(shown, 1);
+}
+
+// Destroying a channel while its connect thread waits for a handshake reply
+// ends that attempt at once; the thread lets go of the channel.
+TEST_F(ChatTest, DestroyEndsTheConnectAttempt)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    QTcpServer silent;  // accepts and never answers the handshake
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    DeliverConnectRequest(a, QStringLiteral("bob"), 777, silent.serverPort());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return silent.hasPendingConnections(); }));
+    QTcpSocket* conn = silent.nextPendingConnection();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return conn->bytesAvailable() > 0; }));
+    EXPECT_EQ(uint8_t(conn->peek(1)[0]), QxPeer::TCPHandshake);
+    std::weak_ptr<TQuorvixPtoPBox> weak = TQuorvixPtoPBox::FindBox(&a, 777, QStringLiteral("bob"));
+    ASSERT_FALSE(weak.expired());
+    weak.lock()->Destroy();
+    a.GetUser(QStringLiteral("bob"), false)->PtoPBox.reset();
+    // The wait would last seconds; the end comes at once.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return conn->state() == QAbstractSocket::UnconnectedState; }, 2000));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return weak.expired(); }, 2000));
+}
+
+// A connect through the user's proxy that fails is not tried again directly.
+TEST_F(ChatTest, FailedProxyConnectIsNotRetriedDirectly)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    QTcpServer proxy;  // takes the connection and closes it: the proxy fails
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+    int proxyConnections = 0;
+    QObject::connect(&proxy, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = proxy.nextPendingConnection()) {
+            ++proxyConnections;
+            s->close();
+            s->deleteLater();
+        }
+    });
+    QTcpServer peer, sentinel;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(sentinel.listen(QHostAddress::LocalHost, 0));
+    a.Proxy()->SetProxyType(ptSocks5);
+    a.Proxy()->SetAddress(QStringLiteral("127.0.0.1"));
+    a.Proxy()->SetPort(proxy.serverPort());
+    TPacketWriter w(QxPeer::ConnectRequest);
+    w.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(888).WriteFlag(true);
+    w.WriteShortText(QStringLiteral("127.0.0.1"), "a").WriteByte(2).WriteWord(peer.serverPort());
+    w.WriteWord(sentinel.serverPort()).WriteFlag(true);
+    TPacketReader r(w.Frame().mid(TPacketWriter::HeaderLength), w.Code());
+    TQuorvixPtoPBox::ProcessConnectRequest(r, &a);
+    // The second port is tried only after the first one's attempt is over.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return proxyConnections >= 2; }));
+    EXPECT_FALSE(peer.hasPendingConnections());
+    EXPECT_FALSE(sentinel.hasPendingConnections());
+}
