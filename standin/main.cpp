@@ -2,7 +2,10 @@
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
 #include "handlers/ChatService.h"
+#include "handlers/ContactService.h"
 #include "handlers/LoginService.h"
+#include "http/StandinHttpServer.h"
+#include "store/ContactStore.h"
 #include "handlers/RoomService.h"
 #include "handlers/TeamService.h"
 #include "store/AccountStore.h"
@@ -71,6 +74,14 @@ int main(int argc, char* argv[])
     }
     server.Mode = parser.isSet(enterpriseOption) ? 1 : 0;
     TLoginService login(server, *store);
+    // Contacts and account services, with the web server of head images.
+    TStandinHttpServer http(QDir(data).filePath(QStringLiteral("http")));
+    if (!http.Listen(0)) {
+        std::fprintf(stderr, "qxstandin: cannot start the head-image web server\n");
+        return 1;
+    }
+    TContactStore contacts(*store);
+    TContactService contactService(server, login, *store, contacts, &http);
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);

@@ -107,6 +107,9 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
     fDispatcher.SetHandler(QxCmd::ServerHello, [this](TPacketReader& body) { ProcessServerHello(body); });
     fDispatcher.SetHandler(QxCmd::HeartbeatReply, [this](TPacketReader& body) { ProcessHeartbeatReply(body); });
     InstallLoginHandlers();
+    InstallContactHandlers();
+    InstallAccountHandlers();
+    InstallSystemHandlers();
     InstallTeamHandlers();
     InstallRoomHandlers();
     InstallChatHandlers();
@@ -339,6 +342,8 @@ void TQuorvixClient::ProcessServerHello(TPacketReader& body)
     fServerMode = mode;
     if (PendingAction == 0 && fLoggingIn)
         SendLoginRequest();
+    else if (PendingAction == 1 && fRegistering)
+        SendRegisterRequest();
 }
 
 void TQuorvixClient::ProcessHeartbeatReply(TPacketReader&) { fLastReceiveTick = TickCount(); }
@@ -348,6 +353,9 @@ void TQuorvixClient::ServerDisconnected()
     fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
+    RegCodeReceived = RegCodeIsText = false;
+    RegCodeText.clear();
+    RegCodeImage.clear();
     fServerExponent.clear();
     fServerModulus.clear();
     fDispatcher.Reset();

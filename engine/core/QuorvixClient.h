@@ -11,6 +11,7 @@
 #include "engine/core/Timing.h"
 #include "engine/protocol/FrameDispatcher.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ class TEngineThread;
 class TBlockingTCPClientRecvThread;
 class TClientSettings;
 class TContactModel;
+class TDownFile;
 class TPacketWriter;
 class TProxy;
 class TQuorvixPtoPBox;
@@ -412,6 +414,74 @@ public:
     void RoomInvite(const QString& ARoomCode, const QString& ALoginName);
     void RoomReject(const QString& ARoomCode, const QString& ALoginName);
 
+    // --- contacts and account services ---
+    // Contact information (requests with a login test refuse with "必须先登录").
+    void ModifyRemark(const QString& ALoginName, const QString& ARemark);
+    void ModifyRemarkTel(const QString& ALoginName, const QString& ARemarkTel);
+    void ModifyRemarkMobile(const QString& ALoginName, const QString& ARemarkMobile);
+    void RequestUserExInformation(const QString& ALoginName);
+    void ModifyMyExInformation(const QString& ATrueName, const QString& ACompany, const QString& ABranch,
+                               const QString& ADuty, const QString& ACalling, const QString& ACountry,
+                               const QString& AProvince, const QString& ACity, const QString& ATel,
+                               const QString& AMobile, const QString& AEmail, const QString& APost,
+                               const QString& AAddress, const QString& AURL, const QString& AIntro,
+                               uint8_t ASex, uint8_t ASecret, const QString& AValidateType);
+    void ModifyNameAndWatchword(const QString& ADisplayName, const QString& AWatchword);
+    void ClearHeadImage();
+    void DownloadHeadImage(const QString& ALoginName);
+    // Search, friend requests, blacklist and groups.
+    void SearchUsers(uint8_t AType, const QString& AKey, uint8_t AMatchMode, int32_t APageIndex, uint8_t ASex);
+    void AddFriend(const QString& AGroupID, const QString& ALoginName, const QString& ATag, bool AFlag);
+    void ResponseAddFriend(const QString& AGroupID, const QString& ALoginName, const QString& AReason, bool AAccepted);
+    void AddToBlacklist(const QString& ALoginName);
+    void RemoveFromBlacklist(const QString& ALoginName);
+    void DeleteFriend(const QString& AGroupID, const QString& ALoginName);
+    void MoveFriend(const QString& AOldGroupID, const QString& ANewGroupID, const QString& ALoginName);
+    void AddGroup(const QString& AGroupName);
+    void DeleteGroup(const QString& AGroupID);
+    void RenameGroup(const QString& AGroupID, const QString& AGroupName);
+    void FinishLeaveFile(int32_t AID);
+    // Account and service commands.
+    void RequestUserInformation(const QString& ALoginName, bool AFlag);
+    // Sends 0x19 with the old password's digest and the new password; 0x1A answers.
+    void ChangePassword(const QString& AOldPassword, const QString& ANewPassword);
+    void ChangeMyState(uint8_t AState, const QString& AStatusText);
+    void RequestLeaveFileDownload(int32_t AID);
+    void RequestLeaveFiles();
+    void Attend(const QString& ALoginName);
+    void CancelAttend(const QString& ALoginName);
+    void SendUserInformationRequest(const QString& ALoginName, bool AFlag);
+    void SendChangeState(uint8_t AState, const QString& AStatusText);
+    void SendRegisterRequest();
+    void RequestDownloadFile(const QString& AFileName);
+    // Registration: connects with PendingAction 1; the server answers the
+    // hello with a code (OnGettedRegisterCodeImage), then SubmitRegistration
+    // sends the new account with the code the user read; 0x0C brings the result.
+    void Register();
+    void SubmitRegistration(const QString& ALoginName, const QString& APassword, const QString& ADisplayName,
+                            const QString& ACode);
+    bool RegCodeReceived = false;
+    bool RegCodeIsText = false;
+    QString RegCodeText;
+    QByteArray RegCodeImage;
+    bool AutoStatePending = false;
+    QStringList FollowerList;  // who follows the own user's comments
+    QStringList FollowedList;  // whose comments the own user follows
+    // Advertisement settings (0x92); the windows read them on OnReceivedAdversement.
+    bool MainAdVisible = false;
+    int16_t MainAdHeight = 0;
+    QString MainAdUrl;
+    bool ChatAdVisible = false;
+    int16_t ChatAdHeight = 0;
+    QString ChatAdUrl;
+    bool WebSearchVisible = false;
+    QString WebSearchUrl;
+    QString WebSearchHint;
+    // The most friend requesters and other-user records kept; the oldest go first.
+    static constexpr int MaxAddFriendRequesters = 256;
+    // Head images fetched for a hash that did not match: not fetched again until the hash changes.
+    int HeadImageDownloadsStarted() const { return fHeadImageDownloadsStarted; }
+
     // ---- Login, logout, supervision and automatic reconnection ----
     // Refusals are raised to the caller; connect failures and time-outs
     // arrive through OnLoginFailed.
@@ -500,6 +570,22 @@ private:
     void ProcessLeaveFileServer(TPacketReader& body);
     void ProcessLeaveFileMessage(TPacketReader& body);
     void ProcessPleaseUploadTeamFace(TPacketReader& body);
+
+    // --- contacts and account services ---
+    void InstallContactHandlers();
+    void InstallAccountHandlers();
+    void InstallSystemHandlers();
+    void SendRemark(const std::shared_ptr<TQuorvixUser>& user, int field, const QString& value);
+    void UpdateHeadImage(const std::shared_ptr<TQuorvixUser>& user);
+    void HeadImageDownloaded(const QString& source, const QString& dest, bool ok, const QString& error);
+    void TeamFaceDownloaded(const QString& source, const QString& dest, bool ok, const QString& error);
+    void SaveUserCache(const TQuorvixUser& user);
+    void NewCachedUserInto(TQuorvixUser& user);  // loads the cache files into the record
+    void RememberRequester(const QString& ALoginName);
+    TDownFile* fHeadImageDownloader = nullptr;  // owned as a child of the engine
+    TDownFile* fTeamFaceDownloader = nullptr;
+    QHash<QString, QString> fHeadImageFetched;  // case-folded login -> hash fetched last
+    int fHeadImageDownloadsStarted = 0;
 
     void InstallLoginHandlers();
     void CheckNotBusy() const;

@@ -407,6 +407,15 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
     };
     constexpr int kLinesPerRecord = 15;
     for (int i = 0; i < head.Count; ++i) {
+        if (lines.Left() < kLinesPerRecord) {
+            // The text ends inside a record: the records it cannot hold are
+            // skipped and reported, and the list still completes.
+            const int missing = head.Count - i;
+            fFriendRecordsSeen += missing;
+            fSkippedFriendRecords += missing;
+            qWarning().noquote() << QStringLiteral("好友列表数据行数不足，已跳过 %1 条记录").arg(missing);
+            break;
+        }
         QStringList f;
         f.reserve(kLinesPerRecord);
         for (int l = 0; l < kLinesPerRecord; ++l)

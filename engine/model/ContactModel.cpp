@@ -67,6 +67,8 @@ TContactModel::UserPtr TContactModel::GetUser(const QString& loginName, bool add
             if (!result) {
                 result = NewCachedUser(loginName);
                 OtherUsers.Add(loginName, result);
+                while (OtherUsers.Count() > MaxOtherUsers)
+                    OtherUsers.Delete(0);
             }
         }
     }

@@ -26,7 +26,10 @@ public:
     TKeyedList<TQuorvixUser> Friends;
     TKeyedList<TQuorvixUser> Strangers;  // saved in Strangers.XML
     TKeyedList<TQuorvixUser> Blacklist;
-    TKeyedList<TQuorvixUser> OtherUsers;  // made on demand by GetUser
+    TKeyedList<TQuorvixUser> OtherUsers;  // made on demand by GetUser, the latest MaxOtherUsers
+    // Any login can reach GetUser through a server push: keep the latest
+    // records only (views keep theirs alive through the shared pointer).
+    static constexpr int MaxOtherUsers = 1000;
     TKeyedList<TGroup> Groups;
     TKeyedList<TQuorvixBranchInfo> Branches;
     TKeyedList<TQuorvixTeam> Teams;           // keyed by decimal TeamID

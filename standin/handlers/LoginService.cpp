@@ -232,10 +232,10 @@ void TLoginService::SendGroups(TStandinSession& session)
 void TLoginService::SendFriends(TStandinSession& session)
 {
     QList<QStringList> records;
-    auto record = [this](const TAccountStore::Friend& f) {
+    auto record = [this, &session](const TAccountStore::Friend& f) {
         const TStandinSession* s = OnlineSession(f.Login);
         const uint8_t state = s ? s->LoginState : 0;
-        return QStringList{f.Login,
+        QStringList lines{f.Login,
                            QString::number(state),
                            state == 2 ? s->LeaveMessage : QString(),
                            f.DisplayName,
@@ -250,6 +250,9 @@ void TLoginService::SendFriends(TStandinSession& session)
                            f.BranchID,
                            f.GroupID,
                            f.DisplayName};
+        if (DecorateFriendRecord)
+            DecorateFriendRecord(session.LoginName, lines);
+        return lines;
     };
     // The user's own record comes first: the client finds itself in the list.
     const auto own = fStore.FindAccount(session.LoginName);

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <cstdint>
 
 class TAccountStore;
@@ -39,6 +41,11 @@ public:
     // The live session of a login, or null.
     TStandinSession* OnlineSession(const QString& login) const;
     int OnlineCount() const { return int(fOnline.size()); }
+    // Tells the online users who have login among their friends its state (0x08).
+    void SendPresence(const QString& login, uint8_t state, const QString& leaveMessage);
+    // Lets the contact service fill a friend record's profile lines (head
+    // image, remarks, capabilities) for the list of owner.
+    std::function<void(const QString& owner, QStringList& record)> DecorateFriendRecord;
     // Frames of the last friend list sent (tests check the split).
     int LastFriendListFrames = 0;
 
@@ -46,7 +53,6 @@ private:
     void Install();
     void HandleLogin(TStandinSession& session, uint8_t result, const QString& message);
     void GoneOffline(TStandinSession* session);
-    void SendPresence(const QString& login, uint8_t state, const QString& leaveMessage);
     void SendTeamList(TStandinSession& session);
     void SendTeamInfo(TStandinSession& session, int32_t id);
     void SendDepartments(TStandinSession& session);

@@ -197,10 +197,10 @@ TEST(FrameDispatcher, CommandTableHasEveryRowOnce)
         up += (uint8_t(c.Direction) & 1) != 0;
         down += (uint8_t(c.Direction) & 2) != 0;
     }
-    EXPECT_EQ(CommandTable().size(), 163u);
+    EXPECT_EQ(CommandTable().size(), 165u);  // with the registration data and password change requests
     // Codes travelling down that the client must recognise include both-way ones.
     EXPECT_EQ(FindCommand(QxCmd::TeamMessage, TCommandDirection::Down)->Direction, TCommandDirection::Both);
-    EXPECT_EQ(up, 103);
+    EXPECT_EQ(up, 105);
     EXPECT_EQ(down, 112);
 }
 
