@@ -2,13 +2,16 @@
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
 #include "handlers/ChatService.h"
+#include "handlers/ChunkService.h"
 #include "handlers/ContactService.h"
 #include "handlers/LoginService.h"
 #include "http/StandinHttpServer.h"
+#include "offline/OfflineFileServer.h"
 #include "store/ContactStore.h"
 #include "handlers/RoomService.h"
 #include "handlers/TeamService.h"
 #include "store/AccountStore.h"
+#include "store/OfflineFileStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,6 +85,14 @@ int main(int argc, char* argv[])
     }
     TContactStore contacts(*store);
     TContactService contactService(server, login, *store, contacts, &http);
+    // Relayed transfers, and the offline-file server on a port of its own.
+    TOfflineFileStore offlineFiles(QDir(data).filePath(QStringLiteral("offline.sqlite")));
+    TOfflineFileServer offline(QDir(data).filePath(QStringLiteral("offline")), offlineFiles);
+    if (!offline.Listen(0)) {
+        std::fprintf(stderr, "qxstandin: cannot start the offline-file server\n");
+        return 1;
+    }
+    TChunkService chunks(server, login, *store, &offline);
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);
@@ -90,6 +101,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("qxstandin listening on 127.0.0.1:%u\n", unsigned(server.Port()));
+    std::printf("qxstandin offline files on 127.0.0.1:%u\n", unsigned(offline.Port()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -32,6 +32,7 @@ void TCheckStatesThread::Execute()
             [this] { fEngine->KeepPeerChannelsAlive(); },
             checkPending ? std::function<void()>([this] { fEngine->CheckPendingMessages(); })
                          : std::function<void()>(),
+            checkPending ? std::function<void()>([this] { fEngine->FreeIdleTransmitters(); }) : std::function<void()>(),
         };
         for (const auto& step : steps) {
             if (!step)

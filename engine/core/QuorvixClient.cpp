@@ -110,6 +110,7 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
     InstallContactHandlers();
     InstallAccountHandlers();
     InstallSystemHandlers();
+    InstallTransferHandlers();
     InstallTeamHandlers();
     InstallRoomHandlers();
     InstallChatHandlers();
@@ -142,6 +143,8 @@ TQuorvixClient::~TQuorvixClient()
     StopThreads();
     FreePtoPBoxes();
     CloseListeners();
+    // Transfers on our connection must not outlive it in the process-wide registries.
+    FreeTransmitters();
     // No event may reach an owner that is being torn down with us.
     fConnection->OnDisconnect = nullptr;
     fConnection->OnRead = nullptr;
@@ -368,6 +371,7 @@ void TQuorvixClient::ServerDisconnected()
     PendingMessages.Clear();
     ReceivedMessages.Clear();
     PendingTeamMessages.Clear();
+    FreeTransmitters();
     FreePtoPBoxes();
     FailPendingRoomMessages();
     CloseListeners();

@@ -532,6 +532,21 @@ public:
     void InstallChatHandlers();
     void CheckPendingChatMessages(uint32_t now);
 
+    // --- relayed transfers and offline files ---
+    // Uploads the user's own head image; "必须先登录" unless logged in, and the
+    // image's own refusals (type, size) reach the caller.
+    void UploadHeadImage(const QString& FileName);
+    // 0x60: asks where to leave an offline file (no login test); 0x61 answers
+    // through OnGettedLeaveFileUploadIPPort.
+    void RequestLeaveFileServer();
+    // 0x86: asks the server for a team face by its file name (no login test).
+    void SendTeamFaceRequest(const QString& FileName);
+    // Frees the transmitters on the server connection that handled no packet
+    // for Times().IdleTransmitterTimeout (the supervision calls it).
+    void FreeIdleTransmitters();
+    // Frees every transmitter on the server connection (logout, disconnect).
+    void FreeTransmitters();
+
 private:
     // --- teams, team messages and rooms ---
     void InstallTeamHandlers();

@@ -63,6 +63,9 @@ TQXLeaveFileTcp::~TQXLeaveFileTcp()
     fClient->OnDisconnect = nullptr;
     fClient->OnRead = nullptr;
     fClient->OnConnect = nullptr;
+    // A transfer cannot outlive the connection it sends on.
+    for (const auto& t : TResponsionStreamTransmitter::LiveOn(fClient.get()))
+        t->Free();
     fClient.reset();
 }
 

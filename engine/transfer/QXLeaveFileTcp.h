@@ -25,8 +25,8 @@ public:
     // Engine: whose login introduces the user and whose proxy settings the
     // link uses; it receives OnGettedLeaveFileRequest for download offers.
     TQXLeaveFileTcp(const QString& Host, TQuorvixClient* Engine, int32_t FileId, int Port);
-    // Waits for a connect under way, then closes the connection without
-    // reporting it.
+    // Waits for a connect under way, frees the transfers on the link and
+    // closes the connection without reporting it.
     ~TQXLeaveFileTcp();
     TQXLeaveFileTcp(const TQXLeaveFileTcp&) = delete;
     TQXLeaveFileTcp& operator=(const TQXLeaveFileTcp&) = delete;
