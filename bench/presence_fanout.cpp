@@ -98,8 +98,9 @@ double PlainRelayMs(qsizetype frameBytes)
     for (int i = 0; i < kContacts; ++i) {
         senders.push_back(std::make_unique<QTcpSocket>());
         senders.back()->connectToHost(QHostAddress::LocalHost, relay.serverPort());
+        if (senders.size() % 50 == 0)
+            Wait([&] { return inbound.size() == kWatchers + senders.size(); }, 30000);
     }
-    Wait([&] { return int(inbound.size()) == kWatchers + kContacts; }, 20000);
     for (size_t i = kWatchers; i < inbound.size(); ++i)
         QObject::connect(inbound[i], &QTcpSocket::readyRead, [s = inbound[i], &outs] {
             const QByteArray bytes = s->readAll();
@@ -183,6 +184,12 @@ int main(int argc, char* argv[])
         s->write(w.Frame());
         QObject::connect(s.get(), &QTcpSocket::readyRead, s.get(), [p = s.get()] { p->readAll(); });
         sims.push_back(std::move(s));
+        // A few at a time, so the listen backlog never overflows into SYN retries.
+        if (sims.size() % 50 == 0 &&
+            !Wait([&] { return login.OnlineCount() == kWatchers + int(sims.size()); }, 30000)) {
+            std::fprintf(stderr, "contact %d did not log in\n", i);
+            return 1;
+        }
     }
     auto everyWatcherSees = [&](uint8_t state) {
         for (const auto& c : watchers)
