@@ -22,7 +22,7 @@ TEST_F(RegistriesTest, MessageIdsStayUniqueAmongPendingMessages)
     EXPECT_EQ(first->ToLoginName, QStringLiteral("bob"));
 }
 
-TEST_F(RegistriesTest, ConnectionEndFreesSessionRecordsButKeepsRoomMessages)
+TEST_F(RegistriesTest, ConnectionEndFreesSessionRecordsAndFailsRoomMessages)
 {
     TStandinServer server;
     ASSERT_TRUE(server.Listen(0));
@@ -36,13 +36,17 @@ TEST_F(RegistriesTest, ConnectionEndFreesSessionRecordsButKeepsRoomMessages)
     client->PendingRoomMessages.Add(QStringLiteral("3"), std::make_shared<TQuorvixRoomMessage>(QStringLiteral("room"), QString(), QStringLiteral("me"), QString(), QStringLiteral("d")));
     int stateChanges = 0;
     client->OnLoginStateChanged = [&](QObject*) { ++stateChanges; };
+    QStringList failedRoomTexts;
+    client->OnSendRoomMessageFailed = [&](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) { failedRoomTexts << m->Text; };
 
     client->DisconnectServer();
     ASSERT_TRUE(qxtest::WaitFor([&] { return stateChanges == 1; }));
     EXPECT_EQ(client->PendingMessages.Count(), 0);
     EXPECT_EQ(client->ReceivedMessages.Count(), 0);
     EXPECT_EQ(client->PendingTeamMessages.Count(), 0);
-    EXPECT_EQ(client->PendingRoomMessages.Count(), 1);
+    // The room message fails with the session that sent it, not in a later one.
+    EXPECT_EQ(client->PendingRoomMessages.Count(), 0);
+    EXPECT_EQ(failedRoomTexts, QStringList{QStringLiteral("d")});
     // A window that still holds a record keeps a valid one.
     EXPECT_EQ(pending->Text, QStringLiteral("a"));
     EXPECT_EQ(pending.use_count(), 1);
