@@ -2,6 +2,8 @@
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
 #include "handlers/ChatService.h"
+#include "handlers/FileRelayService.h"
+#include "filerelay/FileRelayServer.h"
 #include "handlers/ChunkService.h"
 #include "handlers/ContactService.h"
 #include "handlers/LoginService.h"
@@ -93,6 +95,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     TChunkService chunks(server, login, *store, &offline);
+    // Peer-to-peer file transfer: the file-relay server on a port of its own.
+    TFileRelayServer fileRelay;
+    if (!fileRelay.Listen(0)) {
+        std::fprintf(stderr, "qxstandin: cannot start the file-relay server\n");
+        return 1;
+    }
+    TFileRelayService fileRelayService(server, login, chat.Relay(), fileRelay.Address(), fileRelay.Port());
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);
@@ -102,6 +111,7 @@ int main(int argc, char* argv[])
     }
     std::printf("qxstandin listening on 127.0.0.1:%u\n", unsigned(server.Port()));
     std::printf("qxstandin offline files on 127.0.0.1:%u\n", unsigned(offline.Port()));
+    std::printf("qxstandin file relay on 127.0.0.1:%u\n", unsigned(fileRelay.Port()));
     std::fflush(stdout);
     return app.exec();
 }

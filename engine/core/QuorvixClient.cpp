@@ -114,6 +114,7 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
     InstallTeamHandlers();
     InstallRoomHandlers();
     InstallChatHandlers();
+    InstallFileTransferHandlers();
     fDispatcher.OnHandlerError = [](uint8_t code, const QString& message) {
         // The frame is lost, the connection goes on.
         qWarning().noquote() << message;
@@ -141,6 +142,7 @@ TQuorvixClient::~TQuorvixClient()
 {
     // Threads first: they reach the connection and the flags below.
     StopThreads();
+    FreeFastStreams();
     FreePtoPBoxes();
     CloseListeners();
     // Transfers on our connection must not outlive it in the process-wide registries.
@@ -372,6 +374,7 @@ void TQuorvixClient::ServerDisconnected()
     ReceivedMessages.Clear();
     PendingTeamMessages.Clear();
     FreeTransmitters();
+    FreeFastStreams();
     FreePtoPBoxes();
     FailPendingRoomMessages();
     CloseListeners();

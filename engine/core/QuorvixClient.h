@@ -35,6 +35,7 @@ class TProxy;
 class TQuorvixPtoPBox;
 class TQuorvixSystemMessage;
 class TSendFileRequestInfo;
+struct TPtoPFileLists;
 
 // A one-to-one voice or video call as the engine sees it when accepting one
 // call ends the others. The call transmitters implement it and register in
@@ -546,6 +547,20 @@ public:
     void FreeIdleTransmitters();
     // Frees every transmitter on the server connection (logout, disconnect).
     void FreeTransmitters();
+
+    // --- peer-to-peer file transfer ---
+    // Offers a file to a contact (no login test); nothing for a blacklisted
+    // one; "已存在一个相同的文件传输任务" when the same file goes there already.
+    void SendFile(bool ResumeEnabled, const QString& SaveFolder, const QString& LoginName, const QString& FileName,
+                  uint8_t Kind);
+    // 0x65: asks for the file-relay server of a transfer to the login.
+    void RequestFileServer(const QString& LoginName);
+    TPtoPFileLists& FileTransferLists();
+    // Ends every fast-stream transfer of the engine (logout, disconnect, destruction).
+    void FreeFastStreams();
+    void InstallFileTransferHandlers();
+    void ProcessFileServerAddress(TPacketReader& body);
+    std::shared_ptr<TPtoPFileLists> fFileTransfers;
 
 private:
     // --- teams, team messages and rooms ---

@@ -48,4 +48,13 @@ struct Timing {
     uint32_t PeerKeepAliveInterval = 10000; // on direct links
     uint32_t PeerConnectTimeout = 15000;    // one direct connect to a peer
     int ReceivedMessagesLimit = 4096;       // received messages kept to spot a second delivery
+
+    // Fast stream transfers (peer-to-peer files).
+    uint32_t FastStreamIdleTimeout = 30000;  // no block or acknowledgement, also before the first: failure
+    uint32_t FastStreamResendAge = 5000;     // an unacknowledged block is sent again
+    uint32_t FastStreamCheckInterval = 1000; // the transfers' time-out check
+    uint32_t FastStreamLinkWaitStep = 60;    // the receiver waits for a direct link
+    int FastStreamLinkWaitSteps = 100;
+    uint32_t FastStreamSpeedInterval = 550;  // between speed reports
+    int FastStreamUDPWindow = 32;            // blocks in flight on UDP
 };

@@ -1,0 +1,27 @@
+#pragma once
+// An engine's peer-to-peer file transfer bookkeeping: its outgoing transfers
+// by peer login, and the file-relay addresses the server handed out, the
+// latest per login and, once a request arrived, one per transfer (so two
+// transfers from one sender each find theirs).
+#include "FileServerIPPort.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QTimer;
+class TPtoPFileTransmitter;
+
+struct TPtoPFileLists {
+    std::vector<std::pair<QString, std::weak_ptr<TPtoPFileTransmitter>>> Outgoing;
+    QHash<QString, TFileServerIPPort> Latest;      // case-folded login
+    QHash<QString, TFileServerIPPort> ByTransfer;  // TransferKey()
+    QTimer* CheckTimer = nullptr;                  // a child of the engine
+
+    static QString TransferKey(const QString& Login, uint32_t RequesterID)
+    {
+        return Login.toLower() + QLatin1Char('/') + QString::number(RequesterID);
+    }
+};
