@@ -115,6 +115,7 @@ TQuorvixClient::TQuorvixClient(QObject* AOwner, const QString& programFolder, co
     InstallRoomHandlers();
     InstallChatHandlers();
     InstallFileTransferHandlers();
+    InstallCallHandlers();
     fDispatcher.OnHandlerError = [](uint8_t code, const QString& message) {
         // The frame is lost, the connection goes on.
         qWarning().noquote() << message;

@@ -36,6 +36,8 @@ class TQuorvixPtoPBox;
 class TQuorvixSystemMessage;
 class TSendFileRequestInfo;
 struct TPtoPFileLists;
+class TMediaDevices;
+class TRoomVoice;
 
 // A one-to-one voice or video call as the engine sees it when accepting one
 // call ends the others. The call transmitters implement it and register in
@@ -561,6 +563,26 @@ public:
     void InstallFileTransferHandlers();
     void ProcessFileServerAddress(TPacketReader& body);
     std::shared_ptr<TPtoPFileLists> fFileTransfers;
+
+    // --- one-to-one voice and video calls, room voice ---
+    // Requests refuse with "必须先登录" unless logged in and connected; the
+    // others find the call by the contact's login and do nothing without one.
+    void SendAudioTransmiteRequest(const QString& ALoginName);
+    void AcceptAudioTransmite(const QString& ALoginName);
+    void RefuseAudioTransmite(const QString& ALoginName);
+    void CancelAudioTransmite(const QString& ALoginName);
+    void StopAudioTransmite(const QString& ALoginName);
+    void SendVideoTransmiteRequest(const QString& ALoginName);
+    void AcceptVideoTransmite(const QString& ALoginName);
+    void RefuseVideoTransmite(const QString& ALoginName);
+    void CancelVideoTransmite(const QString& ALoginName);
+    void StopVideoTransmite(const QString& ALoginName);
+    void InstallCallHandlers();
+    // Microphone, speaker and camera of this engine's calls; the devices the
+    // environment names when null.
+    std::shared_ptr<TMediaDevices> MediaDevices;
+    // Room voice of this engine: its transmitters, mixer and playback thread.
+    std::shared_ptr<TRoomVoice> RoomVoice;
 
 private:
     // --- teams, team messages and rooms ---

@@ -1,0 +1,62 @@
+#pragma once
+// Devices for tests and machines without sound card or camera: a microphone
+// that plays a WAV file (then silence) in real time, a speaker that plays at
+// real-time pace into a record the test can read, and a camera that shows a
+// moving pattern larger than the call picture.
+#include "engine/media/MediaDevices.h"
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// What one speaker was given and played, in its format.
+struct TAudioRecord {
+    TPcmFormat Format;
+    int Clears = 0;  // times the queue was emptied
+
+    void Append(const QByteArray& pcm);
+    void DropTail(int bytes);
+    QByteArray Played() const;
+    void CountClear();
+    int ClearCount() const;
+
+private:
+    mutable std::mutex fLock;
+    QByteArray fPlayed;
+};
+
+class TTestMediaDevices : public TMediaDevices {
+public:
+    TTestMediaDevices();
+    std::unique_ptr<IAudioSource> NewAudioSource(int deviceIndex) override;
+    std::unique_ptr<IAudioSink> NewAudioSink(int deviceIndex) override;
+    std::unique_ptr<IVideoSource> NewVideoSource(int deviceIndex) override;
+    bool HasCamera() const override { return Camera; }
+
+    QString InputWav;             // empty: silence
+    bool Camera = true;
+    int CameraIntervalMs = 100;
+    int CameraWidth = 640;
+    int CameraHeight = 480;
+    bool CameraNoise = false;     // frames of noise, which compress badly
+
+    // Records of the speakers made so far, oldest first.
+    std::vector<std::shared_ptr<TAudioRecord>> Records() const;
+    int CameraFrames() const { return fCameraFrames; }
+    // Microphones open right now.
+    int OpenSources() const { return fOpenSources; }
+
+    // The moving pattern's picture number n at the given size.
+    static QImage Pattern(int n, int width, int height, bool noise);
+    // 16-bit or 8-bit mono PCM of a WAV file, resampled to the format; empty when unreadable.
+    static QByteArray LoadWav(const QString& path, const TPcmFormat& format);
+
+private:
+    friend class TPatternVideoSource;
+    mutable std::mutex fLock;
+    std::vector<std::shared_ptr<TAudioRecord>> fRecords;
+    std::atomic<int> fCameraFrames{0};
+    std::atomic<int> fOpenSources{0};
+};
