@@ -1,0 +1,233 @@
+// Sends a file (256 MiB unless a size in MiB is given) from Alice to Bob as
+// a peer-to-peer file transfer over a direct TCP link and over UDP on
+// loopback, through an in-process stand-in server, and in the same run copies
+// the same file through a plain blocking socket (file read, send, receive,
+// file write). Prints the rates, their ratio, the duplicate blocks sent and
+// the CPU time of each.
+#include "engine/core/QuorvixClient.h"
+#include "engine/crypto/Md5.h"
+#include "engine/net/BlockingTCPServer.h"
+#include "engine/p2p/QuorvixPtoPBox.h"
+#include "engine/transfer/fast/PtoPFileTransmitter.h"
+#include "engine/transfer/fast/SendFileRequestInfo.h"
+#include "platform/MainThread.h"
+#include "standin/StandinServer.h"
+#include "standin/filerelay/FileRelayServer.h"
+#include "standin/handlers/ChatService.h"
+#include "standin/handlers/FileRelayService.h"
+#include "standin/handlers/LoginService.h"
+#include "standin/store/AccountStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Result {
+    double Seconds = 0;
+    double Cpu = 0;
+    uint32_t Duplicates = 0;
+    bool Identical = false;
+};
+
+Result PlainCopy(const QString& source, const QString& target)
+{
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(listenFd, 1);
+    socklen_t len = sizeof sa;
+    getsockname(listenFd, reinterpret_cast<sockaddr*>(&sa), &len);
+    const int out = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(out, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    const int in = ::accept(listenFd, nullptr, nullptr);
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    std::thread sender([out, source] {
+        QFile f(source);
+        f.open(QIODevice::ReadOnly);
+        QByteArray buf(64 * 1024, Qt::Uninitialized);
+        for (qint64 n; (n = f.read(buf.data(), buf.size())) > 0;)
+            for (qint64 sent = 0; sent < n;) {
+                const ssize_t k = ::send(out, buf.constData() + sent, size_t(n - sent), 0);
+                if (k <= 0)
+                    return;
+                sent += k;
+            }
+        ::shutdown(out, SHUT_WR);
+    });
+    QFile f(target);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray buf(64 * 1024, Qt::Uninitialized);
+    for (ssize_t n; (n = ::recv(in, buf.data(), buf.size(), 0)) > 0;)
+        f.write(buf.constData(), n);
+    f.close();
+    Result r;
+    r.Seconds = t.nsecsElapsed() / 1e9;
+    r.Cpu = CpuSeconds() - cpu0;
+    sender.join();
+    ::close(out);
+    ::close(in);
+    ::close(listenFd);
+    r.Identical = Md5HexOfFile(target) == Md5HexOfFile(source);
+    return r;
+}
+
+TQuorvixClient* NewClient(const QString& folder, quint16 port, std::vector<std::unique_ptr<TQuorvixClient>>& clients)
+{
+    QDir().mkpath(folder);
+    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
+        QFile::copy(QStringLiteral(__FILE__).section(QLatin1Char('/'), 0, -3) + QStringLiteral("/tests/fixtures/settings/") +
+                        QLatin1String(name),
+                    folder + QLatin1String(name));
+    Timing t;
+    t.ConnectTimeout = 5000;
+    t.ConfigReadRetryDelay = 10;
+    t.UDPOfferFrom = 50;
+    t.AddressQueryFrom = 20;
+    t.FastStreamLinkWaitStep = 20;
+    t.FastStreamResendAge = 300;
+    t.SupervisionRoundPause = 20;
+    t.SupervisionStepPause = 1;
+    auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
+    c->SetServerAddress(QStringLiteral("127.0.0.1"));
+    c->SetServerPort(port);
+    c->SetMainListenPort(0);
+    c->SetUsePort80(false);
+    c->SetUsePort443(false);
+    c->SetAutoConnect(false);
+    clients.push_back(std::move(c));
+    return clients.back().get();
+}
+
+bool Login(TQuorvixClient& c, const QString& login)
+{
+    bool got = false;
+    c.OnGettedFriendList = [&](QObject*) { got = true; };
+    c.Login(login, QStringLiteral("pw"), 1, QString(), false);
+    const bool ok = WaitUntil([&] { return got; }, 10000);
+    c.OnGettedFriendList = nullptr;
+    return ok;
+}
+
+Result Transfer(const QString& work, quint16 port, bool udp, const QString& source, const QString& target)
+{
+    std::vector<std::unique_ptr<TQuorvixClient>> clients;
+    TQuorvixClient* a = NewClient(work + (udp ? "/ua/" : "/ta/"), port, clients);
+    TQuorvixClient* b = NewClient(work + (udp ? "/ub/" : "/tb/"), port, clients);
+    Result r;
+    if (!Login(*a, QStringLiteral("alice")) || !Login(*b, QStringLiteral("bob")))
+        return r;
+    if (udp)
+        for (TQuorvixClient* c : {a, b})
+            for (const auto& e : c->Listeners)
+                e.Object->Close();  // offered, unreachable: only UDP gets through
+    std::shared_ptr<TPtoPFileTransmitter> sender, receiver;
+    std::shared_ptr<TSendFileRequestInfo> info;
+    bool sent = false, received = false;
+    QString error;
+    a->OnSendedSendFileRequest = [&](QObject*, const std::shared_ptr<TPtoPFileTransmitter>& t) {
+        sender = t;
+        t->OnFinished = [&](TPtoPFileTransmitter*) { sent = true; };
+        t->OnError = [&](TFastStreamTransmitter*, const QString& e) { error = e; };
+    };
+    b->OnGettedSendFileRequest = [&](QObject*, const std::shared_ptr<TSendFileRequestInfo>& i) { info = i; };
+    a->SendFile(false, QString(), QStringLiteral("bob"), source, 0);
+    WaitUntil([&] { return bool(info); }, 10000);
+    if (!info)
+        return r;
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    receiver = TPtoPFileTransmitter::AnswerRequest(false, QString(), 0, info->LoginName, b, target, info->FileSize,
+                                                   info->OppositeID, info->HashValue, info->PublicExponent,
+                                                   info->Modulus, true);
+    receiver->OnFinished = [&](TPtoPFileTransmitter*) { received = true; };
+    receiver->OnError = [&](TFastStreamTransmitter*, const QString& e) { error = e; };
+    receiver->ConnectToFileServer();
+    WaitUntil([&] { return (sent && received) || !error.isEmpty(); }, 600000);
+    r.Seconds = t.nsecsElapsed() / 1e9;
+    r.Cpu = CpuSeconds() - cpu0;
+    r.Duplicates = sender->DuplicateSends();
+    if (!error.isEmpty())
+        std::printf("  failed: %s\n", qPrintable(error));
+    std::printf("  block size %u\n", unsigned(receiver->BlockSize));
+    sender.reset();
+    receiver.reset();
+    r.Identical = error.isEmpty() && Md5HexOfFile(target) == Md5HexOfFile(source);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
+    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
+    QTemporaryDir temp;
+    qputenv("XDG_CONFIG_HOME", (temp.path() + QStringLiteral("/config")).toUtf8());
+    TQuorvixPtoPBox::LocalAddressList = [] { return QStringLiteral("127.0.0.1"); };
+    const QString source = temp.path() + QStringLiteral("/source.bin");
+    {
+        QFile f(source);
+        f.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qint64 i = 0; i < mib; ++i) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+            f.write(block);
+        }
+    }
+    TStandinServer server(temp.path() + QStringLiteral("/server"));
+    TAccountStore store;
+    TLoginService login(server, store);
+    TChatService chat(server, login, store);
+    TFileRelayServer relay;
+    relay.Listen(0);
+    TFileRelayService relayService(server, login, chat.Relay(), QStringLiteral("127.0.0.1"), relay.Port());
+    server.Listen(0);
+    for (const char* name : {"alice", "bob"}) {
+        TAccountStore::Account acc;
+        acc.Login = acc.DisplayName = QString::fromLatin1(name);
+        store.AddAccount(acc, QStringLiteral("pw"));
+    }
+
+    const double mb = mib * 1048576.0 / 1e6;
+    const Result plain = PlainCopy(source, temp.path() + QStringLiteral("/plain.bin"));
+    std::printf("%lld MiB, plain socket copy: %.1f MB/s, cpu %.2f s, identical %d\n", mib, mb / plain.Seconds,
+                plain.Cpu, plain.Identical);
+    for (const bool udp : {false, true}) {
+        std::printf("%s:\n", udp ? "UDP" : "direct TCP");
+        const Result r = Transfer(temp.path(), server.Port(), udp, source,
+                                  temp.path() + (udp ? QStringLiteral("/udp.bin") : QStringLiteral("/tcp.bin")));
+        if (r.Seconds <= 0) {
+            std::printf("  did not run\n");
+            continue;
+        }
+        std::printf("  %.1f MB/s, ratio to the plain copy %.3f, duplicate blocks %u, cpu %.2f s, identical %d\n",
+                    mb / r.Seconds, plain.Seconds / r.Seconds, r.Duplicates, r.Cpu, r.Identical);
+    }
+    return 0;
+}
