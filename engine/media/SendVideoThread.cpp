@@ -72,11 +72,10 @@ void TSendVideoThread::ResetCodec(std::unique_ptr<TXvidEncoder>& encoder)
     fState->Queue.clear();
 }
 
-bool TSendVideoThread::SendFragments(TVideoTransmitter::TCallState& state, TQuorvixPtoPBox& box,
-                                     const QByteArray& frame, uint32_t number, const std::atomic<bool>* terminated,
+bool TSendVideoThread::SendFragments(TVideoTransmitter::TCallState& state, const QByteArray& frame, uint32_t number, const std::atomic<bool>* terminated,
                                      int pauseMs)
 {
-    const int size = FragmentSize(box.GetLinkMode());
+    const int size = FragmentSize(state.LinkMode());
     const int count = int((frame.size() + size - 1) / size);
     if (frame.isEmpty() || frame.size() > TVideoTransmitter::MaxFrameBytes || count > 255)
         return false;  // the fields could not describe it
@@ -92,7 +91,7 @@ bool TSendVideoThread::SendFragments(TVideoTransmitter::TCallState& state, TQuor
         w.WriteWord(uint16_t(frame.size()), "frame length");
         w.WriteByte(uint8_t(count), "fragment count").WriteByte(uint8_t(index), "fragment index");
         w.WriteBytes(frame.constData() + offset, len, "fragment");
-        box.SendData(w);
+        state.Send(w);
         if (pauseMs > 0 && index + 1 < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
@@ -140,16 +139,14 @@ void TSendVideoThread::Execute()
                 picture = s.Queue.front();
                 s.Queue.pop_front();
             }
-            const auto box = s.Channel();
-            if (!box)
-                continue;
-            const int limit = FrameLimit(box->GetLinkMode(), s.OwnDirect);
+            const uint8_t linkMode = s.LinkMode();
+            const int limit = FrameLimit(linkMode, s.OwnDirect);
             const bool key = s.FrameCounter == 0;
             QByteArray frame = encoder->Encode(picture, TXvidEncoder::FrameBytes * 2, key);
             // A frame the length field cannot carry goes again as a key frame of
             // coarser quality, so that every frame can arrive whole.
-            for (int quant = qMax(encoder->Quant(), 4); frame.size() > limit && quant < 31;) {
-                quant = qMin(31, quant * 2);
+            for (int quant = encoder->Quant() > 0 ? encoder->Quant() : 4; frame.size() > limit && quant < 31;) {
+                ++quant;
                 encoder = std::make_unique<TXvidEncoder>(quant);
                 frame = encoder->Encode(picture, TXvidEncoder::FrameBytes * 2, true);
                 s.FrameCounter = 0;  // the receiver starts again from this key frame
@@ -157,7 +154,7 @@ void TSendVideoThread::Execute()
             if (frame.isEmpty() || frame.size() > limit)
                 continue;
             const uint32_t number = s.FrameCounter;
-            if (SendFragments(s, *box, frame, number, &fTerminated, FragmentPauseMs)) {
+            if (SendFragments(s, frame, number, &fTerminated, FragmentPauseMs)) {
                 if (!s.ResyncPending) {
                     ++s.FrameCounter;
                     ++s.FramesSent;

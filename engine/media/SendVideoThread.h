@@ -28,7 +28,7 @@ public:
     static int FrameLimit(uint8_t linkMode, bool ownDirect);
     static int FragmentSize(uint8_t linkMode);
     // Sends one encoded frame as 0x52 fragments; false when it stopped early.
-    static bool SendFragments(TVideoTransmitter::TCallState& state, TQuorvixPtoPBox& box, const QByteArray& frame,
+    static bool SendFragments(TVideoTransmitter::TCallState& state, const QByteArray& frame,
                               uint32_t number, const std::atomic<bool>* terminated, int pauseMs);
     static int FragmentPauseMs;
     static int FramePauseMs;

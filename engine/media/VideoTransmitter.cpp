@@ -71,6 +71,20 @@ std::shared_ptr<TQuorvixPtoPBox> TVideoTransmitter::TCallState::Channel()
     return Box;
 }
 
+uint8_t TVideoTransmitter::TCallState::LinkMode()
+{
+    const auto box = Channel();
+    return box ? box->GetLinkMode() : uint8_t(TQuorvixPtoPBox::lmRelay);
+}
+
+void TVideoTransmitter::TCallState::Send(const TPacketWriter& Frame)
+{
+    if (const auto box = Channel())
+        box->SendData(Frame);
+    else if (Running && Engine)
+        Engine->SendFrame(Frame);
+}
+
 void TVideoTransmitter::TCallState::ResetReceiver()
 {
     Decoder = std::make_unique<TXvidDecoder>();
@@ -86,6 +100,7 @@ TVideoTransmitter::TVideoTransmitter(const QString& ALoginName, bool AIsRequeste
     : TCallTransmitter(ALoginName, AIsRequester, AClient)
 {
     fState->Client = AClient;
+    fState->Engine = AClient;
     fState->LoginName = ALoginName;
     fState->IsRequester = AIsRequester;
     fCapture = QImage(TXvidEncoder::Width, TXvidEncoder::Height, QImage::Format_BGR888);
@@ -304,12 +319,9 @@ std::shared_ptr<TVideoTransmitter::TCallState> TVideoTransmitter::StateFor(TQuor
 
 void TVideoTransmitter::SendVideoAck(TCallState& State, uint32_t AFrameNumber)
 {
-    const auto box = State.Channel();
-    if (!box)
-        return;
     TPacketWriter w(QxCmd::VideoFragmentAcknowledgement, 32);
     w.WriteShortText(State.LoginName, "login").WriteCardinal(AFrameNumber, "frame number");
-    box->SendData(w);
+    State.Send(w);
 }
 
 void TVideoTransmitter::ProcessVideoAck(TPacketReader& Body, TQuorvixClient* Client, TQuorvixPtoPBox* Box)

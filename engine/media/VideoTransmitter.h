@@ -24,6 +24,7 @@
 #include <vector>
 
 class IVideoSource;
+class TPacketWriter;
 class TSendVideoThread;
 
 class TVideoTransmitter : public TCallTransmitter {
@@ -72,6 +73,10 @@ public:
         std::atomic<int> ResyncRequests{0};
 
         std::shared_ptr<TQuorvixPtoPBox> Channel();
+        uint8_t LinkMode();
+        // Over the call's channel, or the server's relay when it has none.
+        void Send(const TPacketWriter& Frame);
+        TQuorvixClient* Engine = nullptr;  // valid while the call runs
         void ResetReceiver();  // under RecvLock
     };
 
