@@ -139,3 +139,83 @@ TEST_F(VoiceCallTest, ChirpSpokenOnAliceIsHeardOnBobAndItsPacketsDecodeWithSoxAn
         ASSERT_TRUE(qxtest::WaitFor([this] { return fServer->Sessions().empty(); }));
     }
 }
+
+TEST_F(VoiceCallTest, RequestRefuseCancelStopAndASecondRequestDuringACall)
+{
+    auto [a, b] = AliceAndBobOnRelay();
+    auto devA = GiveDevices(*a);
+    GiveDevices(*b);
+    CallLog la, lb;
+    la.Watch(*a);
+    lb.Watch(*b);
+    // Refused.
+    a->SendAudioTransmiteRequest(QStringLiteral("bob"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return lb.Events.contains("request alice"); }));
+    a->AcceptAudioTransmite(QStringLiteral("bob"));  // the requester cannot accept its own call
+    b->RefuseAudioTransmite(QStringLiteral("alice"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return la.Events.contains("response bob 0"); }));
+    EXPECT_TRUE(a->AudioCalls.empty());
+    EXPECT_TRUE(b->AudioCalls.empty());
+    // Cancelled before an answer.
+    la.Events.clear();
+    lb.Events.clear();
+    a->SendAudioTransmiteRequest(QStringLiteral("bob"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return lb.Events.contains("request alice"); }));
+    a->CancelAudioTransmite(QStringLiteral("bob"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return lb.Events.contains("cancel alice"); }));
+    EXPECT_EQ(la.Events, (QStringList{"sent bob", "cancel bob"}));
+    EXPECT_TRUE(b->AudioCalls.empty());
+    // A running call, then Alice asks again: the old call is stopped on both
+    // sides, its microphone closed, and the new request stands alone.
+    lb.Events.clear();
+    la.Events.clear();
+    la.ConnectedSeen = lb.ConnectedSeen = false;
+    Connect(*a, *b, la, lb);
+    EXPECT_EQ(devA->OpenSources(), 1);
+    lb.Events.clear();
+    a->SendAudioTransmiteRequest(QStringLiteral("bob"));
+    EXPECT_EQ(devA->OpenSources(), 0);
+    EXPECT_TRUE(la.Events.contains("stop bob 1"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return lb.Events.contains("request alice"); }));
+    EXPECT_EQ(lb.Events, (QStringList{"stop alice 0", "request alice"}));
+    ASSERT_EQ(a->AudioCalls.size(), 1u);
+    ASSERT_EQ(b->AudioCalls.size(), 1u);
+    EXPECT_FALSE(TAudioTransmitter::Find(b, QStringLiteral("alice"))->Accepted);
+    // Stopped by the answering side after it accepted.
+    la.ConnectedSeen = lb.ConnectedSeen = false;
+    b->AcceptAudioTransmite(QStringLiteral("alice"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return la.ConnectedSeen && lb.ConnectedSeen; }));
+    b->StopAudioTransmite(QStringLiteral("alice"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return la.Events.contains("stop bob 0"); }));
+    EXPECT_TRUE(a->AudioCalls.empty());
+    EXPECT_EQ(devA->OpenSources(), 0);
+}
+
+TEST_F(VoiceCallTest, VoiceFromAnotherLoginIsDroppedAndALagBeyondTheBoundIsCut)
+{
+    auto [a, b] = AliceAndBobOnRelay();
+    GiveDevices(*a);
+    auto devB = GiveDevices(*b);
+    CallLog la, lb;
+    la.Watch(*a);
+    lb.Watch(*b);
+    Connect(*a, *b, la, lb);
+    const auto call = TAudioTransmitter::Find(b, QStringLiteral("alice"));
+    ASSERT_TRUE(call);
+    const auto record = devB->Records().at(0);
+    TGsmCodec codec;
+    const QByteArray gsm = codec.Encode(QByteArray(3200, '\x10'));
+    // Mallory's packet names Bob's caller in its body, but the server names the real sender.
+    const QByteArray before = record->Played();
+    TPacketWriter w(QxCmd::VoiceData, 400);
+    w.WriteShortText(QStringLiteral("mallory"), "login").WriteBytes(gsm, "voice");
+    TPacketReader forged(w.Frame().mid(3), QxCmd::VoiceData);
+    TAudioTransmitter::ProcessVoiceData(forged, b, nullptr);
+    EXPECT_EQ(record->Played().size(), before.size());
+    // Three seconds arriving at once: the queue is emptied once the lag passes the bound.
+    const int clears = record->ClearCount();
+    for (int i = 0; i < 15; ++i)
+        call->PlayVoice(gsm);
+    EXPECT_GT(record->ClearCount(), clears);
+    EXPECT_LE(call->Speaker()->QueuedMs(), TAudioTransmitter::MaxPlaybackLagMs + 200);
+}
