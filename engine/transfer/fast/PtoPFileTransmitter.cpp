@@ -314,7 +314,9 @@ void TPtoPFileTransmitter::CancelRequest()
 {
     TPacketWriter w(QxCmd::PeerToPeerFileCancel);
     w.WriteShortText(PeerLogin, "login").WriteCardinal(ID);
-    SendFrameOnLink(w.Frame());
+    // Unanswered, the receiver has no link to the relay yet: the server carries it.
+    if (Engine)
+        Engine->SendFrame(w);
 }
 
 void TPtoPFileTransmitter::StopTransmit()
