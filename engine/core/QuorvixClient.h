@@ -37,7 +37,6 @@ class TQuorvixSystemMessage;
 class TSendFileRequestInfo;
 struct TPtoPFileLists;
 class TMediaDevices;
-class TRoomVoice;
 
 // A one-to-one voice or video call as the engine sees it when accepting one
 // call ends the others. The call transmitters implement it and register in
@@ -564,7 +563,7 @@ public:
     void ProcessFileServerAddress(TPacketReader& body);
     std::shared_ptr<TPtoPFileLists> fFileTransfers;
 
-    // --- one-to-one voice and video calls, room voice ---
+    // --- one-to-one voice and video calls ---
     // Requests refuse with "必须先登录" unless logged in and connected; the
     // others find the call by the contact's login and do nothing without one.
     void SendAudioTransmiteRequest(const QString& ALoginName);
@@ -581,8 +580,6 @@ public:
     // Microphone, speaker and camera of this engine's calls; the devices the
     // environment names when null.
     std::shared_ptr<TMediaDevices> MediaDevices;
-    // Room voice of this engine: its transmitters, mixer and playback thread.
-    std::shared_ptr<TRoomVoice> RoomVoice;
 
 private:
     // --- teams, team messages and rooms ---
