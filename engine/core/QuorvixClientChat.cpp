@@ -180,9 +180,11 @@ void TQuorvixClient::CheckPendingChatMessages(uint32_t now)
         if (i >= PendingMessages.Count())
             continue;  // a handler shortened the registry
         const auto message = PendingMessages.At(i);
-        const uint32_t age = TickElapsed(message->MessageID, now);
-        if (age < fTiming.ResendAge)
+        // An id stepped past the tick count of a burst is younger than now.
+        const int32_t signedAge = int32_t(TickElapsed(message->MessageID, now));
+        if (signedAge < 0 || uint32_t(signedAge) < fTiming.ResendAge)
             continue;
+        const uint32_t age = uint32_t(signedAge);
         std::shared_ptr<TQuorvixPtoPBox> box;
         if (age < fTiming.MessageFailAge)
             if (const auto user = FindUserRecord(*fModel, message->ToLoginName))
