@@ -1,17 +1,17 @@
 // qxstandin: the stand-in messaging server on loopback, for tests and the
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
+#include "handlers/ContactService.h"
 #include "handlers/ChatService.h"
 #include "handlers/FileRelayService.h"
 #include "filerelay/FileRelayServer.h"
 #include "handlers/ChunkService.h"
-#include "handlers/ContactService.h"
 #include "handlers/LoginService.h"
+#include "handlers/RoomService.h"
+#include "handlers/TeamService.h"
 #include "http/StandinHttpServer.h"
 #include "offline/OfflineFileServer.h"
 #include "store/ContactStore.h"
-#include "handlers/RoomService.h"
-#include "handlers/TeamService.h"
 #include "store/AccountStore.h"
 #include "store/OfflineFileStore.h"
 
@@ -79,6 +79,9 @@ int main(int argc, char* argv[])
     }
     server.Mode = parser.isSet(enterpriseOption) ? 1 : 0;
     TLoginService login(server, *store);
+    TTeamService teams(server, *store, login);
+    TRoomService rooms(server, *store, login);
+    TChatService chat(server, login, *store);
     // Contacts and account services, with the web server of head images.
     TStandinHttpServer http(QDir(data).filePath(QStringLiteral("http")));
     if (!http.Listen(0)) {
@@ -102,9 +105,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     TFileRelayService fileRelayService(server, login, chat.Relay(), fileRelay.Address(), fileRelay.Port());
-    TTeamService teams(server, *store, login);
-    TRoomService rooms(server, *store, login);
-    TChatService chat(server, login, *store);
     if (!server.Listen(quint16(port))) {
         std::fprintf(stderr, "qxstandin: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.ErrorString()));
         return 1;
