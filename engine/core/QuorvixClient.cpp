@@ -371,9 +371,13 @@ void TQuorvixClient::ServerDisconnected()
         // The clean-up must run whatever the handler did.
     }
     StopSupervision();
-    PendingMessages.Clear();
+    // What still waited for its acknowledgement fails with the connection, so
+    // the windows can show it as not delivered instead of losing it silently.
+    // The clean-up goes on whatever a handler throws.
+    const auto all = [](const auto&) { return true; };
+    FailRecords(PendingMessages, all, [this](const auto& m) { try { DoSendMessageFailed(m); } catch (...) {} });
     ReceivedMessages.Clear();
-    PendingTeamMessages.Clear();
+    FailRecords(PendingTeamMessages, all, [this](const auto& m) { try { DoSendTeamMessageFailed(m); } catch (...) {} });
     FreeTransmitters();
     FreeFastStreams();
     FreePtoPBoxes();

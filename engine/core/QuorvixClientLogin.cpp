@@ -601,33 +601,13 @@ void TQuorvixClient::CheckAutoState(TCheckStatesThread&)
     // can answer them; where it cannot, the automatic states stay off.
 }
 
-namespace {
-
-// Removes the records of the registry that fail() picks, from the last to the
-// first, and hands each to failed().
-template <class T, class Pick, class Failed>
-void FailPending(TRecordRegistry<T>& registry, Pick fail, Failed failed)
-{
-    for (int i = registry.Count() - 1; i >= 0; --i) {
-        if (i >= registry.Count())
-            continue;  // a handler shortened the registry
-        const std::shared_ptr<T> record = registry.At(i);
-        if (!fail(*record))
-            continue;
-        registry.Delete(i);
-        failed(record);
-    }
-}
-
-}  // namespace
-
 void TQuorvixClient::CheckPendingMessages()
 {
     const uint32_t now = TickCount();
     auto olderThan = [now](uint32_t age) { return [now, age](const auto& r) { return TickElapsed(r.MessageID, now) >= age; }; };
     CheckPendingChatMessages(now);
-    FailPending(PendingTeamMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendTeamMessageFailed(m); });
-    FailPending(PendingRoomMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendRoomMessageFailed(m); });
+    FailRecords(PendingTeamMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendTeamMessageFailed(m); });
+    FailRecords(PendingRoomMessages, olderThan(fTiming.MessageFailAge), [this](const auto& m) { DoSendRoomMessageFailed(m); });
 }
 
 // ---- The end of a connection ----

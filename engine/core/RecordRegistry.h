@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <cstdint>
+#include <memory>
 
 template <class T>
 class TRecordRegistry : public TKeyedList<T> {
@@ -24,3 +25,19 @@ public:
         return id;
     }
 };
+
+// Removes the records that pick() chooses, from the last to the first, and
+// hands each to failed(). A handler may shorten the registry meanwhile.
+template <class T, class Pick, class Failed>
+void FailRecords(TRecordRegistry<T>& registry, Pick pick, Failed failed)
+{
+    for (int i = registry.Count() - 1; i >= 0; --i) {
+        if (i >= registry.Count())
+            continue;
+        const std::shared_ptr<T> record = registry.At(i);
+        if (!pick(*record))
+            continue;
+        registry.Delete(i);
+        failed(record);
+    }
+}
