@@ -62,10 +62,18 @@ void TQuorvixClient::InstallChatHandlers()
 
 // ---- Receiving ----
 
-void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Client, bool /*FromServer*/)
+void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Client, bool FromServer)
 {
-    const QString receiver = Body.ReadShortText();
-    const QString sender = Body.ReadShortText();
+    QString receiver = Body.ReadShortText();
+    QString sender = Body.ReadShortText();
+    // The server puts the real sender's login in the first field of what it
+    // relays; the second is the sender's own claim. Trust the server, so a
+    // client cannot speak in another user's name.
+    // The receiver is then this user.
+    if (FromServer && !receiver.isEmpty()) {
+        sender = receiver;
+        receiver = Client->Model().LoginedUserName();
+    }
     const uint32_t wireId = Body.ReadCardinal();
     const double time = Body.ReadTime();
     const QString font = Body.ReadShortText();
