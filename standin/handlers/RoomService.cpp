@@ -7,6 +7,7 @@
 #include "standin/StandinSession.h"
 #include "standin/handlers/LoginService.h"
 #include "standin/store/AccountStore.h"
+#include "standin/voicehub/VoiceHubs.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -40,7 +41,7 @@ TPacketWriter LoginOnly(uint8_t code, const QString& login)
 }  // namespace
 
 TRoomService::TRoomService(TStandinServer& server, TAccountStore& accounts, TLoginService& login)
-    : fServer(server), fAccounts(accounts), fLogin(login)
+    : fServer(server), fAccounts(accounts), fLogin(login), fVoiceHubs(std::make_unique<TVoiceHubs>())
 {
     Install();
     QObject::connect(&fSweep, &QTimer::timeout, [this] { Sweep(); });
@@ -273,8 +274,10 @@ void TRoomService::CloseRoom(const QString& code)
     Room* room = Find(code);
     if (!room)
         return;
-    for (const Member& m : room->Members)
+    for (const Member& m : room->Members) {
         fRoomOf.remove(Key(m.Login));
+        CloseVoicePort(m.VoicePort);
+    }
     fRooms.erase(Key(code));
 }
 
@@ -366,8 +369,10 @@ bool TRoomService::DropFromQueue(Room& room, const QString& login)
 {
     bool dropped = false;
     if (SameLogin(room.Speaker, login)) {
-        if (Member* m = MemberOf(room, login))
+        if (Member* m = MemberOf(room, login)) {
+            CloseVoicePort(m->VoicePort);
             m->VoicePort = 0;
+        }
         room.Speaker.clear();
         dropped = true;
     }
@@ -380,17 +385,12 @@ bool TRoomService::DropFromQueue(Room& room, const QString& login)
     return true;
 }
 
-uint16_t TRoomService::FreeVoicePort() const
+uint16_t TRoomService::OpenVoicePort() { return fVoiceHubs->Open(FirstVoicePort, LastVoicePort); }
+
+void TRoomService::CloseVoicePort(uint16_t port)
 {
-    QSet<uint16_t> used;
-    for (const auto& [key, room] : fRooms)
-        for (const Member& m : room.Members)
-            if (m.VoicePort)
-                used.insert(m.VoicePort);
-    for (uint32_t port = FirstVoicePort; port <= LastVoicePort && port < 32768; ++port)
-        if (!used.contains(uint16_t(port)))
-            return uint16_t(port);
-    return 0;
+    if (port)
+        fVoiceHubs->Close(port);
 }
 
 void TRoomService::GrantNext(Room& room)
@@ -398,10 +398,10 @@ void TRoomService::GrantNext(Room& room)
     if (!room.Speaker.isEmpty() || room.Queue.empty())
         return;
     const QueueEntry next = room.Queue.front();
-    const uint16_t port = FreeVoicePort();
     Member* member = MemberOf(room, next.Login);
     if (!member)
         return;
+    const uint16_t port = OpenVoicePort();
     if (port == 0) {
         SendError(next.Login, ErrorWaitRelay);  // stays first in line
         return;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TAccountStore;
@@ -23,6 +24,7 @@ class TPacketReader;
 class TPacketWriter;
 class TStandinServer;
 class TStandinSession;
+class TVoiceHubs;
 
 class TRoomService {
 public:
@@ -34,8 +36,9 @@ public:
     TRoomService(TStandinServer& server, TAccountStore& accounts, TLoginService& login);
     ~TRoomService();
 
-    // Where granted speakers send their voice: the relay's address and its
-    // ports, all below 32768.
+    // Where granted speakers send their voice: the relay's address and the
+    // range of its ports, all below 32768. Each granted port has a voice hub
+    // listening on it before it is handed out.
     QString RelayAddress = QStringLiteral("127.0.0.1");
     uint16_t FirstVoicePort = 20000;
     uint16_t LastVoicePort = 32767;
@@ -49,6 +52,7 @@ public:
     bool HasRoom(const QString& code) const;
     QStringList Members(const QString& code) const;
     QString Speaker(const QString& code) const;
+    TVoiceHubs& VoiceHubs() { return *fVoiceHubs; }
 
 private:
     struct Member {
@@ -97,7 +101,8 @@ private:
     // Drops login from the queue or ends its turn; the next in line may get the microphone.
     bool DropFromQueue(Room& room, const QString& login);
     void GrantNext(Room& room);
-    uint16_t FreeVoicePort() const;
+    uint16_t OpenVoicePort();
+    void CloseVoicePort(uint16_t port);
     void SendInfo(Room& room, const QString& login);
     void SendInfoToAll(Room& room);
     void SendToAll(const Room& room, const TPacketWriter& frame);
@@ -113,4 +118,5 @@ private:
     std::map<QString, Room> fRooms;    // by case-folded code; references stay valid
     QHash<QString, QString> fRoomOf;   // case-folded login -> case-folded code
     QTimer fSweep;
+    std::unique_ptr<TVoiceHubs> fVoiceHubs;
 };
