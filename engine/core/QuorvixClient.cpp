@@ -378,6 +378,9 @@ void TQuorvixClient::ServerDisconnected()
     FailRecords(PendingMessages, all, [this](const auto& m) { try { DoSendMessageFailed(m); } catch (...) {} });
     ReceivedMessages.Clear();
     FailRecords(PendingTeamMessages, all, [this](const auto& m) { try { DoSendTeamMessageFailed(m); } catch (...) {} });
+    // Calls end with the connection that negotiated them.
+    EndOtherCalls(AudioCalls, QString());
+    EndOtherCalls(VideoCalls, QString());
     FreeTransmitters();
     FreeFastStreams();
     FreePtoPBoxes();

@@ -219,3 +219,25 @@ TEST_F(VoiceCallTest, VoiceFromAnotherLoginIsDroppedAndALagBeyondTheBoundIsCut)
     EXPECT_GT(record->ClearCount(), clears);
     EXPECT_LE(call->Speaker()->QueuedMs(), TAudioTransmitter::MaxPlaybackLagMs + 200);
 }
+
+TEST_F(VoiceCallTest, CallsEndWhenTheServerConnectionDrops)
+{
+    auto [a, b] = AliceAndBobOnRelay();
+    auto devA = GiveDevices(*a);
+    GiveDevices(*b);
+    CallLog la, lb;
+    la.Watch(*a);
+    lb.Watch(*b);
+    Connect(*a, *b, la, lb);
+    // An unanswered video request to Bob goes down with the connection too.
+    a->SendVideoTransmiteRequest(QStringLiteral("bob"));
+    ASSERT_EQ(a->VideoCalls.size(), 1u);
+    EXPECT_EQ(devA->OpenSources(), 1);
+    for (TStandinSession* s : fServer->Sessions())
+        if (s->LoginName == QStringLiteral("alice"))
+            s->Close(QStringLiteral("test"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return la.Events.contains("stop bob 1"); }));
+    EXPECT_TRUE(a->AudioCalls.empty());
+    EXPECT_TRUE(a->VideoCalls.empty());
+    EXPECT_EQ(devA->OpenSources(), 0);
+}
