@@ -11,11 +11,13 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int Contacts = 10000, Changes = 20000, Paints = 100, Departments = 500;
+constexpr int Contacts = 10000, Changes = 20000, Paints = 100, Departments = 500, TreeRounds = 5;
 
 QString NameOf(int i)
 {
@@ -27,8 +29,11 @@ QString NameOf(int i)
 class StateNameProxy : public QSortFilterProxyModel {
 public:
     StateNameProxy() { m_collator.setCaseSensitivity(Qt::CaseSensitive); }
+    mutable long long Comparisons = 0;
+
     bool lessThan(const QModelIndex& a, const QModelIndex& b) const override
     {
+        ++Comparisons;
         const int ra = a.data(Qt::UserRole).toInt(), rb = b.data(Qt::UserRole).toInt();
         if (ra != rb)
             return ra > rb;
@@ -42,6 +47,67 @@ private:
 int Rank(int state)
 {
     return state == stOnline ? 3 : state == stLeave ? 2 : 1;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double BuildOurTree()
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        TQuorvixContacterTreeView tree;
+        tree.ResetTreeStyle();
+        tree.AdjustPosition = true;
+        tree.BeginUpdate();
+        for (int d = 0; d < Departments; ++d) {
+            auto* b = new TQuorvixBranch(QStringLiteral("D%1").arg(d));
+            b->BranchID = QString::number(d);
+            b->ParentID = d == 0 ? QString() : QString::number((d - 1) / 5);
+            tree.AddBranch(b);
+        }
+        tree.NestBranches();
+        for (int i = 0; i < Contacts; ++i) {
+            auto* e = new TQuorvixEmployee(QStringLiteral("u%1").arg(i));
+            e->BranchID = QString::number(i % Departments);
+            e->DisplayName = NameOf(i);
+            tree.AddEmployee(e)->SetLoginState(TQuorvixLoginState(i % 4));
+        }
+        tree.EndUpdate();
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// comparisons: set to the number of lessThan calls the proxy made.
+double BuildQtTree(long long* comparisons)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        QStandardItemModel treeModel;
+        StateNameProxy treeProxy;
+        treeProxy.setSourceModel(&treeModel);
+        treeProxy.setDynamicSortFilter(true);
+        treeProxy.sort(0);
+        std::vector<QStandardItem*> deps;
+        for (int d = 0; d < Departments; ++d) {
+            auto* item = new QStandardItem(QStringLiteral("D%1").arg(d));
+            item->setData(4, Qt::UserRole);
+            (d == 0 ? treeModel.invisibleRootItem() : deps[size_t((d - 1) / 5)])->appendRow(item);
+            deps.push_back(item);
+        }
+        for (int i = 0; i < Contacts; ++i) {
+            auto* item = new QStandardItem(NameOf(i));
+            item->setData(Rank(i % 4), Qt::UserRole);
+            deps[size_t(i % Departments)]->appendRow(item);
+        }
+        *comparisons = treeProxy.Comparisons;
+    }
+    return t.nsecsElapsed() / 1e6;
 }
 
 void Report(const char* what, double ours, double qt)
@@ -129,50 +195,25 @@ int main(int argc, char** argv)
     const double paintQt = t.nsecsElapsed() / 1e6;
     Report("paint visible list 100 times while scrolling", paintOurs, paintQt);
 
-    // 3. Tree of 500 departments and 10,000 employees.
-    t.start();
-    {
-        TQuorvixContacterTreeView tree;
-        tree.ResetTreeStyle();
-        tree.AdjustPosition = true;
-        tree.BeginUpdate();
-        for (int d = 0; d < Departments; ++d) {
-            auto* b = new TQuorvixBranch(QStringLiteral("D%1").arg(d));
-            b->BranchID = QString::number(d);
-            b->ParentID = d == 0 ? QString() : QString::number((d - 1) / 5);
-            tree.AddBranch(b);
-        }
-        tree.NestBranches();
-        for (int i = 0; i < Contacts; ++i) {
-            auto* e = new TQuorvixEmployee(QStringLiteral("u%1").arg(i));
-            e->BranchID = QString::number(i % Departments);
-            e->DisplayName = NameOf(i);
-            tree.AddEmployee(e)->SetLoginState(TQuorvixLoginState(i % 4));
-        }
-        tree.EndUpdate();
-    }
-    const double treeOurs = t.nsecsElapsed() / 1e6;
-    t.start();
-    {
-        QStandardItemModel treeModel;
-        StateNameProxy treeProxy;
-        treeProxy.setSourceModel(&treeModel);
-        treeProxy.setDynamicSortFilter(true);
-        treeProxy.sort(0);
-        std::vector<QStandardItem*> deps;
-        for (int d = 0; d < Departments; ++d) {
-            auto* item = new QStandardItem(QStringLiteral("D%1").arg(d));
-            item->setData(4, Qt::UserRole);
-            (d == 0 ? treeModel.invisibleRootItem() : deps[size_t((d - 1) / 5)])->appendRow(item);
-            deps.push_back(item);
-        }
-        for (int i = 0; i < Contacts; ++i) {
-            auto* item = new QStandardItem(NameOf(i));
-            item->setData(Rank(i % 4), Qt::UserRole);
-            deps[size_t(i % Departments)]->appendRow(item);
+    // 3. Tree of 500 departments and 10,000 employees. Whichever side runs
+    // first pays for growing the heap and the other reuses the pages it
+    // freed, so each side builds one untimed tree first, then the two take
+    // turns and the median of each is reported.
+    std::vector<double> oursTimes, qtTimes;
+    long long qtComparisons = 0;
+    for (int round = 0; round <= TreeRounds; ++round) {
+        const double ours = BuildOurTree();
+        const double qt = BuildQtTree(&qtComparisons);
+        if (round > 0) {
+            oursTimes.push_back(ours);
+            qtTimes.push_back(qt);
         }
     }
-    const double treeQt = t.nsecsElapsed() / 1e6;
+    const double treeOurs = Median(oursTimes), treeQt = Median(qtTimes);
     Report("tree of 500 departments, 10,000 employees", treeOurs, treeQt);
+    // The reference sorts too: its proxy maps each department on its first
+    // insert and places every employee with a binary search.
+    std::printf("%-44s %lld (tree times: median of %d rounds)\n", "Qt proxy comparisons per tree", qtComparisons,
+                TreeRounds);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "ui/contacts/QuorvixNoScrollBarTreeView.h"
 #include "ui/contacts/TreeViewScrollBar.h"
 #include <QFont>
+#include <algorithm>
+#include <iterator>
 
 TQuorvixContacterTreeView::TQuorvixContacterTreeView(QWidget* parent) : TQuorvixContactViewBase(parent)
 {
@@ -276,7 +278,8 @@ void TQuorvixContacterTreeView::ExpandBranches(bool expanded)
 
 TQuorvixEmployee* TQuorvixContacterTreeView::AddEmployee(TQuorvixEmployee* employee)
 {
-    if (TQuorvixEmployee* existing = FindEmployee(employee->LoginName)) {
+    const QString loginKey = employee->LoginName.toCaseFolded();
+    if (TQuorvixEmployee* existing = m_byLogin.value(loginKey, nullptr)) {
         if (existing != employee)
             delete employee;
         return existing;
@@ -294,7 +297,7 @@ TQuorvixEmployee* TQuorvixContacterTreeView::AddEmployee(TQuorvixEmployee* emplo
     parent->Children.insert(parent->Children.begin(), std::move(node));
     ++parent->EmployeeChildren;
     m_employees.emplace_back(employee);
-    m_byLogin.insert(employee->LoginName.toCaseFolded(), employee);
+    m_byLogin.insert(loginKey, employee);
     AddToAncestors(employee->Node, 0, 1);
     if (TContactPainter::IsOnline(employee->LoginState())) {
         ++OnlineNumeric;
@@ -306,9 +309,12 @@ TQuorvixEmployee* TQuorvixContacterTreeView::AddEmployee(TQuorvixEmployee* emplo
 
 void TQuorvixContacterTreeView::DeleteEmployee(TQuorvixEmployee* employee)
 {
-    const auto it = std::find_if(m_employees.begin(), m_employees.end(), [&](auto& p) { return p.get() == employee; });
-    if (it == m_employees.end())
+    // From the back: the newest employees are the likeliest to go first.
+    const auto rit =
+        std::find_if(m_employees.rbegin(), m_employees.rend(), [&](auto& p) { return p.get() == employee; });
+    if (rit == m_employees.rend())
         return;
+    const auto it = std::prev(rit.base());
     employee->StopFlashes();
     const bool online = TContactPainter::IsOnline(employee->LoginState());
     if (online)
@@ -339,11 +345,24 @@ TQuorvixEmployee* TQuorvixContacterTreeView::GetSelectedEmployee() const
 
 void TQuorvixContacterTreeView::Clear()
 {
-    while (!m_employees.empty())
-        DeleteEmployee(m_employees.back().get());
+    // All at once: the departments go too, so no counts are walked up and
+    // nothing is laid out per employee.
+    if (m_hotEmployee) {
+        m_hotEmployee = nullptr;
+        HideHoverHint();
+    }
+    for (const auto& e : m_employees) {
+        e->StopFlashes();
+        if (TContactPainter::IsOnline(e->LoginState()))
+            --OnlineNumeric;
+        e->Node = nullptr;
+    }
+    m_byLogin.clear();
+    m_employees.clear();
     for (const auto& b : m_branchs)
         b->Node = nullptr;
     m_root.Children.clear();
+    m_root.EmployeeChildren = 0;
     m_branchs.clear();
     m_firstByID.clear();
     m_selected = nullptr;
@@ -400,9 +419,9 @@ void TQuorvixContacterTreeView::SortIntoPlace(TQuorvixEmployee* employee)
         return;  // employees at root level keep their place
     auto& kids = parent->Children;
     const int own = node->IndexInParent();
-    const TContactSortKey key = employee->SortKey();
+    const TContactSortKey& key = employee->SortKey();
     // Binary search over the other employees of the department, which stay in order.
-    const int pos = Order().UpperBound(key, 0, parent->EmployeeChildren - 1, [&](int j) {
+    const int pos = Order().UpperBound(key, 0, parent->EmployeeChildren - 1, [&](int j) -> const TContactSortKey& {
         return kids[size_t(j < own ? j : j + 1)]->Employee->SortKey();
     });
     if (pos == own)

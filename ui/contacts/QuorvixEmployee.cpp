@@ -8,9 +8,25 @@ TQuorvixEmployee::TQuorvixEmployee(const QString& loginName) : LoginName(loginNa
 // Flash timers die with the employee: nothing to wait for.
 TQuorvixEmployee::~TQuorvixEmployee() = default;
 
-TContactSortKey TQuorvixEmployee::SortKey() const
+namespace {
+// Assigning or editing a field gives it other data (the key holds a reference,
+// so an edit cannot happen in place): same data means same text.
+bool SameData(const QString& a, const QString& b)
 {
-    return TContactOrder::MakeKey(TQuorvixContactViewBase::GetStateRank(m_state), DisplayName, LoginName);
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+}  // namespace
+
+const TContactSortKey& TQuorvixEmployee::SortKey() const
+{
+    const int rank = TQuorvixContactViewBase::GetStateRank(m_state);
+    if (!m_keyMade || !SameData(m_keyName, DisplayName) || (m_key.Unnamed && !SameData(m_key.Text, LoginName))) {
+        m_key = TContactOrder::MakeKey(rank, DisplayName, LoginName);
+        m_keyName = DisplayName;
+        m_keyMade = true;
+    }
+    m_key.Rank = rank;
+    return m_key;
 }
 
 void TQuorvixEmployee::SetLoginState(TQuorvixLoginState state)

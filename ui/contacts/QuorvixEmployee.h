@@ -44,12 +44,17 @@ public:
     bool CaptionFlashing() const;
     bool ImageFlashing() const;
     void StopFlashes();
-    TContactSortKey SortKey() const;
+    // Made again only when the display name or login has been replaced since;
+    // a state change just updates the rank.
+    const TContactSortKey& SortKey() const;
     const QString& AreaHint(int area) const;
 
 private:
     friend class TQuorvixContacterTreeView;
     TQuorvixLoginState m_state = stOffline;
+    mutable TContactSortKey m_key;
+    mutable QString m_keyName;  // the DisplayName m_key was made from
+    mutable bool m_keyMade = false;
     std::unique_ptr<TQuorvixFlashCaption> m_captionFlash;
     std::unique_ptr<TQuorvixFlashImage> m_imageFlash;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the contact view tests: a pinned font, solid test pictures
 // and synthetic mouse events sent through the widgets' own event handling.
+#include "ui/contacts/ScrollBarPictures.h"
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -26,6 +27,14 @@ inline QImage Solid(int w, int h, QRgb colour)
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(colour);
     return img;
+}
+
+// Normal pictures of a scroll bar: arrows 14 x 16, thumb pieces 14 x 4.
+inline void SetBarPictures(TScrollBarPictures& p)
+{
+    p.ScrollTopButtonPictureNormal = p.ScrollBottomButtonPictureNormal = Solid(14, 16, qRgb(1, 2, 3));
+    p.ScrollBarButtonTopPictureNormal = p.ScrollBarButtonMiddlePictureNormal = p.ScrollBarButtonBottomPictureNormal =
+        Solid(14, 4, qRgb(1, 2, 3));
 }
 
 inline void Mouse(QWidget* w, QEvent::Type type, const QPoint& p, Qt::MouseButton button = Qt::NoButton)

@@ -130,11 +130,7 @@ TEST(ContactRowHitTest, PressedBorderShowsInThePaintedRow)
 TEST(PictureScrollBar, AppearsOnlyWhenContentOverflows)
 {
     TQuorvixContacterListView view;
-    view.ScrollPictures.ScrollTopButtonPictureNormal = Solid(14, 16, qRgb(1, 2, 3));
-    view.ScrollPictures.ScrollBottomButtonPictureNormal = Solid(14, 16, qRgb(1, 2, 3));
-    view.ScrollPictures.ScrollBarButtonTopPictureNormal = Solid(14, 4, qRgb(1, 2, 3));
-    view.ScrollPictures.ScrollBarButtonMiddlePictureNormal = Solid(14, 4, qRgb(1, 2, 3));
-    view.ScrollPictures.ScrollBarButtonBottomPictureNormal = Solid(14, 4, qRgb(1, 2, 3));
+    SetBarPictures(view.ScrollPictures);
     view.resize(200, 270);  // ten rows of 27
     view.SetStyle(lsSmallHeadImage);
     view.show();

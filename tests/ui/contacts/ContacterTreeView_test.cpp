@@ -1,6 +1,7 @@
 #include "ContactTestSupport.h"
 #include "ui/contacts/QuorvixContacterTreeView.h"
 #include "ui/contacts/QuorvixNoScrollBarTreeView.h"
+#include "ui/contacts/TreeViewScrollBar.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,4 +138,80 @@ TEST(ContacterTreeView, IconClickOnReleaseAfterItemClickOnPress)
     contacttest::Click(view.Tree(), tel.center());
     EXPECT_EQ(events, std::vector<int>({-1, itTel}));
     EXPECT_EQ(view.GetSelectedEmployee(), e);
+}
+
+// The order follows names however they were replaced: assigned, edited in
+// place, blanked (then the login counts, after the named ones).
+TEST(ContacterTreeView, RenamedEmployeesMoveToTheirNewPlace)
+{
+    TQuorvixContacterTreeView view;
+    view.ResetTreeStyle();
+    view.AdjustPosition = true;
+    TQuorvixBranch* d = Branch(view, "D", "1", "");
+    TQuorvixEmployee* a = Employee(view, "a", "Amy", "1", stOnline);
+    TQuorvixEmployee* b = Employee(view, "b", "Bea", "1", stOnline);
+    TQuorvixEmployee* c = Employee(view, "c", "Cat", "1", stOnline);
+    auto order = [&] {
+        QStringList l;
+        for (int i = 0; i < d->Node->EmployeeChildren; ++i)
+            l << d->Node->Children[size_t(i)]->Employee->LoginName;
+        return l;
+    };
+    ASSERT_EQ(order(), QStringList({"a", "b", "c"}));
+    a->DisplayName = "Dan";
+    a->Reposition();
+    EXPECT_EQ(order(), QStringList({"b", "c", "a"}));
+    c->DisplayName[0] = QChar('A');  // "Aat", edited in place
+    c->Reposition();
+    EXPECT_EQ(order(), QStringList({"c", "b", "a"}));
+    c->DisplayName = "  ";
+    c->Reposition();
+    EXPECT_EQ(order(), QStringList({"b", "a", "c"}));
+    // Unnamed ones go by login among themselves.
+    b->DisplayName.clear();
+    b->Reposition();
+    EXPECT_EQ(order(), QStringList({"a", "b", "c"}));
+    c->LoginName = "0c";
+    c->Reposition();
+    EXPECT_EQ(order(), QStringList({"a", "0c", "b"}));
+    // A state change still moves a renamed employee.
+    a->SetLoginState(stOffline);
+    EXPECT_EQ(order(), QStringList({"0c", "b", "a"}));
+}
+
+TEST(ContacterTreeView, ClearDropsEverythingAndTheViewIsUsableAgain)
+{
+    TQuorvixContacterTreeView view;
+    view.ResetTreeStyle();
+    view.resize(300, 200);
+    view.show();
+    view.FlashCaptionOnOnline = true;
+    Branch(view, "D", "1", "");
+    for (int i = 0; i < 30; ++i)
+        Employee(view, QStringLiteral("e%1").arg(i), "", "1", i % 2 ? stOnline : stOffline);
+    view.ExpandBranches(true);
+    ASSERT_EQ(view.OnlineNumeric, 15u);
+    ASSERT_TRUE(view.ScrollBar()->Geometry().Visible);
+    TQuorvixEmployee* flashing = view.FindEmployee("e1");
+    ASSERT_TRUE(flashing->CaptionFlashing());
+    view.Select(flashing->Node);
+    contacttest::Mouse(view.Tree(), QEvent::MouseMove, view.Tree()->NodeRect(flashing->Node).center());
+
+    view.Clear();
+    EXPECT_EQ(view.OnlineNumeric, 0u);
+    EXPECT_EQ(view.GetEmployeeNodeCount(), 0);
+    EXPECT_TRUE(view.Branchs().empty());
+    EXPECT_EQ(view.Selected(), nullptr);
+    EXPECT_EQ(view.FindEmployee("e1"), nullptr);
+    EXPECT_TRUE(view.VisibleNodes().empty());
+    EXPECT_FALSE(view.ScrollBar()->Geometry().Visible);
+    // Pending flash ticks and mouse moves find nothing of the old rows.
+    QCoreApplication::processEvents();
+    contacttest::Mouse(view.Tree(), QEvent::MouseMove, QPoint(50, 30));
+
+    TQuorvixBranch* again = Branch(view, "D", "1", "");
+    Employee(view, "e1", "Eve", "1", stOnline);
+    EXPECT_EQ(again->TotalCount, 1);
+    EXPECT_EQ(again->OnlineCount, 1);
+    EXPECT_EQ(view.OnlineNumeric, 1u);
 }
