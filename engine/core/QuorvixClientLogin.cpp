@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QtDebug>
 #include <optional>
 
@@ -66,6 +65,38 @@ struct TPartHead {
 };
 
 QString WithoutNone(QString text) { return text.remove(QStringLiteral("NONE")); }
+
+// "NONE" marks an empty field; the common cases skip the copy and the search.
+QString WithoutNone(QStringView text)
+{
+    if (text.isEmpty() || text == QLatin1String("NONE"))
+        return QString();
+    return WithoutNone(text.toString());
+}
+
+// The lines of a "\n"-separated text as views into it, read front to back
+// (the friend list: tens of thousands of lines, most of them copied once).
+class TLineViews {
+public:
+    explicit TLineViews(const QString& text) : fText(text), fLeft(text.count(QLatin1Char('\n')) + 1) {}
+    QStringView Next()
+    {
+        if (fLeft <= 0)
+            throw EQuorvixException(QStringLiteral("列表数据行数不足"));
+        --fLeft;
+        const qsizetype end = fText.indexOf(QLatin1Char('\n'), fPos);
+        const qsizetype stop = end < 0 ? fText.size() : end;
+        const QStringView line = QStringView(fText).sliced(fPos, stop - fPos);
+        fPos = stop + 1;
+        return line;
+    }
+    qsizetype Left() const { return fLeft; }
+
+private:
+    const QString& fText;
+    qsizetype fLeft;
+    qsizetype fPos = 0;
+};
 
 }  // namespace
 
@@ -383,29 +414,28 @@ void TQuorvixClient::ProcessGroupList(TPacketReader& body)
 void TQuorvixClient::ProcessFriendList(TPacketReader& body)
 {
     const TPartHead head = TPartHead::Read(body);
-    TLineCursor lines(body.ReadTextToEnd());
+    const QString text = body.ReadTextToEnd();
+    TLineViews lines(text);
     if (head.Index == 0) {
         fModel->Friends.Clear();
         fFriendRecordsSeen = 0;
         fSkippedFriendRecords = 0;
     }
+    if (head.Total > 0)
+        fModel->Friends.Reserve(head.Total);
     TClientSettings& s = *fSettings;
-    // Once per packet: finding the folder makes sure it exists.
+    // Once per packet: finding the folder makes sure it exists, and listing it
+    // spares a look-up for every login without a cache file.
     std::optional<TContactCache> cache;
-    QSet<QString> cached;  // file names present, so absent caches cost no look-up each
+    std::optional<TContactCacheIndex> cached;
     try {
         cache.emplace(fModel->Cache());
-        const QDir folder(QFileInfo(cache->BasicFileName(QStringLiteral("x"))).absolutePath());
-        for (const QString& name : folder.entryList(QDir::Files))
-            cached.insert(name.toCaseFolded());
+        cached.emplace(cache->Folder());
     } catch (const std::exception& e) {
         qWarning().noquote() << ExceptionMessage(e);  // no user folder: the server's values only
     }
-    auto hasCache = [&](const QString& login) {
-        return cached.contains(QFileInfo(cache->BasicFileName(login)).fileName().toCaseFolded()) ||
-               cached.contains(QFileInfo(cache->ExFileName(login)).fileName().toCaseFolded());
-    };
     constexpr int kLinesPerRecord = 15;
+    QStringView f[kLinesPerRecord];
     for (int i = 0; i < head.Count; ++i) {
         if (lines.Left() < kLinesPerRecord) {
             // The text ends inside a record: the records it cannot hold are
@@ -416,12 +446,10 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
             qWarning().noquote() << QStringLiteral("好友列表数据行数不足，已跳过 %1 条记录").arg(missing);
             break;
         }
-        QStringList f;
-        f.reserve(kLinesPerRecord);
-        for (int l = 0; l < kLinesPerRecord; ++l)
-            f << lines.Next();
+        for (QStringView& line : f)
+            line = lines.Next();
         ++fFriendRecordsSeen;
-        const QString login = f[0].trimmed();
+        const QStringView login = f[0].trimmed();
         bool stateOk = false;
         const uint state = f[1].toUInt(&stateOk);
         if (login.isEmpty() || !stateOk || state > 3) {
@@ -429,43 +457,47 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
             ++fSkippedFriendRecords;
             qWarning().noquote() << QStringLiteral("好友列表中的第 %1 条记录无法识别，已跳过（登录名“%2”，状态“%3”）")
                                         .arg(fFriendRecordsSeen)
-                                        .arg(f[0], f[1]);
+                                        .arg(f[0].toString(), f[1].toString());
             continue;
         }
+        const QString loginName = login.toString();
         if (login.compare(s.LoginName, Qt::CaseInsensitive) == 0) {
-            s.LoginName = login;
-            fModel->SetLoginedUserName(login);
+            s.LoginName = loginName;
+            fModel->SetLoginedUserName(loginName);
         }
-        auto user = fModel->NewUser(login);
+        auto user = fModel->NewUser(loginName);
         user->State = uint8_t(state);
-        user->LeaveMessage = f[2];
+        user->LeaveMessage = f[2].toString();
         // The cache first, so the server's values override it; a missing or
         // damaged cache just leaves the record as the server describes it.
         try {
             QString error;
-            if (cache && hasCache(login) && !cache->LoadUserInformation(*user, &error))
+            if (cached && cached->Has(loginName) && !cache->LoadUserInformation(*user, &error))
                 qWarning().noquote() << error;
         } catch (const std::exception& e) {
             qWarning().noquote() << ExceptionMessage(e);
         }
+        // Line 3 is a display name too, but line 14 always replaces it.
         if (user->State != 0) {
-            user->DisplayName = f[3];
-            user->Watchword = f[4];
+            user->Watchword = f[4].toString();
             bool typeOk = false;
             const uint type = f[5].toUInt(&typeOk);
             user->HeadImageFileType = typeOk && type <= 255 ? uint8_t(type) : 255;
-            user->HeadImageHashValue = f[6];
+            user->HeadImageHashValue = f[6].toString();
             user->Remark = WithoutNone(f[7]);
             user->RemarkTel = WithoutNone(f[8]);
             user->RemarkMobile = WithoutNone(f[9]);
             user->HasCamera = f[10] == QLatin1String("1");
             user->HasMicrophone = f[11] == QLatin1String("1");
-            user->BranchID = f[12];
+            user->BranchID = f[12].toString();
         }
-        user->GroupID = f[13];
-        user->DisplayName = f[14];
-        fModel->Friends.Add(login, user);
-        fModel->GetUser(login, false);
+        user->GroupID = f[13].toString();
+        user->DisplayName = f[14].toString();
+        fModel->Friends.Add(loginName, user);
+        // A stranger or other-user record of a friend goes; with none there
+        // is nothing to look up.
+        if (!fModel->Strangers.IsEmpty() || !fModel->OtherUsers.IsEmpty())
+            fModel->GetUser(loginName, false);
     }
     if (fFriendRecordsSeen >= head.Total)
         FinishFriendList();

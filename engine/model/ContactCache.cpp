@@ -8,7 +8,10 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <dirent.h>
 #include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,14 +103,49 @@ TContactCache::TContactCache(const QString& userInformationsFolder) : fFolder(us
 
 QString TContactCache::ContactKey(const QString& loginName) { return StringMD5Hex(loginName); }
 
+namespace {
+const QString kBasicSuffix = QStringLiteral(".XML");
+const QString kExSuffix = QStringLiteral("Ex.XML");
+}  // namespace
+
 QString TContactCache::BasicFileName(const QString& loginName) const
 {
-    return fFolder + ContactKey(loginName) + QStringLiteral(".XML");
+    return fFolder + ContactKey(loginName) + kBasicSuffix;
 }
 
 QString TContactCache::ExFileName(const QString& loginName) const
 {
-    return fFolder + ContactKey(loginName) + QStringLiteral("Ex.XML");
+    return fFolder + ContactKey(loginName) + kExSuffix;
+}
+
+TContactCacheIndex::TContactCacheIndex(const QString& userInformationsFolder)
+{
+    // Read straight from the directory: it is listed for every packet of a
+    // friend list, and is usually empty or holds one pair of files per contact.
+    const QByteArray path = QFile::encodeName(userInformationsFolder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;  // ".", ".." and hidden files, which a listing of files leaves out too
+        bool file = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st{};
+            file = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (file)
+            fNames.insert(QFile::decodeName(e->d_name).toCaseFolded());
+    }
+    ::closedir(dir);
+}
+
+bool TContactCacheIndex::Has(const QString& loginName) const
+{
+    if (fNames.isEmpty())
+        return false;
+    const QString key = TContactCache::ContactKey(loginName).toCaseFolded();
+    return fNames.contains(key + kBasicSuffix.toCaseFolded()) || fNames.contains(key + kExSuffix.toCaseFolded());
 }
 
 bool TContactCache::LoadUserInformation(TQuorvixUser& user, QString* error) const

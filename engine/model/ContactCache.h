@@ -4,6 +4,7 @@
 // lower-case hex MD5 of the login: "<md5>.XML" (names, remarks, head image)
 // and "<md5>Ex.XML" (extended profile, values enciphered under the md5 text).
 // A missing or damaged file never stops the caller: the record keeps its values.
+#include <QSet>
 #include <QString>
 
 class TQuorvixUser;
@@ -11,6 +12,7 @@ class TQuorvixUser;
 class TContactCache {
 public:
     explicit TContactCache(const QString& userInformationsFolder);
+    const QString& Folder() const { return fFolder; }
 
     // Lower-case hex MD5 of the login's CP936 bytes: file name stem and key.
     static QString ContactKey(const QString& loginName);
@@ -34,4 +36,19 @@ public:
 
 private:
     QString fFolder;
+};
+
+// The cache files present in one folder, listed once, so a caller reading many
+// records (a friend list) looks up only the logins that have a file; when the
+// folder is empty no login's key is even computed. File names compare without
+// regard to letter case.
+class TContactCacheIndex {
+public:
+    explicit TContactCacheIndex(const QString& userInformationsFolder);
+    bool IsEmpty() const { return fNames.isEmpty(); }
+    // True when the login has a basic or an extended file in the folder.
+    bool Has(const QString& loginName) const;
+
+private:
+    QSet<QString> fNames;  // case-folded file names
 };

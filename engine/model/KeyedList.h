@@ -40,9 +40,23 @@ public:
 
     // Appends object under key; an entry already under that key is removed first.
     void Add(const QString& key, Ptr object) {
-        Remove(key);
-        fIndex.insert(Fold(key), object);
+        QString folded = Fold(key);
+        auto it = fIndex.find(folded);
+        if (it != fIndex.end()) {
+            fIndex.erase(it);
+            for (size_t i = 0; i < fEntries.size(); ++i)
+                if (Fold(fEntries[i].Key) == folded) {
+                    fEntries.erase(fEntries.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+        }
+        fIndex.insert(std::move(folded), object);
         fEntries.push_back(Entry{key, std::move(object)});
+    }
+    // Room for count entries in all, so a long list fills without regrowing.
+    void Reserve(int count) {
+        fEntries.reserve(size_t(count));
+        fIndex.reserve(count);
     }
     // Removes the entry under key and returns its object (null when absent).
     Ptr Remove(const QString& key) {

@@ -202,6 +202,34 @@ TEST_F(LoginTest, UnreadableFriendRecordIsSkippedAndGarbledCacheIgnored)
     EXPECT_EQ(c.Model().Friends.Find(QStringLiteral("alice"))->HeadImageFileType, 255);
 }
 
+TEST_F(LoginTest, OfflineFriendKeepsWhatItsCacheHolds)
+{
+    const QString program = NewProgramFolder();
+    {
+        TClientSettings settings(program);
+        settings.Folders().SetUserName(QStringLiteral("alice"));
+        TContactCache cache(settings.Folders().GetUserInformationsFolder());
+        TQuorvixUser bob(QStringLiteral("bob"));
+        bob.DisplayName = QStringLiteral("旧名字");
+        bob.Remark = QStringLiteral("老同学");
+        bob.Watchword = QStringLiteral("缓存的签名");
+        bob.HeadImageFileType = 1;
+        cache.SaveUserInformation(bob);
+    }
+    TQuorvixClient& c = NewClient(program);
+    ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
+    const auto bob = c.Model().Friends.Find(QStringLiteral("bob"));
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->State, 0);
+    EXPECT_EQ(bob->Remark, QStringLiteral("老同学"));
+    EXPECT_EQ(bob->Watchword, QStringLiteral("缓存的签名"));
+    EXPECT_EQ(bob->HeadImageFileType, 1);
+    EXPECT_NE(bob->DisplayName, QStringLiteral("旧名字"));  // the list's last line names him
+    const auto carol = c.Model().Friends.Find(QStringLiteral("carol"));
+    ASSERT_TRUE(carol);
+    EXPECT_TRUE(carol->Remark.isEmpty());
+}
+
 TEST_F(LoginTest, LogoutEndsTheSessionAndFriendsSeeIt)
 {
     TQuorvixClient& bob = NewClient();

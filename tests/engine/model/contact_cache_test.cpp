@@ -196,3 +196,28 @@ TEST_F(ContactCacheTest, DeletingPassesOverMissingFiles)
     EXPECT_FALSE(QFile::exists(cache.BasicFileName(QStringLiteral("quinn"))));
     EXPECT_NO_THROW(cache.DeleteUserFiles(QStringLiteral("quinn")));
 }
+
+TEST_F(ContactCacheTest, IndexFindsEitherFileWhateverTheCaseOfItsName)
+{
+    const TContactCache cache = fModel->Cache();
+    EXPECT_TRUE(TContactCacheIndex(cache.Folder()).IsEmpty());
+    EXPECT_FALSE(TContactCacheIndex(cache.Folder()).Has(QStringLiteral("wangwu")));
+
+    cache.SaveUserInformation(*Filled(QStringLiteral("wangwu")));
+    ASSERT_TRUE(cache.SaveUserExInformation(*Filled(QStringLiteral("李四"))));
+    // A file copied from elsewhere may carry an upper-case name.
+    const QString upper = cache.Folder() + TContactCache::ContactKey(QStringLiteral("zhao")).toUpper() +
+                          QStringLiteral(".xml");
+    ASSERT_TRUE(QFile::copy(cache.BasicFileName(QStringLiteral("wangwu")), upper));
+    // A folder named like a cache file is not one.
+    ASSERT_TRUE(QDir().mkpath(cache.BasicFileName(QStringLiteral("qian"))));
+
+    const TContactCacheIndex index(cache.Folder());
+    EXPECT_FALSE(index.IsEmpty());
+    EXPECT_TRUE(index.Has(QStringLiteral("wangwu")));
+    EXPECT_TRUE(index.Has(QStringLiteral("李四")));
+    EXPECT_TRUE(index.Has(QStringLiteral("zhao")));
+    EXPECT_FALSE(index.Has(QStringLiteral("qian")));
+    EXPECT_FALSE(index.Has(QStringLiteral("WANGWU")));  // the key is the login's own spelling
+    EXPECT_TRUE(TContactCacheIndex(cache.Folder() + QStringLiteral("missing/")).IsEmpty());
+}
