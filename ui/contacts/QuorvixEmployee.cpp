@@ -2,6 +2,7 @@
 #include "ui/contacts/QuorvixContacterTreeView.h"
 #include "ui/contacts/QuorvixFlashCaption.h"
 #include "ui/contacts/QuorvixFlashImage.h"
+#include <algorithm>
 
 TQuorvixEmployee::TQuorvixEmployee(const QString& loginName) : LoginName(loginName) {}
 
@@ -15,14 +16,21 @@ bool SameData(const QString& a, const QString& b)
 {
     return a.constData() == b.constData() && a.size() == b.size();
 }
+
+bool Blank(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
 }  // namespace
 
 const TContactSortKey& TQuorvixEmployee::SortKey() const
 {
+    // A named key holds the display name itself, an unnamed one the login.
+    const bool same = m_keyMade && (m_key.Unnamed ? SameData(m_key.Text, LoginName) && Blank(DisplayName)
+                                                  : SameData(m_key.Text, DisplayName));
     const int rank = TQuorvixContactViewBase::GetStateRank(m_state);
-    if (!m_keyMade || !SameData(m_keyName, DisplayName) || (m_key.Unnamed && !SameData(m_key.Text, LoginName))) {
+    if (!same) {
         m_key = TContactOrder::MakeKey(rank, DisplayName, LoginName);
-        m_keyName = DisplayName;
         m_keyMade = true;
     }
     m_key.Rank = rank;

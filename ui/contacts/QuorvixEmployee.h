@@ -52,9 +52,8 @@ public:
 private:
     friend class TQuorvixContacterTreeView;
     TQuorvixLoginState m_state = stOffline;
-    mutable TContactSortKey m_key;
-    mutable QString m_keyName;  // the DisplayName m_key was made from
     mutable bool m_keyMade = false;
+    mutable TContactSortKey m_key;
     std::unique_ptr<TQuorvixFlashCaption> m_captionFlash;
     std::unique_ptr<TQuorvixFlashImage> m_imageFlash;
 };
