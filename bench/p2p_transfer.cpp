@@ -1,4 +1,5 @@
-// Sends a file (256 MiB unless a size in MiB is given) from Alice to Bob as
+// Sends a file (256 MiB unless a size in MiB is given; "tcp" or "udp" after
+// it runs one link only) from Alice to Bob as
 // a peer-to-peer file transfer over a direct TCP link and over UDP on
 // loopback, through an in-process stand-in server, and in the same run copies
 // the same file through a plain blocking socket (file read, send, receive,
@@ -11,6 +12,7 @@
 #include "engine/transfer/fast/PtoPFileTransmitter.h"
 #include "engine/transfer/fast/SendFileRequestInfo.h"
 #include "platform/MainThread.h"
+#include "platform/TickCount.h"
 #include "standin/StandinServer.h"
 #include "standin/filerelay/FileRelayServer.h"
 #include "standin/handlers/ChatService.h"
@@ -44,6 +46,7 @@ double CpuSeconds()
 struct Result {
     double Seconds = 0;
     double Cpu = 0;
+    double SetupSeconds = 0;  // from the answer to the first block
     uint32_t Duplicates = 0;
     bool Identical = false;
 };
@@ -160,19 +163,33 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
     const double cpu0 = CpuSeconds();
     QElapsedTimer t;
     t.start();
+    const uint32_t startTick = TickCount();
     receiver = TPtoPFileTransmitter::AnswerRequest(false, QString(), 0, info->LoginName, b, target, info->FileSize,
                                                    info->OppositeID, info->HashValue, info->PublicExponent,
                                                    info->Modulus, true);
     receiver->OnFinished = [&](TPtoPFileTransmitter*) { received = true; };
     receiver->OnError = [&](TFastStreamTransmitter*, const QString& e) { error = e; };
     receiver->ConnectToFileServer();
-    WaitUntil([&] { return (sent && received) || !error.isEmpty(); }, 600000);
+    int senderMode = -1, receiverMode = -1;
+    WaitUntil(
+        [&] {
+            // The links the blocks and the acknowledgements actually took.
+            if (const auto c = sender->Channel())
+                senderMode = c->GetLinkMode();
+            if (const auto c = receiver->Channel())
+                receiverMode = c->GetLinkMode();
+            return (sent && received) || !error.isEmpty();
+        },
+        600000);
     r.Seconds = t.nsecsElapsed() / 1e9;
     r.Cpu = CpuSeconds() - cpu0;
     r.Duplicates = sender->DuplicateSends();
+    if (receiver->StartTick() != 0)
+        r.SetupSeconds = (receiver->StartTick() - startTick) / 1000.0;
     if (!error.isEmpty())
         std::printf("  failed: %s\n", qPrintable(error));
-    std::printf("  block size %u\n", unsigned(receiver->BlockSize));
+    std::printf("  block size %u, link mode of the sender %d, of the receiver %d\n", unsigned(receiver->BlockSize),
+                senderMode, receiverMode);
     sender.reset();
     receiver.reset();
     r.Identical = error.isEmpty() && Md5HexOfFile(target) == Md5HexOfFile(source);
@@ -218,7 +235,11 @@ int main(int argc, char* argv[])
     const Result plain = PlainCopy(source, temp.path() + QStringLiteral("/plain.bin"));
     std::printf("%lld MiB, plain socket copy: %.1f MB/s, cpu %.2f s, identical %d\n", mib, mb / plain.Seconds,
                 plain.Cpu, plain.Identical);
+    // An optional second argument runs one link only: "tcp" or "udp".
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const bool udp : {false, true}) {
+        if (!only.isEmpty() && only != (udp ? "udp" : "tcp"))
+            continue;
         std::printf("%s:\n", udp ? "UDP" : "direct TCP");
         const Result r = Transfer(temp.path(), server.Port(), udp, source,
                                   temp.path() + (udp ? QStringLiteral("/udp.bin") : QStringLiteral("/tcp.bin")));
@@ -228,6 +249,7 @@ int main(int argc, char* argv[])
         }
         std::printf("  %.1f MB/s, ratio to the plain copy %.3f, duplicate blocks %u, cpu %.2f s, identical %d\n",
                     mb / r.Seconds, plain.Seconds / r.Seconds, r.Duplicates, r.Cpu, r.Identical);
+        std::printf("  of %.3f s: %.3f s from the answer to the first block\n", r.Seconds, r.SetupSeconds);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "FastStreamSendState.h"
 #include "SendStreamThread.h"
+#include "StreamDigest.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/p2p/PeerPacketCodes.h"
@@ -12,14 +13,19 @@
 #include "platform/MainThread.h"
 #include "platform/TickCount.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/uio.h>
 #include <thread>
+#include <unistd.h>
 
 // What the registry holds: the transmitter's own lock and a pointer that the
 // destructor clears under it, so a handler on another thread either finishes
@@ -212,24 +218,28 @@ void TFastStreamTransmitter::BuildBlockTable()
     fReceivedBlocks = held;
     fNextUnwrittenBlock = held;
     fWrittenBytes = covered;
+    fRecordedBytes = ResumeOffset;
+    fRecordTick = TickCount();
     if (IsReceiver) {
-        fHash.reset();
+        if (fDigest)
+            fDigest->Reset();
+        else
+            fDigest = std::make_unique<TStreamDigest>();
         HashContiguous(0, covered);
     }
 }
 
 void TFastStreamTransmitter::HashContiguous(int64_t from, int64_t to)
 {
-    if (!fStream || to <= from)
+    if (!fStream || !fDigest || to <= from)
         return;
-    QByteArray chunk;
-    fStream->seek(from);
+    QByteArray chunk(int(std::min<int64_t>(to - from, 1 << 20)), Qt::Uninitialized);
     while (from < to) {
-        chunk = fStream->read(std::min<int64_t>(to - from, 1 << 20));
-        if (chunk.isEmpty())
-            throw std::runtime_error(fStream->errorString().toStdString());
-        fHash.addData(chunk);
-        from += chunk.size();
+        const ssize_t n = ::pread(fStream->handle(), chunk.data(), size_t(std::min<int64_t>(to - from, chunk.size())), from);
+        if (n <= 0)
+            throw std::runtime_error(n < 0 ? std::strerror(errno) : "the file is shorter than its written length");
+        fDigest->Add(chunk.constData(), n);
+        from += n;
     }
 }
 
@@ -392,28 +402,74 @@ void TFastStreamTransmitter::HandleBlock(TPacketReader& Body, bool Trusted)
         CalculateSpeed(now);
 }
 
-bool TFastStreamTransmitter::Flush()
+bool TFastStreamTransmitter::Flush(bool Final)
 {
     try {
+        // In index order: runs of neighbouring blocks go to disk in one write,
+        // and the digest takes the newly contiguous bytes from memory.
+        TSlot* order[BufferSlots];
         for (int i = 0; i < fBufferedCount; ++i) {
-            TSlot& slot = fBuffer[i];
-            ScrambleBlock(slot.Data, slot.Length, XorKey);
-            if (!fStream || !fStream->seek(int64_t(slot.Index) * BlockSize) ||
-                fStream->write(slot.Data, slot.Length) != slot.Length)
-                throw std::runtime_error((fStream ? fStream->errorString() : kDisconnected).toStdString());
-            (*fBlocks)[slot.Index].Written = 1;
+            order[i] = &fBuffer[i];
+            ScrambleBlock(order[i]->Data, order[i]->Length, XorKey);
         }
-        fBufferedCount = 0;
-        const int64_t before = fWrittenBytes;
+        std::sort(order, order + fBufferedCount, [](const TSlot* a, const TSlot* b) { return a->Index < b->Index; });
+        const int fd = fStream ? fStream->handle() : -1;
+        for (int i = 0; i < fBufferedCount;) {
+            iovec parts[BufferSlots];
+            int n = 0;
+            int64_t bytes = 0;
+            const int64_t offset = int64_t(order[i]->Index) * BlockSize;
+            do {
+                parts[n].iov_base = order[i + n]->Data;
+                parts[n].iov_len = size_t(order[i + n]->Length);
+                bytes += order[i + n]->Length;
+                ++n;
+            } while (i + n < fBufferedCount && order[i + n]->Index == order[i + n - 1]->Index + 1);
+            const int run = n;
+            iovec* rest = parts;
+            for (int64_t done = 0; done < bytes;) {
+                const ssize_t k = fd < 0 ? -1 : ::pwritev(fd, rest, n, offset + done);
+                if (k <= 0)
+                    throw std::runtime_error(fd < 0 ? kDisconnected.toStdString() : std::strerror(errno));
+                done += k;
+                // A short write: skip what went and go on with the rest.
+                for (ssize_t left = k; left > 0 && n > 0;) {
+                    const size_t take = std::min<size_t>(size_t(left), rest->iov_len);
+                    rest->iov_base = static_cast<char*>(rest->iov_base) + take;
+                    rest->iov_len -= take;
+                    left -= ssize_t(take);
+                    if (rest->iov_len == 0) {
+                        ++rest;
+                        --n;
+                    }
+                }
+            }
+            for (int k = 0; k < run; ++k)
+                (*fBlocks)[order[i + k]->Index].Written = 1;
+            i += run;
+        }
+        int next = 0;
         while (fNextUnwrittenBlock < BlockCount && (*fBlocks)[fNextUnwrittenBlock].Written) {
-            fWrittenBytes += BlockLength(fNextUnwrittenBlock);
+            const int length = BlockLength(fNextUnwrittenBlock);
+            while (next < fBufferedCount && order[next]->Index < fNextUnwrittenBlock)
+                ++next;
+            if (next < fBufferedCount && order[next]->Index == fNextUnwrittenBlock)
+                fDigest->Add(order[next]->Data, length);
+            else
+                HashContiguous(fWrittenBytes, fWrittenBytes + length);  // written by an earlier flush
+            fWrittenBytes += length;
             ++fNextUnwrittenBlock;
         }
-        if (fWrittenBytes != before) {
-            if (!fStream->flush())
-                throw std::runtime_error(fStream->errorString().toStdString());
-            HashContiguous(before, fWrittenBytes);
+        fBufferedCount = 0;
+        // The record never runs ahead of the disk; it is rewritten only now and
+        // then, and brought up to date when the transfer ends.
+        const uint32_t now = TickCount();
+        if (fWrittenBytes != fRecordedBytes &&
+            (Final || fWrittenBytes - fRecordedBytes >= ResumeRecordBytes ||
+             TickElapsed(fRecordTick, now) >= ResumeRecordInterval)) {
             WriteResumeState(fWrittenBytes);
+            fRecordedBytes = fWrittenBytes;
+            fRecordTick = now;
         }
         return true;
     } catch (const std::exception& e) {
@@ -431,12 +487,13 @@ void TFastStreamTransmitter::MaybeComplete()
     if (fExpectedDigest.isEmpty())
         return;  // the sender's digest is on its way; CheckTimeouts bounds the wait
     fCompleted = true;
-    if (fHash.result() != fExpectedDigest) {
+    if (!fDigest || fDigest->Result() != fExpectedDigest) {
         // The data cannot be trusted: the next attempt starts over.
         try {
             WriteResumeState(0);
         } catch (const std::exception&) {
         }
+        fStateStream.reset();
         OnMain([](TFastStreamTransmitter* t) { t->Fail(QStringLiteral("文件校验失败，接收的文件与原文件不同")); },
                true);
         return;
@@ -527,22 +584,10 @@ void TFastStreamTransmitter::StartDigest(const QString& FileName)
     fDigestStop = std::make_shared<std::atomic<bool>>(false);
     const std::weak_ptr<TFastStreamCore> weak = fCore;
     std::thread([FileName, stop = fDigestStop, weak] {
-        QFile file(FileName);
-        if (!file.open(QIODevice::ReadOnly))
+        const QByteArray digest = TStreamDigest::OfFile(FileName, stop.get());
+        if (digest.isEmpty())
             return;
-        QCryptographicHash hash(QCryptographicHash::Md5);
-        QByteArray chunk(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            if (*stop)
-                return;
-            const qint64 n = file.read(chunk.data(), chunk.size());
-            if (n < 0)
-                return;
-            if (n == 0)
-                break;
-            hash.addData(QByteArrayView(chunk.constData(), n));
-        }
-        PostToMainThread([weak, digest = hash.result()] {
+        PostToMainThread([weak, digest] {
             const auto core = weak.lock();
             if (core && core->Owner)
                 core->Owner->SendDigest(digest);
@@ -680,8 +725,8 @@ void TFastStreamTransmitter::ReleaseAll()
     {
         std::lock_guard<std::recursive_mutex> guard(fCore->Lock);
         fStopped = true;
-        if (IsReceiver && fBufferedCount > 0 && fStream)
-            Flush();
+        if (IsReceiver && fStream && fBlocks)
+            Flush(true);
         channel = std::move(fChannel);
         stream = std::move(fStream);
         state = std::move(fStateStream);

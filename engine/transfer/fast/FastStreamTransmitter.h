@@ -11,7 +11,6 @@
 // own lock while it works; what must run on the main thread (events, freeing
 // the channel) is handed over. The sending thread owns what it reads.
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -27,6 +26,7 @@ class TPacketReader;
 class TQuorvixClient;
 class TQuorvixPtoPBox;
 class TSendStreamThread;
+class TStreamDigest;
 struct TFastStreamBlock;
 struct TFastStreamCore;
 struct TFastStreamSendState;
@@ -35,7 +35,12 @@ class TFastStreamTransmitter {
 public:
     static constexpr uint16_t RelayBlockSize = 480;
     static constexpr uint16_t TCPBlockSize = 4096;
-    static constexpr int BufferSlots = 5;
+    // Received blocks held before they are written in one go.
+    static constexpr int BufferSlots = 64;
+    // The resume record follows the written length at most this far behind
+    // (bytes, or milliseconds since it was last written).
+    static constexpr int64_t ResumeRecordBytes = 4 * 1024 * 1024;
+    static constexpr uint32_t ResumeRecordInterval = 1000;
     static constexpr uint8_t RelayCredit = 5;
     static constexpr uint8_t TCPCredit = 50;
     static constexpr int DigestLength = 16;
@@ -134,8 +139,10 @@ private:
     void HandleBlock(TPacketReader& Body, bool Trusted);
     void HandleAck(uint32_t Index);
     void SendEndFrame();
-    // False after a write error (reported by Fail on the main thread).
-    bool Flush();
+    // False after a write error (reported by Fail on the main thread). Final:
+    // the resume record is brought up to date whatever its lag.
+    bool Flush(bool Final = false);
+    // Feeds the digest with bytes already on disk.
     void HashContiguous(int64_t from, int64_t to);
     void MaybeComplete();
     void CalculateSpeed(uint32_t now);
@@ -152,7 +159,9 @@ private:
     uint32_t fNextUnwrittenBlock = 0;
     int64_t fWrittenBytes = 0;
     uint32_t fReceivedBlocks = 0;
-    QCryptographicHash fHash{QCryptographicHash::Md5};
+    std::unique_ptr<TStreamDigest> fDigest;  // receiver: MD5 of the contiguous bytes
+    int64_t fRecordedBytes = 0;              // what the resume record says
+    uint32_t fRecordTick = 0;
     QByteArray fExpectedDigest;
     bool fAllReceived = false;
     bool fCompleted = false;

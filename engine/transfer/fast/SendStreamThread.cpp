@@ -8,7 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QtEndian>
 #include <thread>
+#include <unistd.h>
 
 void ScrambleBlock(char* Data, int Length, uint8_t Key)
 {
@@ -64,11 +66,16 @@ void TSendStreamThread::Execute()
     const auto& blocks = *s.Blocks;
     const uint32_t count = uint32_t(blocks.size());
     uint32_t first = 0;
+    std::vector<uint32_t> batch;
+    batch.reserve(MaxBatch);
     try {
         while (!s.Stop && first < count) {
             bool sent = false;
             bool prefixAcked = true;
+            // A datagram carries one frame; a stream link takes several at once.
+            const size_t batchLimit = s.Channel->GetLinkMode() == TQuorvixPtoPBox::lmUDP ? 1 : MaxBatch;
             const uint32_t now = TickCount();
+            batch.clear();
             for (uint32_t i = first; i < count && !s.Stop; ++i) {
                 const TFastStreamBlock& b = blocks[i];
                 if (b.Acknowledged) {
@@ -87,7 +94,16 @@ void TSendStreamThread::Execute()
                     break;
                 if (stale)
                     ++s.DuplicateSends;
-                if (!SendBlock(i))
+                batch.push_back(i);
+                if (batch.size() == batchLimit) {
+                    if (!SendBlocks(batch))
+                        return;
+                    batch.clear();
+                    sent = true;
+                }
+            }
+            if (!batch.empty()) {
+                if (!SendBlocks(batch))
                     return;
                 sent = true;
             }
@@ -100,35 +116,62 @@ void TSendStreamThread::Execute()
     s.Finished = true;
 }
 
-bool TSendStreamThread::SendBlock(uint32_t Index)
+bool TSendStreamThread::SendBlocks(const std::vector<uint32_t>& Indexes)
 {
     TFastStreamSendState& s = *fState;
-    const int64_t offset = int64_t(Index) * s.BlockSize;
-    const int length = int(std::min<int64_t>(s.BlockSize, s.Size - offset));
-    if (length <= 0)
-        return true;
-    char data[8192];
-    if (!s.Stream->seek(offset) || s.Stream->read(data, length) != length)
-        throw std::runtime_error("read failed");
-    ScrambleBlock(data, length, s.XorKey);
+    if (fPrefix.isEmpty()) {
+        // Everything before the block index is the same in every frame.
+        TPacketWriter w(QxPeer::FastStreamBlock);
+        w.WriteShortText(s.PeerLogin, "login").WriteCardinal(s.OppositeID);
+        fPrefix = w.Frame();
+    }
+    const int fd = s.Stream->handle();
     TQuorvixPtoPBox& channel = *s.Channel;
     std::lock_guard<std::recursive_mutex> guard(channel.Lock());
     if (s.Stop)
         return false;
     const bool udp = channel.GetLinkMode() == TQuorvixPtoPBox::lmUDP;
-    TPacketWriter w(QxPeer::FastStreamBlock, length + 64);
-    w.WriteShortText(s.PeerLogin, "login").WriteCardinal(s.OppositeID).WriteCardinal(Index);
-    w.WriteBytes(data, length, "block");
-    if (udp) {
-        w.WriteBytes(QCryptographicHash::hash(QByteArrayView(data, length), QCryptographicHash::Md5), "digest");
-        const uint32_t delay = s.Delay;
-        // Paced from the measured round trip; the pause holds the channel as well.
-        if (delay > 0 && delay < 30000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        if (s.Stop)
-            return false;
+    fFrames.clear();
+    for (const uint32_t index : Indexes) {
+        const int64_t offset = int64_t(index) * s.BlockSize;
+        const int length = int(std::min<int64_t>(s.BlockSize, s.Size - offset));
+        if (length <= 0)
+            continue;
+        const qsizetype start = fFrames.size();
+        fFrames.append(fPrefix);
+        char number[4];
+        qToLittleEndian<quint32>(index, number);
+        fFrames.append(number, 4);
+        fFrames.resize(fFrames.size() + length);
+        char* data = fFrames.data() + fFrames.size() - length;
+        for (int done = 0; done < length;) {
+            const ssize_t n = ::pread(fd, data + done, size_t(length - done), offset + done);
+            if (n <= 0)
+                throw std::runtime_error("read failed");
+            done += int(n);
+        }
+        ScrambleBlock(data, length, s.XorKey);
+        if (udp)
+            fFrames.append(QCryptographicHash::hash(QByteArrayView(data, length), QCryptographicHash::Md5));
+        qToLittleEndian<quint16>(quint16(fFrames.size() - start), fFrames.data() + start + 1);
+        if (udp) {
+            const uint32_t delay = s.Delay;
+            // Paced from the measured round trip; the pause holds the channel as well.
+            if (delay > 0 && delay < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            if (s.Stop)
+                return false;
+            // One frame per datagram.
+            channel.SendData(fFrames.constData(), int(fFrames.size()));
+            (*s.Blocks)[index].LastSendTick = std::max<uint32_t>(TickCount(), 1);
+            fFrames.clear();
+        }
     }
-    channel.SendData(w);
-    (*s.Blocks)[Index].LastSendTick = std::max<uint32_t>(TickCount(), 1);
+    if (fFrames.isEmpty())
+        return true;
+    channel.SendData(fFrames.constData(), int(fFrames.size()));
+    const uint32_t sentTick = std::max<uint32_t>(TickCount(), 1);
+    for (const uint32_t index : Indexes)
+        (*s.Blocks)[index].LastSendTick = sentTick;
     return true;
 }

@@ -4,7 +4,10 @@
 // than the resend age, and ends when every block is acknowledged or it is
 // told to stop. It owns what it reads (the shared send state), so it runs
 // detached.
+#include <QByteArray>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct TFastStreamSendState;
 
@@ -16,8 +19,13 @@ public:
 private:
     explicit TSendStreamThread(std::shared_ptr<TFastStreamSendState> State) : fState(std::move(State)) {}
     void Execute();
-    // False when the thread was told to stop.
-    bool SendBlock(uint32_t Index);
+    // Blocks sent in one write on a stream link: fewer system calls, same frames.
+    static constexpr size_t MaxBatch = 16;
+
+    // Sends the blocks in one write; false when the thread was told to stop.
+    bool SendBlocks(const std::vector<uint32_t>& Indexes);
 
     std::shared_ptr<TFastStreamSendState> fState;
+    QByteArray fPrefix;  // the frame up to the block index
+    QByteArray fFrames;
 };
