@@ -386,15 +386,27 @@ void TQuorvixPtoPBox::ProcessUDPData(const char* Data, int Count, const QString&
             uint32_t a = 0;
             std::memcpy(&a, addr.constData(), 4);
             RemoteBoxId = sender;
+            // Only the hello that earns our confirm is answered: answering
+            // every one makes both sides answer each other's bursts, a storm
+            // that fills the socket's small receive buffer and drops the
+            // first frames of the link. A peer that missed our answer gets
+            // another one for its keep-alive.
+            const bool first = !UDPConfirmSent;
             SendUDPConfirm(IPv4ToText(a), port);
-            if (fLinkMode == lmRelay)
-                SendUDPHello(FromAddress, FromPort);
+            if (first) {
+                HelloAddress = FromAddress;
+                HelloPort = FromPort;
+                if (fLinkMode == lmRelay)
+                    SendUDPHello(FromAddress, FromPort);
+            }
             return;
         }
         if (Count < TPacketWriter::HeaderLength)
             return;
         // Framed packets: only from the peer's endpoint, and apart from the
-        // keep-alive only once the UDP link is ours.
+        // keep-alive only once the UDP link is ours or from the socket whose
+        // hello we confirmed: the peer takes the link on that confirm and its
+        // first frames can come before its own confirm reaches us through the server.
         if (!IsPeerEndpoint(FromAddress, FromPort))
             return;
         TPacketReader body(Data + TPacketWriter::HeaderLength, Count - TPacketWriter::HeaderLength, code);
@@ -402,7 +414,7 @@ void TQuorvixPtoPBox::ProcessUDPData(const char* Data, int Count, const QString&
             ProcessKeepAlive(body, true, FromAddress, FromPort);
             return;
         }
-        if (fLinkMode != lmUDP)
+        if (fLinkMode != lmUDP && !(UDPConfirmSent && FromAddress == HelloAddress && FromPort == HelloPort))
             return;
         DispatchLinkFrame(code, body, true);
     } catch (const std::exception& e) {

@@ -391,12 +391,11 @@ void TQuorvixPtoPBox::ProcessPunchRequest(TPacketReader& Body, TQuorvixClient* C
     if (!box || box->Destroying() || box->PeerLogin.compare(login, Qt::CaseInsensitive) != 0)
         return;
     box->RemoteBoxId = sender;
+    // A link already confirmed needs no more hellos: late bursts would only
+    // crowd out its first frames at the peer.
+    if (box->GetLinkMode() != lmRelay)
+        return;
     box->PunchUDP();
-    if (box->UDPSocket) {
-        for (const QString& a : box->PeerAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            box->SendUDPHello(a, box->PeerUDPPort);
-        box->SendUDPHello(box->PeerObservedAddress, box->PeerObservedPort);
-    }
 }
 
 void TQuorvixPtoPBox::ProcessUDPConfirm(TPacketReader& Body, TQuorvixClient* Client)
@@ -552,9 +551,12 @@ void TQuorvixPtoPBox::PunchUDP()
 {
     if (!UDPSocket)
         return;
-    for (const QString& a : PeerAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    const QStringList addresses = PeerAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& a : addresses)
         SendUDPHello(a, PeerUDPPort);
-    SendUDPHello(PeerObservedAddress, PeerObservedPort);
+    // Without a NAT the public endpoint is one of those just greeted.
+    if (PeerObservedPort != PeerUDPPort || !addresses.contains(PeerObservedAddress))
+        SendUDPHello(PeerObservedAddress, PeerObservedPort);
     SendPunchRequest();
 }
 

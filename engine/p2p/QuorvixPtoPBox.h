@@ -77,6 +77,9 @@ public:
     bool Destroying() const { return fDestroying.load(); }
     bool UDPOfferSent = false;
     bool UDPConfirmSent = false;
+    // Where the peer's confirmed hello came from: its UDP socket.
+    QString HelloAddress;
+    int HelloPort = 0;
     int PunchRequests = 0;
     uint32_t LastKeepAlive = 0;
     // Fired after every SetLinkMode (Sender: the channel).

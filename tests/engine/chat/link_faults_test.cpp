@@ -82,6 +82,39 @@ TEST_F(ChatTest, UDPLinkIgnoresStrangersAndEmptyDatagrams)
     EXPECT_EQ(shown, 1);
 }
 
+// The peer takes the UDP link on our confirm of its hello, so its first frames
+// can come before its own confirm reaches us through the server: they are taken
+// from the socket that hello came from, and from no other endpoint.
+TEST_F(ChatTest, UDPFramesFromTheConfirmedHelloArriveBeforeTheLinkIsOurs)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    CloseListeners(a, false);
+    int shown = 0;
+    a.OnReceivedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>&) { ++shown; };
+    const auto box = a.GetUser(QStringLiteral("bob"), false)->GetPtoPBox();
+    // Bob's offer named two sockets of his.
+    box->PeerObservedAddress = QStringLiteral("127.0.0.1");
+    box->PeerObservedPort = 40001;
+    box->PeerAddresses = QStringLiteral("127.0.0.1");
+    box->PeerUDPPort = 40002;
+    auto deliver = [&](const QByteArray& datagram, int port) {
+        box->ProcessUDPData(datagram.constData(), int(datagram.size()), QStringLiteral("127.0.0.1"), port);
+    };
+    deliver(ChatFrame(QStringLiteral("alice"), QStringLiteral("bob"), 1, QStringLiteral("before")), 40001);
+    EXPECT_EQ(shown, 0);
+    TPacketWriter hello(QxPeer::UDPHello);
+    hello.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(box->BoxId).WriteCardinal(4242);
+    hello.WriteBytes("\x7f\x00\x00\x01", 4, "address").WriteWord(50000, "port");
+    deliver(hello.Frame().left(1) + hello.Frame().mid(TPacketWriter::HeaderLength), 40001);
+    EXPECT_TRUE(box->UDPConfirmSent);
+    deliver(ChatFrame(QStringLiteral("alice"), QStringLiteral("bob"), 2, QStringLiteral("other socket")), 40002);
+    EXPECT_EQ(shown, 0);
+    deliver(ChatFrame(QStringLiteral("alice"), QStringLiteral("bob"), 3, QStringLiteral("first")), 40001);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(box->GetLinkMode(), TQuorvixPtoPBox::lmRelay);
+}
+
 // Destroying a channel while its connect thread waits for a handshake reply
 // ends that attempt at once; the thread lets go of the channel.
 TEST_F(ChatTest, DestroyEndsTheConnectAttempt)
