@@ -7,7 +7,7 @@
 #include "standin/store/AccountStore.h"
 
 TChatService::TChatService(TStandinServer& server, TLoginService& login, TAccountStore& store)
-    : fServer(server), fLogin(login), fStore(store), fRelay(server, login)
+    : fServer(server), fLogin(login), fStore(store), fRelay(server, login), fOffline(store)
 {
     if (fUdp.Bind(0))
         fLogin.UdpPort = fUdp.Port();
@@ -18,21 +18,21 @@ TChatService::TChatService(TStandinServer& server, TLoginService& login, TAccoun
         if (packet.Code == QxCmd::ChatMessage && fStore.FindAccount(addressee))
             fOffline.Add(addressee, packet);
     };
-    // The blacklist request follows the friend list: from then on the client
+    // The blacklist answer follows the friend list: from then on the client
     // knows its contacts, and a waiting message finds its sender among them.
-    auto previous = fServer.OnFrameHandled;
-    fServer.OnFrameHandled = [this, previous](TStandinSession& session, uint8_t code) {
-        if (previous)
-            previous(session, code);
-        if (code == QxCmd::BlacklistRequest)
-            DeliverOffline(session);
-    };
+    fLogin.WhenContactsLoaded([this](TStandinSession& session) { DeliverOffline(session); });
 }
 
 void TChatService::DeliverOffline(TStandinSession& session)
 {
     if (session.LoginName.isEmpty() || fLogin.OnlineSession(session.LoginName) != &session)
         return;
-    for (const TRelayedPacket& packet : fOffline.Take(session.LoginName))
-        TRelayService::Deliver(session, packet);
+    // Each leaves the store only once it is handed to the session, so a
+    // connection lost halfway keeps the rest for the next login.
+    for (const auto& waiting : fOffline.WaitingFor(session.LoginName)) {
+        if (!session.IsOpen())
+            return;
+        TRelayService::Deliver(session, waiting.Packet);
+        fOffline.Remove(waiting.Seq);
+    }
 }

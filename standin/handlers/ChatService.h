@@ -1,9 +1,9 @@
 #pragma once
 // The stand-in server's side of one-to-one chat: relays what clients send
 // each other (TRelayService), keeps chat messages for a user who is offline
-// and delivers them once that user has logged in and loaded the friend list,
-// and runs the UDP port that tells clients their public endpoint (announced
-// at login).
+// in the account store's database and delivers them once that user has
+// logged in and loaded the friend list, and runs the UDP port that tells
+// clients their public endpoint (announced at login).
 #include "standin/handlers/RelayService.h"
 #include "standin/store/OfflineMessageStore.h"
 #include "standin/udp/UdpEchoService.h"

@@ -118,6 +118,8 @@ void TLoginService::Install()
         w.WriteSmallInt(int16_t(blocked.size()), "total").WriteWord(0, "index").WriteWord(0, "unused");
         w.WriteTextToEnd(blocked.join(QLatin1Char('\n')), "logins");
         session.Send(w);
+        for (const auto& listener : fContactsLoaded)
+            listener(session);
     });
     fServer.SetHandler(QxCmd::WebTabRequest, [this](TStandinSession& session, TPacketReader&) {
         if (!IsOnline(session))
@@ -129,6 +131,11 @@ void TLoginService::Install()
     // Taken without an answer.
     for (uint8_t code : {QxCmd::SessionStartRequest, QxCmd::OwnCapabilityFlags})
         fServer.SetHandler(code, [](TStandinSession&, TPacketReader&) {});
+}
+
+void TLoginService::WhenContactsLoaded(std::function<void(TStandinSession& session)> listener)
+{
+    fContactsLoaded.push_back(std::move(listener));
 }
 
 void TLoginService::HandleLogin(TStandinSession& session, uint8_t result, const QString& message)

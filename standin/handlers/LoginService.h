@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <cstdint>
+#include <vector>
 
 class TAccountStore;
 class TPacketWriter;
@@ -48,6 +49,10 @@ public:
     std::function<void(const QString& owner, QStringList& record)> DecorateFriendRecord;
     // Frames of the last friend list sent (tests check the split).
     int LastFriendListFrames = 0;
+    // Adds a listener called once a logged-in client has loaded its contacts
+    // (its blacklist was answered, after the friend list); services deliver
+    // what waited for the user from then on. Listeners cannot be replaced.
+    void WhenContactsLoaded(std::function<void(TStandinSession& session)> listener);
 
 private:
     void Install();
@@ -66,4 +71,5 @@ private:
     TStandinServer& fServer;
     TAccountStore& fStore;
     QHash<QString, QPointer<TStandinSession>> fOnline;  // by case-folded login
+    std::vector<std::function<void(TStandinSession&)>> fContactsLoaded;
 };

@@ -1,16 +1,52 @@
 #include "OfflineMessageStore.h"
 
-void TOfflineMessageStore::Add(const QString& addressee, const TRelayedPacket& packet)
+#include "AccountStore.h"
+
+namespace {
+
+QString Key(const QString& login) { return login.toCaseFolded(); }
+
+}  // namespace
+
+TOfflineMessageStore::TOfflineMessageStore(TAccountStore& accounts) : fAccounts(accounts)
 {
-    fPackets[addressee.toCaseFolded()].append(packet);
+    // seq keeps the order they came in; AUTOINCREMENT never reuses a number.
+    fAccounts.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS offline_messages (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                  " addressee TEXT, code INTEGER, sender TEXT, rest BLOB)"));
 }
 
-QList<TRelayedPacket> TOfflineMessageStore::Take(const QString& addressee)
+void TOfflineMessageStore::Add(const QString& addressee, const TRelayedPacket& packet)
 {
-    return fPackets.take(addressee.toCaseFolded());
+    fAccounts.Exec(QStringLiteral("INSERT INTO offline_messages (addressee, code, sender, rest) VALUES (?,?,?,?)"),
+                   {Key(addressee), int(packet.Code), packet.Sender, packet.Rest});
+}
+
+std::vector<TOfflineMessageStore::Waiting> TOfflineMessageStore::WaitingFor(const QString& addressee) const
+{
+    constexpr int columns = 4;
+    const QVariantList rows = fAccounts.Rows(
+        QStringLiteral("SELECT seq, code, sender, rest FROM offline_messages WHERE addressee = ? ORDER BY seq"),
+        {Key(addressee)}, columns);
+    std::vector<Waiting> out;
+    for (qsizetype i = 0; i + columns <= rows.size(); i += columns) {
+        Waiting w;
+        w.Seq = rows[i].toLongLong();
+        w.Packet.Code = uint8_t(rows[i + 1].toUInt());
+        w.Packet.Sender = rows[i + 2].toString();
+        w.Packet.Rest = rows[i + 3].toByteArray();
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+void TOfflineMessageStore::Remove(int64_t seq)
+{
+    fAccounts.Exec(QStringLiteral("DELETE FROM offline_messages WHERE seq = ?"), {qint64(seq)});
 }
 
 int TOfflineMessageStore::Count(const QString& addressee) const
 {
-    return int(fPackets.value(addressee.toCaseFolded()).size());
+    const QVariantList rows =
+        fAccounts.Rows(QStringLiteral("SELECT COUNT(*) FROM offline_messages WHERE addressee = ?"), {Key(addressee)}, 1);
+    return rows.isEmpty() ? 0 : rows.first().toInt();
 }
