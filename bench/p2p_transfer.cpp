@@ -173,11 +173,14 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
     int senderMode = -1, receiverMode = -1;
     WaitUntil(
         [&] {
-            // The links the blocks and the acknowledgements actually took.
-            if (const auto c = sender->Channel())
-                senderMode = c->GetLinkMode();
-            if (const auto c = receiver->Channel())
-                receiverMode = c->GetLinkMode();
+            // The links the blocks and the acknowledgements took while the
+            // transfer ran (they fall back to the relay when it ends).
+            if (receiver->Transferred() < receiver->Size) {
+                if (const auto c = sender->Channel())
+                    senderMode = c->GetLinkMode();
+                if (const auto c = receiver->Channel())
+                    receiverMode = c->GetLinkMode();
+            }
             return (sent && received) || !error.isEmpty();
         },
         600000);

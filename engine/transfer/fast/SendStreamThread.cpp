@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <algorithm>
 #include <QtEndian>
 #include <thread>
 #include <unistd.h>
@@ -65,50 +66,64 @@ void TSendStreamThread::Execute()
     TFastStreamSendState& s = *fState;
     const auto& blocks = *s.Blocks;
     const uint32_t count = uint32_t(blocks.size());
+    // Blocks before first are all acknowledged; blocks from next on were never sent.
     uint32_t first = 0;
+    uint32_t next = 0;
+    // Blocks in flight are looked over for lost ones now and then, not on
+    // every credit: a long window would otherwise be rescanned per block.
+    const uint32_t rescanEvery = std::max<uint32_t>(1, s.ResendAge / 4);
+    uint32_t lastRescan = TickCount();
     std::vector<uint32_t> batch;
     batch.reserve(MaxBatch);
     try {
         while (!s.Stop && first < count) {
-            bool sent = false;
-            bool prefixAcked = true;
             // A datagram carries one frame; a stream link takes several at once.
             const size_t batchLimit = s.Channel->GetLinkMode() == TQuorvixPtoPBox::lmUDP ? 1 : MaxBatch;
-            const uint32_t now = TickCount();
-            batch.clear();
-            for (uint32_t i = first; i < count && !s.Stop; ++i) {
-                const TFastStreamBlock& b = blocks[i];
-                if (b.Acknowledged) {
-                    if (prefixAcked)
-                        first = i + 1;
-                    continue;
-                }
-                prefixAcked = false;
-                const uint32_t last = b.LastSendTick;
-                // A block still in flight waits for its acknowledgement; one
-                // out too long is sent again on the credit it was given.
-                const bool stale = last != 0 && TickElapsed(last, now) > s.ResendAge;
-                if (last != 0 && !stale)
-                    continue;
-                if (!stale && !s.TakeCredit())
-                    break;
-                if (stale)
-                    ++s.DuplicateSends;
-                batch.push_back(i);
-                if (batch.size() == batchLimit) {
-                    if (!SendBlocks(batch))
-                        return;
-                    batch.clear();
-                    sent = true;
-                }
-            }
-            if (!batch.empty()) {
-                if (!SendBlocks(batch))
-                    return;
+            bool sent = false;
+            auto flush = [&] {
+                if (batch.empty())
+                    return true;
                 sent = true;
+                const bool ok = SendBlocks(batch);
+                batch.clear();
+                return ok;
+            };
+            const uint32_t now = TickCount();
+            if (TickElapsed(lastRescan, now) >= rescanEvery) {
+                lastRescan = now;
+                for (uint32_t i = first; i < next && !s.Stop; ++i) {
+                    const TFastStreamBlock& b = blocks[i];
+                    const uint32_t last = b.LastSendTick;
+                    // One out too long is sent again on the credit it was given.
+                    if (b.Acknowledged || last == 0 || TickElapsed(last, now) <= s.ResendAge)
+                        continue;
+                    ++s.DuplicateSends;
+                    batch.push_back(i);
+                    if (batch.size() == batchLimit && !flush())
+                        return;
+                }
             }
-            if (!sent)
-                s.WaitCredit(5);
+            while (next < count && !s.Stop) {
+                if (blocks[next].Acknowledged) {  // held from an earlier session
+                    ++next;
+                    continue;
+                }
+                if (!s.TakeCredit())
+                    break;
+                batch.push_back(next++);
+                if (batch.size() == batchLimit && !flush())
+                    return;
+            }
+            if (!flush())
+                return;
+            while (first < count && blocks[first].Acknowledged)
+                ++first;
+            if (!sent) {
+                if (next < count)
+                    s.WaitCredit(5);
+                else  // all sent: only acknowledgements or a rescan can change anything
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
     } catch (...) {
         // A failed read or send ends the thread; the inactivity rule reports it.
