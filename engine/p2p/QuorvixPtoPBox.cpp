@@ -505,16 +505,23 @@ void TQuorvixPtoPBox::OpenUDP()
 
 void TQuorvixPtoPBox::CloseUDP()
 {
-    if (!UDPSocket)
-        return;
-    UDPSocket->OnClose = nullptr;
-    UDPSocket->OnRead = nullptr;
-    UDPSocket->OnOpen = nullptr;
+    // Handshakes on an outgoing and an accepted link can end the UDP attempt
+    // at the same time on two receive threads: exactly one of them takes the
+    // socket and closes it.
+    std::unique_ptr<TBlockingUDPSocket> socket;
+    {
+        std::lock_guard<std::recursive_mutex> guard(fLock);
+        socket = std::move(UDPSocket);
+        if (!socket)
+            return;
+        socket->OnClose = nullptr;
+        socket->OnRead = nullptr;
+        socket->OnOpen = nullptr;
+    }
     try {
-        UDPSocket->Close();
+        socket->Close();
     } catch (...) {
     }
-    UDPSocket.reset();
 }
 
 void TQuorvixPtoPBox::QueryObservedAddress()
