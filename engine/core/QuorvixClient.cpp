@@ -143,6 +143,17 @@ TQuorvixClient::~TQuorvixClient()
 {
     // Threads first: they reach the connection and the flags below.
     StopThreads();
+    // A call's sender thread sends on our connection: it ends before the connection goes.
+    for (auto* calls : {&AudioCalls, &VideoCalls}) {
+        const auto live = *calls;
+        for (const auto& call : live) {
+            try {
+                call->ReleaseCall();
+            } catch (...) {
+            }
+        }
+        calls->clear();
+    }
     FreeFastStreams();
     FreePtoPBoxes();
     CloseListeners();

@@ -50,6 +50,9 @@ public:
     virtual void StopCall() = 0;
     virtual void CancelCall() = 0;  // an own request not yet answered
     virtual void RefuseCall() = 0;  // an incoming request not yet answered
+    // Ends the call's threads and devices without a word to the peer: the
+    // engine is going, and nothing of the call may outlive its connection.
+    virtual void ReleaseCall() = 0;
 };
 
 class TQuorvixClient : public QObject {

@@ -122,6 +122,12 @@ void TCallTransmitter::RefuseCall()
     Destroy();
 }
 
+void TCallTransmitter::ReleaseCall()
+{
+    const auto keep = shared_from_this();
+    Destroy();
+}
+
 void TCallTransmitter::NoDelay(TQuorvixPtoPBox& box)
 {
     try {

@@ -52,6 +52,7 @@ public:
     void StopCall() override;
     void CancelCall() override;
     void RefuseCall() override;
+    void ReleaseCall() override;
 
     // Handlers of the negotiation packets for the call kind T (TAudioTransmitter, TVideoTransmitter).
     template <class T> static void ProcessRequest(TPacketReader& Body, TQuorvixClient* Client);

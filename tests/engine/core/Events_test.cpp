@@ -113,6 +113,7 @@ struct FakeCall : ICallSession {
         Log << "refuse " + Login;
         throw std::runtime_error("peer gone");  // swallowed: the clean-up goes on
     }
+    void ReleaseCall() override {}
     QString Login;
     bool Own, Accepted;
     QStringList& Log;
