@@ -63,15 +63,15 @@ int main(int argc, char* argv[])
         store = std::make_unique<TAccountStore>(QDir(data).filePath(QStringLiteral("accounts.sqlite")));
         if (parser.isSet(seedOption))
             store->SeedFile(parser.value(seedOption));
-        for (const QString& spec : parser.values(accountOption)) {
-            const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+        for (const QString& entry : parser.values(accountOption)) {
+            const qsizetype colon = entry.indexOf(QLatin1Char(':'));
             if (colon <= 0) {
                 std::fprintf(stderr, "qxstandin: --account needs login:password\n");
                 return 2;
             }
             TAccountStore::Account a;
-            a.Login = a.DisplayName = spec.left(colon);
-            store->AddAccount(a, spec.mid(colon + 1));
+            a.Login = a.DisplayName = entry.left(colon);
+            store->AddAccount(a, entry.mid(colon + 1));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qxstandin: %s\n", e.what());

@@ -16,6 +16,6 @@ public:
     // Removes the entries; missing ones are skipped. False when one could not be removed.
     static bool Remove(const QStringList& valueNames);
     static bool Exists(const QString& valueName);
-    // The Exec line for program and arguments, quoted as the desktop entry specification asks.
+    // The Exec line for program and arguments, quoted as desktop entries require.
     static QString ExecLine(const QString& program, const QStringList& arguments);
 };

@@ -39,12 +39,12 @@ const QString kFileDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kFileTimeFormat = QStringLiteral("HH:mm:ss");
 
 QFileInfo FindFirst(const QString& fileName) {
-    const QFileInfo spec(fileName);
-    const QString pattern = spec.fileName();
+    const QFileInfo info(fileName);
+    const QString pattern = info.fileName();
     if (!pattern.contains(QLatin1Char('*')) && !pattern.contains(QLatin1Char('?')))
-        return spec;
+        return info;
     const QFileInfoList found =
-        spec.dir().entryInfoList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        info.dir().entryInfoList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                  QDir::Name);
     return found.isEmpty() ? QFileInfo() : found.first();
 }
