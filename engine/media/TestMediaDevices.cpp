@@ -189,10 +189,16 @@ public:
             keep(picture);
         });
         fTimer->start(fOwner.CameraIntervalMs);
+        ++fOwner.fOpenCameras;
         return true;
     }
 
-    void Stop() override { fTimer.reset(); }
+    void Stop() override
+    {
+        if (fTimer)
+            --fOwner.fOpenCameras;
+        fTimer.reset();
+    }
 
 private:
     TTestMediaDevices& fOwner;

@@ -47,6 +47,8 @@ public:
     int CameraFrames() const { return fCameraFrames; }
     // Microphones open right now.
     int OpenSources() const { return fOpenSources; }
+    // Cameras running right now.
+    int OpenCameras() const { return fOpenCameras; }
 
     // The moving pattern's picture number n at the given size.
     static QImage Pattern(int n, int width, int height, bool noise);
@@ -59,4 +61,5 @@ private:
     std::vector<std::shared_ptr<TAudioRecord>> fRecords;
     std::atomic<int> fCameraFrames{0};
     std::atomic<int> fOpenSources{0};
+    std::atomic<int> fOpenCameras{0};
 };

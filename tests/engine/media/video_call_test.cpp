@@ -22,12 +22,33 @@ double Psnr(const QImage& a, const QImage& b)
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The video call events one engine fired, in order.
+struct VideoLog {
+    QStringList Events;
+    void Watch(TQuorvixClient& c)
+    {
+        c.OnSendedVideoTransmiteRequest = [this](QObject*, const QString& l) { Events << "sent " + l; };
+        c.OnGettedVideoTransmiteRequest = [this](QObject*, const QString& l) { Events << "request " + l; };
+        c.OnGettedVideoTransmiteResponse = [this](QObject*, const QString& l, bool a) {
+            Events << QStringLiteral("response %1 %2").arg(l).arg(a);
+        };
+        c.OnGettedCancelVideoTransmite = [this](QObject*, const QString& l) { Events << "cancel " + l; };
+        c.OnGettedStopVideoTransmite = [this](QObject*, const QString& l, bool s) {
+            Events << QStringLiteral("stop %1 %2").arg(l).arg(s);
+        };
+        c.OnGettedVideoTransmiteConnectted = [this](QObject*, const QString& l, bool, bool) {
+            Events << "connected " + l;
+        };
+    }
+};
+
 }  // namespace
 
 class VideoCallTest : public MediaTest {
 protected:
     void TearDown() override
     {
+        TSendVideoThread::FramePauseMs = 50;
         TVideoTransmitter::FrameTap = nullptr;
         TVideoTransmitter::Quant = 0;
         MediaTest::TearDown();
@@ -107,4 +128,104 @@ TEST_F(VideoCallTest, AKeyFrameOfMoreThan40000BytesArrives)
     ASSERT_TRUE(call);
     EXPECT_GT(call->State()->LargestFrameReceived.load(), 40000);
     b->StopVideoTransmite(QStringLiteral("alice"));
+}
+
+TEST_F(VideoCallTest, RequestEndsByRefusalCancelOrStopFromEitherSide)
+{
+    enum Ending { BobRefuses, AliceCancels, AliceStops, BobStops };
+    const struct {
+        const char* Name;
+        Ending How;
+        QStringList Alice, Bob;
+    } cases[] = {
+        {"Bob refuses", BobRefuses, {"sent bob", "response bob 0"}, {"request alice", "response alice 0"}},
+        {"Alice cancels", AliceCancels, {"sent bob", "cancel bob"}, {"request alice", "cancel alice"}},
+        {"Alice stops", AliceStops, {"sent bob", "response bob 1", "connected bob", "stop bob 1"},
+         {"request alice", "response alice 1", "connected alice", "stop alice 0"}},
+        {"Bob stops", BobStops, {"sent bob", "response bob 1", "connected bob", "stop bob 0"},
+         {"request alice", "response alice 1", "connected alice", "stop alice 1"}},
+    };
+    auto [a, b] = AliceAndBobOnRelay();
+    auto devA = GiveDevices(*a);
+    auto devB = GiveDevices(*b);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        VideoLog la, lb;
+        la.Watch(*a);
+        lb.Watch(*b);
+        a->SendVideoTransmiteRequest(QStringLiteral("bob"));
+        ASSERT_TRUE(qxtest::WaitFor([&] { return lb.Events.contains("request alice"); }));
+        ASSERT_EQ(a->VideoCalls.size(), 1u);
+        ASSERT_EQ(b->VideoCalls.size(), 1u);
+        const QString last = c.Alice.last();
+        switch (c.How) {
+        case BobRefuses:
+            b->RefuseVideoTransmite(QStringLiteral("alice"));
+            break;
+        case AliceCancels:
+            a->CancelVideoTransmite(QStringLiteral("bob"));
+            break;
+        case AliceStops:
+        case BobStops:
+            b->AcceptVideoTransmite(QStringLiteral("alice"));
+            // Both cameras run once the call is connected.
+            ASSERT_TRUE(qxtest::WaitFor([&] {
+                return la.Events.contains("connected bob") && lb.Events.contains("connected alice") &&
+                       devA->OpenCameras() == 1 && devB->OpenCameras() == 1;
+            }, 10000));
+            if (c.How == AliceStops)
+                a->StopVideoTransmite(QStringLiteral("bob"));
+            else
+                b->StopVideoTransmite(QStringLiteral("alice"));
+            break;
+        }
+        ASSERT_TRUE(qxtest::WaitFor([&] {
+            return la.Events.size() == c.Alice.size() && lb.Events.size() == c.Bob.size();
+        })) << la.Events.join(", ").toStdString() << " / " << lb.Events.join(", ").toStdString();
+        EXPECT_EQ(la.Events, c.Alice);
+        EXPECT_EQ(lb.Events, c.Bob);
+        EXPECT_TRUE(a->VideoCalls.empty());
+        EXPECT_TRUE(b->VideoCalls.empty());
+        EXPECT_EQ(devA->OpenCameras(), 0);
+        EXPECT_EQ(devB->OpenCameras(), 0);
+    }
+}
+
+TEST_F(VideoCallTest, AStalledSenderQueuesAtMostFivePictures)
+{
+    auto [a, b] = AliceAndBobOnRelay();
+    auto devA = GiveDevices(*a);
+    devA->CameraIntervalMs = 10;
+    GiveDevices(*b)->Camera = false;
+    // After its first frame the sender pauses far longer than the test runs.
+    TSendVideoThread::FramePauseMs = 60000;
+    Call(*a, *b);
+    std::shared_ptr<TVideoTransmitter::TCallState> state;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        const auto call = TVideoTransmitter::Find(a, QStringLiteral("bob"));
+        state = call ? call->State() : nullptr;
+        return call && call->Capturing;
+    }, 10000));
+    auto queued = [&] {
+        std::lock_guard<std::mutex> g(state->Lock);
+        return int(state->Queue.size());
+    };
+    // The camera goes on making pictures while nothing takes them.
+    int most = 0;
+    const int from = devA->CameraFrames();
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        most = std::max(most, queued());
+        return devA->CameraFrames() >= from + 4 * TVideoTransmitter::MaxQueuedFrames;
+    }, 10000));
+    const auto call = TVideoTransmitter::Find(a, QStringLiteral("bob"));
+    ASSERT_TRUE(call);
+    for (int i = 0; i < 20; ++i) {
+        call->Grabbed(TTestMediaDevices::Pattern(i, 640, 480, false));
+        most = std::max(most, queued());
+    }
+    EXPECT_LE(state->FramesSent.load(), 1);  // the sender really stood still
+    EXPECT_EQ(most, TVideoTransmitter::MaxQueuedFrames);
+    EXPECT_EQ(queued(), TVideoTransmitter::MaxQueuedFrames);
+    a->StopVideoTransmite(QStringLiteral("bob"));
+    EXPECT_EQ(devA->OpenCameras(), 0);
 }
