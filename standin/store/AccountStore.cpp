@@ -1,4 +1,5 @@
 #include "AccountStore.h"
+#include "SqlRows.h"
 
 #include "engine/crypto/Md5.h"
 #include "platform/AnsiText.h"
@@ -65,32 +66,11 @@ TAccountStore::~TAccountStore()
 
 QString TAccountStore::PasswordDigest(const QString& plainPassword) { return Md5Hex(ToAnsi(plainPassword)); }
 
-void TAccountStore::Exec(const QString& sql, const QVariantList& binds) const
-{
-    QSqlQuery q(QSqlDatabase::database(fConnection));
-    if (!q.prepare(sql))
-        Fail(QStringLiteral("bad statement %1: %2").arg(sql, q.lastError().text()));
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        Fail(QStringLiteral("statement failed %1: %2").arg(sql, q.lastError().text()));
-}
+void TAccountStore::Exec(const QString& sql, const QVariantList& binds) const { SqlRows(fConnection, sql, binds, 0); }
 
 QVariantList TAccountStore::Rows(const QString& sql, const QVariantList& binds, int columns) const
 {
-    QSqlQuery q(QSqlDatabase::database(fConnection));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        Fail(QStringLiteral("bad query %1: %2").arg(sql, q.lastError().text()));
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        Fail(QStringLiteral("query failed %1: %2").arg(sql, q.lastError().text()));
-    QVariantList out;
-    while (q.next())
-        for (int c = 0; c < columns; ++c)
-            out << q.value(c);
-    return out;
+    return SqlRows(fConnection, sql, binds, columns);
 }
 
 void TAccountStore::BeginBatch() { QSqlDatabase::database(fConnection).transaction(); }

@@ -1,4 +1,5 @@
 #include "OfflineFileStore.h"
+#include "SqlRows.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,19 +43,7 @@ void TOfflineFileStore::Exec(const QString& sql, const QVariantList& binds) cons
 
 QVariantList TOfflineFileStore::Rows(const QString& sql, const QVariantList& binds, int columns) const
 {
-    QSqlQuery q(QSqlDatabase::database(fConnection));
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        Fail(QStringLiteral("bad query %1: %2").arg(sql, q.lastError().text()));
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        Fail(QStringLiteral("query failed %1: %2").arg(sql, q.lastError().text()));
-    QVariantList out;
-    while (columns > 0 && q.next())
-        for (int c = 0; c < columns; ++c)
-            out << q.value(c);
-    return out;
+    return SqlRows(fConnection, sql, binds, columns);
 }
 
 int32_t TOfflineFileStore::Add(const QString& sender, const QString& name, int64_t size, const QString& path,
