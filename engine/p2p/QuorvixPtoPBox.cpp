@@ -474,10 +474,18 @@ void TQuorvixPtoPBox::OpenUDP()
             if (box->UDPSocket.get() == raw && box->GetLinkMode() == lmUDP && !box->Destroying())
                 box->SetLinkMode(lmRelay);
     };
-    socket->OnRead = [weak](TBlockingUDPSocket*, const TBlockingUDPSocketRevcBuf& buffer, int count,
-                            const QString& from, int fromPort) {
-        if (const auto box = weak.lock())
-            box->ProcessUDPData(buffer.data(), count, from, fromPort);
+    socket->OnRead = [weak, raw](TBlockingUDPSocket*, const TBlockingUDPSocketRevcBuf& buffer, int count,
+                                 const QString& from, int fromPort) {
+        const auto box = weak.lock();
+        if (!box)
+            return;
+        {
+            // A datagram that arrives while the socket is being closed is dropped.
+            std::lock_guard<std::recursive_mutex> guard(box->fLock);
+            if (box->UDPSocket.get() != raw)
+                return;
+        }
+        box->ProcessUDPData(buffer.data(), count, from, fromPort);
     };
     TProxy* proxy = Client->Proxy();
     if (proxy->ProxyType() == ptSocks5) {
@@ -514,8 +522,9 @@ void TQuorvixPtoPBox::CloseUDP()
         socket = std::move(UDPSocket);
         if (!socket)
             return;
+        // OnRead stays: the receive thread may be running it right now, and
+        // Close joins that thread; it drops what comes once the socket is not ours.
         socket->OnClose = nullptr;
-        socket->OnRead = nullptr;
         socket->OnOpen = nullptr;
     }
     try {
