@@ -476,16 +476,9 @@ void TQuorvixPtoPBox::OpenUDP()
     };
     socket->OnRead = [weak, raw](TBlockingUDPSocket*, const TBlockingUDPSocketRevcBuf& buffer, int count,
                                  const QString& from, int fromPort) {
-        const auto box = weak.lock();
-        if (!box)
-            return;
-        {
-            // A datagram that arrives while the socket is being closed is dropped.
-            std::lock_guard<std::recursive_mutex> guard(box->fLock);
-            if (box->UDPSocket.get() != raw)
-                return;
-        }
-        box->ProcessUDPData(buffer.data(), count, from, fromPort);
+        // A datagram that arrives while the socket is being closed is dropped.
+        if (const auto box = weak.lock(); box && box->fUDPSocketRaw.load() == raw)
+            box->ProcessUDPData(buffer.data(), count, from, fromPort);
     };
     TProxy* proxy = Client->Proxy();
     if (proxy->ProxyType() == ptSocks5) {
@@ -497,6 +490,7 @@ void TQuorvixPtoPBox::OpenUDP()
     }
     // The socket is the channel's before it opens: OnOpen asks for the address.
     UDPSocket = std::move(socket);
+    fUDPSocketRaw = raw;
     for (int i = 1; i <= 100; ++i) {
         try {
             UDPSocket->Open(UDPBasePort + i);
@@ -504,10 +498,12 @@ void TQuorvixPtoPBox::OpenUDP()
         } catch (const TBindUDPPortFailException&) {
             continue;
         } catch (...) {
+            fUDPSocketRaw = nullptr;
             UDPSocket.reset();
             throw;
         }
     }
+    fUDPSocketRaw = nullptr;
     UDPSocket.reset();
 }
 
@@ -522,8 +518,9 @@ void TQuorvixPtoPBox::CloseUDP()
         socket = std::move(UDPSocket);
         if (!socket)
             return;
+        fUDPSocketRaw = nullptr;
         // OnRead stays: the receive thread may be running it right now, and
-        // Close joins that thread; it drops what comes once the socket is not ours.
+        // Close joins that thread.
         socket->OnClose = nullptr;
         socket->OnOpen = nullptr;
     }

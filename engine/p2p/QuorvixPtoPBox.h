@@ -174,6 +174,8 @@ private:
     std::atomic<uint8_t> fLinkMode{lmRelay};
     std::atomic<bool> fDestroying{false};
     std::atomic<const TBlockingTCPClient*> fTCPLinkRaw{nullptr};
+    // The UDP socket whose datagrams are ours; read on its receive thread without the lock.
+    std::atomic<const TBlockingUDPSocket*> fUDPSocketRaw{nullptr};
     std::recursive_mutex fLock;
     TBlockingTCPClient* fRelayLink = nullptr;
     std::shared_ptr<TTryConnectThread> fTryThread;
