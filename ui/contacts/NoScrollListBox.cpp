@@ -39,12 +39,16 @@ void TNoScrollListBox::MoveRow(int from, int to)
 {
     if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count())
         return;
-    auto begin = m_rows.begin();
-    if (from < to)
-        std::rotate(begin + from, begin + from + 1, begin + to + 1);
-    else
-        std::rotate(begin + to, begin + from, begin + from + 1);
-    Renumber(std::min(from, to), std::max(from, to));
+    // One pass shifts the rows in between and renumbers them: this is the
+    // whole cost of a state change, so no separate rotate and renumber.
+    TQuorvixContacterListItem* const moving = m_rows[size_t(from)].release();
+    const int step = from < to ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+        m_rows[size_t(i)].reset(m_rows[size_t(i + step)].release());
+        m_rows[size_t(i)]->m_index = i;
+    }
+    m_rows[size_t(to)].reset(moving);
+    moving->m_index = to;
     // Only rows between the two places changed.
     const QRect a = ItemRect(std::min(from, to)), b = ItemRect(std::max(from, to));
     update(a.united(b).intersected(rect()));
