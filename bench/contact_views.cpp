@@ -93,6 +93,8 @@ double BuildQtTree(long long* comparisons)
         treeProxy.setSourceModel(&treeModel);
         treeProxy.setDynamicSortFilter(true);
         treeProxy.sort(0);
+        // The views find a contact by login; the reference keeps the same index.
+        QHash<QString, QStandardItem*> byLogin;
         std::vector<QStandardItem*> deps;
         for (int d = 0; d < Departments; ++d) {
             auto* item = new QStandardItem(QStringLiteral("D%1").arg(d));
@@ -104,6 +106,7 @@ double BuildQtTree(long long* comparisons)
             auto* item = new QStandardItem(NameOf(i));
             item->setData(Rank(i % 4), Qt::UserRole);
             deps[size_t(i % Departments)]->appendRow(item);
+            byLogin.insert(QStringLiteral("u%1").arg(i).toCaseFolded(), item);
         }
         *comparisons = treeProxy.Comparisons;
     }
@@ -142,13 +145,16 @@ int main(int argc, char** argv)
     }
     const double buildOurs = t.nsecsElapsed() / 1e6;
     t.start();
-    double worstChange = 0;
+    std::vector<double> changeTimes;
+    changeTimes.reserve(Changes);
     for (int i = 0; i < Changes; ++i) {
         QElapsedTimer one;
         one.start();
         view.Items().Find(QStringLiteral("u%1").arg(who[size_t(i)]))->SetLoginState(TQuorvixLoginState(state[size_t(i)]));
-        worstChange = std::max(worstChange, one.nsecsElapsed() / 1e6);
+        changeTimes.push_back(one.nsecsElapsed() / 1e6);
     }
+    std::sort(changeTimes.begin(), changeTimes.end());
+    const double worstChange = changeTimes.back(), p99Change = changeTimes[changeTimes.size() * 99 / 100];
     const double changeOurs = t.nsecsElapsed() / 1e6;
 
     QStandardItemModel model;
@@ -162,18 +168,19 @@ int main(int argc, char** argv)
         auto* item = new QStandardItem(NameOf(i));
         item->setData(Rank(i % 4), Qt::UserRole);
         model.appendRow(item);
-        byLogin.insert(QStringLiteral("u%1").arg(i), item);
+        byLogin.insert(QStringLiteral("u%1").arg(i).toCaseFolded(), item);
     }
     const double buildQt = t.nsecsElapsed() / 1e6;
     t.start();
     for (int i = 0; i < Changes; ++i)
-        byLogin.value(QStringLiteral("u%1").arg(who[size_t(i)]))->setData(Rank(state[size_t(i)]), Qt::UserRole);
+        byLogin.value(QStringLiteral("u%1").arg(who[size_t(i)]).toCaseFolded())->setData(Rank(state[size_t(i)]), Qt::UserRole);
     const double changeQt = t.nsecsElapsed() / 1e6;
 
     Report("build list of 10,000 contacts", buildOurs, buildQt);
     Report("20,000 state changes", changeOurs, changeQt);
-    std::printf("%-44s %.3f ms (mean %.4f ms)\n", "slowest single state change (ours)", worstChange,
-                changeOurs / Changes);
+    // The slowest one alone mostly measures the scheduler on a busy machine.
+    std::printf("%-44s %.3f ms (99th percentile %.4f ms, mean %.4f ms)\n", "slowest single state change (ours)",
+                worstChange, p99Change, changeOurs / Changes);
 
     // 2. Paint the visible list 100 times while scrolling.
     QImage canvas(view.size(), QImage::Format_RGB32);
