@@ -33,8 +33,13 @@ void TQuorvixButton::SetWordWrap(bool value)
 void TQuorvixButton::ChangeColor(TColor color)
 {
     for (auto& state : fPictures)
-        for (QImage& img : state)
-            ColorizeBitmap(img, color);
+        for (int slice = 0; slice < 3; ++slice) {
+            // Side slices drawn transparent keep their key colour.
+            if (fTransparent && slice != slMiddle)
+                ColorizeKeyedPicture(state[size_t(slice)], color);
+            else
+                ColorizeBitmap(state[size_t(slice)], color);
+        }
     RefreshButton();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/controls/QuorvixNavigater.h"
 
 #include "ui/controls/QuorvixNavBar.h"
+#include "ui/graphics/BitmapHelpers.h"
 
 #include <QScrollArea>
 
@@ -104,8 +105,13 @@ void TQuorvixNavigater::SetPicture(int state, TSlice slice, const QImage& pictur
 void TQuorvixNavigater::ChangeColor(TColor color)
 {
     for (auto& state : fPictures)
-        for (QImage& img : state)
-            ColorizeBitmap(img, color);
+        for (int slice = 0; slice < 3; ++slice) {
+            // The side slices of transparent bars keep their key colour.
+            if (fTransparent && slice != slMiddle)
+                ColorizeKeyedPicture(state[slice], color);
+            else
+                ColorizeBitmap(state[slice], color);
+        }
     for (TQuorvixNavBar* b : GetGroupObjects())
         b->SetHasPictures(false);
     if (!fLocked)

@@ -29,8 +29,12 @@ void TQuorvixSingleImageButton::SetBitmap(TButtonState s, const QImage& bitmap)
 void TQuorvixSingleImageButton::ChangeColor(TColor color)
 {
     // Icons keep their colours; only the backgrounds follow the main colour.
-    for (QImage& img : fPictures)
-        ColorizeBitmap(img, color);
+    for (QImage& img : fPictures) {
+        if (fTransparent)
+            ColorizeKeyedPicture(img, color);
+        else
+            ColorizeBitmap(img, color);
+    }
     RefreshButton();
 }
 

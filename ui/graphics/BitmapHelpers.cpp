@@ -80,14 +80,28 @@ QImage LoadPictureAsBitmap(const QString& fileName, int width, int height, bool 
     return result;
 }
 
+TColor TopLeftColor(const QImage& picture)
+{
+    if (picture.isNull())
+        return clNone;
+    const QRgb p = picture.pixel(0, 0);
+    return RGBColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+void ColorizeKeyedPicture(QImage& picture, TColor color)
+{
+    ColorizeBitmap(picture, color, TopLeftColor(picture));
+}
+
 QImage WithoutKeyColor(const QImage& picture, TColor keyColor)
 {
     if (picture.isNull())
         return picture;
     QImage out = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = keyColor == clNone ? out.pixel(0, 0) & 0xFFFFFF
-                                        : qRgb(GetRValue(ResolveColor(keyColor)), GetGValue(ResolveColor(keyColor)),
-                                               GetBValue(ResolveColor(keyColor))) & 0xFFFFFF;
+    if (keyColor == clNone)
+        keyColor = TopLeftColor(out);
+    const TColor resolved = ResolveColor(keyColor);
+    const QRgb key = qRgb(GetRValue(resolved), GetGValue(resolved), GetBValue(resolved)) & 0xFFFFFF;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)

@@ -4,11 +4,13 @@
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixMasterVolumeControl.h"
 #include "ui/controls/QuorvixMicrophoneVolumeControl.h"
+#include "ui/controls/QuorvixNavigater.h"
 #include "ui/controls/QuorvixPeakControl.h"
 #include "ui/controls/QuorvixRichEdit.h"
 #include "ui/controls/QuorvixSingleImageButton.h"
 #include "ui/controls/QuorvixSpeedButton.h"
 #include "ui/controls/QuorvixUserCard.h"
+#include "ui/graphics/BitmapHelpers.h"
 #include "ui/lang/QuorvixMultiLanguage.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
@@ -177,6 +179,48 @@ TEST(ImageButtons, SingleImageButton)
     // Recolouring touches the backgrounds, not the icons.
     b.ChangeColor(RGBColor(0, 0, 255));
     EXPECT_EQ(b.Bitmap(TQuorvixSingleImageButton::bsHover).pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST(ImageButtons, RecolouringKeepsTheSeeThroughAreaOfTransparentPictures)
+{
+    // Magenta key in the corner, and a green pixel of the same lightness: one
+    // hue turns both into the same colour unless the key is kept.
+    QImage picture = Solid(6, 4, QColor(128, 128, 128));
+    picture.setPixelColor(0, 0, QColor(255, 0, 255));
+    picture.setPixelColor(2, 2, QColor(0, 255, 0));
+    auto seeThrough = [](const QImage& img) {
+        const QImage drawn = WithoutKeyColor(img);
+        int n = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                n += qAlpha(drawn.pixel(x, y)) == 0;
+        return n;
+    };
+    ASSERT_EQ(seeThrough(picture), 1);
+    const TColor hue = RGBColor(0, 0, 255);
+
+    TQuorvixButton button;
+    button.SetTransparent(true);
+    button.SetPicture(TQuorvixButton::bsNormal, TQuorvixButton::slLeft, picture);
+    button.ChangeColor(hue);
+    const QImage& side = button.Picture(TQuorvixButton::bsNormal, TQuorvixButton::slLeft);
+    EXPECT_EQ(seeThrough(side), 1);
+    EXPECT_EQ(TopLeftColor(side), RGBColor(255, 0, 255));
+    EXPECT_EQ(FromQColor(side.pixelColor(3, 3)), ColorizeColor(RGBColor(128, 128, 128), hue));
+
+    TQuorvixSingleImageButton single;
+    single.SetTransparent(true);
+    single.SetPicture(TQuorvixSingleImageButton::bsNormal, picture);
+    single.ChangeColor(hue);
+    EXPECT_EQ(seeThrough(single.Picture(TQuorvixSingleImageButton::bsNormal)), 1);
+
+    TQuorvixNavigater nav;
+    nav.SetPicture(0, TQuorvixNavigater::slRight, picture);
+    nav.SetPicture(0, TQuorvixNavigater::slMiddle, picture);
+    nav.ChangeColor(hue);
+    EXPECT_EQ(seeThrough(nav.Picture(0, TQuorvixNavigater::slRight)), 1);
+    // The middle slice is drawn opaque: every pixel follows the colour.
+    EXPECT_EQ(TopLeftColor(nav.Picture(0, TQuorvixNavigater::slMiddle)), ColorizeColor(RGBColor(255, 0, 255), hue));
 }
 
 TEST(ImageButtons, SpeedButtonLayoutAndFrame)
