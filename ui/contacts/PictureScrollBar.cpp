@@ -1,5 +1,5 @@
 #include "ui/contacts/PictureScrollBar.h"
-#include "ui/graphics/ColorChange.h"
+#include "ui/graphics/BitmapHelpers.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -128,8 +128,10 @@ void TPictureScrollBar::paintEvent(QPaintEvent*)
     };
     auto draw = [&](TScrollPart part, const QRect& r) {
         const QImage& img = m_pictures->Get(part, stateOf(part));
-        if (!r.isEmpty() && !img.isNull())
-            painter.drawImage(r, img);
+        if (r.isEmpty() || img.isNull())
+            return;
+        // The arrows are drawn transparent: the track shows through their key colour.
+        painter.drawImage(r, part == spUpArrow || part == spDownArrow ? WithoutKeyColor(img) : img);
     };
     draw(spTrack, g.Background);
     draw(spUpArrow, g.Up);

@@ -1,5 +1,6 @@
 #include "ui/contacts/QuorvixContactViewBase.h"
 #include "ui/contacts/PictureScrollBar.h"
+#include "ui/graphics/BitmapHelpers.h"
 #include <QToolTip>
 
 TQuorvixContactViewBase::TQuorvixContactViewBase(QWidget* parent) : QWidget(parent)
@@ -53,8 +54,13 @@ void TQuorvixContactViewBase::ChangeColor(TColor color)
         *c = ColorizeColor(*c, color);
     ColorizeImage(&SelectedItemBackgroud, color);
     for (int part = 0; part < spPartCount; ++part)
-        for (int state = 0; state < 3; ++state)
-            ColorizeImage(&ScrollPictures.Get(TScrollPart(part), TScrollPictureState(state)), color);
+        for (int state = 0; state < 3; ++state) {
+            QImage& picture = ScrollPictures.Get(TScrollPart(part), TScrollPictureState(state));
+            if (part == spUpArrow || part == spDownArrow)
+                ColorizeKeyedPicture(picture, color);  // drawn transparent
+            else
+                ColorizeImage(&picture, color);
+        }
     ChangeOwnPictures(color);
     PictureScrollBar()->RetakePictures();
     RepaintInner();

@@ -148,6 +148,36 @@ TEST(PictureScrollBar, AppearsOnlyWhenContentOverflows)
     EXPECT_FALSE(view.ScrollBar()->Geometry().Visible);
 }
 
+TEST(PictureScrollBar, ArrowsAreDrawnTransparentAndKeepTheirKeyWhenRecoloured)
+{
+    TQuorvixContacterListView view;
+    SetBarPictures(view.ScrollPictures);
+    // Arrows: a light grey key around a dark block whose lightness differs.
+    QImage arrow = Solid(14, 16, qRgb(200, 200, 200));
+    for (int y = 5; y < 11; ++y)
+        for (int x = 4; x < 10; ++x)
+            arrow.setPixel(x, y, qRgb(20, 40, 160));
+    view.ScrollPictures.ScrollTopButtonPictureNormal = view.ScrollPictures.ScrollBottomButtonPictureNormal = arrow;
+    view.ScrollPictures.ScrollBackgroundPictureNormal = Solid(14, 4, qRgb(250, 10, 10));
+    view.resize(200, 270);
+    view.SetStyle(lsSmallHeadImage);
+    view.show();
+    for (int i = 0; i < 11; ++i)
+        view.Items().Add(QStringLiteral("u%1").arg(i));
+    ASSERT_TRUE(view.ScrollBar()->Geometry().Visible);
+    const QRect up = view.ScrollBar()->Geometry().Up;
+    QImage shown = view.ScrollBar()->grab().toImage();
+    EXPECT_EQ(shown.pixel(up.topLeft()) & 0xFFFFFF, qRgb(250, 10, 10) & 0xFFFFFF);  // the track shows through
+    EXPECT_EQ(shown.pixel(up.topLeft() + QPoint(6, 7)) & 0xFFFFFF, qRgb(20, 40, 160) & 0xFFFFFF);
+
+    const TColor hue = RGBColor(0, 160, 0);
+    view.ChangeColor(hue);
+    EXPECT_EQ(TopLeftColor(view.ScrollPictures.ScrollTopButtonPictureNormal), RGBColor(200, 200, 200));
+    shown = view.ScrollBar()->grab().toImage();
+    EXPECT_EQ(FromQColor(shown.pixelColor(up.topLeft())), ColorizeColor(RGBColor(250, 10, 10), hue));
+    EXPECT_EQ(FromQColor(shown.pixelColor(up.topLeft() + QPoint(6, 7))), ColorizeColor(RGBColor(20, 40, 160), hue));
+}
+
 TEST(PictureScrollBar, GeometryEdgesAndNoDivisionWhenTheThumbCannotMove)
 {
     TScrollBarMetrics m;
