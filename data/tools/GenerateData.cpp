@@ -219,6 +219,7 @@ void WriteLanguage(const QString& file)
 {
     const QString text = QStringLiteral(
         "[Font]\r\nCharset=134\r\nName=宋体\r\nSize=9\r\n\r\n"
+        "[QuorvixClient]\r\nStateValues=离线,在线,离开,隐身\r\nSexValues=男,女,保密\r\n\r\n"
         "[QuorvixUserCard]\r\nTrueName=姓名\r\nBranch=部门\r\nDuty=职务\r\nCompany=公司名称\r\n"
         "Tel=电话\r\nMobile=手机\r\nEmail=信箱\r\n");
     QDir().mkpath(QFileInfo(file).path());

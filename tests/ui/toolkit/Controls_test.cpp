@@ -1,5 +1,6 @@
 #include "ToolkitFixture.h"
 #include "platform/AnsiText.h"
+#include "platform/IniFile.h"
 #include "ui/audio/FakeAudioMixer.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixMasterVolumeControl.h"
@@ -22,26 +23,6 @@
 using namespace qxtoolkit;
 
 namespace {
-
-class TAboutForm : public TQuorvixSkinForm {
-public:
-    TAboutForm()
-    {
-        auto* ok = new TQuorvixButton(this);
-        ok->setObjectName("btOK");
-        ok->setText("OK");
-        auto* label = new QLabel("old", this);
-        label->setObjectName("lbInfo");
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName("edName");
-        auto* check = new QCheckBox(this);
-        check->setObjectName("cbSave");
-        check->setToolTip("keep me");
-        auto* inner = new QLabel("internal", ok);  // unnamed part: left alone
-        Q_UNUSED(inner);
-    }
-    const char* className() const { return "TAboutForm"; }
-};
 
 void WriteAnsi(const QString& path, const QString& text)
 {
@@ -71,12 +52,6 @@ TEST(Language, AppliedToAFormSetsCaptionsTextsHintsAndFont)
     QTemporaryDir dir;
     TQuorvixSkinForm::SetSkinsFolder(CopySkins(dir));
     const QString file = dir.filePath(QStringLiteral("简体中文.ini"));
-    WriteAnsi(file, QStringLiteral("[Font]\r\nCharset=134\r\nName=宋体\r\nSize=12\r\n"
-                                   "[qxlangtestform]\r\n.Caption=关于\\s本程序\r\n"
-                                   "btOK.Caption=确定\r\nbtOK.Hint=   \r\n"
-                                   "lbInfo.Caption=第一行\\n第二行\r\nlbInfo.Hint=提示\r\n"
-                                   "edName.Text=名字\r\n"));
-    class QxLangTestForm : public TQuorvixSkinForm {};
     TQuorvixSkinForm form;
     form.setObjectName("form");
     auto* ok = new TQuorvixButton(&form);
@@ -112,6 +87,21 @@ TEST(Language, AppliedToAFormSetsCaptionsTextsHintsAndFont)
     EXPECT_EQ(label->text(), QStringLiteral("第一行\r\n第二行"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("关于 本程序"));
     TQuorvixSkinForm::SetSkinsFolder(QString());
+}
+
+TEST(Language, TheShippedFileHoldsTheFontAndTheSectionsThatAreRead)
+{
+    const QString file = DataDir() + QStringLiteral("/Languages/简体中文.ini");
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Font", "Name", QString()), QStringLiteral("宋体"));
+    EXPECT_EQ(ini.ReadInteger("Font", "Charset", 0), 134);
+    // The engine refuses a file with fewer than four states or three sexes.
+    EXPECT_EQ(UnescapeLanguageText(ini.ReadString("QuorvixClient", "StateValues", QString())).split(','),
+              QStringList({"离线", "在线", "离开", "隐身"}));
+    EXPECT_EQ(UnescapeLanguageText(ini.ReadString("QuorvixClient", "SexValues", QString())).split(','),
+              QStringList({"男", "女", "保密"}));
+    for (const char* key : {"TrueName", "Branch", "Duty", "Company", "Tel", "Mobile", "Email"})
+        EXPECT_FALSE(ini.ReadString("QuorvixUserCard", key, QString()).isEmpty()) << key;
 }
 
 TEST(ImageButtons, QuorvixButtonStatesAndClicks)
