@@ -213,3 +213,40 @@ TEST(ContacterListView, HeadFlashStepsRunTwoThreeTwoOne)
     EXPECT_EQ(steps.back(), 0);
     TQuorvixFlashImage::StepInterval = 300;
 }
+
+TEST(ContacterListView, OtherButtonsSelectTheRowUnderThePointerUnlessItIsAlreadySelected)
+{
+    TQuorvixContacterListView view;
+    view.resize(200, 300);
+    view.SetStyle(lsSmallHeadImage);
+    view.show();
+    for (const char* login : {"a", "b", "c", "d"})
+        view.Items().Add(login);
+    TNoScrollListBox* box = view.ListBox();
+    auto press = [&](int row, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const QPoint p = row < 0 ? QPoint(50, box->ItemRect(3).bottom() + 20) : box->ItemRect(row).center();
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(p), QPointF(box->mapToGlobal(p)), button, button, mods);
+        QApplication::sendEvent(box, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), QPointF(box->mapToGlobal(p)), button, Qt::NoButton, mods);
+        QApplication::sendEvent(box, &up);
+    };
+    auto selected = [&] {
+        QString s;
+        for (int i = 0; i < view.Items().Count(); ++i)
+            s += view.Items().GetObject(i)->GetSelected() ? '1' : '0';
+        return s;
+    };
+    press(0, Qt::LeftButton);
+    press(2, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), "1110");
+    press(1, Qt::RightButton);  // one of the selected rows: the selection stays
+    EXPECT_EQ(selected(), "1110");
+    press(3, Qt::RightButton);  // an unselected row: it alone is selected
+    EXPECT_EQ(selected(), "0001");
+    press(0, Qt::LeftButton);
+    press(2, Qt::LeftButton, Qt::ShiftModifier);
+    press(-1, Qt::LeftButton);  // below the last row, left: nothing changes
+    EXPECT_EQ(selected(), "1110");
+    press(-1, Qt::RightButton);  // below the last row, right: nothing stays selected
+    EXPECT_EQ(selected(), "0000");
+}
