@@ -291,3 +291,38 @@ TEST_F(SkinFormTest, InactiveLookFollowsAllowDeactivateSkin)
         EXPECT_EQ(form.ButtonFrame(TSkinHit::CloseButton), deactivate ? 3 : 0);
     }
 }
+
+// Every shipped skin loads, and no frame pixel shares its key colour's
+// lightness, so recolouring can never make a frame pixel see-through.
+TEST(ShippedSkins, LoadAndKeepTheKeyLightnessToTheKeyColour)
+{
+    const QDir root(DataDir() + QStringLiteral("/Skins"));
+    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_GE(names.size(), 2);
+    for (const QString& name : names) {
+        const TQuorvixSkin skin = TQuorvixSkin::Load(root.filePath(name));
+        const TColor key = skin.TransparentColor;
+        const int keySum = std::max({GetRValue(key), GetGValue(key), GetBValue(key)})
+                         + std::min({GetRValue(key), GetGValue(key), GetBValue(key)});
+        int pictures = 0;
+        for (const QString& file : QDir(root.filePath(name)).entryList({QStringLiteral("*.bmp")})) {
+            QFile bmp(root.filePath(name) + QLatin1Char('/') + file);
+            ASSERT_TRUE(bmp.open(QIODevice::ReadOnly)) << file.toStdString();
+            const QByteArray header = bmp.read(30);
+            ASSERT_EQ(header.size(), 30);
+            EXPECT_EQ(header.at(28), 24) << file.toStdString() << ": bits per pixel";
+            const QImage img(bmp.fileName());
+            ASSERT_FALSE(img.isNull()) << file.toStdString();
+            ++pictures;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb p = img.pixel(x, y);
+                    if (RGBColor(qRed(p), qGreen(p), qBlue(p)) == key)
+                        continue;
+                    const int sum = std::max({qRed(p), qGreen(p), qBlue(p)}) + std::min({qRed(p), qGreen(p), qBlue(p)});
+                    ASSERT_NE(sum, keySum) << name.toStdString() << "/" << file.toStdString() << " at " << x << "," << y;
+                }
+        }
+        EXPECT_EQ(pictures, 9) << name.toStdString();
+    }
+}
