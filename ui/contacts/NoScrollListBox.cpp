@@ -17,7 +17,19 @@ TNoScrollListBox::~TNoScrollListBox() = default;
 int TNoScrollListBox::IndexOf(const QString& loginName) const
 {
     const auto it = m_byLogin.constFind(loginName.toCaseFolded());
-    return it == m_byLogin.constEnd() ? -1 : it.value()->m_index;
+    return it == m_byLogin.constEnd() ? -1 : RowIndex(it.value());
+}
+
+int TNoScrollListBox::RowIndex(const TQuorvixContacterListItem* item) const
+{
+    const int index = item->m_index;
+    if (index < 0 || (index < Count() && m_rows[size_t(index)].get() == item))
+        return index;
+    Renumber(m_staleFirst, m_staleLast);
+    m_staleFirst = m_staleLast = -1;
+    if (item->m_index >= Count() || m_rows[size_t(item->m_index)].get() != item)
+        Renumber(0, Count() - 1);  // never expected: a stale row outside the moved range
+    return item->m_index;
 }
 
 int TNoScrollListBox::Append(std::unique_ptr<TQuorvixContacterListItem> item)
@@ -29,9 +41,9 @@ int TNoScrollListBox::Append(std::unique_ptr<TQuorvixContacterListItem> item)
     return Count() - 1;
 }
 
-void TNoScrollListBox::Renumber(int first, int last)
+void TNoScrollListBox::Renumber(int first, int last) const
 {
-    for (int i = first; i <= last; ++i)
+    for (int i = std::max(first, 0); i <= last; ++i)
         m_rows[size_t(i)]->m_index = i;
 }
 
@@ -39,16 +51,17 @@ void TNoScrollListBox::MoveRow(int from, int to)
 {
     if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count())
         return;
-    // One pass shifts the rows in between and renumbers them: this is the
-    // whole cost of a state change, so no separate rotate and renumber.
+    // Shifting the rows in between is the whole cost of a state change:
+    // their indexes are written later, by RowIndex, only when asked for.
     TQuorvixContacterListItem* const moving = m_rows[size_t(from)].release();
     const int step = from < to ? 1 : -1;
-    for (int i = from; i != to; i += step) {
+    for (int i = from; i != to; i += step)
         m_rows[size_t(i)].reset(m_rows[size_t(i + step)].release());
-        m_rows[size_t(i)]->m_index = i;
-    }
     m_rows[size_t(to)].reset(moving);
     moving->m_index = to;
+    const int first = std::min(from, to), last = std::max(from, to);
+    m_staleFirst = m_staleFirst < 0 ? first : std::min(m_staleFirst, first);
+    m_staleLast = std::max(m_staleLast, last);
     // Only rows between the two places changed.
     const QRect a = ItemRect(std::min(from, to)), b = ItemRect(std::max(from, to));
     update(a.united(b).intersected(rect()));
@@ -59,6 +72,8 @@ std::unique_ptr<TQuorvixContacterListItem> TNoScrollListBox::TakeRow(int index)
     std::unique_ptr<TQuorvixContacterListItem> item = std::move(m_rows[size_t(index)]);
     m_rows.erase(m_rows.begin() + index);
     m_byLogin.remove(item->LoginName.toCaseFolded());
+    Renumber(m_staleFirst, std::min(m_staleLast, index - 1));
+    m_staleFirst = m_staleLast = -1;
     Renumber(index, Count() - 1);
     item->m_index = -1;
     if (m_anchor >= Count())
@@ -116,7 +131,7 @@ void TNoScrollListBox::ClearSelection()
     for (auto& row : m_rows)
         if (row->m_selected) {
             row->m_selected = false;
-            RepaintRow(row->m_index);
+            RepaintRow(RowIndex(row.get()));
         }
 }
 

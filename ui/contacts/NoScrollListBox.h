@@ -22,6 +22,8 @@ public:
     TQuorvixContacterListItem* Row(int index) const { return m_rows[size_t(index)].get(); }
     // Index of the row with this login (any letter case), -1 when none.
     int IndexOf(const QString& loginName) const;
+    // Place of a row in the list, -1 when it is not in it.
+    int RowIndex(const TQuorvixContacterListItem* item) const;
     int Append(std::unique_ptr<TQuorvixContacterListItem> item);
     void MoveRow(int from, int to);
     std::unique_ptr<TQuorvixContacterListItem> TakeRow(int index);
@@ -56,10 +58,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void Renumber(int first, int last);
+    void Renumber(int first, int last) const;
 
     TQuorvixContacterListView* m_view;
     std::vector<std::unique_ptr<TQuorvixContacterListItem>> m_rows;
+    // Rows moved since their indexes were last written; RowIndex renumbers
+    // them when it meets a stale one, so a move only shifts pointers.
+    mutable int m_staleFirst = -1, m_staleLast = -1;
     QHash<QString, TQuorvixContacterListItem*> m_byLogin;  // case-folded login
     int m_itemHeight = 35;
     int m_topIndex = 0;

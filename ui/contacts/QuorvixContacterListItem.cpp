@@ -75,7 +75,7 @@ void TQuorvixContacterListItem::AdjustItemPosition()
         return;
     Placed = true;
     TNoScrollListBox* box = ListView->ListBox();
-    const int own = m_index;
+    const int own = ItemIndex();
     // Binary search over the other rows, which stay in order.
     const int pos = ListView->Order().UpperBound(m_key, 0, box->Count() - 1, [&](int j) -> const TContactSortKey& {
         return box->Row(j < own ? j : j + 1)->m_key;
@@ -93,15 +93,20 @@ void TQuorvixContacterListItem::SetSelected(bool value)
         ListView->OnSelectItemChanged(this);
 }
 
+int TQuorvixContacterListItem::ItemIndex() const
+{
+    return ListView->ListBox()->RowIndex(this);
+}
+
 void TQuorvixContacterListItem::MoveToTop()
 {
-    ListView->ListBox()->MoveRow(m_index, 0);
+    ListView->ListBox()->MoveRow(ItemIndex(), 0);
     Repaint();
 }
 
 void TQuorvixContacterListItem::Repaint()
 {
-    ListView->ListBox()->RepaintRow(m_index);
+    ListView->ListBox()->RepaintRow(ItemIndex());
 }
 
 void TQuorvixContacterListItem::StartFlashImage(std::uint8_t mode)
@@ -135,7 +140,7 @@ TContactRowLayout TQuorvixContacterListItem::Layout() const
 {
     TContactRowInput in;
     in.Style = ListView->Style();
-    in.Row = ListView->ListBox()->ItemRect(m_index);
+    in.Row = ListView->ListBox()->ItemRect(ItemIndex());
     in.Has[caCamera] = HasCamera && TContactPainter::IsOnline(m_state);
     in.Has[caTelephone] = HasTelephone;
     in.Has[caMobilePhone] = HasMobilePhone;

@@ -43,7 +43,7 @@ public:
 
     bool GetSelected() const { return m_selected; }
     void SetSelected(bool value);
-    int ItemIndex() const { return m_index; }
+    int ItemIndex() const;
 
     void MoveToTop();
     void Repaint();

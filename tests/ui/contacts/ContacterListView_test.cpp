@@ -75,18 +75,23 @@ TEST(ContacterListView, FiveHundredContactsStayOrderedThroughStateChangesInEvery
         EXPECT_EQ(view.OnlineNumeric, onlineEvents - offlineEvents);
 
         for (int change = 0; change < 1000; ++change) {
-            auto* item = view.Items().GetObject(rng.bounded(500));
-            if (change % 5 == 0)
+            auto* item = view.Items().GetObject(rng.bounded(view.Items().Count()));
+            if (change % 97 == 0)  // rows leave between the moves too
+                view.Items().Delete(rng.bounded(view.Items().Count()));
+            else if (change % 5 == 0)
                 item->SetDisplayName(QString::fromUtf8(syllables[rng.bounded(11)]));
             else
                 item->SetLoginState(TQuorvixLoginState(rng.bounded(4)));
         }
         ExpectOrdered(view);
         EXPECT_EQ(view.OnlineNumeric, CountOnline(view));
-        // Every login is still found by its (any-case) name at its current row.
-        for (int i = 0; i < 500; i += 37)
-            EXPECT_EQ(view.Items().GetObject(view.Items().IndexOf(QStringLiteral("USER%1").arg(i)))->LoginName,
-                      QStringLiteral("user%1").arg(i));
+        // Every row knows its place, and its (any-case) login finds it there.
+        ASSERT_EQ(view.Items().Count(), 500 - 11);
+        for (int i = 0; i < view.Items().Count(); ++i) {
+            const auto* item = view.Items().GetObject(i);
+            ASSERT_EQ(item->ItemIndex(), i);
+            ASSERT_EQ(view.Items().IndexOf(item->LoginName.toUpper()), i);
+        }
     }
 }
 
