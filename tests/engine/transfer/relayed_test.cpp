@@ -84,6 +84,26 @@ TEST_F(TransferTest, HostileOfferedNameStaysInTheDownloadFolder)
     EXPECT_FALSE(QFileInfo::exists(fTemp.path() + QStringLiteral("/x")));
 }
 
+TEST_F(TransferTest, ServerEndsAnOfferNobodyAnswers)
+{
+    TQuorvixClient& b = LoggedIn(QStringLiteral("bob"), QStringLiteral("bobpw"));
+    TStandinSession* bob = fService->OnlineSession(QStringLiteral("bob"));
+    ASSERT_NE(bob, nullptr);
+    const QString source = MakeFile(QStringLiteral("once.bin"), 2000);
+    int received = 0;
+    b.OnDownloadFile = [&](QObject*, const QString&) { ++received; };
+    ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, source, QStringLiteral("once.bin")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return received == 1 && fChunks->Chunks().Count() == 0; }));
+
+    // The client already holds the file, so it leaves the second offer
+    // unanswered; the server's job must not wait for it forever.
+    fChunks->Chunks().OfferTimeoutMs = 300;
+    ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, source, QStringLiteral("once.bin")));
+    EXPECT_EQ(fChunks->Chunks().Count(), 1);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fChunks->Chunks().Count() == 0; }));
+    EXPECT_EQ(received, 1);
+}
+
 TEST_F(TransferTest, HeadImageUploadReachesFriend)
 {
     TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
