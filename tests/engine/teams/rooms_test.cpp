@@ -4,6 +4,8 @@
 #include "engine/protocol/CommandCodes.h"
 #include "engine/protocol/PacketWriter.h"
 
+#include <QTimer>
+
 namespace {
 
 // What one engine saw of the room.
@@ -230,4 +232,42 @@ TEST_F(TeamsTest, PendingRoomMessagesFailWithTheirSession)
     A->SendRoomMessage(kRoom, QString(), QStringLiteral("断线后"), QString());
     EXPECT_EQ(failed.size(), 2u);
     EXPECT_TRUE(A->PendingRoomMessages.IsEmpty());
+}
+
+TEST_F(TeamsTest, QueueWithoutKeepAliveIsDroppedAndATurnEnds)
+{
+    LoginThree();
+    TRoomLog a;
+    a.Attach(*A);
+    fRooms->QueueTimeoutMs = 1000;
+    fRooms->SetSweepInterval(50);
+    A->ComeInRoom(kRoom, QString());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fRooms->HasRoom(kRoom); }));
+    B->ComeInRoom(kRoom, QString());
+    C->ComeInRoom(kRoom, QString());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fRooms->Members(kRoom).size() == 3; }));
+
+    // B speaks; C waits without the keep-alive and loses its place.
+    B->RequestRoomTaxis();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fRooms->Speaker(kRoom) == QStringLiteral("bob"); }));
+    C->RequestRoomTaxis();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.Dropped.size() == 1; }));
+    EXPECT_EQ(a.Dropped[0], QStringLiteral("carol"));
+    EXPECT_EQ(fRooms->Speaker(kRoom), QStringLiteral("bob"));  // a speaker needs no keep-alive
+
+    // C queues again and keeps its place the way the room window does; B's
+    // turn of five "minutes" then ends and C is granted the microphone.
+    // Nothing answers the keep-alive and a client that keeps sending sends no
+    // heartbeat, so C gets a server silence limit longer than the test.
+    C->Times().ReceiveTimeout = 60000;
+    QTimer keepAlive;
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] { C->SendRoomCheck(); });
+    keepAlive.start(100);
+    C->RequestRoomTaxis();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.Queued.size() == 3; }));
+    fRooms->MinuteMs = 400;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.Granted.size() == 2; }));
+    EXPECT_EQ(std::get<0>(a.Granted[1]), QStringLiteral("carol"));
+    EXPECT_EQ(a.Dropped, (std::vector<QString>{QStringLiteral("carol"), QStringLiteral("bob")}));
+    EXPECT_EQ(fRooms->Speaker(kRoom), QStringLiteral("carol"));
 }
