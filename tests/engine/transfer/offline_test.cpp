@@ -1,5 +1,7 @@
 #include "TransferFixture.h"
 
+#include "platform/TickCount.h"
+
 namespace {
 
 struct Notice {
@@ -32,6 +34,9 @@ protected:
         std::vector<int> speeds;
         link.OnConnected = [&] {
             t = link.StartUpload(source, receivers);
+            // As if the upload had started a second ago: the first
+            // acknowledgement then reports a speed over that second.
+            t->LastSpeedTick = t->SpeedStartTick = TickCount() - 1000;
             t->OnCompleted = [&](TLeaveFileTransmitter*, int) { done = true; };
             t->OnSpeedChanged = [&](TLeaveFileTransmitter* s, int speed) {
                 // The reported speed is the measured one: bytes over time
@@ -43,7 +48,10 @@ protected:
             };
         };
         link.Connect();
-        return qxtest::WaitFor([&] { return done; }, 60000);
+        const bool ok = qxtest::WaitFor([&] { return done; }, 60000);
+        if (ok && QFileInfo(source).size() > 0)
+            EXPECT_FALSE(speeds.empty()) << "no speed was reported";
+        return ok;
     }
 
     Notice WaitNotice(TQuorvixClient& b, const std::function<void()>& trigger)
