@@ -2,6 +2,8 @@
 
 #include "platform/TickCount.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 struct Notice {
@@ -196,4 +198,21 @@ TEST_F(OfflineFileTest, ConnectFailureIsReported)
     link.Connect();
     ASSERT_TRUE(qxtest::WaitFor([&] { return !reason.isEmpty(); }));
     EXPECT_FALSE(connected);
+}
+
+TEST_F(OfflineFileTest, LinkFreedWhileConnectingStartsNothing)
+{
+    TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
+    bool started = false;
+    auto link = std::make_unique<TQXLeaveFileTcp>(QStringLiteral("127.0.0.1"), &a, 0, fOffline->Port());
+    link->Kind = 1;
+    link->OnConnected = [&] { started = true; };
+    link->Connect();
+    // The owner gives up at once; the connect thread's report, queued for
+    // the main thread, must find nothing to start.
+    link.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(TResponsionStreamTransmitter::LiveOn(nullptr).empty());
 }
