@@ -158,6 +158,14 @@ TEST_F(TeamsTest, RoomFramesReadTheirFieldsAndPortsUnsigned)
     ASSERT_EQ(log.Granted.size(), 1u);
     EXPECT_EQ(std::get<3>(log.Granted[0]), 40000);
 
+    // Rooms carry no video: a 0xD5 from the server is skipped like any
+    // unknown command, and the frame behind it is still read.
+    std::vector<uint8_t> unknown;
+    c.Dispatcher().OnUnknownCommand = [&](uint8_t code, int) { unknown.push_back(code); };
+    c.Dispatcher().Feed(TPacketWriter(0xD5, 4).WriteInteger(1, "video").Frame() + grant.Frame());
+    EXPECT_EQ(unknown, std::vector<uint8_t>{0xD5});
+    EXPECT_EQ(log.Granted.size(), 2u);
+
     // Two room information packets give two records.
     TPacketWriter info(QxCmd::RoomInformation, 64);
     for (const char* f : {"name", "code", "note", "info", "rights"})
