@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <ctime>
 #include <unistd.h>
 
 using namespace nettest;
@@ -17,18 +19,32 @@ using qxtest::WaitFor;
 
 namespace {
 
-int RawConnect(int port)
+int ConnectTo(int fd, int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons(quint16(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+}
+
+int RawConnect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ConnectTo(fd, port) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// CPU time of every thread but this one (the test's own waiting is left out).
+double OtherThreadsCpuSeconds()
+{
+    timespec all{}, mine{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &all);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &mine);
+    return (all.tv_sec - mine.tv_sec) + (all.tv_nsec - mine.tv_nsec) / 1e9;
 }
 
 QString ListenError(TBlockingTCPServer& s, int port)
@@ -155,4 +171,42 @@ TEST(BlockingTCPServer, CloseFromInsideOnReadDoesNotDeadlock)
     ASSERT_TRUE(WaitFor([&] { return !server.Listening(); }));
     EXPECT_EQ(ReadExactly(fd, 1, 2000), QByteArray());
     ::close(fd);
+}
+
+TEST(BlockingTCPServer, OutOfDescriptorsNeitherSpinsNorLosesTheConnection)
+{
+    TBlockingTCPServer server;
+    int connects = 0;
+    server.OnConnect = [&](TBlockingTCPServer*, TRecvThread*) { ++connects; };
+    server.Listen(0);
+    const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int second = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(second, 0);
+    // No free descriptor below the limit: every new one fails with EMFILE.
+    const int lowestFree = ::dup(first);
+    ::close(lowestFree);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{old};
+
+    // An accept already waiting may hold its descriptor and take the first
+    // connection; after that no accept can get a descriptor.
+    ASSERT_EQ(ConnectTo(first, server.Port()), 0);
+    ASSERT_EQ(ConnectTo(second, server.Port()), 0);
+    const double cpuBefore = OtherThreadsCpuSeconds();
+    WaitFor([] { return false; }, 400);
+    const double cpu = OtherThreadsCpuSeconds() - cpuBefore;
+    EXPECT_LT(cpu, 0.1) << "the accept loop spins while out of descriptors";
+    EXPECT_LE(connects, 1);
+
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_TRUE(WaitFor([&] { return connects == 2; }));
+    ::close(first);
+    ::close(second);
 }
