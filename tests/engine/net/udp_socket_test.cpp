@@ -143,3 +143,56 @@ TEST(BlockingUDPSocket, CloseFromInsideOnReadDoesNotDeadlock)
     peer.SendTo("x", 1, QStringLiteral("127.0.0.1"), s.LocalPort());
     ASSERT_TRUE(WaitFor([&] { return !s.Active(); }));
 }
+
+TEST(BlockingUDPSocket, RelayHeaderWithoutPayloadIsDroppedNotFatal)
+{
+    // The relay is a plain UDP socket of the test's; a scripted SOCKS5 server
+    // hands its address out in the UDP ASSOCIATE reply.
+    const int relay = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(relay, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t len = sizeof at;
+    getsockname(relay, reinterpret_cast<sockaddr*>(&at), &len);
+    const int relayPort = ntohs(at.sin_port);
+    ScriptServer proxy([relayPort](int fd) {
+        ReadExactly(fd, 4);  // greeting: no authentication or user/password
+        WriteAll(fd, QByteArray("\x05\x00", 2));
+        ReadExactly(fd, 10);  // UDP ASSOCIATE for an IPv4 address
+        QByteArray reply("\x05\x00\x00\x01\x7f\x00\x00\x01", 8);
+        reply += char(relayPort >> 8);
+        reply += char(relayPort & 0xFF);
+        WriteAll(fd, reply);
+        ReadExactly(fd, 1, 30000);  // the association lasts while this link is open
+    });
+
+    TBlockingUDPSocket s;
+    std::vector<Datagram> got;
+    Record(s, got);
+    int closes = 0;
+    s.OnClose = [&](TBlockingUDPSocket*) { ++closes; };
+    s.Proxy()->SetProxyType(ptSocks5);
+    s.Proxy()->SetAddress(QStringLiteral("127.0.0.1"));
+    s.Proxy()->SetPort(proxy.Port());
+    s.Open(0);
+    ASSERT_EQ(s.RelayAddress().Port, relayPort);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(quint16(s.LocalPort()));
+    const QByteArray header("\x00\x00\x00\x01\x7f\x00\x00\x01\x12\x34", 10);
+    const QByteArray full = header + "after";
+    ::sendto(relay, header.constData(), header.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(relay, full.constData(), full.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].data, QByteArray("after"));
+    EXPECT_EQ(got[0].from, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(got[0].port, 0x1234);
+    EXPECT_TRUE(s.Active());
+    EXPECT_EQ(closes, 0);
+    s.Close();
+    EXPECT_EQ(closes, 1);
+    ::close(relay);
+}
