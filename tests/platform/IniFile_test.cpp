@@ -147,3 +147,17 @@ TEST_F(IniFileTest, SeesChangesMadeByOthersAtOnce)
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("gone")), QStringLiteral("gone"));
 }
+
+TEST_F(IniFileTest, Cp936FileReadAndSavedBackIsByteIdentical)
+{
+    const QByteArray original = ToAnsi(QStringLiteral("; 设置\r\n[用户]\r\n名字=张三 鎔\r\n路径=C:\\下载\\文件\r\n\r\n"
+                                                      "[Main]\r\nCount=3\r\n"));
+    Write(original);
+    TIniFile ini(file);
+    // Every value read is written back as it was read.
+    for (const QString& section : ini.ReadSections())
+        for (const QString& key : ini.ReadSection(section))
+            ASSERT_TRUE(ini.WriteString(section, key, ini.ReadString(section, key, QString())));
+    EXPECT_EQ(Read(), original);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("用户"), QStringLiteral("名字"), QString()), QStringLiteral("张三 鎔"));
+}
