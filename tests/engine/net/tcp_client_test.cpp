@@ -2,6 +2,7 @@
 
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/net/BlockingTCPServer.h"
+#include "engine/net/QuorvixSocket.h"
 #include "engine/net/SocketException.h"
 #include "platform/MainThread.h"
 #include "support/TestSupport.h"
@@ -11,8 +12,11 @@
 #include <QElapsedTimer>
 #include <csignal>
 #include <mutex>
+#include <cstring>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -382,4 +386,39 @@ TEST(BlockingTCPClient, ThousandConnectionsLeaveNoThreadOrDescriptorBehind)
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threadsBefore && OpenDescriptorCount() <= fdsBefore; }))
         << ThreadCount() << " threads (" << threadsBefore << " before), " << OpenDescriptorCount()
         << " descriptors (" << fdsBefore << " before)";
+}
+
+TEST(QuorvixSocket, LocalAddressesAreTheInterfacesWithLoopbackLast)
+{
+    // What the interfaces carry, asked one by one through ioctl rather than
+    // through getifaddrs; the host name plays no part.
+    QStringList expected;
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    struct if_nameindex* names = if_nameindex();
+    ASSERT_NE(names, nullptr);
+    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
+        ifreq req{};
+        std::strncpy(req.ifr_name, n->if_name, IFNAMSIZ - 1);
+        if (ioctl(probe, SIOCGIFFLAGS, &req) != 0 || !(req.ifr_flags & IFF_UP))
+            continue;
+        if (ioctl(probe, SIOCGIFADDR, &req) != 0)
+            continue;
+        expected << IPv4ToText(reinterpret_cast<sockaddr_in*>(&req.ifr_addr)->sin_addr.s_addr);
+    }
+    if_freenameindex(names);
+    ::close(probe);
+
+    QString text;
+    GetLocalIPList(text);
+    const QStringList list = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    EXPECT_TRUE(list.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+    // An interface may carry more addresses than the first that ioctl shows.
+    for (const QString& address : expected)
+        EXPECT_TRUE(list.contains(address)) << address.toStdString() << " missing from " << text.toStdString();
+    bool loopbackSeen = false;
+    for (const QString& address : list) {
+        const bool loopback = address.startsWith(QStringLiteral("127."));
+        EXPECT_FALSE(loopbackSeen && !loopback) << "loopback before " << address.toStdString();
+        loopbackSeen = loopbackSeen || loopback;
+    }
 }
