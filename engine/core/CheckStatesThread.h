@@ -5,6 +5,7 @@
 // messages that stayed unacknowledged. Each step runs on the main thread.
 #include "engine/core/EngineThread.h"
 
+#include <QPoint>
 #include <atomic>
 #include <cstdint>
 
@@ -15,6 +16,7 @@ public:
     explicit TCheckStatesThread(TQuorvixClient* engine);
 
     uint32_t LastActivityTick;  // main thread only
+    QPoint LastCursorPos;       // main thread only
     // Refreshed by every frame from the server and by the heartbeat reply.
     std::atomic<uint32_t> LastReceiveTick;
     int Rounds() const { return fRounds; }

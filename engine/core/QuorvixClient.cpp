@@ -1,5 +1,6 @@
 #include "QuorvixClient.h"
 
+#include "engine/core/DesktopProbe.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"

@@ -24,6 +24,7 @@ class TAutoConnectThread;
 class TBlockingTCPClient;
 class TBlockingTCPServer;
 class TCheckStatesThread;
+class TDesktopProbe;
 class TConnectAndCheckTimeExpiredThread;
 class TEngineThread;
 class TBlockingTCPClientRecvThread;
@@ -469,7 +470,12 @@ public:
     bool RegCodeIsText = false;
     QString RegCodeText;
     QByteArray RegCodeImage;
+    // An automatic busy or leave was sent; the server's confirmation copies it
+    // into AutoStateActive, which a state the user picks clears again.
     bool AutoStatePending = false;
+    bool AutoStateActive = false;
+    // What the automatic states ask of the desktop (tests put their own).
+    void SetDesktopProbe(std::unique_ptr<TDesktopProbe> probe);
     QStringList FollowerList;  // who follows the own user's comments
     QStringList FollowedList;  // whose comments the own user follows
     // Advertisement settings (0x92); the windows read them on OnReceivedAdversement.
@@ -683,6 +689,7 @@ private:
     Timing fTiming;
     std::shared_ptr<TClientSettings> fSettings;
     std::unique_ptr<TContactModel> fModel;
+    std::unique_ptr<TDesktopProbe> fDesktop;
     std::unique_ptr<TBlockingTCPClient> fConnection;
     TFrameDispatcher fDispatcher{TCommandDirection::Down};
 

@@ -104,8 +104,8 @@ void TQuorvixClient::InstallContactHandlers()
         if (user->DisplayName.isEmpty())
             NewCachedUserInto(*user);
         if (user == Myself() || user->LoginName.compare(LoginName(), Qt::CaseInsensitive) == 0) {
-            // The server confirms the own state.
-            AutoStatePending = false;
+            // The server confirms the own state: automatic when the supervision sent it.
+            AutoStateActive = AutoStatePending;
             SetLoginState(state, leave);
         }
         DoUserInformationReady(user);

@@ -6,6 +6,7 @@
 #include "engine/core/AutoConnectThread.h"
 #include "engine/core/CheckStatesThread.h"
 #include "engine/core/ConnectAndCheckTimeExpiredThread.h"
+#include "engine/core/DesktopProbe.h"
 #include "engine/model/ContactModel.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/net/BlockingTCPServer.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -627,10 +629,59 @@ void TQuorvixClient::CheckHeartbeat(TCheckStatesThread& thread)
     }
 }
 
-void TQuorvixClient::CheckAutoState(TCheckStatesThread&)
+void TQuorvixClient::SetDesktopProbe(std::unique_ptr<TDesktopProbe> probe) { fDesktop = std::move(probe); }
+
+void TQuorvixClient::CheckAutoState(TCheckStatesThread& thread)
 {
-    // Idle, full-screen and screen-saver tests need a desktop session that
-    // can answer them; where it cannot, the automatic states stay off.
+    const auto me = Myself();
+    if (!fLoggedIn || !Connected() || !me || (!AutoBusy() && !AutoLeave()))
+        return;
+    if (!fDesktop)
+        fDesktop = TDesktopProbe::ForThisSession();
+    // Each check needs the desktop's answers; one it cannot get is skipped.
+    static const QString kBusy = QStringLiteral("忙碌");
+    static const QString kLeave = QStringLiteral("离开");
+    const std::optional<bool> saver = fDesktop->ScreenSaverRunning();
+    const std::optional<QRect> screen = fDesktop->Screen();
+
+    if (AutoBusy() && (me->LeaveMessage == kBusy || me->State == 1) && saver == false && screen) {
+        const TDesktopProbe::TForeground front = fDesktop->Foreground();
+        if (front.Known) {
+            // The desktop itself in front says nothing; leave waits for the next round.
+            if (!front.Exists || front.ClassName.compare(QLatin1String("WorkerW"), Qt::CaseInsensitive) == 0 ||
+                front.ClassName.compare(QLatin1String("Progman"), Qt::CaseInsensitive) == 0)
+                return;
+            const bool wholeScreen = front.Rect.intersected(*screen) == *screen;
+            if (wholeScreen && me->State == 1) {
+                AutoStatePending = true;
+                SendChangeState(2, kBusy);
+            } else if (!wholeScreen && me->State == 2 && me->LeaveMessage == kBusy && AutoStateActive) {
+                AutoStatePending = false;
+                SendChangeState(1, QString());
+            }
+        }
+    }
+
+    if (AutoLeave() && (me->LeaveMessage == kLeave || me->State == 1) && screen) {
+        const std::optional<QPoint> cursor = fDesktop->CursorPos();
+        if (!cursor || cursor->x() < 0 || cursor->y() < 0 || cursor->x() >= screen->width() ||
+            cursor->y() >= screen->height())
+            return;
+        const uint32_t now = TickCount();
+        if (std::abs(cursor->x() - thread.LastCursorPos.x()) > fTiming.CursorActivityPixels ||
+            std::abs(cursor->y() - thread.LastCursorPos.y()) > fTiming.CursorActivityPixels)
+            thread.LastActivityTick = now;
+        thread.LastCursorPos = *cursor;
+        const int64_t idle = std::abs(int64_t(int32_t(now - thread.LastActivityTick)));
+        if (me->State == 1 && idle > int64_t(AutoLeaveInterval()) * fTiming.AutoLeaveMinute && !AutoStateActive) {
+            AutoStatePending = true;
+            SendChangeState(2, kLeave);
+        } else if (me->State == 2 && me->LeaveMessage == kLeave && idle < int64_t(fTiming.LeaveReturnWindow) &&
+                   AutoStateActive && saver == false) {
+            AutoStatePending = false;
+            SendChangeState(1, QString());
+        }
+    }
 }
 
 void TQuorvixClient::CheckPendingMessages()

@@ -21,6 +21,7 @@ struct Timing {
     uint32_t ResendAge = 10000;             // a pending message is sent again
     uint32_t RelayResendAge = 30000;        // ... and through the server relay
     uint32_t MessageFailAge = 60000;        // ... and given up
+    uint32_t AutoLeaveMinute = 60000;       // the unit of AutoLeaveInterval
     uint32_t LeaveReturnWindow = 10000;     // activity that ends an automatic leave
     int CursorActivityPixels = 5;
     uint32_t SupervisionEndWaitStep = 100;  // the clean-up waits for the supervision

@@ -2,6 +2,9 @@
 
 #include "engine/core/AutoConnectThread.h"
 #include "engine/core/CheckStatesThread.h"
+#include "engine/core/DesktopProbe.h"
+#include "engine/protocol/PacketReader.h"
+#include "engine/protocol/PacketWriter.h"
 #include "engine/protocol/CommandCodes.h"
 #include "platform/TickCount.h"
 
@@ -139,4 +142,128 @@ TEST_F(LoginTest, HundredLoginLogoutCyclesLeaveNothingBehind)
     EXPECT_EQ(c.Listeners.Count(), 0);
     EXPECT_TRUE(firstBob.expired());
     EXPECT_FALSE(c.LoginedUser());
+}
+
+namespace {
+
+// A desktop whose answers the test sets; every field starts known and quiet.
+struct TFakeDesktop : TDesktopProbe {
+    std::optional<bool> Saver = false;
+    TForeground Front{true, true, QStringLiteral("Editor"), QRect(10, 10, 300, 200)};
+    std::optional<QRect> Whole = QRect(0, 0, 1024, 768);
+    std::optional<QPoint> Cursor = QPoint(100, 100);
+
+    std::optional<bool> ScreenSaverRunning() override { return Saver; }
+    TForeground Foreground() override { return Front; }
+    std::optional<QRect> Screen() override { return Whole; }
+    std::optional<QPoint> CursorPos() override { return Cursor; }
+};
+
+// The server's side of 0x09 for these tests: records each state change and
+// confirms it with 0x08, as the server does.
+struct TStateChanges {
+    std::vector<std::pair<int, QString>> Sent;
+    explicit TStateChanges(TStandinServer& server)
+    {
+        server.SetHandler(QxCmd::OwnStateChange, [this](TStandinSession& s, TPacketReader& b) {
+            const uint8_t state = b.ReadByte();
+            const QString text = state == 2 ? b.ReadShortText() : QString();
+            Sent.emplace_back(state, text);
+            TPacketWriter w(QxCmd::ContactStateChange, 32);
+            w.WriteShortText(s.LoginName, "login").WriteByte(state, "state");
+            if (state == 2)
+                w.WriteShortText(text, "leave");
+            s.Send(w);
+        });
+    }
+};
+
+// Hands the engine a fake desktop and returns it.
+TFakeDesktop& FakeDesktopFor(TQuorvixClient& c)
+{
+    auto owned = std::make_unique<TFakeDesktop>();
+    TFakeDesktop& desk = *owned;
+    c.SetDesktopProbe(std::move(owned));
+    return desk;
+}
+
+// Waits until the supervision has run more rounds.
+bool WaitRounds(TQuorvixClient& c, int more)
+{
+    const int rounds = c.CheckStatesThreadRef()->Rounds();
+    return qxtest::WaitFor([&] { return c.CheckStatesThreadRef() && c.CheckStatesThreadRef()->Rounds() >= rounds + more; });
+}
+
+}  // namespace
+
+TEST_F(LoginTest, IdleCursorLeavesAndActivityComesBack)
+{
+    TStateChanges changes(*fServer);
+    TQuorvixClient& c = NewClient();
+    TFakeDesktop& desk = FakeDesktopFor(c);
+    c.Times().AutoLeaveMinute = 150;
+    ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
+    // The user's own settings are read at login.
+    c.SetAutoLeaveInterval(1);
+    c.SetAutoLeave(true);
+
+    // A cursor that rests: after the interval the state becomes leave.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.LoginedUser()->State == 2; }));
+    ASSERT_EQ(changes.Sent.size(), 1u);
+    EXPECT_EQ(changes.Sent[0], std::make_pair(2, QStringLiteral("离开")));
+    EXPECT_TRUE(c.AutoStateActive);
+    // Small jitter is no activity, and a cursor off the screen is passed over.
+    for (const QPoint at : {QPoint(104, 97), QPoint(-5, 300), QPoint(400, 800)}) {
+        desk.Cursor = at;
+        ASSERT_TRUE(WaitRounds(c, 3));
+        EXPECT_EQ(c.LoginedUser()->State, 2) << at.x() << "," << at.y();
+    }
+    // A real move brings the user back.
+    desk.Cursor = QPoint(400, 300);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.LoginedUser()->State == 1; }));
+    EXPECT_EQ(changes.Sent.back(), std::make_pair(1, QString()));
+    EXPECT_FALSE(c.AutoStateActive);
+
+    // A leave the user picked stays, whatever the cursor does.
+    c.ChangeMyState(2, QStringLiteral("离开"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.LoginedUser()->State == 2; }));
+    const size_t sent = changes.Sent.size();
+    desk.Cursor = QPoint(600, 500);
+    ASSERT_TRUE(WaitRounds(c, 3));
+    EXPECT_EQ(changes.Sent.size(), sent);
+    EXPECT_EQ(c.LoginedUser()->State, 2);
+}
+
+TEST_F(LoginTest, WholeScreenWindowMakesBusyUnlessTheDesktopCannotTell)
+{
+    TStateChanges changes(*fServer);
+    TQuorvixClient& c = NewClient();
+    TFakeDesktop& desk = FakeDesktopFor(c);
+    ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
+    c.SetAutoBusy(true);
+
+    // The desktop in front, a running screen saver or a desktop that cannot
+    // answer: a whole-screen window changes nothing.
+    struct Case {
+        const char* Name;
+        std::function<void()> Set;
+    } const quiet[] = {
+        {"desktop in front", [&] { desk.Front = {true, true, QStringLiteral("progman"), QRect(0, 0, 1024, 768)}; }},
+        {"screen saver", [&] { desk.Front.ClassName = QStringLiteral("Player"); desk.Saver = true; }},
+        {"saver unknown", [&] { desk.Saver = std::nullopt; }},
+        {"window unknown", [&] { desk.Saver = false; desk.Front.Known = false; }},
+    };
+    for (const Case& k : quiet) {
+        k.Set();
+        ASSERT_TRUE(WaitRounds(c, 3)) << k.Name;
+        EXPECT_TRUE(changes.Sent.empty()) << k.Name;
+    }
+
+    // A window larger than the screen still covers it: busy, and back when it shrinks.
+    desk.Front = {true, true, QStringLiteral("Player"), QRect(-8, -8, 1040, 784)};
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.LoginedUser()->State == 2; }));
+    EXPECT_EQ(changes.Sent.at(0), std::make_pair(2, QStringLiteral("忙碌")));
+    desk.Front.Rect = QRect(0, 0, 1024, 700);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.LoginedUser()->State == 1; }));
+    EXPECT_EQ(changes.Sent.size(), 2u);
 }
