@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,25 +118,81 @@ TEST(StandinServer, SurvivesBadFramesAndEndsAStreamOutOfStep)
     EXPECT_TRUE(qxtest::WaitFor([&] { return server.Sessions().empty(); }));
 }
 
+namespace {
+
+// Starts the qxstandin program with its frame log on and returns its port (0 on failure).
+quint16 StartProgram(QProcess& process, const QString& dataFolder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qx.standin.debug=true"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QX_STANDIN_PROGRAM), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                        QStringLiteral("--data"), dataFolder});
+    if (!process.waitForStarted(10000))
+        return 0;
+    // The log may share the channel: find the announcement among its lines.
+    static const QByteArray announcement("qxstandin listening on 127.0.0.1:");
+    QByteArray out;
+    if (!qxtest::WaitFor([&] {
+            out += process.readAllStandardOutput();
+            const qsizetype at = out.indexOf(announcement);
+            return at >= 0 && out.indexOf('\n', at) > at;
+        }))
+        return 0;
+    const qsizetype at = out.indexOf(announcement) + announcement.size();
+    return quint16(out.mid(at, out.indexOf('\n', at) - at).toUInt());
+}
+
+}  // namespace
+
 TEST(StandinProgram, PrintsItsEphemeralPortAndGreets)
 {
-    const QString program = QStringLiteral(QX_STANDIN_PROGRAM);
     QTemporaryDir data;
     QProcess process;
-    process.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()});
-    ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
-    QByteArray out;
-    ASSERT_TRUE(qxtest::WaitFor([&] {
-        out += process.readAllStandardOutput();
-        return out.contains('\n');
-    }));
-    const QByteArray line = out.left(out.indexOf('\n'));
-    ASSERT_TRUE(line.startsWith("qxstandin listening on 127.0.0.1:")) << line.toStdString();
-    const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+    const quint16 port = StartProgram(process, data.path());
     ASSERT_NE(port, 0);
 
     RawClient client(port);
     EXPECT_TRUE(qxtest::WaitFor([&] { return client.HelloMode == 0 && !client.HelloModulus.isEmpty(); }));
     process.kill();
     process.waitForFinished(5000);
+}
+
+// Every command a client sends on the server connection reaches a server side
+// in the program (the two that only travel on direct peer links excepted).
+TEST(StandinProgram, HasAServerSideForEveryClientCommand)
+{
+    QTemporaryDir data;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const quint16 port = StartProgram(process, data.path());
+    ASSERT_NE(port, 0);
+    RawClient client(port);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.HelloMode == 0; }));
+
+    QByteArray frames;
+    for (const TCommandInfo& c : CommandTable())
+        if ((uint8_t(c.Direction) & uint8_t(TCommandDirection::Up)) && c.Code != QxCmd::PeerKeepAlive &&
+            c.Code != QxCmd::Probe && c.Code != QxCmd::Heartbeat)
+            frames += TPacketWriter(c.Code).Frame();
+    // The heartbeat goes last: its echo shows every frame before it was taken.
+    client.Send(frames + TPacketWriter(QxCmd::Heartbeat).Frame());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return client.Heartbeats == 1; }));
+    EXPECT_EQ(client.Socket.state(), QAbstractSocket::ConnectedState);
+
+    QByteArray log;
+    qxtest::WaitFor([&] {
+        log += process.readAllStandardOutput();
+        return log.contains("recv 0x1e");
+    });
+    process.kill();
+    process.waitForFinished(5000);
+    log += process.readAllStandardOutput();
+    EXPECT_TRUE(log.contains("recv 0x1e")) << "the frame log is missing";
+    QStringList missing;
+    static const QRegularExpression noServerSide(QStringLiteral("no server side for (0x[0-9A-F]{2})"));
+    for (auto it = noServerSide.globalMatch(QString::fromUtf8(log)); it.hasNext();)
+        missing << it.next().captured(1);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(log.contains("skipped unknown command"));
 }

@@ -124,6 +124,16 @@ TEST_F(EngineTest, AStreamOutOfStepEndsTheConnectionWithAReason)
     EXPECT_TRUE(client->ServerModulus().isEmpty());  // the clean-up forgets the server's key
 }
 
+TEST_F(EngineTest, EveryCommandTheServerSendsHasAHandler)
+{
+    auto client = NewClient();
+    QStringList missing;
+    for (const TCommandInfo& c : CommandTable())
+        if ((uint8_t(c.Direction) & uint8_t(TCommandDirection::Down)) && !client->Dispatcher().HasHandler(c.Code))
+            missing << QStringLiteral("0x%1 %2").arg(c.Code, 2, 16, QLatin1Char('0')).arg(QLatin1String(c.Name));
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(EngineTest, RequestsBeforeLoginAreRefused)
 {
     auto client = NewClient();
