@@ -23,6 +23,37 @@ public:
 
 namespace {
 
+int gXErrors = 0;
+
+// The window in front can vanish between two requests; Xlib's own handler
+// would end the process on the BadWindow that follows, so errors are counted
+// while the probe asks.
+class TXErrorTrap {
+public:
+    explicit TXErrorTrap(Display* display) : fDisplay(display)
+    {
+        gXErrors = 0;
+        fOld = XSetErrorHandler([](Display*, XErrorEvent*) {
+            ++gXErrors;
+            return 0;
+        });
+    }
+    ~TXErrorTrap()
+    {
+        XSync(fDisplay, False);
+        XSetErrorHandler(fOld);
+    }
+    bool Failed()
+    {
+        XSync(fDisplay, False);
+        return gXErrors != 0;
+    }
+
+private:
+    Display* fDisplay;
+    XErrorHandler fOld;
+};
+
 class TX11Desktop : public TDesktopProbe {
 public:
     explicit TX11Desktop(Display* display) : fDisplay(display), fRoot(DefaultRootWindow(display))
@@ -52,6 +83,7 @@ public:
         TForeground f;
         if (fActiveWindow == 0)
             return f;  // no window manager that names the active window
+        TXErrorTrap trap(fDisplay);
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -85,6 +117,8 @@ public:
             if (hint.res_class)
                 XFree(hint.res_class);
         }
+        if (trap.Failed())
+            return {};  // the window went while we asked
         return f;
     }
 
