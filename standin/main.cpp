@@ -2,6 +2,7 @@
 // local demo. --port 0 (the default) picks a free port and prints it.
 #include "StandinServer.h"
 #include "handlers/ContactService.h"
+#include "handlers/CallService.h"
 #include "handlers/ChatService.h"
 #include "handlers/FileRelayService.h"
 #include "filerelay/FileRelayServer.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[])
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);
+    TCallService calls(server, login);
     // Contacts and account services, with the web server of head images.
     TStandinHttpServer http(QDir(data).filePath(QStringLiteral("http")));
     if (!http.Listen(0)) {

@@ -90,6 +90,20 @@ void TChunkService::Install()
                    .WriteShortText(fOffline->Address(), "address")
                    .WriteWord(fOffline->Port(), "port"));
     });
+    // Offline files can also move over the messaging connection itself.
+    fServer.SetHandler(QxCmd::OfflineFileDownloadRequest, [this](TStandinSession& s, TPacketReader& b) {
+        if (fOffline) {
+            Watch(s);
+            fOffline->ServeDownload(s.LoginName, b.ReadInteger(), fChunks, &s, SendTo(&s));
+        }
+    });
+    fServer.SetHandler(QxCmd::OfflineFileOffer, [this](TStandinSession& s, TPacketReader& b) {
+        if (fOffline) {
+            Watch(s);
+            fOffline->TakeUpload(s.LoginName, false, b, fChunks, &s, SendTo(&s));
+        }
+    });
+    fServer.SetHandler(QxCmd::OfflineFileAcceptance, [this](TStandinSession& s, TPacketReader& b) { HandleAcceptance(s, b); });
     fServer.SetHandler(QxCmd::OfflineFilesRequest, [this](TStandinSession& s, TPacketReader&) { AnnounceOfflineFiles(s); });
     fServer.SetHandler(QxCmd::OfflineFileFinished, [this](TStandinSession& s, TPacketReader& b) {
         const int32_t id = b.ReadInteger();

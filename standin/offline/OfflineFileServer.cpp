@@ -121,6 +121,14 @@ void TOfflineFileServer::HandleLogin(TLink& link, TPacketReader& body)
 
 void TOfflineFileServer::HandleUpload(TLink& link, TPacketReader& body)
 {
+    TLink* l = &link;
+    if (!TakeUpload(link.Login, true, body, fChunks, l, [this, l](const TPacketWriter& f) { Send(*l, f); }))
+        link.Socket->abort();
+}
+
+bool TOfflineFileServer::TakeUpload(const QString& uploader, bool onItsOwnLink, TPacketReader& body,
+                                    TChunkEndpoint& chunks, const void* owner, const TChunkEndpoint::TSend& send)
+{
     const QString offered = body.ReadShortText();
     const int64_t size = body.ReadInt64();
     const int32_t senderID = body.ReadInteger();
@@ -130,28 +138,25 @@ void TOfflineFileServer::HandleUpload(TLink& link, TPacketReader& body)
         if (!r.trimmed().isEmpty())
             receivers << r.trimmed();
     const QString name = ReceivedFileNames::BaseName(offered);
-    // Only the user whose messaging session asked for this server uploads,
-    // once per request.
-    if (link.Login.isEmpty() || !fExpectedUploaders.remove(link.Login.toLower()) || name.isEmpty() || size < 0 ||
-        receivers.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("offline upload refused: %1 from %2").arg(offered, link.Login);
-        link.Socket->abort();
-        return;
+    // On this server's own link only the user whose messaging session asked
+    // for the server uploads, once per request; on the messaging connection
+    // the session itself says who uploads.
+    if (uploader.isEmpty() || (onItsOwnLink && !fExpectedUploaders.remove(uploader.toLower())) || name.isEmpty() ||
+        size < 0 || receivers.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("offline upload refused: %1 from %2").arg(offered, uploader);
+        return false;
     }
     const QString path = QDir(fFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".bin"));
-    TLink* l = &link;
-    const QString sender = link.Login;
-    const int32_t id = fChunks.Receive(
-        l, senderID, path, size, [this, l](const TPacketWriter& f) { Send(*l, f); },
-        [this, sender, name, size, receivers](bool ok, const QString& stored, const QString&) {
+    const int32_t id = chunks.Receive(
+        owner, senderID, path, size, send,
+        [this, uploader, name, size, receivers](bool ok, const QString& stored, const QString&) {
             if (ok)
-                Stored(sender, name, size, stored, receivers);
+                Stored(uploader, name, size, stored, receivers);
         });
-    if (id == 0) {
-        link.Socket->abort();
-        return;
-    }
-    Send(link, TPacketWriter(QxCmd::OfflineFileAcceptance).WriteInteger(senderID, "sender id").WriteInteger(id, "receiver id"));
+    if (id == 0)
+        return false;
+    send(TPacketWriter(QxCmd::OfflineFileAcceptance).WriteInteger(senderID, "sender id").WriteInteger(id, "receiver id"));
+    return true;
 }
 
 void TOfflineFileServer::Stored(const QString& sender, const QString& name, int64_t size, const QString& path,
@@ -187,26 +192,30 @@ void TOfflineFileServer::Announce(const QString& login)
 
 void TOfflineFileServer::HandleRequest(TLink& link, TPacketReader& body)
 {
-    const int32_t fileID = body.ReadInteger();
-    const auto file = fStore.Find(fileID);
-    if (!file || link.Login.isEmpty() || !fStore.IsWaitingFor(fileID, link.Login) || (IsOnline && !IsOnline(link.Login))) {
-        qDebug().noquote() << QStringLiteral("offline download refused: file %1 for %2").arg(fileID).arg(link.Login);
-        link.Socket->abort();
-        return;
-    }
     TLink* l = &link;
-    int64_t size = 0;
-    const int32_t id = fChunks.Offer(l, file->Path, [this, l](const TPacketWriter& f) { Send(*l, f); }, nullptr, &size);
-    if (id == 0) {
+    if (!ServeDownload(link.Login, body.ReadInteger(), fChunks, l, [this, l](const TPacketWriter& f) { Send(*l, f); }))
         link.Socket->abort();
-        return;
+}
+
+bool TOfflineFileServer::ServeDownload(const QString& login, int32_t fileID, TChunkEndpoint& chunks, const void* owner,
+                                       const TChunkEndpoint::TSend& send)
+{
+    const auto file = fStore.Find(fileID);
+    if (!file || login.isEmpty() || !fStore.IsWaitingFor(fileID, login) || (IsOnline && !IsOnline(login))) {
+        qDebug().noquote() << QStringLiteral("offline download refused: file %1 for %2").arg(fileID).arg(login);
+        return false;
     }
-    Send(link, TPacketWriter(QxCmd::OfflineFileOffer)
-                   .WriteShortText(file->Sender, "sender")
-                   .WriteShortText(file->Name, "file name")
-                   .WriteInt64(size, "size")
-                   .WriteInteger(id, "sender id")
-                   .WriteInteger(fileID, "file id"));
+    int64_t size = 0;
+    const int32_t id = chunks.Offer(owner, file->Path, send, nullptr, &size);
+    if (id == 0)
+        return false;
+    send(TPacketWriter(QxCmd::OfflineFileOffer)
+             .WriteShortText(file->Sender, "sender")
+             .WriteShortText(file->Name, "file name")
+             .WriteInt64(size, "size")
+             .WriteInteger(id, "sender id")
+             .WriteInteger(fileID, "file id"));
+    return true;
 }
 
 void TOfflineFileServer::Finished(const QString& login, int32_t id)

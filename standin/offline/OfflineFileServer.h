@@ -7,7 +7,8 @@
 // receivers (0xC7) and deleted once every receiver is done with it.
 // Who a link speaks for comes from the messaging server: an upload is taken
 // only from a login whose messaging session asked where to upload, and a
-// download only from a receiver of the file who is online.
+// download only from a receiver of the file who is online. The messaging
+// connection itself can carry the same offers, requests and chunks.
 #include "standin/handlers/ChunkEndpoint.h"
 #include "standin/store/OfflineFileStore.h"
 
@@ -46,6 +47,16 @@ public:
     void Announce(const QString& login);
     // login is done with file id (0xC8); the file goes when nobody waits.
     void Finished(const QString& login, int32_t id);
+
+    // An upload offer (0x97) from uploader, taken on the given endpoint and
+    // answered (0x98) through send. On this server's own link the uploader
+    // must have asked the messaging server first. False when refused.
+    bool TakeUpload(const QString& uploader, bool onItsOwnLink, TPacketReader& body, TChunkEndpoint& chunks,
+                    const void* owner, const TChunkEndpoint::TSend& send);
+    // A download request for file id by login: the offer (0x97) goes through
+    // send and the chunks follow on the given endpoint. False when refused.
+    bool ServeDownload(const QString& login, int32_t fileID, TChunkEndpoint& chunks, const void* owner,
+                       const TChunkEndpoint::TSend& send);
 
     TChunkEndpoint& Chunks() { return fChunks; }
     TOfflineFileStore& Store() { return fStore; }

@@ -44,15 +44,17 @@ protected:
                 // The reported speed is the measured one: bytes over time
                 // since the start while the window still covers it all.
                 const uint32_t elapsed = s->LastSpeedTick - s->SpeedStartTick;
-                if (s->SpeedStartPosition == 0)
+                if (s->SpeedStartPosition == 0) {
                     EXPECT_EQ(speed, int(std::nearbyint(double(s->Position) / (elapsed / 1000.0))));
+                }
                 speeds.push_back(speed);
             };
         };
         link.Connect();
         const bool ok = qxtest::WaitFor([&] { return done; }, 60000);
-        if (ok && QFileInfo(source).size() > 0)
+        if (ok && QFileInfo(source).size() > 0) {
             EXPECT_FALSE(speeds.empty()) << "no speed was reported";
+        }
         return ok;
     }
 
@@ -215,4 +217,51 @@ TEST_F(OfflineFileTest, LinkFreedWhileConnectingStartsNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(started);
     EXPECT_TRUE(TResponsionStreamTransmitter::LiveOn(nullptr).empty());
+}
+
+// The messaging connection itself carries an offline file both ways: an
+// upload offered on it, and a download asked for with the file's identifier,
+// which only a receiver of the file gets.
+TEST_F(OfflineFileTest, MessagingConnectionCarriesUploadAndDownload)
+{
+    TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
+    TQuorvixClient& b = LoggedIn(QStringLiteral("bob"), QStringLiteral("bobpw"));
+    const QString source = MakeFile(QStringLiteral("plan.txt"), 50 * 1024 + 11);
+
+    bool uploaded = false;
+    Notice n;
+    b.OnGettedLeaveFileMessage = [&](QObject*, const QString& s, const QString& f, int64_t size, int id,
+                                     const QString& ip, int port) { n = {s, f, ip, size, id, port}; };
+    const auto up = TLeaveFileTransmitter::Create(&a.ServerConnection(), source, QStringLiteral("bob"));
+    up->OnCompleted = [&](TLeaveFileTransmitter*, int) { uploaded = true; };
+    ASSERT_TRUE(qxtest::WaitFor([&] { return uploaded && n.Id != 0; }));
+    EXPECT_EQ(n.Sender, QStringLiteral("alice"));
+    EXPECT_EQ(n.Size, QFileInfo(source).size());
+
+    // Alice is no receiver of her own file: her request is not served.
+    int offersToAlice = 0;
+    a.OnGettedLeaveFileRequest = [&](QObject*, const QString&, const std::shared_ptr<TLeaveFileTransmitter>&, int) {
+        ++offersToAlice;
+    };
+    a.RequestLeaveFileDownload(n.Id);
+
+    const QString target = b.Settings().Folders().GetDownloadFilesFolder() + n.Name;
+    bool done = false;
+    QString failed;
+    std::shared_ptr<TLeaveFileTransmitter> down;
+    b.OnGettedLeaveFileRequest = [&](QObject*, const QString& login, const std::shared_ptr<TLeaveFileTransmitter>& t,
+                                     int id) {
+        EXPECT_EQ(login, QStringLiteral("alice"));
+        EXPECT_EQ(id, n.Id);
+        down = t;
+        t->FileName = target;
+        t->OnCompleted = [&](TLeaveFileTransmitter*, int) { done = true; };
+        t->OnFailed = [&](TResponsionStreamTransmitter*, const QString& why) { failed = why; };
+        t->AcceptFile();
+    };
+    b.RequestLeaveFileDownload(n.Id);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return done || !failed.isEmpty(); }, 60000));
+    EXPECT_EQ(failed, QString());
+    EXPECT_EQ(Md5HexOfFile(target), Md5HexOfFile(source));
+    EXPECT_EQ(offersToAlice, 0);
 }
