@@ -43,7 +43,7 @@ private:
 TEST(FontAliases, TheShippedFileResolvesTheSkinFontsToZenHei)
 {
     const QString file = QStringLiteral(QX_SOURCE_DIR "/data/fonts/fonts.conf");
-    for (const QString name : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
+    for (const QString& name : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
         EXPECT_EQ(FontconfigFamily(file, name), QStringLiteral("WenQuanYi Zen Hei")) << name.toStdString();
     // Other names still go through the system's configuration.
     EXPECT_NE(FontconfigFamily(file, QStringLiteral("DejaVu Sans")), QStringLiteral("WenQuanYi Zen Hei"));
