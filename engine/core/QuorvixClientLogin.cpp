@@ -617,12 +617,18 @@ void TQuorvixClient::CheckHeartbeat(TCheckStatesThread& thread)
     if (thread.Terminated() || !fLoggedIn || !Connected())
         return;
     const uint32_t now = TickCount();
-    if (TickElapsed(fLastSendTick, now) > fTiming.HeartbeatInterval)
-        SendHeartbeat();
     // The later of the thread's start and the last frame processed.
     uint32_t last = thread.LastReceiveTick;
     if (TickElapsed(fLastReceiveTick, now) < TickElapsed(last, now))
         last = fLastReceiveTick;
+    // A client that keeps sending frames the server never answers (the
+    // microphone-queue check in a quiet room) also asks for a heartbeat, at
+    // most once an interval, or a live server would be taken for dead.
+    const bool quietSide = TickElapsed(fLastSendTick, now) > fTiming.HeartbeatInterval;
+    const bool quietServer = TickElapsed(last, now) > fTiming.HeartbeatInterval &&
+                             TickElapsed(fHeartbeatTick, now) > fTiming.HeartbeatInterval;
+    if (quietSide || quietServer)
+        SendHeartbeat();
     if (TickElapsed(last, now) >= fTiming.ReceiveTimeout) {
         DisconnectServer();
         throw EQuorvixException(QStringLiteral("等待心跳信息超时：%1/%2").arg(now).arg(last));

@@ -88,6 +88,36 @@ TEST_F(LoginTest, SilentServerIsDeclaredDeadAndTheSessionComesBack)
     EXPECT_LT(gaps.Longest(), 1500);
 }
 
+// A client that keeps sending frames the server does not answer still asks
+// for heartbeats while the server is quiet, and so is never taken for dead.
+TEST_F(LoginTest, FramesTheServerDoesNotAnswerKeepNoLiveSessionFromItsHeartbeat)
+{
+    TQuorvixClient& c = NewClient();
+    ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return bool(c.CheckStatesThreadRef()); }));
+    int heartbeats = 0;
+    fServer->OnFrameHandled = [&](TStandinSession&, uint8_t code) {
+        if (code == QxCmd::Heartbeat)
+            ++heartbeats;
+    };
+    bool disconnected = false;
+    c.OnDisconnected = [&](QObject*) { disconnected = true; };
+    // The queue check every 50 ms for four receive time-outs.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] { c.SendRoomCheck(); });
+    check.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    qxtest::WaitFor([&] { return disconnected || clock.elapsed() > 4 * FastTiming().ReceiveTimeout; },
+                    8 * FastTiming().ReceiveTimeout);
+    check.stop();
+    EXPECT_FALSE(disconnected);
+    EXPECT_TRUE(c.Connected());
+    EXPECT_GE(heartbeats, 2);
+    // No more than one heartbeat an interval (with room for timer slack).
+    EXPECT_LE(heartbeats, int(clock.elapsed() / FastTiming().HeartbeatInterval) + 2);
+}
+
 TEST_F(LoginTest, LostConnectionWithoutAutoConnectEndsTheSession)
 {
     TQuorvixClient& c = NewClient();
