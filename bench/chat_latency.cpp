@@ -164,6 +164,8 @@ int main(int argc, char* argv[])
     TQuorvixClient& b = newClient(QStringLiteral("bob"));
     int received = 0;
     b.OnReceivedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>&) { ++received; };
+    int failed = 0;
+    a.OnSendMessageFailed = [&](QObject*, const std::shared_ptr<TQuorvixMessage>&) { ++failed; };
 
     const int kLatency = 2000, kBurst = 20000;
     const QString text = QStringLiteral("你好，这是一条测试消息");
@@ -184,7 +186,10 @@ int main(int argc, char* argv[])
             if (i % 200 == 199)
                 Pump([&] { return a.PendingMessages.Count() < 2000; });
         }
-        Pump([&] { return a.PendingMessages.Count() == 0 && received - before == kBurst; }, 120000);
+        const bool all = Pump([&] { return a.PendingMessages.Count() == 0 && received - before == kBurst; }, 120000);
+        if (!all)
+            std::fprintf(stderr, "%s: burst incomplete: %d of %d shown, %d still pending, %d given up\n", name,
+                         received - before, kBurst, a.PendingMessages.Count(), failed);
         const double rate = kBurst / (double(t.nsecsElapsed()) / 1e9);
         std::printf("%-12s send->ack median %8.1f us  p99 %8.1f us  (%.2fx plain relay median)  sustained %8.0f msg/s\n",
                     name, s.Median, s.P99, s.Median / relayRefMedian, rate);

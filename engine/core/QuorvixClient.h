@@ -161,6 +161,11 @@ public:
     // Pending and received message records (main thread only).
     TRecordRegistry<TQuorvixMessage> PendingMessages;
     TRecordRegistry<TQuorvixMessage> ReceivedMessages;
+    // The id of a new chat message: the tick count, but always above the last
+    // one given and not held by a pending message. A receiver knows a message
+    // by its sender, time (to the millisecond) and id, so an id given again
+    // in the same millisecond would make a new message look like a duplicate.
+    uint32_t NewChatMessageID();
     TRecordRegistry<TQuorvixTeamMessage> PendingTeamMessages;
     TRecordRegistry<TQuorvixRoomMessage> PendingRoomMessages;
     TRecordRegistry<TQuorvixPtoPBox> PtoPBoxes;
@@ -643,6 +648,7 @@ private:
     TDownFile* fHeadImageDownloader = nullptr;  // owned as a child of the engine
     TDownFile* fTeamFaceDownloader = nullptr;
     QHash<QString, QString> fHeadImageFetched;  // case-folded login -> hash fetched last
+    uint32_t fLastChatMessageID = 0;
     int fHeadImageDownloadsStarted = 0;
 
     void InstallLoginHandlers();

@@ -60,6 +60,18 @@ void TQuorvixClient::InstallChatHandlers()
     fDispatcher.SetHandler(QxCmd::PeerLinkNegotiation38, [this](TPacketReader& b) { TQuorvixPtoPBox::ProcessUDPConfirm(b, this); });
 }
 
+uint32_t TQuorvixClient::NewChatMessageID()
+{
+    uint32_t id = TickCount();
+    // Unsigned difference, so the order survives the tick count's wrap.
+    if (fLastChatMessageID != 0 && int32_t(id - fLastChatMessageID) <= 0)
+        id = fLastChatMessageID + 1;
+    while (id == 0 || PendingMessages.Contains(QString::number(id)))
+        ++id;
+    fLastChatMessageID = id;
+    return id;
+}
+
 // ---- Receiving ----
 
 void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Client, bool FromServer)

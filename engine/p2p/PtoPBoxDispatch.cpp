@@ -104,12 +104,8 @@ void TQuorvixPtoPBox::SendChatMessage(const QString& Font, const QString& Text)
     if (Client->Model().Blacklist.Contains(PeerLogin))
         return;
     auto message = std::make_shared<TQuorvixMessage>(Client->LoginName(), PeerLogin, Font, Text);
-    // The tick count, stepped on while a pending message holds it: a burst of
-    // messages in one millisecond gets ids at once instead of waiting.
-    uint32_t id = TickCount();
-    while (Client->PendingMessages.Contains(QString::number(id)))
-        ++id;
-    message->MessageID = id;
+    // A burst of messages in one millisecond gets ids at once instead of waiting.
+    message->MessageID = Client->NewChatMessageID();
     message->SendTime = NowDays();
     Client->PendingMessages.Add(QString::number(message->MessageID), message);
     Client->DoSendedMessage(message);

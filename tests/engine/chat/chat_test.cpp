@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -222,6 +224,29 @@ TEST_F(ChatTest, SameTimeDifferentIdsAreTwoMessages)
     }
     ASSERT_TRUE(qxtest::WaitFor([&] { return fChat->Relay().Seen(QxPeer::ChatAck) == 3; }));
     EXPECT_EQ(inbox.Messages.size(), 2u);
+}
+
+// Each message acknowledged before the next is sent: many fall in one
+// millisecond, and none may take the id of one already acknowledged.
+TEST_F(ChatTest, BackToBackMessagesAreAllShown)
+{
+    auto [pa, pb] = AliceAndBobOnRelay();
+    TQuorvixClient& a = *pa;
+    Inbox inbox;
+    inbox.Attach(*pb);
+    const auto box = BoxFor(a, QStringLiteral("bob"));
+    constexpr int kCount = 300;
+    std::vector<uint32_t> ids;
+    a.OnSendedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>& m) { ids.push_back(m->MessageID); };
+    for (int i = 0; i < kCount; ++i) {
+        box->SendChatMessage(QString(), QString::number(i));
+        ASSERT_TRUE(qxtest::WaitFor([&] { return a.PendingMessages.Count() == 0; })) << i;
+    }
+    ASSERT_TRUE(qxtest::WaitFor([&] { return inbox.Messages.size() == size_t(kCount); }))
+        << inbox.Messages.size() << " of " << kCount;
+    ASSERT_EQ(ids.size(), size_t(kCount));
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<uint32_t>()) == ids.end());
+    EXPECT_EQ(inbox.Messages.back()->Text, QString::number(kCount - 1));
 }
 
 TEST_F(ChatTest, TypingNudgeAndFaceRequestReachThePeer)
