@@ -103,9 +103,12 @@ void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Cli
             message->MessageID = TickCount();
             message->SendTime = time;
             Client->ReceivedMessages.Add(key, message);
-            // Bounded: a flood ages the oldest keys out instead of growing without end.
-            while (Client->ReceivedMessages.Count() > std::max(1, Client->fTiming.ReceivedMessagesLimit))
-                Client->ReceivedMessages.Delete(0);
+            // Bounded: a flood ages the oldest keys out instead of growing
+            // without end, a quarter at a time so that a steady stream does
+            // not shift the whole registry for every message.
+            const int limit = std::max(1, Client->fTiming.ReceivedMessagesLimit);
+            if (Client->ReceivedMessages.Count() > limit)
+                Client->ReceivedMessages.DeleteFirst(Client->ReceivedMessages.Count() - std::max(1, limit * 3 / 4));
             Client->DoReceivedMessage(message);
         }
     }

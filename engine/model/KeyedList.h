@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,15 @@ public:
         fIndex.remove(Fold(fEntries[size_t(index)].Key));
         fEntries.erase(fEntries.begin() + index);
         return object;
+    }
+    // Removes the count oldest entries in one step.
+    void DeleteFirst(int count) {
+        count = std::min(count, Count());
+        if (count <= 0)
+            return;
+        for (int i = 0; i < count; ++i)
+            fIndex.remove(Fold(fEntries[size_t(i)].Key));
+        fEntries.erase(fEntries.begin(), fEntries.begin() + count);
     }
     void Clear() {
         fEntries.clear();

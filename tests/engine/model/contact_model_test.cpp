@@ -28,6 +28,19 @@ TEST(KeyedListTest, LooksUpWithoutRegardToCaseAndReplacesOnAdd)
     EXPECT_EQ(*list.Remove(QStringLiteral("BOB")), 2);
     EXPECT_EQ(list.Remove(QStringLiteral("bob")), nullptr);
     EXPECT_EQ(list.Keys(), QStringList{QStringLiteral("aLICE")});
+
+    // The oldest entries go in one step, from the lookup too; more than
+    // there are empties the list.
+    for (const char* key : {"b", "C", "d"})
+        list.Add(QString::fromLatin1(key), std::make_shared<int>(0));
+    list.DeleteFirst(2);
+    EXPECT_EQ(list.Keys(), (QStringList{QStringLiteral("C"), QStringLiteral("d")}));
+    EXPECT_FALSE(list.Contains(QStringLiteral("alice")));
+    EXPECT_FALSE(list.Contains(QStringLiteral("B")));
+    EXPECT_TRUE(list.Contains(QStringLiteral("c")));
+    list.DeleteFirst(5);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_FALSE(list.Contains(QStringLiteral("d")));
 }
 
 class ContactModelTest : public ProgramFolderTest {
