@@ -1,6 +1,8 @@
 #pragma once
 // Two or three engines and an in-process stand-in server with the chat relay,
-// offline messages and the UDP address echo, on loopback, with shrunken timings.
+// offline messages, the UDP address echo and the contact service (an engine
+// asks for a contact's record when it comes online), on loopback, with
+// shrunken timings.
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
@@ -9,8 +11,10 @@
 #include "standin/StandinServer.h"
 #include "standin/StandinSession.h"
 #include "standin/handlers/ChatService.h"
+#include "standin/handlers/ContactService.h"
 #include "standin/handlers/LoginService.h"
 #include "standin/store/AccountStore.h"
+#include "standin/store/ContactStore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -30,8 +34,7 @@ protected:
         TQuorvixPtoPBox::LocalAddressList = [] { return QStringLiteral("127.0.0.1"); };
         fServer = std::make_unique<TStandinServer>(fTemp.path() + QStringLiteral("/server"));
         fStore = std::make_unique<TAccountStore>();
-        fLogin = std::make_unique<TLoginService>(*fServer, *fStore);
-        fChat = std::make_unique<TChatService>(*fServer, *fLogin, *fStore);
+        MakeServices();
         ASSERT_TRUE(fServer->Listen(0));
         for (const char* login : {"alice", "bob", "mallory"}) {
             TAccountStore::Account a;
@@ -43,6 +46,26 @@ protected:
         fStore->AddGroup(QStringLiteral("bob"), QStringLiteral("1"), QStringLiteral("我的好友"));
         fStore->AddFriend(QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("1"));
         fStore->AddFriend(QStringLiteral("bob"), QStringLiteral("alice"), QStringLiteral("1"));
+    }
+
+    // The services of the stand-in on fServer and fStore.
+    void MakeServices()
+    {
+        fLogin = std::make_unique<TLoginService>(*fServer, *fStore);
+        fChat = std::make_unique<TChatService>(*fServer, *fLogin, *fStore);
+        fContacts = std::make_unique<TContactStore>(*fStore);
+        fContactService = std::make_unique<TContactService>(*fServer, *fLogin, *fStore, *fContacts);
+    }
+
+    // Ends the stand-in: its services first, then what they use.
+    void DropServer()
+    {
+        fContactService.reset();
+        fContacts.reset();
+        fChat.reset();
+        fLogin.reset();
+        fStore.reset();
+        fServer.reset();
     }
 
     void TearDown() override
@@ -128,6 +151,8 @@ protected:
     std::unique_ptr<TAccountStore> fStore;
     std::unique_ptr<TLoginService> fLogin;
     std::unique_ptr<TChatService> fChat;
+    std::unique_ptr<TContactStore> fContacts;
+    std::unique_ptr<TContactService> fContactService;
     std::vector<std::unique_ptr<TQuorvixClient>> fClients;
     int fNextFolder = 0;
 };

@@ -13,16 +13,12 @@ protected:
     // with its database on disk, as qxstandin keeps it.
     void StartStandin(bool seed)
     {
-        fChat.reset();
-        fLogin.reset();
-        fStore.reset();
-        fServer.reset();
+        DropServer();
         const QString data = fTemp.path() + QStringLiteral("/server");
         ASSERT_TRUE(QDir().mkpath(data));
         fServer = std::make_unique<TStandinServer>(data);
         fStore = std::make_unique<TAccountStore>(QDir(data).filePath(QStringLiteral("accounts.sqlite")));
-        fLogin = std::make_unique<TLoginService>(*fServer, *fStore);
-        fChat = std::make_unique<TChatService>(*fServer, *fLogin, *fStore);
+        MakeServices();
         ASSERT_TRUE(fServer->Listen(0));
         if (!seed)
             return;
