@@ -533,7 +533,10 @@ public:
     // Handlers of the chat packets, from the server and from a peer channel's
     // direct link alike (the channel passes its engine).
     static void ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Client, bool FromServer);
-    static void ProcessChatMessageAck(TPacketReader& Body, TQuorvixClient* Client);
+    // An acknowledgement clears only a message to the user it came from: the
+    // peer of the link (LinkPeer), or from the server (LinkPeer empty) the
+    // login the server puts in the first field.
+    static void ProcessChatMessageAck(TPacketReader& Body, TQuorvixClient* Client, const QString& LinkPeer);
     static void ProcessInputting(TPacketReader& Body, TQuorvixClient* Client);
     static void ProcessShakeWindow(TPacketReader& Body, TQuorvixClient* Client);
     // Asks a contact for a face image (32-character MD5 text); "必须先登录" unless logged in.

@@ -45,7 +45,7 @@ std::shared_ptr<TQuorvixPtoPBox> ExistingChannel(TQuorvixClient& client, const Q
 void TQuorvixClient::InstallChatHandlers()
 {
     fDispatcher.SetHandler(QxCmd::ChatMessage, [this](TPacketReader& b) { ProcessChatMessage(b, this, true); });
-    fDispatcher.SetHandler(QxCmd::ChatMessageAcknowledgement, [this](TPacketReader& b) { ProcessChatMessageAck(b, this); });
+    fDispatcher.SetHandler(QxCmd::ChatMessageAcknowledgement, [this](TPacketReader& b) { ProcessChatMessageAck(b, this, QString()); });
     fDispatcher.SetHandler(QxCmd::TypingNotice, [this](TPacketReader& b) { ProcessInputting(b, this); });
     fDispatcher.SetHandler(QxCmd::ShakeWindow, [this](TPacketReader& b) { ProcessShakeWindow(b, this); });
     fDispatcher.SetHandler(QxCmd::FaceRequest, [this](TPacketReader& b) {
@@ -135,14 +135,18 @@ void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Cli
     }
 }
 
-void TQuorvixClient::ProcessChatMessageAck(TPacketReader& Body, TQuorvixClient* Client)
+void TQuorvixClient::ProcessChatMessageAck(TPacketReader& Body, TQuorvixClient* Client, const QString& LinkPeer)
 {
-    Body.ReadShortText();
+    const QString first = Body.ReadShortText();
     const QString login = Body.ReadShortText();
     const uint32_t id = Body.ReadCardinal();
+    // Ids are tick counts, easy to guess: a third user must not make a
+    // message look delivered.
+    const QString& from = LinkPeer.isEmpty() ? first : LinkPeer;
     const QString key = QString::number(id);
     const auto pending = Client->PendingMessages.Find(key);
-    if (pending && pending->FromLoginName.compare(login, Qt::CaseInsensitive) == 0)
+    if (pending && pending->FromLoginName.compare(login, Qt::CaseInsensitive) == 0 &&
+        pending->ToLoginName.compare(from, Qt::CaseInsensitive) == 0)
         Client->PendingMessages.Remove(key);
 }
 

@@ -163,7 +163,7 @@ bool TQuorvixPtoPBox::DispatchLinkFrame(uint8_t Code, TPacketReader& Body, bool 
         TQuorvixClient::ProcessChatMessage(Body, client, false);
         return true;
     case QxPeer::ChatAck:
-        TQuorvixClient::ProcessChatMessageAck(Body, client);
+        TQuorvixClient::ProcessChatMessageAck(Body, client, PeerLogin);
         return true;
     case QxPeer::Inputting:
         TQuorvixClient::ProcessInputting(Body, client);

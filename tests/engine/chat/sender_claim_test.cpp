@@ -29,3 +29,37 @@ TEST_F(ChatTest, RelayedMessageCannotClaimAnotherSender)
     EXPECT_EQ(got[0]->ToLoginName.compare(QStringLiteral("bob"), Qt::CaseInsensitive), 0);
     EXPECT_EQ(got[0]->Text, QStringLiteral("我是 alice"));
 }
+
+// An acknowledgement clears only a message to the user it came from: a third
+// user who guesses the id cannot make the message look delivered.
+TEST_F(ChatTest, AcknowledgementFromAnotherUserLeavesTheMessagePending)
+{
+    auto [pa, pb] = AliceAndBobOnRelay();
+    TQuorvixClient& a = *pa;
+    TQuorvixClient& b = *pb;
+    TQuorvixClient& m = NewClient();
+    ASSERT_TRUE(LoginAndWait(m, QStringLiteral("mallory")));
+    fChat->Relay().SetFault(QxPeer::ChatMessage, TRelayFault::Drop);
+    BoxFor(a, QStringLiteral("bob"))->SendChatMessage(QString(), QStringLiteral("只给 bob"));
+    ASSERT_EQ(a.PendingMessages.Count(), 1);
+    const uint32_t id = a.PendingMessages.At(0)->MessageID;
+    auto ack = [id](TQuorvixClient& from) {
+        TPacketWriter w(QxPeer::ChatAck);
+        w.WriteShortText(QStringLiteral("alice"), "login").WriteShortText(QStringLiteral("alice"), "login").WriteCardinal(id);
+        from.SendFrame(w);
+    };
+
+    // Mallory's acknowledgement, then a typing notice behind it on the same
+    // connection: once Alice sees the notice, she has handled the acknowledgement.
+    ack(m);
+    bool typing = false;
+    a.OnInputting = [&](QObject*, const QString& login, bool) { typing = login == QStringLiteral("mallory"); };
+    TPacketWriter notice(QxPeer::Inputting);
+    notice.WriteShortText(QStringLiteral("alice"), "receiver").WriteShortText(QStringLiteral("mallory"), "sender").WriteFlag(true);
+    m.SendFrame(notice);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return typing; }));
+    EXPECT_EQ(a.PendingMessages.Count(), 1);
+
+    ack(b);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return a.PendingMessages.Count() == 0; }));
+}
