@@ -304,8 +304,9 @@ TEST_F(ChatTest, FloodStaysBoundedAndBlacklistIsSilent)
         w.WriteLongText(QStringLiteral("flood"), "text");
         m.SendFrame(w);
         // The server runs on this thread too: let it read before the socket fills.
-        if ((i + 1) % 500 == 0)
+        if ((i + 1) % 500 == 0) {
             ASSERT_TRUE(qxtest::WaitFor([&] { return fChat->Relay().Seen(QxPeer::ChatMessage) >= i + 1; }));
+        }
     }
     ASSERT_TRUE(qxtest::WaitFor([&] { return int(inbox.Messages.size()) == kFlood; }, 60000));
     EXPECT_LE(b.ReceivedMessages.Count(), 500);

@@ -219,7 +219,11 @@ TEST(ContactStore, EverythingSurvivesAReopen)
         store.Follow(QStringLiteral("alice"), QStringLiteral("bob"));
         store.AddWebTab({QStringLiteral("t"), {}, QStringLiteral("get"), {}, QStringLiteral("u")});
         store.AddSystemMessage(QString(), {});
-        store.SetAdvertisement({true, QStringLiteral("m"), 5});
+        TContactStore::Advertisement ad;
+        ad.MainVisible = true;
+        ad.MainUrl = QStringLiteral("m");
+        ad.MainHeight = 5;
+        store.SetAdvertisement(ad);
         EXPECT_TRUE(store.ChangePassword(QStringLiteral("alice"), TAccountStore::PasswordDigest(QStringLiteral("pw")),
                                          QStringLiteral("new")));
     }
