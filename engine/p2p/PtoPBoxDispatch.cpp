@@ -17,6 +17,7 @@
 #include "engine/protocol/PacketWriter.h"
 #include "engine/protocol/QuorvixException.h"
 #include "platform/DayTime.h"
+#include "platform/MainThread.h"
 #include "platform/TickCount.h"
 
 #include <QtDebug>
@@ -346,6 +347,38 @@ void TQuorvixPtoPBox::AcceptedLinkClosed(TQuorvixClient* Client, TRecvThread* Co
 }
 
 // ---- UDP ----
+
+void TQuorvixPtoPBox::ReceiveUDPData(const TBlockingUDPSocket* Socket, const char* Data, int Count,
+                                     const QString& FromAddress, int FromPort)
+{
+    // What comes once the socket is no longer the channel's (it is closing) is dropped.
+    if (Count <= 0 || fDestroying || !Client || !OwnsUDPSocket(Socket))
+        return;
+    if (IsMainThread()) {
+        ProcessUDPData(Data, Count, FromAddress, FromPort);
+        return;
+    }
+    // A stream channel's frames on its UDP link are handled on the receive
+    // thread, at the rate they come; their handlers guard their own state.
+    const uint8_t code = uint8_t(Data[0]);
+    if (Count >= TPacketWriter::HeaderLength && IsMediaCode(code) && fLinkMode == lmUDP &&
+        IsUDPLinkPeer(FromAddress, FromPort)) {
+        try {
+            TPacketReader body(Data + TPacketWriter::HeaderLength, Count - TPacketWriter::HeaderLength, code);
+            DispatchLinkFrame(code, body, true);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << QStringLiteral("处理UDP数据时出错：") + ExceptionMessage(e);
+        }
+        return;
+    }
+    // The rest negotiates the link: the main thread owns that state.
+    const std::weak_ptr<TQuorvixPtoPBox> weak = weak_from_this();
+    PostToMainThread([weak, Socket, datagram = QByteArray(Data, Count), FromAddress, FromPort] {
+        const auto box = weak.lock();
+        if (box && box->OwnsUDPSocket(Socket))
+            box->ProcessUDPData(datagram.constData(), int(datagram.size()), FromAddress, FromPort);
+    });
+}
 
 void TQuorvixPtoPBox::ProcessUDPData(const char* Data, int Count, const QString& FromAddress, int FromPort)
 {

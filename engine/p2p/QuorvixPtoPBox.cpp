@@ -229,14 +229,18 @@ void TQuorvixPtoPBox::SendData(const void* Buffer, int Len)
             if (TCPLink)
                 TCPLink->SendBuffer(Buffer, Len);
             break;
-        case lmUDP:
+        case lmUDP: {
+            // The stream's sender and the receive thread's acknowledgements
+            // come here while the main thread may close the socket.
+            std::lock_guard<std::mutex> guard(fUDPLock);
             if (UDPSocket) {
                 if (UDPSocket->Connected())
                     UDPSocket->Send(Buffer, Len);
                 else
-                    UDPSocket->SendTo(Buffer, Len, PeerLinkAddress, PeerLinkPort);
+                    UDPSocket->SendTo(Buffer, Len, fUDPPeerAddress, fUDPPeerPort);
             }
             break;
+        }
         }
     } catch (const std::exception&) {
         // A failed link shows through its close callback or a missing acknowledgement.
@@ -253,9 +257,10 @@ void TQuorvixPtoPBox::KeepAlive()
         if (age > t.NegotiationWindow)
             return;
         try {
-            if (age >= t.UDPOfferFrom && UDPSocket && !UDPOfferSent)
+            const bool udp = bool(UDPLink());
+            if (age >= t.UDPOfferFrom && udp && !UDPOfferSent)
                 SendUDPOffer();
-            else if (age > t.AddressQueryFrom && UDPSocket && (ObservedAddress.trimmed().isEmpty() || ObservedPort == 0))
+            else if (age > t.AddressQueryFrom && udp && (ObservedAddress.trimmed().isEmpty() || ObservedPort == 0))
                 QueryObservedAddress();
         } catch (const std::exception&) {
         }
@@ -409,14 +414,21 @@ void TQuorvixPtoPBox::ProcessUDPConfirm(TPacketReader& Body, TQuorvixClient* Cli
     const QString n = Body.ReadShortText();
     const auto box = FindById(Client, target);
     if (!box || box->Destroying() || box->PeerLogin.compare(login, Qt::CaseInsensitive) != 0 ||
-        box->GetLinkMode() != lmRelay || !box->UDPSocket)
+        box->GetLinkMode() != lmRelay || !box->UDPLink())
         return;
     box->PeerRSAModulus = n;
     box->PeerRSAExponent = e;
-    try {
-        box->UDPSocket->Connect(address, port);
-    } catch (const std::exception&) {
-        return;  // no path to the confirmed endpoint: stay on the relay
+    {
+        std::lock_guard<std::mutex> guard(box->fUDPLock);
+        if (!box->UDPSocket)
+            return;
+        try {
+            box->UDPSocket->Connect(address, port);
+        } catch (const std::exception&) {
+            return;  // no path to the confirmed endpoint: stay on the relay
+        }
+        box->fUDPPeerAddress = address;
+        box->fUDPPeerPort = port;
     }
     box->PeerLinkAddress = address;
     box->PeerLinkPort = port;
@@ -453,11 +465,11 @@ void TQuorvixPtoPBox::StopTryConnect()
 
 void TQuorvixPtoPBox::OpenUDP()
 {
-    if (UDPSocket || !Client)
+    if (UDPLink() || !Client)
         return;
     ObservedAddress.clear();
     ObservedPort = 0;
-    auto socket = std::make_unique<TBlockingUDPSocket>();
+    auto socket = std::make_shared<TBlockingUDPSocket>();
     socket->SynchronizeEvents = IsUserBox;
     const std::weak_ptr<TQuorvixPtoPBox> weak = weak_from_this();
     TBlockingUDPSocket* raw = socket.get();
@@ -471,14 +483,13 @@ void TQuorvixPtoPBox::OpenUDP()
     };
     socket->OnClose = [weak, raw](TBlockingUDPSocket*) {
         if (const auto box = weak.lock())
-            if (box->UDPSocket.get() == raw && box->GetLinkMode() == lmUDP && !box->Destroying())
+            if (box->OwnsUDPSocket(raw) && box->GetLinkMode() == lmUDP && !box->Destroying())
                 box->SetLinkMode(lmRelay);
     };
     socket->OnRead = [weak, raw](TBlockingUDPSocket*, const TBlockingUDPSocketRevcBuf& buffer, int count,
                                  const QString& from, int fromPort) {
-        // A datagram that arrives while the socket is being closed is dropped.
-        if (const auto box = weak.lock(); box && box->fUDPSocketRaw.load() == raw)
-            box->ProcessUDPData(buffer.data(), count, from, fromPort);
+        if (const auto box = weak.lock())
+            box->ReceiveUDPData(raw, buffer.data(), count, from, fromPort);
     };
     TProxy* proxy = Client->Proxy();
     if (proxy->ProxyType() == ptSocks5) {
@@ -489,45 +500,76 @@ void TQuorvixPtoPBox::OpenUDP()
         socket->Proxy()->SetPassword(proxy->Password());
     }
     // The socket is the channel's before it opens: OnOpen asks for the address.
-    UDPSocket = std::move(socket);
-    fUDPSocketRaw = raw;
+    {
+        std::lock_guard<std::mutex> guard(fUDPLock);
+        UDPSocket = socket;
+    }
+    const auto drop = [this, raw] {
+        std::lock_guard<std::mutex> guard(fUDPLock);
+        if (UDPSocket.get() == raw)
+            UDPSocket.reset();
+    };
     for (int i = 1; i <= 100; ++i) {
         try {
-            UDPSocket->Open(UDPBasePort + i);
+            socket->Open(UDPBasePort + i);
             return;
         } catch (const TBindUDPPortFailException&) {
             continue;
         } catch (...) {
-            fUDPSocketRaw = nullptr;
-            UDPSocket.reset();
+            drop();
             throw;
         }
     }
-    fUDPSocketRaw = nullptr;
-    UDPSocket.reset();
+    drop();
 }
 
 void TQuorvixPtoPBox::CloseUDP()
 {
     // Handshakes on an outgoing and an accepted link can end the UDP attempt
     // at the same time on two receive threads: exactly one of them takes the
-    // socket and closes it.
-    std::unique_ptr<TBlockingUDPSocket> socket;
+    // socket and closes it. The handlers stay: the receive thread may be
+    // running one right now, and Close waits for that thread; what it hands
+    // in from now on is dropped, as the socket is no longer the channel's.
+    std::shared_ptr<TBlockingUDPSocket> socket;
     {
-        std::lock_guard<std::recursive_mutex> guard(fLock);
+        std::lock_guard<std::mutex> guard(fUDPLock);
         socket = std::move(UDPSocket);
-        if (!socket)
-            return;
-        fUDPSocketRaw = nullptr;
-        // OnRead stays: the receive thread may be running it right now, and
-        // Close joins that thread.
-        socket->OnClose = nullptr;
-        socket->OnOpen = nullptr;
+        fUDPPeerAddress.clear();
+        fUDPPeerPort = 0;
     }
+    if (!socket)
+        return;
+    socket->OnClose = nullptr;
+    socket->OnOpen = nullptr;
     try {
         socket->Close();
     } catch (...) {
     }
+}
+
+std::shared_ptr<TBlockingUDPSocket> TQuorvixPtoPBox::UDPLink() const
+{
+    std::lock_guard<std::mutex> guard(fUDPLock);
+    return UDPSocket;
+}
+
+bool TQuorvixPtoPBox::OwnsUDPSocket(const TBlockingUDPSocket* Socket) const
+{
+    std::lock_guard<std::mutex> guard(fUDPLock);
+    return Socket && UDPSocket.get() == Socket;
+}
+
+bool TQuorvixPtoPBox::IsUDPLinkPeer(const QString& Address, int Port) const
+{
+    std::lock_guard<std::mutex> guard(fUDPLock);
+    return Port == fUDPPeerPort && Address == fUDPPeerAddress;
+}
+
+void TQuorvixPtoPBox::SendUDP(const void* Buffer, int Len, const QString& Host, int Port)
+{
+    std::lock_guard<std::mutex> guard(fUDPLock);
+    if (UDPSocket)
+        UDPSocket->SendTo(Buffer, Len, Host, Port);
 }
 
 void TQuorvixPtoPBox::QueryObservedAddress()
@@ -536,23 +578,22 @@ void TQuorvixPtoPBox::QueryObservedAddress()
         SendUDPOffer();
         return;
     }
-    if (!UDPSocket)
-        return;
     const char query = char(QxPeer::AddressQuery);
     try {
-        UDPSocket->SendTo(&query, 1, ServerHost, UDPBasePort);
+        SendUDP(&query, 1, ServerHost, UDPBasePort);
     } catch (const std::exception&) {
     }
 }
 
 void TQuorvixPtoPBox::SendUDPOffer()
 {
-    if (UDPOfferSent || !UDPSocket || !Client || PeerLogin.isEmpty())
+    const auto socket = UDPLink();
+    if (UDPOfferSent || !socket || !Client || PeerLogin.isEmpty())
         return;
     TPacketWriter w(QxPeer::UDPOffer);
     WriteNegotiationHead(w, *this);
     w.WriteShortText(LocalAddressList(), "addresses");
-    w.WriteWord(uint16_t(UDPSocket->LocalPort()), "local UDP port");
+    w.WriteWord(uint16_t(socket->LocalPort()), "local UDP port");
     WriteIPv4(w, ObservedAddress);
     w.WriteWord(uint16_t(ObservedPort), "public port");
     w.WriteFlag(IsUserBox, "user box");
@@ -562,7 +603,7 @@ void TQuorvixPtoPBox::SendUDPOffer()
 
 void TQuorvixPtoPBox::PunchUDP()
 {
-    if (!UDPSocket)
+    if (!UDPLink())
         return;
     const QStringList addresses = PeerAddresses.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& a : addresses)
@@ -598,7 +639,7 @@ void TQuorvixPtoPBox::SendUDPConfirm(const QString& Address, int Port)
 
 void TQuorvixPtoPBox::SendUDPHello(const QString& Host, int Port)
 {
-    if (!UDPSocket || !Client || Host.trimmed().isEmpty() || Port <= 0)
+    if (!UDPLink() || !Client || Host.trimmed().isEmpty() || Port <= 0)
         return;
     TPacketWriter w(QxPeer::UDPHello);
     w.WriteShortText(Client->LoginName(), "login").WriteCardinal(RemoteBoxId.load()).WriteCardinal(BoxId);
@@ -607,9 +648,9 @@ void TQuorvixPtoPBox::SendUDPHello(const QString& Host, int Port)
     // The hello has no length field.
     const QByteArray datagram = w.Frame().left(1) + w.Frame().mid(TPacketWriter::HeaderLength);
     const Timing& t = Client->Times();
-    for (int i = 0; i < t.UDPHelloSends && UDPSocket; ++i) {
+    for (int i = 0; i < t.UDPHelloSends && UDPLink(); ++i) {
         try {
-            UDPSocket->SendTo(datagram.constData(), int(datagram.size()), Host, Port);
+            SendUDP(datagram.constData(), int(datagram.size()), Host, Port);
         } catch (const std::exception&) {
         }
         QThread::msleep(t.UDPHelloPause);

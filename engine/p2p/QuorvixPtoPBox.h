@@ -6,7 +6,9 @@
 // background; a direct link that fails falls back to the relay.
 //
 // A contact's chat channel (IsUserBox) delivers on the main thread; channels
-// of the stream, voice and video transmitters deliver on their receive threads.
+// of the stream, voice and video transmitters deliver their link frames on
+// their receive threads, while UDP negotiation datagrams still go to the main
+// thread, which owns the negotiation state.
 // Channels are shared: the engine's PtoPBoxes registry and the contact's record
 // hold them; Destroy() ends every link and thread, and a destroyed channel
 // sends nothing.
@@ -70,7 +72,9 @@ public:
     int PeerUDPPort = 0;
     TQuorvixClient* Client = nullptr;  // not owned; null for a channel to oneself
     TRecvThread* AcceptedLink = nullptr;  // not owned
-    std::unique_ptr<TBlockingUDPSocket> UDPSocket;
+    // Read and replaced under the UDP lock (UDPLink()): datagrams of a stream
+    // channel arrive, and its blocks go out, on other threads than the main one.
+    std::shared_ptr<TBlockingUDPSocket> UDPSocket;
     std::shared_ptr<TBlockingTCPClient> TCPLink;
     // Any thread: the connection is the adopted outgoing link.
     bool OwnsTCPLink(const TBlockingTCPClient* Link) const { return Link && fTCPLinkRaw.load() == Link; }
@@ -133,7 +137,7 @@ public:
     static std::function<QString()> LocalAddressList;
 
     // Datagrams and frames handed in by the links (public for the connect
-    // thread and the listener binding).
+    // thread and the listener binding). ProcessUDPData: main thread.
     void ProcessUDPData(const char* Data, int Count, const QString& FromAddress, int FromPort);
     void ProcessTCPClientData(TBlockingTCPClient* Link, const QByteArray& Frames);
 
@@ -152,6 +156,18 @@ private:
     void StopTryConnect();
     void OpenUDP();
     void CloseUDP();
+    // The UDP socket (null when closed), taken under the UDP lock.
+    std::shared_ptr<TBlockingUDPSocket> UDPLink() const;
+    bool OwnsUDPSocket(const TBlockingUDPSocket* Socket) const;
+    // Any thread: the endpoint is the confirmed UDP link's peer.
+    bool IsUDPLinkPeer(const QString& Address, int Port) const;
+    // One datagram through the UDP socket, if there is one.
+    void SendUDP(const void* Buffer, int Len, const QString& Host, int Port);
+    // A datagram from the socket's receive thread (or the main thread for a
+    // contact's channel): link frames of the stream, voice and video are
+    // handled where they arrive, the rest goes to the main thread.
+    void ReceiveUDPData(const TBlockingUDPSocket* Socket, const char* Data, int Count, const QString& FromAddress,
+                        int FromPort);
     void QueryObservedAddress();
     void PunchUDP();
     void Probe();
@@ -174,9 +190,12 @@ private:
     std::atomic<uint8_t> fLinkMode{lmRelay};
     std::atomic<bool> fDestroying{false};
     std::atomic<const TBlockingTCPClient*> fTCPLinkRaw{nullptr};
-    // The UDP socket whose datagrams are ours; read on its receive thread without the lock.
-    std::atomic<const TBlockingUDPSocket*> fUDPSocketRaw{nullptr};
     std::recursive_mutex fLock;
+    // Guards UDPSocket and the UDP link's peer endpoint; held only for a send
+    // or a swap, never while waiting.
+    mutable std::mutex fUDPLock;
+    QString fUDPPeerAddress;
+    int fUDPPeerPort = 0;
     TBlockingTCPClient* fRelayLink = nullptr;
     std::shared_ptr<TTryConnectThread> fTryThread;
     int fProbesLeft = 0;
