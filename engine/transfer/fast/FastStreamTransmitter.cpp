@@ -667,19 +667,23 @@ void TFastStreamTransmitter::CheckTimeouts()
 {
     if (fStopped || !Engine)
         return;
-    const uint32_t now = TickCount();
     const uint32_t limit = Engine->Times().FastStreamIdleTimeout;
-    if (AwaitingStart && TickElapsed(AwaitTick, now) > limit) {
-        Fail(IsReceiver ? QStringLiteral("连接超时：对方没有发送文件数据") : QStringLiteral("连接超时：对方没有开始接收文件"));
-        return;
+    QString failure;
+    {
+        // Blocks and acknowledgements on a direct link move these on the
+        // link's receive thread; the failure itself is reported outside the lock.
+        std::lock_guard<std::recursive_mutex> guard(fCore->Lock);
+        const uint32_t now = TickCount();
+        const uint32_t active = fLastActiveTick;
+        if (AwaitingStart && TickElapsed(AwaitTick, now) > limit)
+            failure = IsReceiver ? QStringLiteral("连接超时：对方没有发送文件数据") : QStringLiteral("连接超时：对方没有开始接收文件");
+        else if (IsReceiver && fAllReceived && !fCompleted && TickElapsed(AwaitTick, now) > limit)
+            failure = QStringLiteral("连接超时：没有收到文件的校验值");
+        else if (fStartTick != 0 && active != 0 && !fCompleted && TickElapsed(active, now) > limit)
+            failure = kDisconnected;
     }
-    if (IsReceiver && fAllReceived && !fCompleted && TickElapsed(AwaitTick, now) > limit) {
-        Fail(QStringLiteral("连接超时：没有收到文件的校验值"));
-        return;
-    }
-    const uint32_t active = fLastActiveTick;
-    if (fStartTick != 0 && active != 0 && !fCompleted && TickElapsed(active, now) > limit)
-        Fail(kDisconnected);
+    if (!failure.isEmpty())
+        Fail(failure);
 }
 
 void TFastStreamTransmitter::CalculateSpeed(uint32_t now)
