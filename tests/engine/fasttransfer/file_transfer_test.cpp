@@ -153,7 +153,7 @@ TEST_F(FastTransferTest, SameTaskTwiceIsRefused)
 {
     auto [a, b] = Pair(Mode::Relay);
     const QString file = MakeFile(QStringLiteral("twice.bin"), 1000);
-    auto [s, r] = Offer(*a, *b, file);
+    Offer(*a, *b, file);
     try {
         a->SendFile(false, QString(), QStringLiteral("BOB"), file, 0);
         FAIL() << "no exception";
