@@ -265,9 +265,7 @@ TEST_F(TeamsTest, QueueWithoutKeepAliveIsDroppedAndATurnEnds)
 
     // C queues again and keeps its place the way the room window does; B's
     // turn of five "minutes" then ends and C is granted the microphone.
-    // Nothing answers the keep-alive and a client that keeps sending sends no
-    // heartbeat, so C gets a server silence limit longer than the test.
-    C->Times().ReceiveTimeout = 60000;
+    // Nothing answers the keep-alive: C stays connected on its heartbeats.
     QTimer keepAlive;
     QObject::connect(&keepAlive, &QTimer::timeout, [&] { C->SendRoomCheck(); });
     keepAlive.start(100);
