@@ -100,6 +100,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     TChunkService chunks(server, login, *store, &offline);
+    // Team faces uploaded on request are fetched from the web server.
+    chunks.FaceWebFolder = QDir(http.Folder()).filePath(QStringLiteral("face"));
+    login.FaceServerURL = http.BaseURL() + QStringLiteral("/face");
     // Peer-to-peer file transfer: the file-relay server on a port of its own.
     TFileRelayServer fileRelay;
     if (!fileRelay.Listen(0)) {

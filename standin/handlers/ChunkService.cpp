@@ -12,6 +12,7 @@
 #include "standin/store/AccountStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -244,9 +245,21 @@ void TChunkService::FaceStored(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const QList<TStandinSession*> waiters = fFaceWaiters.take(name.toLower());
-    for (TStandinSession* s : waiters)
-        if (s->IsOpen())
+    bool onTheWeb = false;
+    if (!FaceWebFolder.isEmpty() && QDir().mkpath(FaceWebFolder)) {
+        const QString published = QDir(FaceWebFolder).filePath(name);
+        onTheWeb = QFileInfo::exists(published) || QFile::copy(path, published);
+    }
+    for (TStandinSession* s : waiters) {
+        if (!s->IsOpen())
+            continue;
+        if (onTheWeb) {
+            s->Send(TPacketWriter(QxCmd::TeamFaceAvailable).WriteTextToEnd(name, "face file name"));
+            ++fFaceNotices;
+        } else {
             PushFile(*s, QxCmd::TeamFaceOffer, path, name);
+        }
+    }
 }
 
 bool TChunkService::PushFile(TStandinSession& session, uint8_t offerCode, const QString& path,

@@ -42,6 +42,13 @@ public:
     // The last head image a user uploaded.
     QHash<QString, HeadImage> HeadImages;  // case-folded login
 
+    // When set, a face stored after an upload is copied into this folder,
+    // which the head-image web server serves at the login result's face
+    // address, and the sessions waiting for it are told with 0x87 to fetch it
+    // from there; otherwise the face is pushed to them (0x84).
+    QString FaceWebFolder;
+    int FaceNoticesSent() const { return fFaceNotices; }
+
     // Offers the file at path to the session under offeredName with the
     // offer command (0x24 or 0x84); false when the file cannot be read.
     bool PushFile(TStandinSession& session, uint8_t offerCode, const QString& path, const QString& offeredName);
@@ -68,4 +75,5 @@ private:
     QSet<const void*> fWatched;
     // Face file name (case-folded) -> sessions waiting for it.
     QHash<QString, QList<TStandinSession*>> fFaceWaiters;
+    int fFaceNotices = 0;
 };

@@ -1,4 +1,5 @@
 #include "TransferFixture.h"
+#include "standin/http/StandinHttpServer.h"
 
 #include "engine/transfer/HeadImageTransmitter.h"
 #include "engine/transfer/RelayedFileTransmitter.h"
@@ -159,8 +160,18 @@ TEST_F(TransferTest, HeadImageRefusals)
               QStringLiteral("必须先登录"));
 }
 
-TEST_F(TransferTest, TeamFaceUploadOnRequestAndDownload)
+// Without a web server the face is pushed to whoever asked; with one, the
+// asker is told it is there (0x87) and fetches it over HTTP.
+class TeamFaceTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TeamFaceTest, UploadOnRequestAndDownload)
 {
+    TStandinHttpServer http(fTemp.path() + QStringLiteral("/web"));
+    if (GetParam()) {
+        ASSERT_TRUE(http.Listen(0));
+        fChunks->FaceWebFolder = http.Folder() + QStringLiteral("/face");
+        fService->FaceServerURL = http.BaseURL() + QStringLiteral("/face");
+    }
     TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
     TQuorvixClient& b = LoggedIn(QStringLiteral("bob"), QStringLiteral("bobpw"));
     const QString face = MakeFile(QStringLiteral("0123456789abcdef0123456789abcdef.gif"), 5000);
@@ -176,4 +187,7 @@ TEST_F(TransferTest, TeamFaceUploadOnRequestAndDownload)
     EXPECT_EQ(asked, QStringLiteral("0123456789abcdef0123456789abcdef"));
     EXPECT_EQ(downloaded, b.Settings().Folders().GetReceivedFacesFolder() + QFileInfo(face).fileName());
     EXPECT_EQ(Md5HexOfFile(downloaded), Md5HexOfFile(face));
+    EXPECT_EQ(fChunks->FaceNoticesSent(), GetParam() ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PushOrWeb, TeamFaceTest, ::testing::Bool());
