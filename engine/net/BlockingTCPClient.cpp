@@ -271,3 +271,9 @@ void TBlockingTCPClient::SetNoDelay(bool Value)
     int flag = FNoDelay;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof flag);
 }
+
+void TBlockingTCPClient::SetGatherReplies(bool Value)
+{
+    if (auto conn = Conn())
+        conn->SetGatherReplies(Value);
+}

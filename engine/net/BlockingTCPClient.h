@@ -63,6 +63,9 @@ public:
     void SendBuffer(const void* Buffer, int Len);
     // Sets TCP_NODELAY while connected; does nothing when closed.
     void SetNoDelay(bool Value);
+    // Gathers the sends of an OnRead handler on the receive thread into one
+    // write (see TSocketRecvThread::SetGatherReplies); does nothing when closed.
+    void SetGatherReplies(bool Value);
 
     // Size asked for the receive buffer; the buffer always holds at least
     // one largest frame (32767 bytes).
@@ -95,7 +98,8 @@ private:
     TProxy FProxy;
     QString FLocalAddress;
     int FLocalPort = 0;
-    unsigned char FNoDelay = 0;
+    // Set on a link's receive thread when its handshake completes.
+    std::atomic<unsigned char> FNoDelay{0};
     std::shared_ptr<TBlockingTCPClientRecvThread> FConn;
     std::mutex FConnLock;
     std::atomic<bool> FDisconnectPending{false};

@@ -44,6 +44,7 @@ private:
     uint64_t FSerial;
     uint32_t FPeerAddress;  // network order
     uint16_t FPeerPort;     // host order
-    unsigned char FNoDelay = 0;
+    // Set on a link's receive thread when its handshake completes.
+    std::atomic<unsigned char> FNoDelay{0};
     std::atomic<bool> FReported{false};
 };

@@ -60,6 +60,15 @@ void TSocketRecvThread::StartThread()
 
 bool TSocketRecvThread::SendAll(const void* Buf, int Len, int& Error)
 {
+    if (IsCurrentThread() && FGathering) {
+        if (FSocket.load() < 0) {
+            Error = EBADF;
+            return false;
+        }
+        const char* bytes = static_cast<const char*>(Buf);
+        FGathered.insert(FGathered.end(), bytes, bytes + std::max(Len, 0));
+        return true;
+    }
     std::lock_guard<std::mutex> guard(FSendLock);
     const int fd = FSocket.load();
     if (fd < 0) {
@@ -141,6 +150,27 @@ void TSocketRecvThread::Join()
         FThread.join();
 }
 
+void TSocketRecvThread::DeliverGathered()
+{
+    FGathering = FGatherReplies.load();
+    try {
+        DeliverRead();
+    } catch (...) {
+    }
+    FGathering = false;
+    if (FGathered.empty())
+        return;
+    int error = 0;
+    const bool sent = SendAll(FGathered.data(), int(FGathered.size()), error);
+    FGathered.clear();
+    // A failed write ends the connection the way a failed receive does.
+    if (!sent) {
+        const int fd = FSocket.load();
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
 void TSocketRecvThread::Execute()
 {
     FThreadId = std::this_thread::get_id();
@@ -153,10 +183,7 @@ void TSocketRecvThread::Execute()
                 }
             });
         } else {
-            try {
-                DeliverRead();
-            } catch (...) {
-            }
+            DeliverGathered();
         }
     };
     if (BufferedCount > 0 && !FTerminated) {

@@ -40,6 +40,12 @@ public:
     int Socket() const { return FSocket.load(); }
     bool IsCurrentThread() const;
 
+    // Sends the read handler makes on this receive thread are gathered and
+    // go out in one write once it returns: a run of frames answered one by
+    // one (acknowledgements on a link without Nagle's delay) then costs one
+    // system call and one wake-up of the peer instead of one per frame.
+    void SetGatherReplies(bool Value) { FGatherReplies = Value; }
+
 protected:
     // Takes ownership of fd. Pending: bytes that already arrived for this
     // connection (after a proxy's reply); the first OnRead delivers them.
@@ -73,6 +79,8 @@ protected:
 
 private:
     void Execute();
+    // Receive thread: runs DeliverRead, then sends what it gathered.
+    void DeliverGathered();
 
     std::atomic<int> FSocket{-1};
     std::mutex FSendLock;
@@ -82,4 +90,8 @@ private:
     std::atomic<int> FCloseOnExit{-1};
     std::atomic<bool> FOrphan{false};
     std::shared_ptr<TSocketRecvThread> FSelf;
+    std::atomic<bool> FGatherReplies{false};
+    // Receive thread only.
+    bool FGathering = false;
+    std::vector<char> FGathered;
 };

@@ -51,9 +51,9 @@ bool IsMediaCode(uint8_t code)
 // frame's: the stream is out of step.
 bool TakeFrames(TSocketRecvThread* conn, QByteArray& frames)
 {
+    // Lengths are read in place: only the whole frames are copied, once.
     const int count = conn->BufferedCount;
-    QByteArray bytes(count, Qt::Uninitialized);
-    conn->PeekData(bytes.data(), 0, count);
+    const char* bytes = conn->Buffer.data();
     int used = 0;
     bool ok = true;
     while (count - used >= TPacketWriter::HeaderLength) {
@@ -66,11 +66,9 @@ bool TakeFrames(TSocketRecvThread* conn, QByteArray& frames)
             break;
         used += len;
     }
-    frames = bytes.left(used);
-    if (used > 0) {
-        QByteArray discard(used, Qt::Uninitialized);
-        conn->ReadData(discard.data(), 0, used);
-    }
+    frames = QByteArray(bytes, used);
+    if (used > 0)
+        conn->ReadData(nullptr, 0, used);
     return ok;
 }
 
@@ -87,6 +85,19 @@ void ForEachFrame(const QByteArray& frames, Fn fn)
         pos += len;
         fn(code, body);
     }
+}
+
+// A direct link carries small frames that are answered one by one (blocks and
+// their acknowledgements): Nagle's algorithm would hold each answer until the
+// previous one is acknowledged by TCP, so it is off. A stream channel's
+// receive thread handles its frames itself and gathers its answers to one
+// receive into one write.
+template <class Link>
+void SetLinkDelivery(Link& link, bool UserBox)
+{
+    link.SetNoDelay(true);
+    if (!UserBox)
+        link.SetGatherReplies(true);
 }
 
 }  // namespace
@@ -240,6 +251,7 @@ void TQuorvixPtoPBox::ProcessHandshakeReply(TBlockingTCPClient* Link, TPacketRea
         fTCPLinkRaw = link.get();
     }
     link->SynchronizeEvents = IsUserBox;
+    SetLinkDelivery(*link, IsUserBox);
     PeerLinkAddress = link->ServerAddress();
     PeerLinkPort = link->ServerPort();
     SetLinkMode(lmOutgoingTCP);
@@ -319,6 +331,7 @@ void TQuorvixPtoPBox::ProcessTCPHandshake(TQuorvixClient* Client, TRecvThread* C
     box->AcceptedLink = Conn;
     Conn->Box = box.get();
     Conn->SynchronizeEvents = box->IsUserBox;
+    SetLinkDelivery(*Conn, box->IsUserBox);
     box->PeerRSAExponent = e;
     box->PeerRSAModulus = n;
     box->PeerLinkAddress = Conn->GetPeerAddress();
