@@ -37,7 +37,7 @@ struct TFastStreamSendState {
 
     // Credit: sendings allowed before more acknowledgements come; never above MaxCredit.
     void AddCredit();
-    // Waits up to ms for credit or a stop; true when there is credit.
+    // Waits up to ms for WakeCredit credit or a stop; true when there is any credit.
     bool WaitCredit(int ms);
     bool TakeCredit();
     int Credit() const;
@@ -47,6 +47,8 @@ struct TFastStreamSendState {
     std::atomic<bool> Finished{false};
     std::atomic<uint32_t> DuplicateSends{0};
     int MaxCredit = 5;
+    // The credit that wakes a waiting sender (set before the thread starts).
+    std::atomic<int> WakeCredit{1};
 
 private:
     mutable std::mutex fCreditLock;

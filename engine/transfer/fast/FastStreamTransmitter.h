@@ -36,7 +36,7 @@ public:
     static constexpr uint16_t RelayBlockSize = 480;
     static constexpr uint16_t TCPBlockSize = 4096;
     // Received blocks held before they are written in one go.
-    static constexpr int BufferSlots = 64;
+    static constexpr int BufferSlots = 32;
     // The resume record follows the written length at most this far behind
     // (bytes, or milliseconds since it was last written).
     static constexpr int64_t ResumeRecordBytes = 4 * 1024 * 1024;

@@ -9,14 +9,31 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <QtEndian>
 #include <thread>
 #include <unistd.h>
 
 void ScrambleBlock(char* Data, int Length, uint8_t Key)
 {
-    for (int i = Length - 1; i >= 0; i -= 2)
-        Data[i] = char(uint8_t(Data[i]) ^ Key);
+    // The scrambled bytes are those whose index has the parity of Length - 1;
+    // eight bytes at a time under a mask of that pattern.
+    const int first = (Length - 1) & 1;
+    unsigned char pattern[8];
+    for (int k = 0; k < 8; ++k)
+        pattern[k] = (k & 1) == first ? Key : 0;
+    uint64_t mask;
+    std::memcpy(&mask, pattern, sizeof mask);
+    int i = 0;
+    for (; i + 8 <= Length; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, Data + i, sizeof v);
+        v ^= mask;
+        std::memcpy(Data + i, &v, sizeof v);
+    }
+    for (; i < Length; ++i)
+        if ((i & 1) == first)
+            Data[i] = char(uint8_t(Data[i]) ^ Key);
 }
 
 TFastStreamSendState::TFastStreamSendState() = default;
@@ -28,6 +45,9 @@ void TFastStreamSendState::AddCredit()
         std::lock_guard<std::mutex> guard(fCreditLock);
         if (fCredit < MaxCredit)
             ++fCredit;
+        // Below the wake level the sender keeps waiting: no wake-up is spent.
+        if (fCredit < WakeCredit && !Stop)
+            return;
     }
     fCreditChanged.notify_one();
 }
@@ -35,7 +55,7 @@ void TFastStreamSendState::AddCredit()
 bool TFastStreamSendState::WaitCredit(int ms)
 {
     std::unique_lock<std::mutex> lock(fCreditLock);
-    fCreditChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return fCredit > 0 || Stop.load(); });
+    fCreditChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return fCredit >= WakeCredit || Stop.load(); });
     return fCredit > 0;
 }
 
@@ -56,6 +76,11 @@ int TFastStreamSendState::Credit() const
 
 void TSendStreamThread::Start(std::shared_ptr<TFastStreamSendState> State)
 {
+    // On a stream link the thread wakes for a batch's worth of credit, not for
+    // every acknowledgement: one block per wake-up would cost a write and a
+    // wake-up of the receiver per block. A datagram link sends one at a time.
+    if (State->Channel && State->Channel->GetLinkMode() != TQuorvixPtoPBox::lmUDP)
+        State->WakeCredit = std::clamp(State->MaxCredit / 3, 1, int(MaxBatch));
     for (int i = 0; i < State->MaxCredit; ++i)
         State->AddCredit();
     std::thread([thread = TSendStreamThread(std::move(State))]() mutable { thread.Execute(); }).detach();
