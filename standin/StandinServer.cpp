@@ -42,6 +42,8 @@ void TStandinServer::SetHandler(uint8_t code, THandler handler)
 void TStandinServer::Accept()
 {
     while (QTcpSocket* socket = fListener->nextPendingConnection()) {
+        // Chat frames are small and answered at once: no waiting to fill a segment.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* session = new TStandinSession(this, socket);
         fSessions.push_back(session);
         connect(session, &TStandinSession::Closed, this, [this](TStandinSession* s) {
