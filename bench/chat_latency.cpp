@@ -3,6 +3,7 @@
 // sustained messages per second, on the server relay and on a direct TCP
 // link. Beside them, in the same run, the round trip of the same bytes
 // through a plain TCP echo and through a plain relay server.
+#include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/QuorvixUser.h"
 #include "engine/net/BlockingTCPServer.h"
@@ -31,17 +32,7 @@
 
 namespace {
 
-bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using qxbench::Pump;
 
 struct Stats {
     double Median = 0, P99 = 0;
@@ -134,29 +125,14 @@ int main(int argc, char* argv[])
     store.AddFriend(QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("1"));
     store.AddFriend(QStringLiteral("bob"), QStringLiteral("alice"), QStringLiteral("1"));
 
-    const QString fixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/settings/");
     std::vector<std::unique_ptr<TQuorvixClient>> clients;
     auto newClient = [&](const QString& name) -> TQuorvixClient& {
-        const QString folder = temp.path() + QLatin1Char('/') + name + QLatin1Char('/');
-        QDir().mkpath(folder);
-        for (const char* f : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            QFile::copy(fixtures + QLatin1String(f), folder + QLatin1String(f));
         Timing t;
         t.ProbePause = 5;
         t.UDPHelloPause = 1;
-        auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
-        c->SetServerAddress(QStringLiteral("127.0.0.1"));
-        c->SetServerPort(server.Port());
-        c->SetMainListenPort(0);
-        c->SetUsePort80(false);
-        c->SetUsePort443(false);
-        c->SetAutoConnect(false);
-        bool got = false;
-        c->OnGettedFriendList = [&got](QObject*) { got = true; };
-        c->Login(name, QStringLiteral("pw"), 1, QString(), false);
-        if (!Pump([&] { return got; }))
+        auto c = qxbench::NewClient(temp.path() + QLatin1Char('/') + name, server.Port(), t);
+        if (!qxbench::LogIn(*c, name))
             std::fprintf(stderr, "login of %s failed\n", qPrintable(name));
-        c->OnGettedFriendList = nullptr;
         clients.push_back(std::move(c));
         return *clients.back();
     };

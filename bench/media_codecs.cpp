@@ -3,6 +3,7 @@
 // beside ffmpeg's mpeg4 encoder on the same frames; mouth-to-ear latency of
 // room voice through a voice hub on loopback beside the floor its capture
 // buffer and the loopback transfer set.
+#include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/media/GsmCodec.h"
 #include "engine/media/MediaDevices.h"
@@ -33,17 +34,7 @@
 
 namespace {
 
-bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using qxbench::Pump;
 
 // ---- GSM ----
 
@@ -278,16 +269,8 @@ double LoopbackOneWayMs()
 
 void BenchLatency(const QString& tempDir)
 {
-    const QString fixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/settings/");
-    auto newClient = [&](const QString& name) {
-        const QString folder = tempDir + QLatin1Char('/') + name + QLatin1Char('/');
-        QDir().mkpath(folder);
-        for (const char* f : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            QFile::copy(fixtures + QLatin1String(f), folder + QLatin1String(f));
-        auto c = std::make_unique<TQuorvixClient>(nullptr, folder, Timing());
-        c->SetServerAddress(QStringLiteral("127.0.0.1"));
-        return c;
-    };
+    // The engines only hold the room voice links; they never log in.
+    auto newClient = [&](const QString& name) { return qxbench::NewClient(tempDir + QLatin1Char('/') + name, 0); };
     auto devices = std::make_shared<ClickDevices>();
     auto speaker = newClient(QStringLiteral("alice"));
     auto listener = newClient(QStringLiteral("bob"));

@@ -1,6 +1,7 @@
 // Moves 256 MiB over loopback through TBlockingTCPClient -> TBlockingTCPServer
 // and, in the same run, through a plain blocking socket copy (one thread
 // sends, one receives), and prints both rates and their ratio.
+#include "bench/support/BenchSupport.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/net/BlockingTCPServer.h"
 #include "platform/MainThread.h"
@@ -22,17 +23,9 @@ constexpr int kChunk = 32 * 1024;
 
 double PlainCopySeconds()
 {
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(listenFd, 1);
-    socklen_t len = sizeof sa;
-    getsockname(listenFd, reinterpret_cast<sockaddr*>(&sa), &len);
-    const int out = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(out, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    const int in = ::accept(listenFd, nullptr, nullptr);
+    const std::pair<int, int> pair = qxbench::LoopbackSocketPair();
+    const int out = pair.first;
+    const int in = pair.second;
 
     QElapsedTimer t;
     t.start();
@@ -57,7 +50,6 @@ double PlainCopySeconds()
     sender.join();
     ::close(out);
     ::close(in);
-    ::close(listenFd);
     return got == kTotal ? seconds : -1;
 }
 

@@ -5,6 +5,7 @@
 // the same file through a plain blocking socket (file read, send, receive,
 // file write). Prints the rates, their ratio, the duplicate blocks sent and
 // the CPU time of each.
+#include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
 #include "engine/net/BlockingTCPServer.h"
@@ -36,13 +37,6 @@
 
 namespace {
 
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 struct Result {
     double Seconds = 0;
     double Cpu = 0;
@@ -53,18 +47,10 @@ struct Result {
 
 Result PlainCopy(const QString& source, const QString& target)
 {
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(listenFd, 1);
-    socklen_t len = sizeof sa;
-    getsockname(listenFd, reinterpret_cast<sockaddr*>(&sa), &len);
-    const int out = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(out, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    const int in = ::accept(listenFd, nullptr, nullptr);
-    const double cpu0 = CpuSeconds();
+    const std::pair<int, int> pair = qxbench::LoopbackSocketPair();
+    const int out = pair.first;
+    const int in = pair.second;
+    const double cpu0 = qxbench::CpuSeconds();
     QElapsedTimer t;
     t.start();
     std::thread sender([out, source] {
@@ -88,22 +74,16 @@ Result PlainCopy(const QString& source, const QString& target)
     f.close();
     Result r;
     r.Seconds = t.nsecsElapsed() / 1e9;
-    r.Cpu = CpuSeconds() - cpu0;
+    r.Cpu = qxbench::CpuSeconds() - cpu0;
     sender.join();
     ::close(out);
     ::close(in);
-    ::close(listenFd);
     r.Identical = Md5HexOfFile(target) == Md5HexOfFile(source);
     return r;
 }
 
 TQuorvixClient* NewClient(const QString& folder, quint16 port, std::vector<std::unique_ptr<TQuorvixClient>>& clients)
 {
-    QDir().mkpath(folder);
-    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-        QFile::copy(QStringLiteral(__FILE__).section(QLatin1Char('/'), 0, -3) + QStringLiteral("/tests/fixtures/settings/") +
-                        QLatin1String(name),
-                    folder + QLatin1String(name));
     Timing t;
     t.ConnectTimeout = 5000;
     t.ConfigReadRetryDelay = 10;
@@ -113,25 +93,8 @@ TQuorvixClient* NewClient(const QString& folder, quint16 port, std::vector<std::
     t.FastStreamResendAge = 300;
     t.SupervisionRoundPause = 20;
     t.SupervisionStepPause = 1;
-    auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
-    c->SetServerAddress(QStringLiteral("127.0.0.1"));
-    c->SetServerPort(port);
-    c->SetMainListenPort(0);
-    c->SetUsePort80(false);
-    c->SetUsePort443(false);
-    c->SetAutoConnect(false);
-    clients.push_back(std::move(c));
+    clients.push_back(qxbench::NewClient(folder, port, t));
     return clients.back().get();
-}
-
-bool Login(TQuorvixClient& c, const QString& login)
-{
-    bool got = false;
-    c.OnGettedFriendList = [&](QObject*) { got = true; };
-    c.Login(login, QStringLiteral("pw"), 1, QString(), false);
-    const bool ok = WaitUntil([&] { return got; }, 10000);
-    c.OnGettedFriendList = nullptr;
-    return ok;
 }
 
 Result Transfer(const QString& work, quint16 port, bool udp, const QString& source, const QString& target)
@@ -140,7 +103,7 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
     TQuorvixClient* a = NewClient(work + (udp ? "/ua/" : "/ta/"), port, clients);
     TQuorvixClient* b = NewClient(work + (udp ? "/ub/" : "/tb/"), port, clients);
     Result r;
-    if (!Login(*a, QStringLiteral("alice")) || !Login(*b, QStringLiteral("bob")))
+    if (!qxbench::LogIn(*a, QStringLiteral("alice"), 10000) || !qxbench::LogIn(*b, QStringLiteral("bob"), 10000))
         return r;
     if (udp)
         for (TQuorvixClient* c : {a, b})
@@ -160,7 +123,7 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
     WaitUntil([&] { return bool(info); }, 10000);
     if (!info)
         return r;
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = qxbench::CpuSeconds();
     QElapsedTimer t;
     t.start();
     const uint32_t startTick = TickCount();
@@ -185,7 +148,7 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
         },
         600000);
     r.Seconds = t.nsecsElapsed() / 1e9;
-    r.Cpu = CpuSeconds() - cpu0;
+    r.Cpu = qxbench::CpuSeconds() - cpu0;
     r.Duplicates = sender->DuplicateSends();
     if (receiver->StartTick() != 0)
         r.SetupSeconds = (receiver->StartTick() - startTick) / 1000.0;

@@ -4,6 +4,7 @@
 // every watcher's model shows every change. Reference, in the same run: the
 // same frames from the same number of sockets through a plain relay that
 // copies each to the 10 receivers.
+#include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
 #include "engine/model/ContactModel.h"
@@ -57,17 +58,6 @@ bool MakeProgramFolder(const QString& folder)
                      "    <UserPort443 Value=\"false\"/>\n  </Listener>\n</ClientConfig>\n");
 }
 
-bool Wait(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 QString Contact(int i) { return QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -93,13 +83,13 @@ double PlainRelayMs(qsizetype frameBytes)
         receivers.push_back(std::make_unique<QTcpSocket>());
         receivers.back()->connectToHost(QHostAddress::LocalHost, relay.serverPort());
     }
-    Wait([&] { return int(inbound.size()) == kWatchers; }, 10000);
+    qxbench::Pump([&] { return int(inbound.size()) == kWatchers; }, 10000);
     const std::vector<QTcpSocket*> outs = inbound;
     for (int i = 0; i < kContacts; ++i) {
         senders.push_back(std::make_unique<QTcpSocket>());
         senders.back()->connectToHost(QHostAddress::LocalHost, relay.serverPort());
         if (senders.size() % 50 == 0)
-            Wait([&] { return inbound.size() == kWatchers + senders.size(); }, 30000);
+            qxbench::Pump([&] { return inbound.size() == kWatchers + senders.size(); }, 30000);
     }
     for (size_t i = kWatchers; i < inbound.size(); ++i)
         QObject::connect(inbound[i], &QTcpSocket::readyRead, [s = inbound[i], &outs] {
@@ -115,7 +105,7 @@ double PlainRelayMs(qsizetype frameBytes)
     clock.start();
     for (auto& s : senders)
         s->write(frame);
-    Wait([&] { return received >= qint64(kWatchers) * kContacts * frameBytes; }, 60000);
+    qxbench::Pump([&] { return received >= qint64(kWatchers) * kContacts * frameBytes; }, 60000);
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -164,7 +154,7 @@ int main(int argc, char* argv[])
         bool got = false;
         c->OnGettedFriendList = [&got](QObject*) { got = true; };
         c->Login(QStringLiteral("w%1").arg(w), QStringLiteral("pw"), 1, QString(), false);
-        if (!Wait([&] { return got; }, 30000)) {
+        if (!qxbench::Pump([&] { return got; }, 30000)) {
             std::fprintf(stderr, "watcher %d did not log in\n", w);
             return 1;
         }
@@ -186,7 +176,7 @@ int main(int argc, char* argv[])
         sims.push_back(std::move(s));
         // A few at a time, so the listen backlog never overflows into SYN retries.
         if (sims.size() % 50 == 0 &&
-            !Wait([&] { return login.OnlineCount() == kWatchers + int(sims.size()); }, 30000)) {
+            !qxbench::Pump([&] { return login.OnlineCount() == kWatchers + int(sims.size()); }, 30000)) {
             std::fprintf(stderr, "contact %d did not log in\n", i);
             return 1;
         }
@@ -198,7 +188,7 @@ int main(int argc, char* argv[])
                     return false;
         return true;
     };
-    if (!Wait([&] { return login.OnlineCount() == kWatchers + kContacts && everyWatcherSees(1); }, 60000)) {
+    if (!qxbench::Pump([&] { return login.OnlineCount() == kWatchers + kContacts && everyWatcherSees(1); }, 60000)) {
         std::fprintf(stderr, "the contacts did not all come online (%d)\n", login.OnlineCount());
         return 1;
     }
@@ -208,7 +198,7 @@ int main(int argc, char* argv[])
     clock.start();
     for (auto& s : sims)
         s->write(leave.Frame());
-    if (!Wait([&] { return everyWatcherSees(2); }, 120000)) {
+    if (!qxbench::Pump([&] { return everyWatcherSees(2); }, 120000)) {
         std::fprintf(stderr, "not every change arrived\n");
         return 1;
     }

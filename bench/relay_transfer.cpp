@@ -4,6 +4,7 @@
 // 10 ms of delay added to every hand-over of the relay in front of the
 // server. Stop-and-wait pays that delay twice per chunk, so the delayed runs
 // move fewer bytes.
+#include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
 #include "engine/net/BlockingTCPClient.h"
@@ -78,14 +79,6 @@ QString MakeFile(const QString& path, qint64 size)
     return path;
 }
 
-bool Wait(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // Seconds for size bytes to cross the relay from one plain socket to another.
 double PlainRelaySeconds(int delayMs, qint64 size)
@@ -109,7 +102,7 @@ double PlainRelaySeconds(int delayMs, qint64 size)
         while (sender.bytesToWrite() > 4 * block.size())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    Wait([&] { return got >= size; }, 600000);
+    qxbench::Pump([&] { return got >= size; }, 600000);
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -123,24 +116,8 @@ struct TSetup {
 
 std::unique_ptr<TQuorvixClient> LoggedIn(const QString& folder, quint16 port, const QString& login)
 {
-    const QString fixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/settings/");
-    QDir().mkpath(folder);
-    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-        QFile::copy(fixtures + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
-    auto c = std::make_unique<TQuorvixClient>(nullptr, folder);
-    c->SetServerAddress(QStringLiteral("127.0.0.1"));
-    c->SetServerPort(port);
-    c->SetMainListenPort(0);
-    c->SetUsePort80(false);
-    c->SetUsePort443(false);
-    c->SetAutoConnect(false);
-    bool got = false;
-    c->OnGettedFriendList = [&](QObject*) { got = true; };
-    c->Login(login, QStringLiteral("pw"), 1, QString(), false);
-    if (!Wait([&] { return got; }, 10000))
-        return nullptr;
-    c->OnGettedFriendList = nullptr;
-    return c;
+    auto c = qxbench::NewClient(folder, port);
+    return qxbench::LogIn(*c, login, 10000) ? std::move(c) : nullptr;
 }
 
 // Seconds for a file of size bytes to go from A to the server and from the
@@ -170,12 +147,12 @@ double EngineRelaySeconds(int delayMs, qint64 size)
     bool sent = false;
     auto up = TFileTransmitter::Create(&a->ServerConnection(), source);
     up->OnCompleted = [&](TRelayedFileTransmitter*) { sent = true; };
-    if (!Wait([&] { return sent; }, 1200000))
+    if (!qxbench::Pump([&] { return sent; }, 1200000))
         return -1;
     QString received;
     b->OnDownloadFile = [&](QObject*, const QString& name) { received = name; };
     b->RequestDownloadFile(QStringLiteral("payload.bin"));
-    if (!Wait([&] { return !received.isEmpty(); }, 1200000))
+    if (!qxbench::Pump([&] { return !received.isEmpty(); }, 1200000))
         return -1;
     const double seconds = t.nsecsElapsed() / 1e9;
     if (Md5HexOfFile(received) != Md5HexOfFile(source))

@@ -12,6 +12,9 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 // Absolute path of a file below tests/fixtures.
 QString FixturePath(const QString& relative);
 
+// Writes size random bytes to path (its folder is made); returns whether it could.
+bool MakeRandomFile(const QString& path, qint64 size);
+
 // A loopback TCP port that was free a moment ago.
 quint16 FreeTcpPort();
 

@@ -35,18 +35,8 @@ protected:
     QString MakeFile(const QString& name, qint64 size)
     {
         const QString dir = fTemp.path() + QStringLiteral("/source/");
-        QDir().mkpath(dir);
-        QFile f(dir + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray block(64 * 1024, Qt::Uninitialized);
-        qint64 left = size;
-        while (left > 0) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
-            const qint64 n = std::min<qint64>(left, block.size());
-            f.write(block.constData(), n);
-            left -= n;
-        }
-        return f.fileName();
+        EXPECT_TRUE(qxtest::MakeRandomFile(dir + name, size));
+        return dir + name;
     }
 
     TQuorvixClient& LoggedIn(const QString& login, const QString& password)

@@ -1,0 +1,80 @@
+#include "bench/support/BenchSupport.h"
+
+#include "engine/core/QuorvixClient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qxbench {
+
+bool Pump(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::pair<int, int> LoopbackSocketPair()
+{
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(listenFd, 1);
+    socklen_t len = sizeof sa;
+    getsockname(listenFd, reinterpret_cast<sockaddr*>(&sa), &len);
+    const int out = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(out, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    const int in = ::accept(listenFd, nullptr, nullptr);
+    ::close(listenFd);
+    return {out, in};
+}
+
+std::unique_ptr<TQuorvixClient> NewClient(const QString& folder, quint16 port, const Timing& timing)
+{
+    const QString fixtures = QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/settings/");
+    const QString dir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QDir().mkpath(dir);
+    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
+        QFile::copy(fixtures + QLatin1String(name), dir + QLatin1String(name));
+    auto c = std::make_unique<TQuorvixClient>(nullptr, dir, timing);
+    c->SetServerAddress(QStringLiteral("127.0.0.1"));
+    c->SetServerPort(port);
+    c->SetMainListenPort(0);
+    c->SetUsePort80(false);
+    c->SetUsePort443(false);
+    c->SetAutoConnect(false);
+    return c;
+}
+
+bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs)
+{
+    bool got = false;
+    client.OnGettedFriendList = [&got](QObject*) { got = true; };
+    client.Login(login, QStringLiteral("pw"), 1, QString(), false);
+    const bool ok = Pump([&] { return got; }, timeoutMs);
+    client.OnGettedFriendList = nullptr;
+    return ok;
+}
+
+}  // namespace qxbench

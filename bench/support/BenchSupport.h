@@ -1,0 +1,32 @@
+#pragma once
+// Helpers shared by the benchmarks: pumping the event loop with a deadline,
+// process CPU time, a connected loopback socket pair for the plain references,
+// and engines set up against a stand-in server on loopback.
+#include "engine/core/Timing.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class TQuorvixClient;
+
+namespace qxbench {
+
+// Processes events until done() holds or timeoutMs passes; returns done().
+bool Pump(const std::function<bool()>& done, int timeoutMs = 20000);
+
+// User plus system CPU seconds of the whole process so far.
+double CpuSeconds();
+
+// A connected TCP pair over loopback: {sending end, receiving end}.
+std::pair<int, int> LoopbackSocketPair();
+
+// An engine in its own program folder (the test settings copied in) aimed at
+// 127.0.0.1:port, with no listener of its own and no automatic reconnection.
+std::unique_ptr<TQuorvixClient> NewClient(const QString& folder, quint16 port, const Timing& timing = Timing());
+
+// Logs the engine in with password "pw" and waits for its friend list.
+bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs = 20000);
+
+}  // namespace qxbench
