@@ -6,7 +6,7 @@
 // anything.
 #include <QString>
 
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 
 class QFont;
 
