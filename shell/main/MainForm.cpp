@@ -5,6 +5,7 @@
 #include "engine/core/QuorvixClient.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/Logs.h"
+#include "shell/config/DefaultConfig.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
 #include "shell/util/ShellUtils.h"
@@ -49,10 +50,12 @@ QIcon ProgramIcon(TColor color)
 
 TMainForm::TMainForm(const QString& programFolder, TChatWindows& chatWindows, const TShellTiming& timing,
                      const Timing& engineTiming, QWidget* parent)
-    : TQuorvixSkinForm(parent), fProgramFolder(programFolder), fChatWindows(chatWindows), fTiming(timing)
+    : TQuorvixSkinForm(parent),
+      fProgramFolder(programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/')),
+      fDefaultConfig(std::make_unique<TDefaultConfig>(fProgramFolder)),
+      fChatWindows(chatWindows),
+      fTiming(timing)
 {
-    if (!fProgramFolder.endsWith(QLatin1Char('/')))
-        fProgramFolder += QLatin1Char('/');
     TheMainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     // Throws when ClientConfig.XML cannot be read: the creation fails as a whole.

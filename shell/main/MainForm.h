@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -31,6 +32,7 @@ class TQuorvixButton;
 class QStackedWidget;
 class TChatWindows;
 class TCopyDataChannel;
+class TDefaultConfig;
 class TPanel;
 class TQuorvixClient;
 class TQuorvixNavigater;
@@ -81,7 +83,6 @@ public:
     QLabel* spbDisplayName = nullptr;
 
     // ---- Window state (DefaultConfig.XML) ----
-    QString SkinNameSetting = QStringLiteral("qx");
     TColor UIMainColor = 0xC08000;
     bool AlwaysOnTop = false;
     bool ShowMainFormOnStart = true;
@@ -163,6 +164,7 @@ private:
     void QuitFailed(const char* what);
 
     QString fProgramFolder;
+    std::unique_ptr<TDefaultConfig> fDefaultConfig;
     TChatWindows& fChatWindows;
     TShellTiming fTiming;
     QTimer fQuitWaitTimer;
