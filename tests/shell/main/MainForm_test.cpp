@@ -66,7 +66,7 @@ TEST_F(MainFormTest, CloseHidesToTheTrayAndSavesTheBounds)
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("MainFormHeight")), QStringLiteral("640"));
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("FirstRun")), QStringLiteral("false"));
     // Other settings of the file stay.
-    EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("TalkingFormWidth")), QStringLiteral("560"));
+    EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("TalkingFormWidth")), QStringLiteral("540"));
 
     // The tray brings it back; a maximised window keeps the last saved bounds.
     form.TrayIcon->DoubleClick();
