@@ -49,7 +49,14 @@ void TMainForm::LoadDefaultConfig()
     MainFormTop = config.MainFormTop;
     MainFormWidth = config.MainFormWidth;
     MainFormHeight = config.MainFormHeight;
-    setGeometry(MainFormLeft, MainFormTop, qMax(MainFormWidth, minimumWidth()), qMax(MainFormHeight, minimumHeight()));
+    // The window never starts narrower than its minimum nor partly off the work area.
+    QRect bounds(MainFormLeft, MainFormTop, qMax(MainFormWidth, minimumWidth()), qMax(MainFormHeight, minimumHeight()));
+    if (bounds.right() > area.right())
+        bounds.moveRight(area.right());
+    if (bounds.bottom() > area.bottom())
+        bounds.moveBottom(area.bottom());
+    bounds.moveTopLeft(QPoint(qMax(bounds.left(), area.left()), qMax(bounds.top(), area.top())));
+    setGeometry(bounds);
     ApplyStayOnTop();
 }
 

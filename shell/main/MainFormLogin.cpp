@@ -23,19 +23,27 @@
 
 namespace {
 
+const char* const kStates[] = {"Normal", "Hover", "Down", "Disabled", "Focused"};
+const char* const kSlices[] = {"Left", "Middle", "Right"};
+
+// One slice picture of the installation, e.g. Images/ButtonLeftNormal.bmp.
+QImage SlicePicture(const QString& programFolder, const char* control, int slice, int state)
+{
+    return QImage(programFolder + QStringLiteral("Images/%1%2%3.bmp")
+                                      .arg(QLatin1String(control), QLatin1String(kSlices[slice]),
+                                           QLatin1String(kStates[state])));
+}
+
 // A push button of the toolkit, drawn from the installation's button slices.
 TQuorvixButton* NewButton(const QString& caption, const QString& programFolder, QWidget* parent)
 {
     auto* button = new TQuorvixButton(parent);
     button->setText(caption);
     button->setMinimumHeight(24);
-    const char* states[] = {"Normal", "Hover", "Down", "Disabled", "Focused"};
-    const char* slices[] = {"Left", "Middle", "Right"};
     for (int state = 0; state < 5; ++state)
         for (int slice = 0; slice < 3; ++slice)
             button->SetPicture(TQuorvixButton::TButtonState(state), TQuorvixButton::TSlice(slice),
-                               QImage(programFolder + QStringLiteral("Images/Button%1%2.bmp")
-                                                          .arg(QLatin1String(slices[slice]), QLatin1String(states[state]))));
+                               SlicePicture(programFolder, "Button", slice, state));
     return button;
 }
 
@@ -55,7 +63,7 @@ void TMainForm::BuildLoginPanel()
     column->setContentsMargins(24, 40, 24, 24);
     column->setSpacing(10);
     auto* logo = new QLabel(QStringLiteral("翠鸣聊聊"), pnlLogout);
-    logo->setObjectName(QStringLiteral("lblLogo"));
+    // Unnamed, so the language file's font leaves its size alone.
     logo->setAlignment(Qt::AlignCenter);
     QFont big = logo->font();
     big.setPixelSize(26);
@@ -130,6 +138,11 @@ void TMainForm::BuildWorkArea()
     navForContacters->setObjectName(QStringLiteral("navForContacters"));
     navForContacters->Groups().Assign({QStringLiteral("我的好友"), QStringLiteral("陌生人"), QStringLiteral("黑名单"),
                                        QStringLiteral("群组"), QStringLiteral("最近联系人"), QStringLiteral("查找")});
+    navForContacters->SetActiveGroupIndex(0);  // the friends first
+    for (int state = 0; state < 3; ++state)  // normal, hover, down
+        for (int slice = 0; slice < 3; ++slice)
+            navForContacters->SetPicture(state, TQuorvixNavigater::TSlice(slice),
+                                         SlicePicture(fProgramFolder, "NavBar", slice, state));
     column->addWidget(navForContacters, 1);
     pnlAll->addWidget(pnlWorkArea);
 }
