@@ -67,23 +67,31 @@ void TUninstaller::ShowBox(QMessageBox::Icon icon, const QString& caption, const
     box->activateWindow();
 }
 
+bool TUninstaller::AnyProgramRunning() const
+{
+    // Browser first, then the messenger, then the processes of the tree.
+    return !FindBrowserWindow().isEmpty() || !FindMessengerWindow().isEmpty()
+           || (!fRoot.isEmpty() && !TRunningCheck::ProcessesBelow(fRoot).isEmpty());
+}
+
 void TUninstaller::Start()
 {
-    // Browser first, then the messenger, then the guard and the processes of the tree.
-    if (!FindBrowserWindow().isEmpty() || !FindMessengerWindow().isEmpty())
+    if (AnyProgramRunning())
         return Running();
     QString why;
     fRoot = TInstallRoot::FromProgram(fProgramFile, &why);
     if (fRoot.isEmpty())
         return Refuse(why, QStringLiteral("此程序所在的文件夹不是翠鸣的安装文件夹，没有删除任何文件。"));
-    if (!TRunningCheck::ProcessesBelow(fRoot).isEmpty())
+    if (AnyProgramRunning())
         return Running();
     ShowBox(QMessageBox::Question, QStringLiteral("卸载翠鸣向导"), ConfirmText, QString(),
             QMessageBox::Yes | QMessageBox::No, [this](QMessageBox::StandardButton button) {
-                if (button == QMessageBox::Yes)
-                    Confirmed();
-                else
+                if (button != QMessageBox::Yes)
                     End(ExitOk);
+                else if (AnyProgramRunning())  // started while the question was open
+                    Running();
+                else
+                    Confirmed();
             });
 }
 

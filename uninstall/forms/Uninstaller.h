@@ -3,8 +3,9 @@
 //   1. a browser or messenger window answers on its channel -> "running" box;
 //   2. the folder of the program is no installation -> failure box;
 //   3. a process of this user runs a program of the tree -> "running" box;
-//   4. the confirmation box; No ends, Yes shows the progress dialog, which
-//      deletes the tree on a worker, then removes the desktop entries;
+//   4. the confirmation box; No ends, Yes (when still nothing runs) shows the
+//      progress dialog, which deletes the tree on a worker, then the desktop
+//      entries;
 //   5. "卸载成功！", or "卸载失败，请重新卸载！" with what stayed on stderr.
 // Finished(exit code) is emitted once, when the last box or the dialog closed.
 #include "uninstall/core/TreeDeleter.h"
@@ -47,6 +48,7 @@ private:
     using TAnswer = std::function<void(QMessageBox::StandardButton)>;
     void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text, const QString& detail,
                  QMessageBox::StandardButtons buttons, TAnswer answer);
+    bool AnyProgramRunning() const;
     void Refuse(const QString& reason, const QString& detail);
     void Running();
     void Confirmed();

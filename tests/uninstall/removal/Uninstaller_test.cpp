@@ -192,6 +192,23 @@ TEST_F(UninstallerTest, RunningProgramStopsEverything)
     }
 }
 
+TEST_F(UninstallerTest, ProgramStartedWhileAskingStopsEverything)
+{
+    Run();
+    QMessageBox* confirm = Box();
+    ASSERT_NE(confirm, nullptr);
+    TCopyDataChannel messenger;
+    ASSERT_TRUE(messenger.Listen(MessengerWindowClass, true));
+    Answer(confirm, QMessageBox::Yes);
+    QMessageBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("安装程序检测到翠鸣程序正在运行，请关闭后再安装！"));
+    Answer(box, QMessageBox::Ok);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(*fExitCode, TUninstaller::ExitFailed);
+    EXPECT_EQ(TreeEntries(fRoot), fBefore);
+}
+
 TEST_F(UninstallerTest, CopyOutsideAnInstallationDeletesNothing)
 {
     const QString downloads = fBase + QStringLiteral("/home/Downloads");
