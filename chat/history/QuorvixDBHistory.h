@@ -76,6 +76,11 @@ public:
     static TSqlStatement BuildPageSQL(const TSqlStatement& where, const QString& table, int total, int pages,
                                       int page, int size);
 
+    // Where clause of a conversation: a team's rows (TeamID above 0), or the
+    // one-to-one rows between A and B in either direction, logins compared
+    // without ASCII case.
+    static TSqlStatement ConversationWhere(int TeamID, const QString& A, const QString& B);
+
     // The key of a login: the last 8 digits of the MD5 of its upper-case form.
     static QString HistoryKeyOf(const QString& login);
 
