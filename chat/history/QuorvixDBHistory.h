@@ -31,6 +31,8 @@ public:
     const QString& DatabaseFile() const { return fDatabaseFile; }
     const QString& HistoryKey() const { return fHistoryKey; }
     bool IsOpen() const;
+    // The store's own named connection (one per store).
+    const QSqlDatabase& Connection() const { return fConnection; }
 
     // Where failures to decipher a row are logged (Logs.txt); the program
     // folder when empty.
