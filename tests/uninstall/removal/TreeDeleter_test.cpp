@@ -3,10 +3,15 @@
 #include "UninstallFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace uninstalltest;
 
@@ -115,4 +120,47 @@ TEST(TreeDeleter, ReportsWhatCouldNotBeRemoved)
     EXPECT_EQ(TreeEntries(root), (QSet<QString>{QStringLiteral("GXQM/"), QStringLiteral("GXQM/QXIM"),
                                                 QStringLiteral("Skins/"), QStringLiteral("Skins/Blue/"),
                                                 QStringLiteral("Extensions/"), QStringLiteral("Extensions/History.xml")}));
+}
+
+TEST(TreeDeleter, ReadOnlyEntriesGoForTheirOwner)
+{
+    // Permissions only bind an ordinary user: as root the delete runs in a
+    // child process that became the owner "nobody" of the fixture.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString root = temp.path() + QStringLiteral("/root");
+    for (const char* file : {"HostConfig", "Cache/ro/inner/page.html", "Extensions/History.xml"})
+        ASSERT_TRUE(WriteFile(root, QLatin1String(file)));
+    for (const char* path : {"HostConfig", "Cache/ro/inner/page.html", "Cache/ro/inner", "Cache/ro", "Extensions/History.xml"})
+        ASSERT_TRUE(MakeReadOnly(root + QLatin1Char('/') + QLatin1String(path)));
+
+    int notDeleted = -1;
+    if (geteuid() != 0) {
+        TTreeDeleter deleter;
+        deleter.DeleteTree(root);
+        notDeleted = deleter.NotDeleted().size();
+    } else {
+        constexpr uid_t nobody = 65534;
+        ASSERT_EQ(chmod(QFile::encodeName(temp.path()).constData(), 0711), 0);
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        ASSERT_EQ(lchown(QFile::encodeName(root).constData(), nobody, nobody), 0);
+        while (it.hasNext())
+            ASSERT_EQ(lchown(QFile::encodeName(it.next()).constData(), nobody, nobody), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(100);
+            TTreeDeleter deleter;
+            deleter.DeleteTree(root);
+            _exit(int(deleter.NotDeleted().size()));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        notDeleted = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(notDeleted, 0);
+    EXPECT_EQ(TreeEntries(root), (QSet<QString>{QStringLiteral("Extensions/"), QStringLiteral("Extensions/History.xml")}));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Extensions/History.xml")).permissions() & QFile::WriteOwner);
 }
