@@ -4,7 +4,7 @@
 //  2. A skinned form's resize work (window region, frame render, one paint)
 //     at 800 x 600 and 1920 x 1080, beside a plain fill of the same area.
 // Uses the skins of data/GXQM in the source tree; runs on the offscreen platform.
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QApplication>

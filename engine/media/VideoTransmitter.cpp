@@ -12,7 +12,7 @@
 #include "engine/settings/ClientSettings.h"
 #include "platform/MainThread.h"
 #include "platform/TickCount.h"
-#include "ui/graphics/Stretch.h"
+#include "platform/graphics/Stretch.h"
 
 #include <QTimer>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "GXUtils.h"
 
+#include "GXProcessMessages.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QNetworkInformation>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <stdexcept>
@@ -48,8 +50,7 @@ void EnsureValue(Registry& reg, const QString& key, const QString& name, const Q
 
 QString GetApplicationPath()
 {
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return WithSlash(dir);
+    return GetAppFolder();
 }
 
 bool DeleteFilesInFolder(const QString& folder)
@@ -89,6 +90,24 @@ bool DeleteDirectoryTree(const QString& folder)
 bool IsDotOrDotDot(const QString& name)
 {
     return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+QString GetSpecialFolderPath(int csidl)
+{
+    // Qt reads the XDG variables and user-dirs.dirs on every call, so a changed
+    // environment (tests, a session started later) is seen at once.
+    QStandardPaths::StandardLocation location;
+    switch (csidl) {
+    case CSIDL_DESKTOP:
+        location = QStandardPaths::DesktopLocation;
+        break;
+    case CSIDL_PROGRAMS:
+        location = QStandardPaths::ApplicationsLocation;
+        break;
+    default:
+        return QString();
+    }
+    return QDir::cleanPath(QStandardPaths::writableLocation(location));
 }
 
 void ReadRegistryValue(const QString& rootKey, const QString& keyPath, int kind, QString& value,

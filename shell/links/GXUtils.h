@@ -15,6 +15,16 @@ bool DeleteFilesInFolder(const QString& folder);
 bool DeleteDirectoryTree(const QString& folder);
 bool IsDotOrDotDot(const QString& name);
 
+// Shell folder identifiers, as the programs name the folders they ask for.
+constexpr int CSIDL_DESKTOP = 0;   // the user's desktop folder
+constexpr int CSIDL_PROGRAMS = 2;  // the user's programs menu (desktop entries)
+// Absolute path of a shell folder of the current user, without a trailing "/";
+// empty for an identifier without a folder here. The folder need not exist.
+//   CSIDL_DESKTOP:  XDG_DESKTOP_DIR of user-dirs.dirs, else $HOME/Desktop
+//                   (what `xdg-user-dir DESKTOP` prints);
+//   CSIDL_PROGRAMS: $XDG_DATA_HOME/applications, else ~/.local/share/applications.
+QString GetSpecialFolderPath(int csidl);
+
 // Registry (our store in place of the Windows registry, see platform/Registry.h).
 enum class TRegistryKind { String = 0, Integer = 1 };
 void ReadRegistryValue(const QString& rootKey, const QString& keyPath, int kind, QString& value,

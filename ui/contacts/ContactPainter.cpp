@@ -1,6 +1,6 @@
 #include "ui/contacts/ContactPainter.h"
 #include "ui/contacts/QuorvixContactViewBase.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include <QFontMetrics>
 
 void TContactPainter::FillFramed(QPainter& p, const QRect& r, TColor pen, TColor brush)

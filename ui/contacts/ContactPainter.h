@@ -4,7 +4,7 @@
 // state mark, the caption texts and the hot-area borders.
 #include "engine/model/QuorvixLoginState.h"
 #include "ui/contacts/ContacterListTypes.h"
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include <QImage>
 #include <QPainter>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "ui/contacts/PictureScrollBar.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>

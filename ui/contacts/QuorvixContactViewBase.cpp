@@ -1,6 +1,6 @@
 #include "ui/contacts/QuorvixContactViewBase.h"
 #include "ui/contacts/PictureScrollBar.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include <QToolTip>
 
 TQuorvixContactViewBase::TQuorvixContactViewBase(QWidget* parent) : QWidget(parent)

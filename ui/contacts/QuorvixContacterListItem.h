@@ -4,7 +4,7 @@
 #include "engine/model/QuorvixLoginState.h"
 #include "ui/contacts/ContactOrder.h"
 #include "ui/contacts/ContactRowLayout.h"
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include <QImage>
 #include <QString>
 #include <memory>

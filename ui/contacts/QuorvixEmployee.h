@@ -3,7 +3,7 @@
 #include "engine/model/QuorvixLoginState.h"
 #include "ui/contacts/ContactOrder.h"
 #include "ui/contacts/ContacterListTypes.h"
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include <QImage>
 #include <QRect>
 #include <QString>

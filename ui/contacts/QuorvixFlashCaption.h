@@ -2,7 +2,7 @@
 // Caption flash of a contact: three passes through six colours, one step per
 // tick, then the caption colour returns to the default. Runs on a timer of the
 // main thread, so stopping or destroying it takes effect at once.
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include <QObject>
 #include <QTimer>
 #include <functional>

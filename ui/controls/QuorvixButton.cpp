@@ -1,6 +1,6 @@
 #include "ui/controls/QuorvixButton.h"
 
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>

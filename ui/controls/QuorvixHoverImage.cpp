@@ -1,6 +1,6 @@
 #include "ui/controls/QuorvixHoverImage.h"
 
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 
 #include <QMouseEvent>
 #include <QPainter>

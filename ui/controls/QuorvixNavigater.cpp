@@ -1,7 +1,7 @@
 #include "ui/controls/QuorvixNavigater.h"
 
 #include "ui/controls/QuorvixNavBar.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 
 #include <QScrollArea>
 

@@ -1,6 +1,6 @@
 #include "ui/controls/QuorvixSingleImageButton.h"
 
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The colour-change contract shared by every recolourable form and control:
 // each keeps the lightness of its colours and pixels and takes the hue and
 // saturation of one main colour.
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 
 class IQuorvixUIColor {
 public:

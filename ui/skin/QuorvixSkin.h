@@ -2,7 +2,7 @@
 // One skin folder as read from its SkinConfig.XML: the nine frame and button
 // bitmaps, the colours, the caption metrics and the button positions. A load
 // builds a new object, so a failed load leaves the skin in use whole.
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/skin/QuorvixSkinForm.h"
 
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include "ui/lang/QuorvixMultiLanguage.h"
 
 #include <QApplication>

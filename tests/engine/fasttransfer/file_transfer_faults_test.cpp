@@ -2,7 +2,7 @@
 
 #include "engine/p2p/PeerPacketCodes.h"
 #include "engine/protocol/CommandCodes.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 #include "ui/contacts/ListBoxScrollBar.h"
 #include "ui/contacts/NoScrollListBox.h"
 #include "ui/contacts/QuorvixContacterListView.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include <QDir>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/graphics/BitmapHelpers.h"
-#include "ui/graphics/ColorChange.h"
-#include "ui/graphics/Stretch.h"
+#include "platform/graphics/BitmapHelpers.h"
+#include "platform/graphics/ColorChange.h"
+#include "platform/graphics/Stretch.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "ui/controls/QuorvixSingleImageButton.h"
 #include "ui/controls/QuorvixSpeedButton.h"
 #include "ui/controls/QuorvixUserCard.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include "ui/lang/QuorvixMultiLanguage.h"
 #include "ui/skin/QuorvixSkinForm.h"
 

@@ -1,6 +1,6 @@
 #include "ToolkitFixture.h"
 #include "platform/AnsiText.h"
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/graphics/Stretch.h"
+#include "platform/graphics/Stretch.h"
 
 #include <vector>
 

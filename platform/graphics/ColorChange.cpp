@@ -1,4 +1,4 @@
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ui/graphics/BitmapHelpers.h"
+#include "platform/graphics/BitmapHelpers.h"
 
 #include <QImageReader>
 

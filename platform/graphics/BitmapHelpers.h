@@ -2,7 +2,7 @@
 // Small bitmap routines of the toolkit: window regions from a key colour, a
 // 3D border, pictures loaded into bitmaps of a given size. QImage only (no
 // widgets), so non-GUI code can use them.
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include <QImage>
 #include <QPainter>
 #include <QRegion>

@@ -3,7 +3,7 @@
 // frames and skin pieces; pixels of transparentColor take the destination's
 // background. Works on images only, so a worker thread may call it on
 // images it alone uses.
-#include "ui/graphics/ColorChange.h"
+#include "platform/graphics/ColorChange.h"
 #include <QImage>
 
 void StretchBitmapBilinear(QImage& dst, int dstX, int dstY, int dstW, int dstH,
