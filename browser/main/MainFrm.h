@@ -133,7 +133,6 @@ private:
     void UpdateTabActions();
     void PlaceTabButton(TGXToolButton* button, bool atEnd);
     TGXToolButton* MenuTab() const;
-    void CloseTabsOf(const QList<TGXToolButton*>& buttons);
     void FreeTab(TGXToolButton* button);
     void CloseLeftOf(TGXToolButton* button);
     void CloseRightOf(TGXToolButton* button);

@@ -29,6 +29,11 @@ TGXToolButton::TGXToolButton(TGXTabContainer* strip, TGXWebBrowserPage* page, IG
         page->TabButton = this;
 }
 
+TGXWebBrowserPage* TGXToolButton::Page() const
+{
+    return fPage;
+}
+
 QString TGXToolButton::ShownCaption() const
 {
     return TabRules::CutTabCaption(text(), width() - 22 - 17);

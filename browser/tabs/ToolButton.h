@@ -16,7 +16,7 @@ class TGXToolButton : public QToolButton {
 public:
     TGXToolButton(TGXTabContainer* strip, TGXWebBrowserPage* page, IGXMainForm* host);
 
-    TGXWebBrowserPage* Page() const { return fPage; }
+    TGXWebBrowserPage* Page() const;
     const QIcon& SiteIcon() const { return fIcon; }
     bool IsAnimating() const { return fTimer.isActive(); }
     QString ShownCaption() const;  // the caption as drawn (cut to the width)
