@@ -281,6 +281,8 @@ void TGXFrmMain::FreeTab(TGXToolButton* button)
     button->hide();
     button->deleteLater();
     if (page) {
+        // Results still queued for the closed page are dropped with their payloads.
+        QCoreApplication::removePostedEvents(page, QEvent::MetaCall);
         pcWebMain->removeWidget(page);
         page->hide();
         page->deleteLater();

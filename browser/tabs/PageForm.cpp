@@ -90,6 +90,8 @@ void TGXPageForm::ApplySwitches()
     s->setAttribute(QWebEngineSettings::PluginsEnabled, !(NoActiveXRun || NoActiveXDownload || NoJava));
     // Window requests must reach the pop-up rules below instead of the engine's own blocker.
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Site icons come from the page's own cache and download, not the engine's.
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 }
 
 QString TGXPageForm::GetLocationURL() const
@@ -195,7 +197,7 @@ void TGXPageForm::DownloadFavicon(const QString& address, const QString& file)
         fIconNet = new QNetworkAccessManager(this);
     auto job = std::make_unique<TWebIconDownLoader2>(QUrl(GetFaviconUrl(address)), file, fIconNet);
     QPointer<TGXPageForm> self(this);
-    job->OnStored = [self] {
+    job->OnDone = [self] {
         if (self)
             PostGXMessage(self.data(), self.data(), &TGXPageForm::WMIconDownloaded);
     };

@@ -56,12 +56,10 @@ void TWebIconDownLoader2::ReadSome()
     if (!fRunning || !fReply)
         return;
     const QByteArray chunk = fReply->readAll();
-    if (fWritten + chunk.size() > kMaxIconBytes) {
+    if (fWritten + chunk.size() > kMaxIconBytes || fFile.write(chunk) != chunk.size()) {
         Abort();
-        return;
-    }
-    if (fFile.write(chunk) != chunk.size()) {
-        Abort();
+        if (OnDone)
+            OnDone();
         return;
     }
     fWritten += chunk.size();
@@ -80,14 +78,12 @@ void TWebIconDownLoader2::Finished()
     fReply->deleteLater();
     if (!ok || fWritten == 0) {
         Discard();
-        return;
+    } else {
+        fFile.close();
+        QFile::remove(fFileName);
+        if (!fFile.rename(fFileName))
+            fFile.remove();
     }
-    fFile.close();
-    QFile::remove(fFileName);
-    if (!fFile.rename(fFileName)) {
-        fFile.remove();
-        return;
-    }
-    if (OnStored)
-        OnStored();
+    if (OnDone)
+        OnDone();
 }

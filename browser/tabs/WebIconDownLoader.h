@@ -21,8 +21,8 @@ public:
     TWebIconDownLoader2(const QUrl& iconUrl, const QString& fileName, QNetworkAccessManager* net);
     ~TWebIconDownLoader2() override;
 
-    // Called (on the main thread, by a queued call) once the file is stored.
-    std::function<void()> OnStored;
+    // Called when the download ends, stored or not (not when it is aborted).
+    std::function<void()> OnDone;
 
     void Start();
     void Abort();
