@@ -67,7 +67,7 @@ bool BrowserTest::WaitLoaded(TGXWebBrowserPage* page, const QString& url)
         if (p && p->WebPage()->url() == QUrl(url))
             finished = true;
     });
-    const bool ok = qxtest::WaitFor([&] { return finished || !p; }, 30000) && p;
+    const bool ok = Wait([&] { return finished || !p; }, 30000) && p;
     QObject::disconnect(c);
     return ok;
 }
@@ -87,7 +87,7 @@ QVariant BrowserTest::Eval(TGXWebBrowserPage* page, const QString& script)
         result = v;
         done = true;
     });
-    EXPECT_TRUE(qxtest::WaitFor([&] { return done; }, 20000));
+    EXPECT_TRUE(Wait([&] { return done; }, 20000));
     return result;
 }
 

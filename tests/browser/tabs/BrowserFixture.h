@@ -15,6 +15,12 @@
 
 #include <memory>
 
+// Web pages load in other processes: give them time on a busy machine.
+inline bool Wait(const std::function<bool()>& pred, int timeoutMs = 30000)
+{
+    return qxtest::WaitFor(pred, timeoutMs);
+}
+
 class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -32,12 +32,12 @@ TEST_P(PopupTest, BlockedUntilTheUserClicks)
     TGXTabContainer* strip = fMain->TabStrip();
     const QString onload = fServer.Url("/page/onload-with-a-name-past-forty-bytes");
     if (kill) {
-        ASSERT_TRUE(qxtest::WaitFor([&] { return page->BlockedPopups.contains(onload); }));
+        ASSERT_TRUE(Wait([&] { return page->BlockedPopups.contains(onload); }));
         EXPECT_EQ(strip->TabCount(), 2);
-        ASSERT_TRUE(qxtest::WaitFor([&] { return !fMain->pmKillPro->actions().isEmpty(); }));
+        ASSERT_TRUE(Wait([&] { return !fMain->pmKillPro->actions().isEmpty(); }));
         EXPECT_EQ(fMain->pmKillPro->actions().first()->text(), onload.left(40) + "...");
     } else {
-        ASSERT_TRUE(qxtest::WaitFor([&] { return strip->TabCount() == 3; }));
+        ASSERT_TRUE(Wait([&] { return strip->TabCount() == 3; }));
         EXPECT_EQ(fMain->CurrentPage() != page, enter);
     }
     // A click in the page: the window it opens gets a tab.
@@ -45,7 +45,7 @@ TEST_P(PopupTest, BlockedUntilTheUserClicks)
     ASSERT_NE(page->WebBrowser()->focusProxy(), nullptr);
     QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
     const int before = strip->TabCount();
-    ASSERT_TRUE(qxtest::WaitFor([&] { return strip->TabCount() == before + 1; })) << "click did not open a tab";
+    ASSERT_TRUE(Wait([&] { return strip->TabCount() == before + 1; })) << "click did not open a tab";
     TGXToolButton* opened = nullptr;
     for (TGXToolButton* t : strip->Tabs())
         if (t->Page() && t->Page()->NavigationTarget == fServer.Url("/page/clicked"))
@@ -64,7 +64,7 @@ TEST_F(BrowserTest, FaviconCachedOnceAndBadIconsLeaveNoFile)
     MakeWindow();
     const QString cacheFile = fFolder + "Cache/" + GetFaviconCacheName(fServer.Url("/page/a"));
     TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/a"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return QFile::exists(cacheFile) && !page->TabButton->IsAnimating(); }));
+    ASSERT_TRUE(Wait([&] { return QFile::exists(cacheFile) && !page->TabButton->IsAnimating(); }));
     EXPECT_EQ(fServer.IconRequests(), 1);
     OpenAndWait(fServer.Url("/page/b"));
     OpenAndWait(fServer.Url("/page/c"));
@@ -77,9 +77,9 @@ TEST_F(BrowserTest, FaviconCachedOnceAndBadIconsLeaveNoFile)
         fServer.SetIconMode(mode);
         const int requests = fServer.IconRequests();
         TGXWebBrowserPage* p = OpenAndWait(fServer.Url("/page/d"));
-        ASSERT_TRUE(qxtest::WaitFor([&] { return fServer.IconRequests() == requests + 1; }));
+        ASSERT_TRUE(Wait([&] { return fServer.IconRequests() == requests + 1; }));
         const qint64 defaultIcon = fMain->GetTabIcons().at(1).cacheKey();
-        EXPECT_TRUE(qxtest::WaitFor([&] { return p->TabButton->SiteIcon().cacheKey() == defaultIcon; }, 20000))
+        EXPECT_TRUE(Wait([&] { return p->TabButton->SiteIcon().cacheKey() == defaultIcon; }, 20000))
             << int(mode);
         EXPECT_FALSE(p->TabButton->IsAnimating());
         EXPECT_FALSE(QFile::exists(cacheFile)) << int(mode);
@@ -93,9 +93,9 @@ TEST_F(BrowserTest, TabClosedDuringIconDownload)
     fServer.SetIconMode(TLocalWebServer::TIconMode::Endless);
     const QString cacheFile = fFolder + "Cache/" + GetFaviconCacheName(fServer.Url("/page/a"));
     OpenAndWait(fServer.Url("/page/a"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fServer.IconRequests() == 1; }));
+    ASSERT_TRUE(Wait([&] { return fServer.IconRequests() == 1; }));
     fMain->acCloseCurPage->trigger();
-    ASSERT_TRUE(qxtest::WaitFor([&] {
+    ASSERT_TRUE(Wait([&] {
         return fMain->IconThreads.empty() || !fMain->IconThreads.back()->IsRunning();
     }));
     EXPECT_FALSE(QFile::exists(cacheFile));
@@ -108,10 +108,10 @@ TEST_F(BrowserTest, HistoryEntries)
     for (int i = 0; i < 9; ++i)
         OpenAndWait(fServer.Url(QString("/page/%1").arg(i)));
     OpenAndWait(fServer.Url("/page/0"));  // a duplicate
-    EXPECT_TRUE(qxtest::WaitFor([&] { return fMain->HistoryBuffer.Count() == 9; }));
+    EXPECT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 9; }));
     EXPECT_TRUE(fHistoryWrites.empty());
     OpenAndWait(fServer.Url("/page/t?title=a%3C%25b%3C%3Fc"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fHistoryWrites.size() == 1; }));
+    ASSERT_TRUE(Wait([&] { return fHistoryWrites.size() == 1; }));
     ASSERT_EQ(fHistoryWrites[0].size(), 10u);
     EXPECT_EQ(fHistoryWrites[0][9].Title, "a b c");
     EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
@@ -146,7 +146,7 @@ TEST_F(BrowserTest, QueuedMessageToAClosedPageIsDropped)
     PostGXMessage(b, &receiver, &TReceiver::Handle, std::unique_ptr<TCounted>(new TCounted{&freed}));
     PostGXMessage(page, &receiver, &TReceiver::Handle, std::unique_ptr<TCounted>(new TCounted{&freed}));
     fMain->acCloseCurPage->trigger();
-    EXPECT_TRUE(qxtest::WaitFor([&] { return freed == 2; }));
+    EXPECT_TRUE(Wait([&] { return freed == 2; }));
     EXPECT_EQ(receiver.handled, 1);
 }
 
@@ -170,7 +170,7 @@ TEST_F(BrowserTest, HomePageFavoritesCannotBreakOut)
     fMain->FavoritesJson = items.join(',');
 
     TGXWebBrowserPage* p = OpenAndWait(home);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Eval(p, "window.calls||0").toInt() == 1; }));
+    ASSERT_TRUE(Wait([&] { return Eval(p, "window.calls||0").toInt() == 1; }));
     EXPECT_TRUE(Eval(p, "typeof window.sentinel").toString() == "undefined");
     const QVariantList arr = Eval(p, "myobj.arr.map(function(i){return i.opName;})").toList();
     ASSERT_EQ(arr.size(), titles.size());

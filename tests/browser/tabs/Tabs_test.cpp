@@ -15,26 +15,26 @@ TEST_F(BrowserTest, PageTitleShowsInWindowTabAndStatus)
 {
     MakeWindow();
     EXPECT_TRUE(fMain->windowFlags() & Qt::FramelessWindowHint);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fMain->isMaximized(); }));
-    EXPECT_TRUE(qxtest::WaitFor([&] { return fMain->geometry() == fMain->screen()->availableGeometry(); }));
+    ASSERT_TRUE(Wait([&] { return fMain->isMaximized(); }));
+    EXPECT_TRUE(Wait([&] { return fMain->geometry() == fMain->screen()->availableGeometry(); }));
     EXPECT_EQ(fMain->TabStrip()->TabCount(), 1);
 
     const QString url = fServer.Url("/page/p?title=Hello");
     fMain->WMCopyData(9008, url);  // the first start's address: one tab shows it
     TGXWebBrowserPage* page = fMain->CurrentPage();
     ASSERT_TRUE(WaitLoaded(page, url));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fMain->windowTitle() == "Hello - 翠鸣互动浏览器"; }));
+    ASSERT_TRUE(Wait([&] { return fMain->windowTitle() == "Hello - 翠鸣互动浏览器"; }));
     EXPECT_EQ(fMain->TabStrip()->TabCount(), 1);
     EXPECT_EQ(Caption(0), "Hello");
     EXPECT_EQ(fMain->cbURL->currentText(), url);
     // "完成" hides the status panel instead of showing it.
-    EXPECT_TRUE(qxtest::WaitFor([&] { return !fMain->pnlStatus->isVisible(); }));
+    EXPECT_TRUE(Wait([&] { return !fMain->pnlStatus->isVisible(); }));
     fMain->ShowStatusText("http://hover/");
     EXPECT_TRUE(fMain->pnlStatus->isVisible());
     EXPECT_EQ(fMain->lblStatus->text(), "http://hover/");
     fMain->ShowStatusText("完成");
     EXPECT_TRUE(fMain->pnlStatus->isVisible());
-    EXPECT_TRUE(qxtest::WaitFor([&] { return !fMain->pnlStatus->isVisible(); }));
+    EXPECT_TRUE(Wait([&] { return !fMain->pnlStatus->isVisible(); }));
 }
 
 TEST_F(BrowserTest, ClosingTabsAndTheTabMenu)
@@ -44,7 +44,7 @@ TEST_F(BrowserTest, ClosingTabsAndTheTabMenu)
     // Closing the only tab blanks it.
     fMain->acCloseCurPage->trigger();
     EXPECT_EQ(strip->TabCount(), 1);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Caption(0) == "空白页"; }));
+    ASSERT_TRUE(Wait([&] { return Caption(0) == "空白页"; }));
 
     // Tabs A..E, opened right of the current one in turn.
     QStringList names = {"A", "B", "C", "D", "E"};
@@ -64,7 +64,7 @@ TEST_F(BrowserTest, ClosingTabsAndTheTabMenu)
     // The tab menu on a tab that is not current: "关闭页签" closes only that tab.
     TGXToolButton* b = strip->Tab(1);  // A
     QTest::mouseClick(b, Qt::RightButton);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fMain->pmTab->isVisible(); }));
+    ASSERT_TRUE(Wait([&] { return fMain->pmTab->isVisible(); }));
     fMain->pmTab->hide();
     fMain->acCloseTab->trigger();
     EXPECT_EQ(strip->TabCount(), 4);
@@ -98,7 +98,7 @@ TEST_F(BrowserTest, ClosingTabsAndTheTabMenu)
     OpenAndWait(fServer.Url("/page/H"));
     fMain->acCloseAllPages->trigger();
     ASSERT_EQ(strip->TabCount(), 1);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return Caption(0) == "空白页"; }));
+    EXPECT_TRUE(Wait([&] { return Caption(0) == "空白页"; }));
 }
 
 TEST_F(BrowserTest, NewTabPlacementLimitAndDrag)
@@ -150,14 +150,14 @@ TEST_F(BrowserTest, CaptionsAndToolTipsOfPageTitles)
     const QString chinese = QString(60, QChar(0x7FE0));  // 120 bytes in CP936
     TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/x?title=" + QUrl::toPercentEncoding(chinese)));
     TGXToolButton* b = page->TabButton;
-    ASSERT_TRUE(qxtest::WaitFor([&] { return b->text() == chinese; }));
+    ASSERT_TRUE(Wait([&] { return b->text() == chinese; }));
     const QString shown = b->ShownCaption();
     EXPECT_TRUE(shown.endsWith("...")) << shown.toStdString();
     EXPECT_TRUE(chinese.startsWith(shown.chopped(3)));  // whole characters only
 
     const QString hostile = "<img src=\"/dev/zero\">x";
     TGXWebBrowserPage* p2 = OpenAndWait(fServer.Url("/page/y?title=" + QUrl::toPercentEncoding(hostile)));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return p2->TabButton->text() == hostile; }));
+    ASSERT_TRUE(Wait([&] { return p2->TabButton->text() == hostile; }));
     EXPECT_FALSE(p2->TabButton->toolTip().contains("<img"));
 }
 
