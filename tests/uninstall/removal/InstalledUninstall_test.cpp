@@ -77,16 +77,15 @@ bool AnswerWindow(const QString& display, const QString& title, const QString& k
     if (!qxtest::WaitFor([&] { return !(id = XDoTool(display, search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, 30000))
         return false;
     // Keys go to the focused window; there is no window manager to focus it.
-    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-    XDoTool(display, {QStringLiteral("key"), QStringLiteral("--window"), id, key});
-    // Gone once answered; a key that arrived too early is sent again.
-    return qxtest::WaitFor([&] {
-        if (XDoTool(display, search).isEmpty())
-            return true;
+    // A key that came before the box took input is sent again, but only after
+    // the box has had time to go, so no key reaches the box that follows.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
         XDoTool(display, {QStringLiteral("key"), key});
-        return false;
-    }, 20000);
+        if (qxtest::WaitFor([&] { return XDoTool(display, search).isEmpty(); }, 5000))
+            return true;
+    }
+    return false;
 }
 
 // The build's installation tree, laid out by `cmake --install` at root.
