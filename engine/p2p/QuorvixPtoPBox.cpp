@@ -14,7 +14,10 @@
 #include "engine/p2p/TryConnectThread.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
+#include "platform/MainThread.h"
 #include "platform/TickCount.h"
+
+#include <QCoreApplication>
 
 #include <QThread>
 #include <QTimer>
@@ -176,11 +179,36 @@ void TQuorvixPtoPBox::SetLinkMode(uint8_t Mode)
     {
         std::lock_guard<std::recursive_mutex> guard(fLock);
         fLinkMode = Mode;
-        if (IsUserBox && Mode != lmRelay)
+    }
+    LinkChanged();
+}
+
+void TQuorvixPtoPBox::LinkChanged()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(fLock);
+        if (IsUserBox && fLinkMode != lmRelay)
             Probe();
     }
     if (OnLinkChange)
         OnLinkChange(this);
+}
+
+void TQuorvixPtoPBox::RetireLink(std::shared_ptr<TBlockingTCPClient> Link)
+{
+    if (!Link)
+        return;
+    auto retire = [Link] {
+        Link->OnDisconnect = nullptr;
+        Link->OnConnect = nullptr;
+        // Closing waits for the receive thread, so OnRead is idle once it returns.
+        Link->Disconnect();
+        Link->OnRead = nullptr;
+    };
+    if (IsMainThread() || !QCoreApplication::instance())
+        retire();
+    else
+        PostToMainThread(std::move(retire));
 }
 
 void TQuorvixPtoPBox::Probe()
