@@ -1,7 +1,9 @@
-// Draws the installation tree's skins, control pictures and language file into
-// the folder given on the command line (the checked-in data/GXQM is its output).
+// Draws the installation tree's skins, control pictures and language file, and
+// writes the settings templates, head images, faces and sounds, into the folder
+// given on the command line (the checked-in data/GXQM is its output).
 // Every skin's key colour is magenta; no other pixel shares its lightness, so
 // recolouring can never turn a frame pixel into the key colour.
+#include "Generate.h"
 #include "platform/AnsiText.h"
 
 #include <QDir>
@@ -246,5 +248,7 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
     WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
+    WriteTemplates(root);
+    WriteMedia(root);
     return 0;
 }

@@ -267,9 +267,16 @@ std::shared_ptr<TQuorvixUser> TQuorvixClient::GetUser(const QString& ALoginName,
     return fModel->GetUser(ALoginName, AAddStranger);
 }
 
+std::shared_ptr<TQuorvixUser> TQuorvixClient::FindUser(const QString& ALoginName)
+{
+    if (!IsLoggedIn() || ALoginName.trimmed().isEmpty())
+        return nullptr;
+    return fModel->GetUser(ALoginName, false);
+}
+
 void TQuorvixClient::CheckLoggedIn() const
 {
-    if (!fLoggedIn || !Connected())
+    if (!IsLoggedIn())
         throw EQuorvixException(kMustLogin);
 }
 

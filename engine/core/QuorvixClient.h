@@ -138,6 +138,13 @@ public:
 
     // ---- Operations ----
     std::shared_ptr<TQuorvixUser> GetUser(const QString& ALoginName, bool AAddStranger);
+    // The record of the login for the windows: null unless logged in and
+    // connected; else the friend, blacklisted or stranger record, or one of
+    // the other-users cache (created there).
+    std::shared_ptr<TQuorvixUser> FindUser(const QString& ALoginName);
+    // The test the windows make before they read or change account data; the
+    // request methods raise "必须先登录" when it fails.
+    bool IsLoggedIn() const { return fLoggedIn && Connected(); }
     // Refuses with "必须先登录" unless logged in and connected.
     void RemoveStranger(const QString& ALoginName);
     void LoadLanguage(const QString& AIniFileName);

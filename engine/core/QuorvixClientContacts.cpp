@@ -57,7 +57,7 @@ QString* ExProfileField(TQuorvixUser& u, int i)
 constexpr int kExProfileFields = 22;
 
 // The record of a login in any list, without creating one.
-std::shared_ptr<TQuorvixUser> FindUser(const TContactModel& m, const QString& login)
+std::shared_ptr<TQuorvixUser> FindUserIn(const TContactModel& m, const QString& login)
 {
     for (const TKeyedList<TQuorvixUser>* list : {&m.Friends, &m.Blacklist, &m.Strangers, &m.OtherUsers})
         if (auto user = list->Find(login))
@@ -400,21 +400,21 @@ void TQuorvixClient::SendRemark(const std::shared_ptr<TQuorvixUser>& user, int f
 void TQuorvixClient::ModifyRemark(const QString& ALoginName, const QString& ARemark)
 {
     CheckLoggedIn();
-    if (const auto user = FindUser(*fModel, ALoginName))
+    if (const auto user = FindUserIn(*fModel, ALoginName))
         SendRemark(user, rfRemark, ARemark);
 }
 
 void TQuorvixClient::ModifyRemarkTel(const QString& ALoginName, const QString& ARemarkTel)
 {
     CheckLoggedIn();
-    if (const auto user = FindUser(*fModel, ALoginName))
+    if (const auto user = FindUserIn(*fModel, ALoginName))
         SendRemark(user, rfTel, ARemarkTel);
 }
 
 void TQuorvixClient::ModifyRemarkMobile(const QString& ALoginName, const QString& ARemarkMobile)
 {
     CheckLoggedIn();
-    if (const auto user = FindUser(*fModel, ALoginName))
+    if (const auto user = FindUserIn(*fModel, ALoginName))
         SendRemark(user, rfMobile, ARemarkMobile);
 }
 
@@ -481,7 +481,7 @@ void TQuorvixClient::UpdateHeadImage(const std::shared_ptr<TQuorvixUser>& user)
 
 void TQuorvixClient::DownloadHeadImage(const QString& ALoginName)
 {
-    const auto user = FindUser(*fModel, ALoginName);
+    const auto user = FindUserIn(*fModel, ALoginName);
     if (!user || user->HeadImageHashValue.isEmpty())
         return;  // no picture to fetch
     const QString fileName = user->GetHeadImageFileName();

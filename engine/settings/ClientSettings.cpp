@@ -4,6 +4,7 @@
 #include "engine/crypto/DesCipher.h"
 #include "engine/settings/AutoStartEntry.h"
 #include "engine/settings/SettingsError.h"
+#include "engine/settings/SettingsSection.h"
 #include "engine/util/HardwareID.h"
 #include "platform/AtomicFile.h"
 #include "platform/XmlFile.h"
@@ -26,90 +27,6 @@ const QStringList TClientSettings::RunValueNames{QStringLiteral("翠鸣"), QStri
 const QString TClientSettings::BootArgument = QStringLiteral("-OSBOOT");
 
 namespace {
-
-const QString ValueAttr = QStringLiteral("Value");
-
-[[noreturn]] void Fail(const QString& fileName, const QString& what)
-{
-    throw ESettingsError(QStringLiteral("读取配置文件 %1 失败：%2").arg(fileName, what));
-}
-
-// Reads and writes attributes of the named children of one parent element.
-class TSection {
-public:
-    TSection(QDomDocument& doc, QDomElement parent, QString fileName)
-        : fDoc(doc), fParent(std::move(parent)), fFile(std::move(fileName)) {}
-
-    QString Text(const QString& element, const QString& attr = ValueAttr) const
-    {
-        const QDomElement e = fParent.firstChildElement(element);
-        if (e.isNull())
-            Fail(fFile, QStringLiteral("缺少元素 %1").arg(element));
-        if (!e.hasAttribute(attr))
-            Fail(fFile, QStringLiteral("元素 %1 缺少属性 %2").arg(element, attr));
-        return e.attribute(attr);
-    }
-    int Int(const QString& element, const QString& attr = ValueAttr) const
-    {
-        bool ok = false;
-        const int v = Text(element, attr).trimmed().toInt(&ok);
-        if (!ok)
-            Fail(fFile, QStringLiteral("%1/%2 不是整数").arg(element, attr));
-        return v;
-    }
-    bool Bool(const QString& element, const QString& attr = ValueAttr) const
-    {
-        // "true"/"false" in any letter case, or a number (non-zero is true).
-        const QString t = Text(element, attr).trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return false;
-        bool ok = false;
-        const int v = t.toInt(&ok);
-        if (!ok)
-            Fail(fFile, QStringLiteral("%1/%2 不是布尔值").arg(element, attr));
-        return v != 0;
-    }
-
-    QDomElement Element(const QString& element)
-    {
-        QDomElement e = fParent.firstChildElement(element);
-        if (e.isNull()) {
-            e = fDoc.createElement(element);
-            fParent.appendChild(e);
-        }
-        return e;
-    }
-    void Set(const QString& element, const QString& value, const QString& attr = ValueAttr)
-    {
-        Element(element).setAttribute(attr, value);
-    }
-    void Set(const QString& element, int value, const QString& attr = ValueAttr)
-    {
-        Set(element, QString::number(value), attr);
-    }
-    void SetBool(const QString& element, bool value, const QString& attr = ValueAttr)
-    {
-        Set(element, value ? QStringLiteral("true") : QStringLiteral("false"), attr);
-    }
-
-private:
-    QDomDocument& fDoc;
-    QDomElement fParent;
-    QString fFile;
-};
-
-QDomDocument LoadDocument(const QString& fileName)
-{
-    QDomDocument doc;
-    QString error;
-    if (!LoadXmlFile(fileName, doc, &error))
-        Fail(fileName, error);
-    if (doc.documentElement().isNull())
-        Fail(fileName, QStringLiteral("没有根元素"));
-    return doc;
-}
 
 template <class T, class Write>
 bool Change(T& field, const T& value, Write write)
@@ -161,23 +78,21 @@ QString TClientSettings::PersonalConfigTemplate() const
 
 void TClientSettings::SaveDocument(const QString& fileName, const QDomDocument& doc) const
 {
-    QString error;
-    if (!SaveXmlFile(fileName, doc, &error))
-        throw ESettingsError(QStringLiteral("保存配置文件 %1 失败：%2").arg(fileName, error));
+    SaveSettingsDocument(fileName, doc);
 }
 
 // The root's first child (login and connection) and, when asked, its second (listeners).
 QDomElement TClientSettings::LoadClientConfig(QDomDocument& doc, QDomElement* second) const
 {
     const QString fileName = ClientConfigFile();
-    doc = LoadDocument(fileName);
+    doc = LoadSettingsDocument(fileName);
     const QDomElement first = doc.documentElement().firstChildElement();
     if (first.isNull())
-        Fail(fileName, QStringLiteral("缺少登录设置元素"));
+        SettingsFail(fileName, QStringLiteral("缺少登录设置元素"));
     if (second) {
         *second = first.nextSiblingElement();
         if (second->isNull())
-            Fail(fileName, QStringLiteral("缺少监听设置元素"));
+            SettingsFail(fileName, QStringLiteral("缺少监听设置元素"));
     }
     return first;
 }
@@ -185,7 +100,7 @@ QDomElement TClientSettings::LoadClientConfig(QDomDocument& doc, QDomElement* se
 void TClientSettings::LoadLoginHost()
 {
     const QString fileName = LoginHostFile();
-    QDomDocument doc = LoadDocument(fileName);
+    QDomDocument doc = LoadSettingsDocument(fileName);
     const TSection host(doc, doc.documentElement(), fileName);
     const QString address = host.Text(QStringLiteral("LoginServer"), QStringLiteral("Address"));
     const int port = host.Int(QStringLiteral("LoginServer"), QStringLiteral("Port"));
@@ -253,7 +168,7 @@ void TClientSettings::ReadClientConfig()
     } catch (const ESettingsError&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(fileName, QStringLiteral("代理密码无法解密：%1").arg(QString::fromUtf8(e.what())));
+        SettingsFail(fileName, QStringLiteral("代理密码无法解密：%1").arg(QString::fromUtf8(e.what())));
     }
     p.Domain = first.Text(proxy, QStringLiteral("Domain"));
     fProxy = p;  // stored directly: loading writes nothing back
@@ -271,7 +186,7 @@ void TClientSettings::ReadClientConfig()
     LoginedUsers.clear();
     const QDomElement users = firstElement.firstChildElement(QStringLiteral("LoginedUsers"));
     if (users.isNull())
-        Fail(fileName, QStringLiteral("缺少元素 LoginedUsers"));
+        SettingsFail(fileName, QStringLiteral("缺少元素 LoginedUsers"));
     for (QDomElement u = users.firstChildElement(); !u.isNull(); u = u.nextSiblingElement())
         LoginedUsers << u.text();
 
@@ -421,7 +336,7 @@ void TClientSettings::LoadAVSets()
 {
     try {
         const QString fileName = AVSetsFile();
-        QDomDocument doc = LoadDocument(fileName);
+        QDomDocument doc = LoadSettingsDocument(fileName);
         const TSection devices(doc, doc.documentElement(), fileName);
         const QString id = QStringLiteral("DeviceID");
         const int video = devices.Int(QStringLiteral("VideoDevice"), id);
@@ -436,31 +351,19 @@ void TClientSettings::LoadAVSets()
 }
 
 // The user's PersonalConfig.XML, copied from the template when it is missing
-// or no longer loads (a damaged copy is replaced, so the user's settings
+// or no longer loads (a damaged copy is moved aside as .bak, so the user's settings
 // start again from the installed ones instead of failing every login).
 QString TClientSettings::EnsurePersonalConfig() const
 {
     const QString fileName = PersonalConfigFile();
-    QDomDocument probe;
-    if (QFile::exists(fileName) && LoadXmlFile(fileName, probe) && !probe.documentElement().isNull())
-        return fileName;
-    const QString templ = PersonalConfigTemplate();
-    QFile source(templ);
-    if (!source.open(QIODevice::ReadOnly)) {
-        if (QFile::exists(fileName))
-            Fail(fileName, QStringLiteral("文件已损坏，且没有模板 %1 可以恢复").arg(templ));
-        Fail(fileName, QStringLiteral("文件和模板 %1 都不存在").arg(templ));
-    }
-    QString error;
-    if (!WriteFileAtomically(fileName, source.readAll(), &error))
-        throw ESettingsError(QStringLiteral("无法创建 %1：%2").arg(fileName, error));
+    EnsureSettingsFile(fileName, PersonalConfigTemplate(), true);
     return fileName;
 }
 
 void TClientSettings::LoadPersonalConfig()
 {
     const QString fileName = EnsurePersonalConfig();
-    QDomDocument doc = LoadDocument(fileName);
+    QDomDocument doc = LoadSettingsDocument(fileName);
     TSection personal(doc, doc.documentElement(), fileName);
     const bool autoLeave = personal.Bool(QStringLiteral("AutoLeave"));
     const int interval = personal.Int(QStringLiteral("AutoLeave"), QStringLiteral("Interval"));
@@ -482,7 +385,7 @@ void TClientSettings::LoadPersonalConfig()
 void TClientSettings::SavePersonalConfig()
 {
     const QString fileName = EnsurePersonalConfig();
-    QDomDocument doc = LoadDocument(fileName);
+    QDomDocument doc = LoadSettingsDocument(fileName);
     TSection personal(doc, doc.documentElement(), fileName);
     personal.SetBool(QStringLiteral("AutoLeave"), fAutoLeave);
     personal.Set(QStringLiteral("AutoLeave"), fAutoLeaveInterval, QStringLiteral("Interval"));

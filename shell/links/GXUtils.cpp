@@ -1,5 +1,7 @@
 #include "shell/links/GXUtils.h"
 
+#include "platform/IniFile.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -24,4 +26,14 @@ QString GetSpecialFolderPath(int csidl)
         return QString();
     }
     return QDir::cleanPath(QStandardPaths::writableLocation(location));
+}
+
+QString ReadIniString(const QString& fileName, const QString& section, const QString& key, const QString& def)
+{
+    return TIniFile(fileName).ReadString(section, key, def);
+}
+
+bool WriteIniString(const QString& fileName, const QString& section, const QString& key, const QString& value)
+{
+    return TIniFile(fileName).WriteString(section, key, value);
 }

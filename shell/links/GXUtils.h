@@ -15,3 +15,9 @@ bool IsDotOrDotDot(const QString& name);
 //                   (what `xdg-user-dir DESKTOP` prints);
 //   CSIDL_PROGRAMS: $XDG_DATA_HOME/applications, else ~/.local/share/applications.
 QString GetSpecialFolderPath(int csidl);
+
+// Value of key in section of an INI file; def when the file, section or key is missing.
+QString ReadIniString(const QString& fileName, const QString& section, const QString& key, const QString& def);
+// Writes the key, creating the file and the section when missing. False when
+// the file cannot be written.
+bool WriteIniString(const QString& fileName, const QString& section, const QString& key, const QString& value);

@@ -320,6 +320,8 @@ TEST_F(ClientSettingsTest, DamagedPersonalConfigIsRecoveredFromTheTemplate)
     EXPECT_NO_THROW(next->LoadPersonalConfig());
     EXPECT_FALSE(next->AutoBusy());  // back to the installed value
     EXPECT_TRUE(next->AutoLeave());
+    // The damaged copy is kept aside, not deleted.
+    EXPECT_EQ(ReadAll(userFile + QStringLiteral(".bak")), QByteArray("<PersonalConfig><AutoLeave"));
 
     // Neither the user's file nor the template: the reader fails.
     QFile::remove(userFile);

@@ -1,5 +1,7 @@
 #include "shell/links/GXUtils.h"
 
+#include "UninstallFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,38 +11,7 @@
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    void Set(const char* name, const QByteArray& value)
-    {
-        Remember(name);
-        qputenv(name, value);
-    }
-    void Unset(const char* name)
-    {
-        Remember(name);
-        qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        for (auto it = fSaved.crbegin(); it != fSaved.crend(); ++it) {
-            if (it->had)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        bool had;
-        QByteArray value;
-    };
-    void Remember(const char* name) { fSaved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)}); }
-    std::vector<Saved> fSaved;
-};
+using uninstalltest::ScopedEnv;
 
 QString XdgUserDirDesktop()
 {
@@ -67,8 +38,8 @@ TEST(GXUtils, DesktopFolderAgreesWithXdgUserDir)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ScopedEnv env;
-    env.Set("HOME", home.path().toUtf8());
-    env.Set("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")).toUtf8());
+    env.Set("HOME", home.path());
+    env.Set("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/cfg")));
 
     // No user-dirs.dirs: the desktop is ~/Desktop.
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_DESKTOP), home.path() + QStringLiteral("/Desktop"));
@@ -89,10 +60,10 @@ TEST(GXUtils, ProgramsFolderFollowsXdgDataHome)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ScopedEnv env;
-    env.Set("HOME", home.path().toUtf8());
+    env.Set("HOME", home.path());
     env.Unset("XDG_DATA_HOME");
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROGRAMS), home.path() + QStringLiteral("/.local/share/applications"));
-    env.Set("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    env.Set("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")));
     EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROGRAMS), home.path() + QStringLiteral("/data/applications"));
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The chat windows, the room window and the other windows of chat/ as the
+// main window uses them. chat/ implements this interface; the main window
+// holds one and never reaches the windows any other way, so its tests can
+// put a recording double in their place.
+//
+// Extend this header with the further names the shell needs, one line each.
+
+// The one room window, as the main window calls it.
+class TMeetingRoomsWindow {
+public:
+    virtual ~TMeetingRoomsWindow() = default;
+    // Sends the leave-room request for the current room and frees its room record.
+    virtual void LeaveRoom() = 0;
+};
+
+class TChatWindows {
+public:
+    virtual ~TChatWindows() = default;
+
+    // Number of open chat windows.
+    virtual int TalkingFormCount() const = 0;
+    // Closes and frees every open chat window. A window may take a while to
+    // go (it finishes its running work first): callers watch TalkingFormCount.
+    virtual void FreeAllTalkingForms() = 0;
+    // The open room window, nullptr when none.
+    virtual TMeetingRoomsWindow* MeetingRoomsWindow() = 0;
+};

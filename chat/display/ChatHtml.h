@@ -1,0 +1,64 @@
+#pragma once
+// The HTML of the chat display: the skeleton, one message's header and body
+// blocks, notices and the history rule. Every text a peer supplies (names,
+// message text, the face name of its font) is escaped here, so nothing it
+// sends can add markup, attributes, CSS or script to the display.
+#include "chat/display/Face.h"
+#include "chat/text/FontText.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace ChatHtml {
+
+inline const QString GreyHeaderColor = QStringLiteral("#686868");
+inline const QString OwnHeaderColor = QStringLiteral("#0C0CFE");
+inline const QString PeerHeaderColor = QStringLiteral("#048243");
+inline const QString WarningColor = QStringLiteral("#990000");
+inline const QString ShakeColor = QStringLiteral("#000000");
+inline const QString TimedOutMark = QStringLiteral("(消息发送超时)");
+
+// The document the display starts from; baseUrl is written as its base so
+// that relative targets resolve against the program folder.
+QString Skeleton(const QString& baseUrl);
+// The script that sets the body style (background image path may be empty).
+QString BodyStyleScript(const QString& backgroundImage);
+QString HistorySeparator();
+
+// "name time" with the time as the header shows it: the long time for a
+// message of today's date, else the short date and the long time (the time
+// left out at exactly midnight); "(消息发送超时)" follows for a failed one.
+QString HeaderText(const QString& name, const QDateTime& time, const QDate& today, bool timedOut);
+// The locale's short date and long time, without a time zone name.
+QString TimeText(const QDateTime& time, const QDate& today);
+
+// Grey for history rows; own colour when the name is the own login or shown
+// name (exact comparison); the peer colour otherwise.
+QString HeaderColor(bool grey, const QString& name, const QString& ownLogin, const QString& ownShowName);
+
+// The font's colour as six upper-case hex digits red, green, blue.
+QString BodyColor(uint32_t color);
+// A CSS string literal of the face name, safe inside a double-quoted attribute.
+QString CssFontFamily(const QString& faceName);
+
+// The header and body blocks of one message. bodyHtml is already escaped.
+QString MessageHtml(const QString& headerColor, const QString& headerHtml, const TFontRec& font,
+                    const QString& bodyHtml);
+
+// A notice table; text is plain text and is escaped. infoImageUrl: the
+// notice picture's address.
+QString NoticeHtml(const QString& color, const QString& text, const QString& infoImageUrl);
+
+// Expands face codes in escaped message HTML: system-face shortcuts become
+// their pictures; "[IMG:" + 32 hex digits + "]" becomes the picture of a
+// known custom face or picture. With showPictures off every tag stays text.
+QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures);
+
+// Whether a link of the display may go on to the companion browser.
+bool IsBrowserLink(const QString& url);
+
+// A local file as an address for the display, attribute-escaped.
+QString FileUrl(const QString& path);
+
+}  // namespace ChatHtml

@@ -1,0 +1,102 @@
+#pragma once
+// One messenger user's local message history: chat messages and system
+// messages in a SQLite file (MessageHistory.DAT, a copy of the template
+// History.dat), their texts enciphered under a key derived from the login.
+// Main thread only. Database failures are raised as EHistoryError; a stored
+// text that cannot be deciphered is read back empty and logged.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "chat/history/HistoryError.h"
+#include "chat/history/HistoryResults.h"
+#include "chat/history/SqlStatement.h"
+
+class QSqlQuery;
+class TQuorvixClient;
+
+class TQuorvixDBHistory {
+public:
+    // currentLogin gives the login of the engine's current connection; the key
+    // follows it.
+    explicit TQuorvixDBHistory(std::function<QString()> currentLogin);
+    explicit TQuorvixDBHistory(const TQuorvixClient& client);
+    ~TQuorvixDBHistory();
+    TQuorvixDBHistory(const TQuorvixDBHistory&) = delete;
+    TQuorvixDBHistory& operator=(const TQuorvixDBHistory&) = delete;
+
+    const QString& DatabaseFile() const { return fDatabaseFile; }
+    const QString& HistoryKey() const { return fHistoryKey; }
+    bool IsOpen() const;
+
+    // Where failures to decipher a row are logged (Logs.txt); the program
+    // folder when empty.
+    void SetLogFolder(const QString& folder) { fLogFolder = folder; }
+
+    // Closes the file open before, then opens fileName, which must exist and
+    // hold both tables.
+    void Open(const QString& fileName);
+
+    void AddMessage(int TeamID, const QString& Sender, const QString& Receiver, double SendDateTime,
+                    const QString& Font, const QString& Message);
+    // Written with the current local time.
+    void AddSystemMessage(int MessageID, int MessageType, int PositionType, int Left, int Top, int Width,
+                          int Height, const QString& Title, const QString& Content, const QString& Url,
+                          int AutoCloseTime);
+
+    void DeleteMessage(qint64 ID);
+    void DeleteSystemMessage(qint64 ID);
+    // The one-to-one messages exchanged with login.
+    void DeleteUserMessages(const QString& login);
+    void DeleteTeamMessages(int TeamID);
+    void DeleteAllSystemMessages();
+
+    // TeamID 0 or less: the one-to-one conversation of A and B, both ways.
+    // Latest 1 or more: that many newest rows, newest first, numbers 0.
+    // Else the page (clamped to 1..PageCount) of PageSize rows in ID order.
+    TDBHistorySearchResult<TMessageSearchResult> GetMessagesPage(int TeamID, const QString& A, const QString& B,
+                                                                 double Since, int Latest, int Page,
+                                                                 int PageSize);
+    TDBHistorySearchResult<TSystemMessageSearchResult> GetSystemMessagesPage(int Page, int PageSize, double Since);
+
+    // Rows of the conversation (or of every row when All) whose text holds
+    // Keyword, case-sensitively; an empty keyword finds nothing.
+    std::vector<TMessageSearchResult> SearchMessages(int TeamID, const QString& A, const QString& B, bool All,
+                                                     const QString& Keyword);
+
+    // Up to 20 partners of Own's latest one-to-one messages, newest first.
+    QStringList GetRecentContacts(const QString& Own);
+
+    // Page (1-based) of size rows, pages in ascending ID order, of the rows of
+    // table matching where; far pages are counted from the newer end. Empty
+    // when page is outside 1..pages or size below 1.
+    static TSqlStatement BuildPageSQL(const TSqlStatement& where, const QString& table, int total, int pages,
+                                      int page, int size);
+
+    // The key of a login: the last 8 digits of the MD5 of its upper-case form.
+    static QString HistoryKeyOf(const QString& login);
+
+private:
+    void Close();
+    void RefreshKey();
+    QSqlQuery& Run(const TSqlStatement& statement);
+    void Execute(const TSqlStatement& statement);
+    int Count(const TSqlStatement& statement);
+    QString Encipher(const QString& text) const;
+    QString Decipher(const QString& hex, const char* table, qint64 id) const;
+    [[noreturn]] void Fail(const QString& what, const QString& detail) const;
+    template <typename Row, typename ReadRow>
+    TDBHistorySearchResult<Row> ReadPage(const TSqlStatement& where, const QString& table, int page, int pageSize,
+                                         ReadRow readRow);
+
+    std::function<QString()> fCurrentLogin;
+    QString fDatabaseFile;
+    QString fHistoryKey;
+    QString fLogFolder;
+    QString fConnectionName;
+    QSqlDatabase fConnection;
+    QHash<QString, std::shared_ptr<QSqlQuery>> fPrepared;  // by statement text, for this connection
+};

@@ -1,0 +1,173 @@
+#pragma once
+// The conversation window for one contact or one team: the HTML display above,
+// the input box below, the person or team panel at the right. The main window
+// feeds it through ITalkingHost and the routines of TalkingForms.h.
+#include "chat/display/ChatHtml.h"
+#include "chat/talking/TalkingHost.h"
+#include "ui/skin/QuorvixSkinForm.h"
+
+#include <QDateTime>
+#include <QPoint>
+#include <QTimer>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+class QWidget;
+class TChatDisplay;
+class TQuorvixButton;
+class TQuorvixContacterListView;
+class TQuorvixRichEdit;
+class TQuorvixTeam;
+class TQuorvixUser;
+
+class TTalkingForm : public TQuorvixSkinForm {
+    Q_OBJECT
+public:
+    explicit TTalkingForm(ITalkingHost* host);
+    ~TTalkingForm() override;
+
+    ITalkingHost* Host() const { return fHost; }
+    bool TeamMode() const { return fTeamMode; }
+    int TeamID() const { return fTeamID; }
+    const QString& PeerLogin() const { return fPeerLogin; }
+    const QString& OwnerLogin() const { return fOwnerLogin; }
+    void SetOwnerLogin(const QString& login) { fOwnerLogin = login; }
+
+    // Modes.
+    void SetPeer(const QString& login);
+    void SetTeam(int teamId);
+    void LoadMyHeadImage();
+
+    // The display.
+    bool IsDisplayLoaded() const;
+    void AddMessage(const TQuorvixMessage& message, bool timedOut);
+    void AddTeamMessage(const TQuorvixTeamMessage& message, bool timedOut);
+    void AppendMessageHtml(const QString& name, const QString& fontText, bool grey, bool timedOut, double time,
+                           const QString& text, bool allowUrl);
+    void ShowNotice(const QString& text);
+    void ShowSendTooFastNotice();
+    void ShowRecentHistory();
+    void ShowUnreadMessages();
+
+    // Sending, typing notice and nudge.
+    void btSendClick();
+    int ComputeMessageLength() const;
+    void InsertFaceIntoInput(int faceIndex);
+    // Adds a picture file to the main window's picture list and the input.
+    void InsertPictureIntoInput(const QString& fileName);
+    void ShowInputting(bool inputting);
+    // The input's font and colour (the user's chat font).
+    void SetInputFont(const TFontRec& font);
+    TFontRec InputFont() const;
+    void EditFontSetExecute();
+    void spbShakeWindowClick();
+    void ShakeWindow(bool own);
+    bool Shaking() const { return fShakeStepsLeft > 0; }
+
+    // Team chat.
+    void RefreshTeamMembers();
+    void RefreshTeamMember(const TQuorvixUser& user);
+    // Invitation ("邀请", "多方洽谈", "推荐朋友加入"): asks the host's picker.
+    void Invite();
+    // Adds the chosen logins (the picker's answer) to the team or creates a
+    // multi-person conversation with them.
+    void InviteUsers(const QStringList& chosen);
+    void TeamCreated(bool created, int teamId);
+    // "修改群名片": asks for the own name card in this team.
+    void ModifyOwnNameCard();
+
+    int RunningTaskCount() const { return 0; }
+    void StopAllTasks() {}
+
+    // Destination line and hint bar from the engine's records.
+    void RefreshDestination();
+    QString DestinationText() const { return fDestText; }
+
+    // Widgets the tests and the main window reach.
+    TChatDisplay* Display() const { return fDisplay; }
+    TQuorvixRichEdit* RichEdInputer() const { return fInput; }
+    QLabel* lblState() const { return fState; }
+    QLabel* lblDestination() const { return fDest; }
+    QLabel* lblHint() const { return fHint; }
+    TQuorvixButton* btSend() const { return fSend; }
+    TQuorvixContacterListView* MemberList() const { return fMembers; }
+    QLabel* lblMemberCount() const { return fMemberCount; }
+    QPlainTextEdit* TeamNotice() const { return fNotice; }
+    QWidget* ClientArea() const { return fClient; }
+    QToolButton* ShakeButton() const { return fShakeButton; }
+
+    // Why a close was answered: shown by the close question.
+    std::function<bool(const QString& question)> ConfirmClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildLayout();
+    void ShowModeControls();
+    void Reload();
+    void RichEdInputerChange();
+    void ShakeAnimationStep();
+    void ShowColoredNotice(const QString& color, const QString& text);
+    QString SenderName(const QString& login) const;
+    QDateTime TimeOf(double days) const;
+    void SendKey(QKeyEvent* key, bool* handled);
+    void PastePicture();
+    std::shared_ptr<TQuorvixTeam> Team() const;
+    void ApplyDestination(const QString& full);
+
+    ITalkingHost* fHost;
+    bool fTeamMode = false;
+    int fTeamID = 0;
+    QString fOwnerLogin;
+    QString fPeerLogin;
+    QString fDestText;
+    TColor fInputColor = 0;
+    int fMaxLength = 800;
+    uint32_t fLastSendTime = 0;
+    uint32_t fLastInputtingTime = 0;
+    uint32_t fLastShakeTime = 0;
+    bool fSentAny = false, fShakenAny = false, fInputtedAny = false;
+    bool fShownOnce = false;
+    bool fChangeAttached = true;
+    QTimer fClearInputting;
+    QTimer fShakeTimer;
+    int fShakeStepsLeft = 0;
+    int fShakeRounds = 0;
+    int fShakeLeft = 0;
+
+    QWidget* fClient = nullptr;
+    QWidget* fToolBar = nullptr;
+    QToolButton* fInviteButton = nullptr;
+    QToolButton* fTeamInviteButton = nullptr;
+    QToolButton* fTeamSettingsButton = nullptr;
+    QLabel* fDest = nullptr;
+    QWidget* fHintBar = nullptr;
+    QLabel* fHint = nullptr;
+    TChatDisplay* fDisplay = nullptr;
+    TQuorvixRichEdit* fInput = nullptr;
+    QLabel* fState = nullptr;
+    QToolButton* fFontButton = nullptr;
+    QToolButton* fFaceButton = nullptr;
+    QToolButton* fShakeButton = nullptr;
+    QToolButton* fHistoryButton = nullptr;
+    TQuorvixButton* fSend = nullptr;
+    TQuorvixButton* fClose = nullptr;
+    QToolButton* fSendStyle = nullptr;
+    QWidget* fPersonPanel = nullptr;
+    QLabel* fPeerPicture = nullptr;
+    QLabel* fOwnPicture = nullptr;
+    QWidget* fTeamPanel = nullptr;
+    QPlainTextEdit* fNotice = nullptr;
+    QLabel* fMemberCount = nullptr;
+    TQuorvixContacterListView* fMembers = nullptr;
+    QMenu* fMemberMenu = nullptr;
+    bool fClosingConfirmed = false;
+};

@@ -1,0 +1,374 @@
+// Sending, the send keys, pasted pictures, the typing notice and the nudge.
+#include "chat/talking/TalkingForm.h"
+
+#include "chat/display/ChatDisplay.h"
+#include "chat/talking/TalkingTiming.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/crypto/Md5.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/p2p/QuorvixPtoPBox.h"
+#include "engine/model/QuorvixUser.h"
+#include "platform/AnsiText.h"
+#include "platform/TickCount.h"
+#include "ui/controls/QuorvixRichEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontDialog>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTextDocument>
+
+namespace {
+
+constexpr int kInputMaxLength = 800;
+constexpr int kLongestMessage = kInputMaxLength + 64;
+constexpr int kPictureCodeLength = 38;
+constexpr int kPictureIndexBase = 10000;
+const QChar kObject(QChar::ObjectReplacementCharacter);
+
+bool IsBlankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
+
+QString TrimmedMessage(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && IsBlankOrControl(text.at(b)))
+        ++b;
+    while (e > b && IsBlankOrControl(text.at(e - 1)))
+        --e;
+    return text.mid(b, e - b);
+}
+
+}  // namespace
+
+int TTalkingForm::ComputeMessageLength() const
+{
+    QString text = TrimmedMessage(fInput->toPlainText());
+    text.remove(kObject);
+    int length = AnsiLength(text);
+    const TFaceLists& lists = fHost->Faces();
+    for (const TFaceInRichEdit& f : fInput->GetFaces()) {
+        if (f.FaceIndex >= 0 && f.FaceIndex < lists.SystemCount && f.FaceIndex < int(lists.Faces.size()))
+            length += AnsiLength(lists.Faces[std::size_t(f.FaceIndex)].ShortCut);
+        else
+            length += kPictureCodeLength;
+    }
+    return length;
+}
+
+void TTalkingForm::btSendClick()
+{
+    const TTalkingTiming& timing = TalkingTiming();
+    const uint32_t now = TickCount();
+    if (fSentAny && TickElapsed(fLastSendTime, now) < timing.SendInterval) {
+        ShowSendTooFastNotice();
+        return;
+    }
+    TQuorvixClient* c = fHost->Client();
+    if (!c)
+        return;
+    std::shared_ptr<TQuorvixUser> peer;
+    if (!fTeamMode) {
+        peer = c->FindUser(fPeerLogin);
+        if (!peer)
+            return;
+    }
+    if (ComputeMessageLength() > kLongestMessage) {
+        ShowNotice(QStringLiteral("发送消息内容超长，请分条发送！"));
+        fInput->setFocus();
+        return;
+    }
+
+    // Encode from a copy: the input keeps its faces until the message is sent.
+    const TFaceLists& lists = fHost->Faces();
+    QString text = fInput->toPlainText();
+    bool hasPicture = false;
+    const TIndexes faces = fInput->GetFaces();
+    for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
+        const int index = it->FaceIndex;
+        QString code;
+        if (index >= 0 && index < lists.SystemCount && index < int(lists.Faces.size())) {
+            code = lists.Faces[std::size_t(index)].ShortCut;
+        } else {
+            const TFace* face = nullptr;
+            if (index >= kPictureIndexBase && index - kPictureIndexBase < int(lists.Pictures.size()))
+                face = &lists.Pictures[std::size_t(index - kPictureIndexBase)];
+            else if (index >= 0 && index < int(lists.Faces.size()))
+                face = &lists.Faces[std::size_t(index)];
+            hasPicture = true;
+            code = face ? QStringLiteral("[IMG:") + face->MD5Code + QLatin1Char(']') : QString();
+        }
+        if (it->Position >= 0 && it->Position < text.size())
+            text.replace(it->Position, 1, code);
+    }
+    text = TrimmedMessage(text);
+    if (text.isEmpty()) {
+        fInput->setFocus();
+        return;
+    }
+    // Line breaks travel as the rich edit of the peers writes them.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+
+    if (!fTeamMode && hasPicture && peer->State != 1) {
+        // The input keeps the message with its faces, as other refusals do.
+        ShowNotice(QStringLiteral("对方不在线，不支持发送图片或自定义表情。"));
+        fInput->setFocus();
+        return;
+    }
+    const QString fontText = FontToString(InputFont(), true);
+    try {
+        if (fTeamMode)
+            c->SendTeamMessage(fTeamID, fontText, text);
+        else
+            peer->GetPtoPBox()->SendChatMessage(fontText, text);
+    } catch (const std::exception& e) {
+        ShowNotice(QString::fromUtf8(e.what()));
+        fInput->setFocus();
+        return;
+    }
+    {
+        const QSignalBlocker quiet(fInput);
+        fInput->clear();
+    }
+    fMaxLength = kInputMaxLength;
+    fInput->setFocus();
+    fLastSendTime = TickCount();
+    fSentAny = true;
+}
+
+void TTalkingForm::SendKey(QKeyEvent* key, bool* handled)
+{
+    if (key->key() == Qt::Key_V && (key->modifiers() & Qt::ControlModifier)) {
+        PastePicture();
+        return;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        const bool sends = fHost->Settings().CtrlEnterSendMessage ? ctrl : (!ctrl && !shift);
+        if (sends) {
+            btSendClick();
+            *handled = true;
+        }
+        return;
+    }
+    // No more characters once the input holds as much as a message may.
+    if (!key->text().isEmpty() && key->text().at(0).isPrint() && !fInput->textCursor().hasSelection() &&
+        fInput->toPlainText().size() >= fMaxLength)
+        *handled = true;
+}
+
+void TTalkingForm::PastePicture()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage() || data->hasText())
+        return;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    TQuorvixClient* c = fHost->Client();
+    if (image.isNull() || !c)
+        return;
+    try {
+        const QString folder = c->Settings().Folders().GetReceivedFacesFolder();
+        const QString temp = folder + QStringLiteral("SC%1.JPG").arg(TickCount());
+        if (!image.save(temp, "JPG", 90))
+            throw std::runtime_error("save");
+        QFile file(temp);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("read");
+        const QString md5 = Md5Hex(file.readAll());
+        file.close();
+        const QString final = folder + md5 + QStringLiteral(".JPG");
+        QFile::remove(final);
+        if (!QFile::rename(temp, final))
+            throw std::runtime_error("rename");
+        InsertPictureIntoInput(final);
+    } catch (const std::exception&) {
+        ShowNotice(QStringLiteral("粘贴的图片无法保存，请检查用户文件夹是否可写。"));
+    }
+}
+
+void TTalkingForm::InsertPictureIntoInput(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString md5 = Md5Hex(file.readAll());
+    TFaceLists& lists = fHost->Faces();
+    int index = -1;
+    for (std::size_t i = 0; i < lists.Pictures.size(); ++i)
+        if (lists.Pictures[i].MD5Code == md5)
+            index = int(i);
+    if (index < 0) {
+        TFace face;
+        face.FileName = fileName;
+        face.MD5Code = md5;
+        lists.Pictures.push_back(face);
+        index = int(lists.Pictures.size()) - 1;
+    }
+    fInput->InsertFace(fileName, kPictureIndexBase + index);
+}
+
+void TTalkingForm::InsertFaceIntoInput(int faceIndex)
+{
+    const TFaceLists& lists = fHost->Faces();
+    if (faceIndex < 0 || faceIndex >= int(lists.Faces.size()))
+        return;
+    try {
+        fInput->InsertFace(lists.Faces[std::size_t(faceIndex)].FileName, faceIndex);
+    } catch (const std::exception& e) {
+        ShowNotice(QString::fromUtf8(e.what()));
+    }
+}
+
+void TTalkingForm::RichEdInputerChange()
+{
+    if (fTeamMode || fPeerLogin.isEmpty())
+        return;
+    const int length = fInput->toPlainText().size();
+    const uint32_t now = TickCount();
+    TQuorvixClient* c = fHost->Client();
+    if (c && (length == 0 || !fInputtedAny || TickElapsed(fLastInputtingTime, now) > TalkingTiming().InputtingInterval)) {
+        const auto me = c->Myself();
+        const auto peer = c->FindUser(fPeerLogin);
+        if (me && me->State != 3 && peer) {
+            try {
+                peer->GetPtoPBox()->SendInputting(length > 0);
+                fLastInputtingTime = now;
+                fInputtedAny = true;
+            } catch (const std::exception&) {
+                // A typing notice that cannot go is not worth a word.
+            }
+        }
+    }
+    if (length == 0)
+        return;
+
+    // Shortcuts typed into the input become their faces.
+    {
+        const QSignalBlocker quiet(fInput);
+        const TFaceLists& lists = fHost->Faces();
+        for (std::size_t i = 0; i < lists.Faces.size(); ++i) {
+            const QString& shortcut = lists.Faces[i].ShortCut;
+            if (shortcut.isEmpty())
+                continue;
+            QTextCursor found = fInput->document()->find(shortcut, 0);
+            while (!found.isNull()) {
+                fInput->setTextCursor(found);
+                try {
+                    fInput->InsertFace(lists.Faces[i].FileName, int(i));
+                } catch (const std::exception&) {
+                    break;  // a missing face file leaves the shortcut as text
+                }
+                found = fInput->document()->find(shortcut, fInput->textCursor().position());
+            }
+        }
+    }
+    QString trimmed = TrimmedMessage(fInput->toPlainText());
+    const int r = kInputMaxLength - ComputeMessageLength();
+    fMaxLength = int(trimmed.size()) + std::max(r, 0);
+    fMaxLength = std::min(fMaxLength, kInputMaxLength);
+}
+
+void TTalkingForm::ShowInputting(bool inputting)
+{
+    if (!inputting) {
+        fState->clear();
+        fClearInputting.stop();
+        return;
+    }
+    TQuorvixClient* c = fHost->Client();
+    const auto peer = c ? c->FindUser(fPeerLogin) : nullptr;
+    const QString name = peer && !peer->GetShowName().isEmpty() ? peer->GetShowName() : fPeerLogin;
+    fState->setText(name + QStringLiteral(" 正在输入消息..."));
+    fClearInputting.start(TalkingTiming().InputtingShown);
+}
+
+void TTalkingForm::spbShakeWindowClick()
+{
+    const uint32_t now = TickCount();
+    if (fShakenAny && TickElapsed(fLastShakeTime, now) < TalkingTiming().ShakeInterval) {
+        ShowNotice(QStringLiteral("不支持频繁地给对方发送闪屏震动。"));
+        return;
+    }
+    TQuorvixClient* c = fHost->Client();
+    const auto peer = c ? c->FindUser(fPeerLogin) : nullptr;
+    if (!peer)
+        return;
+    if (peer->State == 0 || peer->State == 3) {
+        ShowNotice(QStringLiteral("不支持给状态为离线或隐身的联系人发送闪屏震动。"));
+        return;
+    }
+    fLastShakeTime = now;
+    fShakenAny = true;
+    ShakeWindow(true);
+    try {
+        peer->GetPtoPBox()->SendShakeWindow();
+    } catch (const std::exception& e) {
+        ShowNotice(QString::fromUtf8(e.what()));
+    }
+}
+
+void TTalkingForm::ShakeWindow(bool own)
+{
+    TQuorvixClient* c = fHost->Client();
+    const auto peer = c ? c->FindUser(fPeerLogin) : nullptr;
+    const QString name = peer && !peer->GetShowName().isEmpty() ? peer->GetShowName() : fPeerLogin;
+    ShowColoredNotice(ChatHtml::ShakeColor, own ? QStringLiteral("您给 ") + name + QStringLiteral(" 发送了一个闪屏震动。")
+                                                : name + QStringLiteral(" 给您") + QStringLiteral(" 发送了一个闪屏震动。"));
+    // A nudge during a running one adds only its notice.
+    if (fShakeStepsLeft > 0)
+        return;
+    fShakeLeft = x();
+    fShakeRounds = 2;
+    fShakeStepsLeft = 13;
+    fShakeTimer.start(TalkingTiming().ShakeStep);
+}
+
+void TTalkingForm::ShakeAnimationStep()
+{
+    if (fShakeStepsLeft <= 0) {
+        fShakeTimer.stop();
+        return;
+    }
+    const int n = --fShakeStepsLeft;
+    move(n % 2 ? fShakeLeft - n : fShakeLeft + n, y());
+    if (n > 0)
+        return;
+    move(fShakeLeft, y());
+    if (--fShakeRounds > 0) {
+        // The second shake after a pause.
+        fShakeTimer.stop();
+        fShakeStepsLeft = 13;
+        QTimer::singleShot(TalkingTiming().ShakePause, this, [this] { fShakeTimer.start(TalkingTiming().ShakeStep); });
+        return;
+    }
+    fShakeTimer.stop();
+}
+
+void TTalkingForm::SetInputFont(const TFontRec& font)
+{
+    fInputColor = font.Color;
+    fInput->setFont(ToQFont(font));
+    QPalette pal = fInput->palette();
+    pal.setColor(QPalette::Text, FontQColor(font));
+    fInput->setPalette(pal);
+    fInput->setTextColor(FontQColor(font));
+    fInput->setCurrentFont(ToQFont(font));
+}
+
+TFontRec TTalkingForm::InputFont() const { return FromQFont(fInput->font(), fInputColor); }
+
+void TTalkingForm::EditFontSetExecute()
+{
+    auto* dialog = new QFontDialog(fInput->font(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFontDialog::fontSelected, this, [this](const QFont& font) {
+        SetInputFont(FromQFont(font, fInputColor));
+        fHost->SetMessageFont(FontToString(InputFont(), true));
+    });
+    dialog->open();
+}

@@ -1,0 +1,285 @@
+// Team mode: the member list with name cards, invitations, the multi-person
+// conversation and the own name card.
+#include "chat/talking/TalkingForm.h"
+
+#include "chat/dialogs/MyInputBox.h"
+#include "chat/talking/TalkingForms.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+
+#include <QHash>
+#include <QLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <deque>
+#include <map>
+
+namespace {
+
+constexpr int kMaxNameCard = 50;
+const QString kConversationCaption = QStringLiteral("多人对话");
+
+// The engine has one team-creation result handler. Windows that create a
+// multi-person conversation are answered in the order they asked; a window
+// closed meanwhile loses its answer instead of passing it to another.
+struct TCreationQueue {
+    std::deque<QPointer<TTalkingForm>> Askers;
+    TQuorvixCreateTeamResultEvent Previous;
+};
+
+std::map<TQuorvixClient*, TCreationQueue>& CreationQueues()
+{
+    static std::map<TQuorvixClient*, TCreationQueue> queues;
+    return queues;
+}
+
+void AskForTeamCreation(TQuorvixClient* client, TTalkingForm* form)
+{
+    auto& queues = CreationQueues();
+    auto found = queues.find(client);
+    if (found == queues.end()) {
+        TCreationQueue& queue = queues[client];
+        queue.Previous = client->OnCreateTeamResult;
+        QObject::connect(client, &QObject::destroyed, [client] { CreationQueues().erase(client); });
+        client->OnCreateTeamResult = [client](QObject* sender, const QString& caption, bool created, int teamId,
+                                              const QString& cause) {
+            TCreationQueue& q = CreationQueues()[client];
+            if (caption != kConversationCaption || q.Askers.empty()) {
+                if (q.Previous)
+                    q.Previous(sender, caption, created, teamId, cause);
+                return;
+            }
+            const QPointer<TTalkingForm> asker = q.Askers.front();
+            q.Askers.pop_front();
+            if (asker)
+                asker->TeamCreated(created, teamId);
+        };
+        found = queues.find(client);
+    }
+    found->second.Askers.push_back(form);
+}
+
+// Member login (case-folded) -> name card, from the member records.
+QHash<QString, QString> NameCards(const TQuorvixTeam& team)
+{
+    QHash<QString, QString> cards;
+    for (const QString& record : team.MemberRecords.split(QLatin1Char('\n'))) {
+        const qsizetype at = record.indexOf(QLatin1Char('@'));
+        if (at > 0)
+            cards.insert(record.left(at).trimmed().toLower(), record.mid(at + 1).trimmed());
+    }
+    return cards;
+}
+
+}  // namespace
+
+void TTalkingForm::SetTeam(int teamId)
+{
+    fTeamMode = true;
+    fTeamID = teamId;
+    fPeerLogin.clear();
+    ShowModeControls();
+    ShowInputting(false);
+    const auto team = Team();
+    if (!team) {
+        const QString caption = QString::number(teamId) + QStringLiteral(" - 群对话");
+        SetCustomCaption(caption);
+        setWindowTitle(caption);
+        RefreshDestination();
+        return;
+    }
+    if (!fMembers) {
+        fMembers = new TQuorvixContacterListView(fTeamPanel);
+        fMembers->SetStyle(lsSmallHeadImage);
+        fMembers->SetCaptionStyle(csDisplayName);
+        fTeamPanel->layout()->addWidget(fMembers);
+        fMembers->ChangeColor(fHost->UIColor());
+        fMemberMenu = new QMenu(this);
+        QAction* talk = fMemberMenu->addAction(QStringLiteral("文字消息(&S)..."));
+        QAction* card = fMemberMenu->addAction(QStringLiteral("修改群名片"));
+        QAction* profile = fMemberMenu->addAction(QStringLiteral("查看资料(&T)..."));
+        connect(talk, &QAction::triggered, this, [this] {
+            for (int i = 0; i < fMembers->Items().Count(); ++i) {
+                TQuorvixContacterListItem* item = fMembers->Items().GetObject(i);
+                if (!item->GetSelected())
+                    continue;
+                TQuorvixClient* c = fHost->Client();
+                if (c && item->LoginName.compare(c->LoginName(), Qt::CaseInsensitive) == 0)
+                    ShowNotice(QStringLiteral("对不起，当前不支持和自己对话！"));
+                else
+                    OpenTalkingFormById(fHost, item->LoginName, true, false);
+                return;
+            }
+        });
+        connect(card, &QAction::triggered, this, &TTalkingForm::ModifyOwnNameCard);
+        connect(profile, &QAction::triggered, this, [this] {
+            for (int i = 0; i < fMembers->Items().Count(); ++i)
+                if (fMembers->Items().GetObject(i)->GetSelected()) {
+                    fHost->ShowUserInformation(fMembers->Items().Get(i));
+                    return;
+                }
+        });
+        connect(fMemberMenu, &QMenu::aboutToShow, this, [this, talk, card, profile] {
+            TQuorvixClient* c = fHost->Client();
+            TQuorvixContacterListItem* first = nullptr;
+            for (int i = 0; i < fMembers->Items().Count() && !first; ++i)
+                if (fMembers->Items().GetObject(i)->GetSelected())
+                    first = fMembers->Items().GetObject(i);
+            card->setVisible(first && c && first->LoginName.compare(c->LoginName(), Qt::CaseInsensitive) == 0);
+            talk->setVisible(fMembers->GetSelCount() == 1);
+            profile->setVisible(fMembers->GetSelCount() == 1);
+        });
+        fMembers->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(fMembers, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { fMemberMenu->popup(fMembers->mapToGlobal(p)); });
+    }
+    RefreshTeamMembers();
+    fNotice->setPlainText(team->CallBoard.trimmed());
+    RefreshDestination();
+}
+
+void TTalkingForm::RefreshTeamMembers()
+{
+    const auto team = Team();
+    TQuorvixClient* c = fHost->Client();
+    if (!team || !c || !fMembers)
+        return;
+    const QHash<QString, QString> cards = NameCards(*team);
+    QStringList logins;
+    for (const QString& line : team->Members.split(QLatin1Char('\n'))) {
+        const QString login = line.trimmed();
+        if (login.isEmpty())
+            continue;
+        const auto user = c->FindUser(login);
+        if (!user)
+            continue;
+        logins << login.toLower();
+        int index = fMembers->Items().IndexOf(login);
+        if (index < 0)
+            index = fMembers->Items().Add(login);
+        TQuorvixContacterListItem* item = fMembers->Items().GetObject(index);
+        item->IsTeamManeger = team->IsManager(login);
+        const QString card = cards.value(login.toLower());
+        const QString shown = user->GetShowName().trimmed().isEmpty() ? login : user->GetShowName();
+        item->SetDisplayName(card.isEmpty() ? shown : card);
+        item->SetWatchword(user->Watchword);
+        item->SetLoginState(TQuorvixLoginState(user->State));
+    }
+    for (int i = fMembers->Items().Count() - 1; i >= 0; --i)
+        if (!logins.contains(fMembers->Items().Get(i).toLower()))
+            fMembers->Items().Delete(i);
+    fMembers->RefreshItems();
+
+    QString caption = team->Caption.isEmpty() ? QString::number(team->TeamID) : team->Caption;
+    caption = team->Temporary ? kConversationCaption : caption + QStringLiteral(" - 群对话");
+    SetCustomCaption(caption);
+    setWindowTitle(caption);
+    int online = 0;
+    for (int i = 0; i < fMembers->Items().Count(); ++i) {
+        const int state = fMembers->Items().GetObject(i)->LoginState();
+        online += state != 0 && state != 3;
+    }
+    fMemberCount->setText(QStringLiteral("(%1/%2)").arg(online).arg(fMembers->Items().Count()));
+}
+
+void TTalkingForm::RefreshTeamMember(const TQuorvixUser& user)
+{
+    if (fMembers && fMembers->Items().IndexOf(user.LoginName) >= 0)
+        RefreshTeamMembers();
+}
+
+void TTalkingForm::Invite()
+{
+    if (RunningTaskCount() > 0) {
+        ShowNotice(QStringLiteral("当前窗口还有 %1 个未结束的任务！").arg(RunningTaskCount()));
+        return;
+    }
+    QPointer<TTalkingForm> self(this);
+    fHost->ChooseUsers(this, [self](const QStringList& chosen) {
+        if (self && !chosen.isEmpty())
+            self->InviteUsers(chosen);
+    });
+}
+
+void TTalkingForm::InviteUsers(const QStringList& chosen)
+{
+    TQuorvixClient* c = fHost->Client();
+    if (!c || chosen.isEmpty())
+        return;
+    auto addOnce = [](QStringList& list, const QString& login) {
+        for (const QString& l : list)
+            if (l.compare(login, Qt::CaseInsensitive) == 0)
+                return;
+        list << login;
+    };
+    const QString tooMany = QStringLiteral("群的成员人数不允许超过 %1 人！").arg(TQuorvixTeam::MaxTeamMembers);
+    try {
+        if (fTeamMode) {
+            const auto team = Team();
+            if (!team)
+                return;
+            // Only managers add members to a lasting team; anyone to a conversation.
+            if (!team->Temporary && !team->IsManager(c->LoginName())) {
+                ShowNotice(QStringLiteral("您没有添加成员的权限！"));
+                return;
+            }
+            QStringList list;
+            for (const QString& line : team->Members.split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty())
+                    addOnce(list, line.trimmed());
+            for (const QString& login : chosen)
+                addOnce(list, login);
+            if (list.size() > TQuorvixTeam::MaxTeamMembers) {
+                ShowNotice(tooMany);
+                return;
+            }
+            c->SetTeamMembers(fTeamID, list);
+            return;
+        }
+        QStringList list;
+        addOnce(list, c->LoginName());
+        addOnce(list, fPeerLogin);
+        for (const QString& login : chosen)
+            addOnce(list, login);
+        if (list.size() > TQuorvixTeam::MaxTeamMembers) {
+            ShowNotice(tooMany);
+            return;
+        }
+        AskForTeamCreation(c, this);
+        c->CreateTeam(kConversationCaption, QString(), QString(), list, true, 0);
+    } catch (const std::exception& e) {
+        ShowNotice(QString::fromUtf8(e.what()));
+    }
+}
+
+void TTalkingForm::TeamCreated(bool created, int teamId)
+{
+    if (created)
+        SetTeam(teamId);
+}
+
+void TTalkingForm::ModifyOwnNameCard()
+{
+    if (!fTeamMode)
+        return;
+    QPointer<TTalkingForm> self(this);
+    const int teamId = fTeamID;
+    MyInputBox(QStringLiteral("群名片"), QStringLiteral("请输入群名片名称："), QString(), kMaxNameCard,
+               [self, teamId](const QString& answer) {
+                   if (!self || answer.isEmpty())
+                       return;
+                   TQuorvixClient* c = self->Host()->Client();
+                   if (!c)
+                       return;
+                   try {
+                       c->ModifyRemarkTeamName(teamId, c->LoginName(), answer);
+                   } catch (const std::exception& e) {
+                       self->ShowNotice(QString::fromUtf8(e.what()));
+                   }
+               });
+}

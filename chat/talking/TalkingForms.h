@@ -1,0 +1,33 @@
+#pragma once
+// The registry of open chat windows, through which the main window finds or
+// opens the window of a contact or team. Several main windows may live in
+// one process (tests): every routine works on the windows of one host.
+#include <QString>
+#include <vector>
+
+class ITalkingHost;
+class TQuorvixTeam;
+class TQuorvixUser;
+class TTalkingForm;
+
+// Every open chat window of the process, in creation order.
+const std::vector<TTalkingForm*>& TalkingFormList();
+void RegisterTalkingForm(TTalkingForm* form);
+void UnregisterTalkingForm(TTalkingForm* form);
+
+int TalkingFormCount(ITalkingHost* host);
+void FreeAllTalkingForms(ITalkingHost* host);
+TTalkingForm* FindTalkingForm(ITalkingHost* host, const QString& login);
+TTalkingForm* FindTeamTalkingForm(ITalkingHost* host, int teamId);
+// Finds or creates the window; none while another open call runs.
+TTalkingForm* OpenTalkingFormById(ITalkingHost* host, const QString& login, bool inFront, bool intoBrowser = false);
+TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront);
+void PlaceAndShowTalkingForm(TTalkingForm* previous, TTalkingForm* form, bool inFront);
+void RefreshTalkingFormsForUser(ITalkingHost* host, const TQuorvixUser& user);
+void RefreshTeamTalkingForms(ITalkingHost* host, const TQuorvixTeam& team);
+// After a login state change: windows of another login are freed, the
+// others enabled or disabled.
+void EnableTalkingForms(ITalkingHost* host, bool enable);
+// The window most recently activated, or none.
+TTalkingForm* ActiveTalkingForm();
+void SetActiveTalkingForm(TTalkingForm* form);

@@ -1,0 +1,87 @@
+#pragma once
+// What a chat window needs of the main window: the engine, the face and
+// picture lists, the settings, the unread queues, the history store and the
+// companion browser. The main window implements it; the chat windows hold it
+// without owning it.
+#include "chat/display/Face.h"
+#include "platform/graphics/ColorChange.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TQuorvixClient;
+class TQuorvixMessage;
+class TQuorvixTeamMessage;
+class TQuorvixDBHistory;
+
+// The settings of the main window that chat windows read and change.
+struct TTalkingSettings {
+    bool CtrlEnterSendMessage = false;
+    bool AllowURL = true;
+    bool ShowHistoryInNewWindow = true;
+    bool AutoSaveMessage = true;
+    bool TalkingFormAlwaysOnTop = false;
+    QString MessageFont;  // font text of the user's chat font
+    // Chat window position and size (DefaultConfig.XML).
+    int TalkingFormLeft = 100, TalkingFormTop = 100, TalkingFormWidth = 560, TalkingFormHeight = 480;
+};
+
+// One entry of the main window's unread queue of a chat.
+struct TUnreadMessage {
+    std::shared_ptr<TQuorvixMessage> Message;          // one-to-one, or
+    std::shared_ptr<TQuorvixTeamMessage> TeamMessage;  // team
+    bool TimedOut = false;
+};
+
+class ITalkingHost {
+public:
+    virtual ~ITalkingHost() = default;
+
+    virtual TQuorvixClient* Client() = 0;
+    // The owner of the chat windows (the main window), may be null.
+    virtual QWidget* HostWindow() = 0;
+    virtual QString ProgramFolder() = 0;
+    // The main window's skin name; chat windows take it with "MainForm" removed.
+    virtual QString SkinName() = 0;
+    virtual TColor UIColor() = 0;
+    virtual TTalkingSettings& Settings() = 0;
+    virtual void SetCtrlEnterSendMessage(bool value) = 0;
+    virtual void SetMessageFont(const QString& fontText) = 0;
+    virtual void SetTalkingFormAlwaysOnTop(bool value) = 0;
+    virtual void SaveDefaultConfig() = 0;
+    // System faces, custom faces and the picture list.
+    virtual TFaceLists& Faces() = 0;
+
+    // The unread queue of a chat (key: login, or the team key): its length,
+    // and taking it out of the list.
+    virtual int UnreadCount(const QString& key) = 0;
+    virtual std::vector<TUnreadMessage> TakeUnread(const QString& key) = 0;
+    virtual void StopUserItemFlash(const QString& login) = 0;
+    virtual void StopTeamItemFlash(int teamId) = 0;
+
+    // The open history store of the logged-in user, null when none.
+    virtual TQuorvixDBHistory* History() = 0;
+
+    // Opens an address in the companion browser.
+    virtual void OpenInBrowser(const QString& url) = 0;
+    // The add-users picker: calls done with the chosen logins (none on cancel).
+    virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
+    // Shows the profile window of a login and the settings window of a team.
+    virtual void ShowUserInformation(const QString& login) = 0;
+    virtual void ShowTeamOptions(int teamId) = 0;
+    virtual void ShowMessagesManager(const QString& login, int teamId) = 0;
+
+    // "Today" for message headers (tests set it).
+    virtual QDate Today() { return QDate::currentDate(); }
+};
+
+// The unread-list key of a team chat.
+inline QString TeamUnreadKey(int teamId)
+{
+    return QStringLiteral("_____________________________________TeamMessage_") + QString::number(teamId);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The periods of the chat windows; tests shrink them.
+#include <cstdint>
+
+struct TTalkingTiming {
+    uint32_t SendInterval = 1000;        // shortest time between two sends
+    uint32_t InputtingInterval = 5000;   // typing notices while typing, at most this often
+    int InputtingShown = 5200;           // a received typing notice stays this long
+    uint32_t ShakeInterval = 10000;      // shortest time between two shakes
+    int ShakeStep = 20;                  // one step of the shake animation
+    int ShakePause = 450;                // between the two shakes of a nudge
+};
+
+// The one timing of all chat windows of the process.
+TTalkingTiming& TalkingTiming();

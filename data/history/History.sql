@@ -1,0 +1,34 @@
+-- Template of each user's message history; the messenger copies it to
+-- <user folder>/MessageHistory.DAT on first login. Texts in Message, Title,
+-- Content and Url are enciphered hex, so they are long text columns.
+PRAGMA user_version = 1;
+
+CREATE TABLE Messages (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,  -- never reused: the manager deletes by the IDs it holds
+    TeamID INTEGER NOT NULL DEFAULT -1,    -- -1 for a one-to-one message
+    Sender TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    Receiver TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+    SendDateTime REAL NOT NULL DEFAULT 0,  -- days since 1899-12-30, local time
+    Font TEXT NOT NULL DEFAULT '',
+    Message TEXT NOT NULL DEFAULT ''
+);
+-- Team pages, and both directions of a conversation, in ID order.
+CREATE INDEX MessagesByTeam ON Messages (TeamID, ID);
+CREATE INDEX MessagesBySender ON Messages (Sender, Receiver, ID);
+CREATE INDEX MessagesByReceiver ON Messages (Receiver, Sender, ID);
+
+CREATE TABLE SystemMessages (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    MessageID INTEGER NOT NULL DEFAULT 0,
+    MessageType INTEGER NOT NULL DEFAULT 0,   -- 0 broadcast, else advertisement
+    PositionType INTEGER NOT NULL DEFAULT 0,
+    "Left" INTEGER NOT NULL DEFAULT 0,
+    "Top" INTEGER NOT NULL DEFAULT 0,
+    Width INTEGER NOT NULL DEFAULT 0,
+    Height INTEGER NOT NULL DEFAULT 0,
+    Title TEXT NOT NULL DEFAULT '',
+    Content TEXT NOT NULL DEFAULT '',
+    Url TEXT NOT NULL DEFAULT '',
+    AutoCloseTime INTEGER NOT NULL DEFAULT 0,
+    SendDateTime REAL NOT NULL DEFAULT 0     -- when the row was written, local time
+);

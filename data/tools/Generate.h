@@ -1,0 +1,18 @@
+#pragma once
+// Parts of the installation-data generator (qx_datagen).
+#include <QString>
+
+constexpr int kHeadImageCount = 10;
+
+struct TDefaultFaceData {
+    const char* shortCut;  // ASCII; none contains another, none is ordinary text
+    const char* name;      // UTF-8
+    const char* file;      // relative to the program folder
+};
+constexpr int kDefaultFaceCount = 12;
+extern const TDefaultFaceData kDefaultFaces[kDefaultFaceCount];
+
+// Head images, default faces, the notice picture and the notice sounds.
+void WriteMedia(const QString& programFolder);
+// The settings templates, the failed-login record and the other-messenger links.
+void WriteTemplates(const QString& programFolder);

@@ -1,0 +1,104 @@
+#include "shell/config/DefaultConfig.h"
+
+#include "engine/settings/UserFolders.h"
+#include "shell/config/ConfigDocument.h"
+
+#include <QFile>
+#include <cmath>
+
+const QString TDefaultConfig::FileName = QStringLiteral("DefaultConfig.XML");
+const QString TDefaultConfig::HeadImagesFileName = QStringLiteral("HeadImagesConfig.XML");
+
+namespace {
+
+// Products round to the nearest integer, ties to even.
+int Scaled(int value, double factor)
+{
+    return int(std::nearbyint(value * factor));
+}
+
+}  // namespace
+
+TDefaultConfig::TDefaultConfig(const QString& programFolder) : fProgramFolder(programFolder)
+{
+    if (!fProgramFolder.endsWith(u'/'))
+        fProgramFolder += u'/';
+}
+
+void TDefaultConfig::LoadDefaultConfig(int screenWidth, const QSize& workArea)
+{
+    TConfigDocument file(TUserFolders::ResolvePath(fProgramFolder, FileName));
+    const TSection s = file.Root();
+    UIMainColor = s.Int(QStringLiteral("UIMainColor"));
+    // A missing skin name keeps the window's skin.
+    if (s.Has(QStringLiteral("SkinName")))
+        SkinName = s.Parent().firstChildElement(QStringLiteral("SkinName")).attribute(TSection::ValueAttr, SkinName);
+    ShowMainFormOnStart = s.Bool(QStringLiteral("ShowMainFormOnStart"));
+    FirstRun = s.Bool(QStringLiteral("FirstRun"));
+    MainFormWidth = s.Int(QStringLiteral("MainFormWidth"));
+    MainFormHeight = s.Int(QStringLiteral("MainFormHeight"));
+    if (FirstRun) {
+        MainFormLeft = screenWidth - MainFormWidth - 20;
+        MainFormTop = 96;
+    } else {
+        MainFormLeft = s.Int(QStringLiteral("MainFormLeft"));
+        MainFormTop = s.Int(QStringLiteral("MainFormTop"));
+    }
+    TalkingFormLeft = s.Int(QStringLiteral("TalkingFormLeft"));
+    TalkingFormTop = s.Int(QStringLiteral("TalkingFormTop"));
+    TalkingFormWidth = s.Int(QStringLiteral("TalkingFormWidth"));
+    TalkingFormHeight = s.Int(QStringLiteral("TalkingFormHeight"));
+    CorrectBounds(workArea);
+    AlwaysOnTop = s.Bool(QStringLiteral("AlwaysOnTop"));
+}
+
+void TDefaultConfig::CorrectBounds(const QSize& workArea)
+{
+    const int w = workArea.width(), h = workArea.height();
+    if (MainFormHeight <= 0)
+        MainFormHeight = Scaled(h, 0.8);
+    if (MainFormWidth <= 0)
+        MainFormWidth = 238;
+    if (MainFormLeft < 0 || MainFormLeft > w)
+        MainFormLeft = w - MainFormWidth;
+    if (MainFormTop < 0 || MainFormTop > h)
+        MainFormTop = 0;
+    if (TalkingFormHeight <= 0)
+        TalkingFormHeight = Scaled(h, 0.7);
+    if (TalkingFormWidth <= 0)
+        TalkingFormWidth = Scaled(w, 0.6);
+    if (TalkingFormLeft < 0 || TalkingFormLeft > w)
+        TalkingFormLeft = (w - TalkingFormWidth) / 2;
+    if (TalkingFormTop < 0 || TalkingFormTop > h)
+        TalkingFormTop = (h - TalkingFormHeight) / 2;
+}
+
+void TDefaultConfig::SaveDefaultConfig()
+{
+    TConfigDocument file(TUserFolders::ResolvePath(fProgramFolder, FileName));
+    TSection s = file.Root();
+    s.Update(QStringLiteral("SkinName"), SkinName);
+    s.Update(QStringLiteral("UIMainColor"), UIMainColor);
+    s.UpdateBool(QStringLiteral("AlwaysOnTop"), AlwaysOnTop);
+    s.UpdateBool(QStringLiteral("ShowMainFormOnStart"), ShowMainFormOnStart);
+    s.Update(QStringLiteral("MainFormLeft"), MainFormLeft);
+    s.Update(QStringLiteral("MainFormTop"), MainFormTop);
+    s.Update(QStringLiteral("MainFormWidth"), MainFormWidth);
+    s.Update(QStringLiteral("MainFormHeight"), MainFormHeight);
+    s.Update(QStringLiteral("TalkingFormLeft"), TalkingFormLeft);
+    s.Update(QStringLiteral("TalkingFormTop"), TalkingFormTop);
+    s.Update(QStringLiteral("TalkingFormWidth"), TalkingFormWidth);
+    s.Update(QStringLiteral("TalkingFormHeight"), TalkingFormHeight);
+    s.UpdateBool(QStringLiteral("FirstRun"), false);
+    file.Save();
+    FirstRun = false;
+}
+
+int TDefaultConfig::LoadHeadImagesConfig() const
+{
+    const QString fileName = TUserFolders::ResolvePath(fProgramFolder, HeadImagesFileName);
+    if (!QFile::exists(fileName))
+        return 0;
+    TConfigDocument file(fileName);
+    return file.Root().Int(QStringLiteral("ImagesCount"));
+}

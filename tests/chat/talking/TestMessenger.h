@@ -1,0 +1,105 @@
+#pragma once
+// Plays the main window's part for the chat windows of one engine: it hands
+// the engine's messages, typing notices, nudges and team changes to the open
+// windows or queues them as unread, and answers the window's questions.
+#include "chat/talking/TalkingForm.h"
+#include "chat/talking/TalkingForms.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/QuorvixTeam.h"
+
+#include <QHash>
+#include <QStringList>
+#include <map>
+
+class TTestMessenger : public ITalkingHost {
+public:
+    TTestMessenger(TQuorvixClient& client, const QString& programFolder)
+        : fClient(client), fProgramFolder(programFolder)
+    {
+        fSettings.MessageFont = QStringLiteral("\"宋体\", 9, [], [clBlack]");
+        auto oneToOne = [this](const std::shared_ptr<TQuorvixMessage>& m, bool sent, bool timedOut) {
+            const QString partner = sent ? m->ToLoginName : m->FromLoginName;
+            if (TTalkingForm* f = FindTalkingForm(this, partner))
+                f->AddMessage(*m, timedOut);
+            else
+                fUnread[partner.toLower()].push_back({m, nullptr, timedOut});
+        };
+        client.OnReceivedMessage = [oneToOne](QObject*, const auto& m) { oneToOne(m, false, false); };
+        client.OnSendedMessage = [oneToOne](QObject*, const auto& m) { oneToOne(m, true, false); };
+        client.OnSendMessageFailed = [oneToOne](QObject*, const auto& m) { oneToOne(m, true, true); };
+        auto team = [this](const std::shared_ptr<TQuorvixTeamMessage>& m, bool timedOut) {
+            if (TTalkingForm* f = FindTeamTalkingForm(this, m->TeamID))
+                f->AddTeamMessage(*m, timedOut);
+            else
+                fUnread[TeamUnreadKey(m->TeamID).toLower()].push_back({nullptr, m, timedOut});
+        };
+        client.OnReceivedTeamMessage = [team](QObject*, const auto& m) { team(m, false); };
+        client.OnSendedTeamMessage = [team](QObject*, const auto& m) { team(m, false); };
+        client.OnSendTeamMessageFailed = [team](QObject*, const auto& m) { team(m, true); };
+        client.OnInputting = [this](QObject*, const QString& login, bool inputting) {
+            if (TTalkingForm* f = FindTalkingForm(this, login))
+                f->ShowInputting(inputting);
+        };
+        client.OnShakeWindow = [this](QObject*, const QString& login) {
+            ++Shakes;
+            if (TTalkingForm* f = OpenTalkingFormById(this, login, true))
+                f->ShakeWindow(false);
+        };
+        auto teamChanged = [this](const std::shared_ptr<TQuorvixTeam>& t) {
+            if (t)
+                RefreshTeamTalkingForms(this, *t);
+        };
+        client.OnTeamInfoReady = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
+        client.OnJoinedTeam = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
+        client.OnTeamDisbanded = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
+        client.OnTeamQuitted = [teamChanged](QObject*, const auto& t, const QString&) { teamChanged(t); };
+        client.OnModifyRemarkTeamNameResult = [this](QObject*, int id, const QString&, const QString&, uint8_t) {
+            if (const auto t = fClient.FindTeam(id))
+                RefreshTeamTalkingForms(this, *t);
+        };
+    }
+    ~TTestMessenger() override { FreeAllTalkingForms(this); }
+
+    TQuorvixClient* Client() override { return &fClient; }
+    QWidget* HostWindow() override { return nullptr; }
+    QString ProgramFolder() override { return fProgramFolder; }
+    QString SkinName() override { return QStringLiteral("qxMainForm"); }
+    TColor UIColor() override { return 0xC08040; }
+    TTalkingSettings& Settings() override { return fSettings; }
+    void SetCtrlEnterSendMessage(bool value) override { fSettings.CtrlEnterSendMessage = value; }
+    void SetMessageFont(const QString& fontText) override { fSettings.MessageFont = fontText; }
+    void SetTalkingFormAlwaysOnTop(bool value) override { fSettings.TalkingFormAlwaysOnTop = value; }
+    void SaveDefaultConfig() override { ++ConfigSaves; }
+    TFaceLists& Faces() override { return fFaces; }
+    int UnreadCount(const QString& key) override { return int(fUnread[key.toLower()].size()); }
+    std::vector<TUnreadMessage> TakeUnread(const QString& key) override
+    {
+        auto found = fUnread.find(key.toLower());
+        if (found == fUnread.end())
+            return {};
+        std::vector<TUnreadMessage> queue = std::move(found->second);
+        fUnread.erase(found);
+        return queue;
+    }
+    void StopUserItemFlash(const QString& login) override { Flashes << login; }
+    void StopTeamItemFlash(int teamId) override { Flashes << QString::number(teamId); }
+    TQuorvixDBHistory* History() override { return nullptr; }
+    void OpenInBrowser(const QString& url) override { BrowserUrls << url; }
+    void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done(Chosen); }
+    void ShowUserInformation(const QString& login) override { Profiles << login; }
+    void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
+    void ShowMessagesManager(const QString&, int) override {}
+    QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
+
+    TQuorvixClient& fClient;
+    QString fProgramFolder;
+    TTalkingSettings fSettings;
+    TFaceLists fFaces;
+    std::map<QString, std::vector<TUnreadMessage>> fUnread;
+    QStringList BrowserUrls, Profiles, Flashes;
+    QStringList Chosen;  // what the user picker answers
+    QDate TodayValue;
+    int Shakes = 0;
+    int ConfigSaves = 0;
+};

@@ -1,0 +1,164 @@
+// The chat window as a user uses it, between messengers over the stand-in.
+#include "TalkingFixture.h"
+
+#include "chat/text/FontText.h"
+#include "ui/controls/QuorvixRichEdit.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include "ui/controls/QuorvixButton.h"
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+TFontRec SongBoldRed12()
+{
+    TFontRec f;
+    f.Name = QStringLiteral("宋体");
+    f.Size = 12;
+    f.Style = fsBold;
+    f.Color = 0x0000FF;  // red
+    return f;
+}
+
+}  // namespace
+
+TEST_F(TalkingTest, MessageWithMarkupAndFaceReachesThePeerWindowFromTheUnreadQueue)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_NE(toB, nullptr);
+    EXPECT_EQ(OpenTalkingFormById(&a, QStringLiteral("BOB"), true), toB);  // one window per login, any case
+    EXPECT_EQ(toB->DestinationText(), QStringLiteral("发送至: B (在线)"));
+    ASSERT_TRUE(WaitLoaded(toB));
+
+    toB->SetInputFont(SongBoldRed12());
+    toB->RichEdInputer()->setFocus();
+    QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("x<b>& /wx y"));
+    ASSERT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);  // the shortcut became its face
+    QTest::keyClick(toB->RichEdInputer(), Qt::Key_Return);
+    EXPECT_TRUE(toB->RichEdInputer()->toPlainText().isEmpty());
+
+    // B has no window yet: the message waits as unread, then the window shows it.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.UnreadCount(QStringLiteral("alice")) == 1; }));
+    TTalkingForm* toA = OpenTalkingFormById(&b, QStringLiteral("alice"), true);
+    ASSERT_NE(toA, nullptr);
+    EXPECT_EQ(b.UnreadCount(QStringLiteral("alice")), 0);
+    EXPECT_TRUE(b.Flashes.contains(QStringLiteral("alice")));
+    ASSERT_TRUE(BodyContains(toA, QStringLiteral("x<b>&")));
+
+    const QString header = Eval(toA, QStringLiteral("document.body.children[0].style.color")).toString();
+    EXPECT_EQ(header, QStringLiteral("rgb(4, 130, 67)"));  // #048243
+    EXPECT_TRUE(Eval(toA, QStringLiteral("document.body.children[0].textContent"))
+                    .toString()
+                    .startsWith(QStringLiteral("A") + QChar(0xA0)));
+    const QVariantList style = Eval(toA, QStringLiteral("(function(){var s=document.body.children[1].style;"
+                                                        "return [s.fontFamily,s.color,s.fontSize,s.fontWeight];})()"))
+                                   .toList();
+    ASSERT_EQ(style.size(), 4);
+    EXPECT_EQ(style[0].toString(), QStringLiteral("宋体"));
+    EXPECT_EQ(style[1].toString(), QStringLiteral("rgb(255, 0, 0)"));
+    EXPECT_EQ(style[2].toString(), QStringLiteral("12pt"));
+    EXPECT_EQ(style[3].toString(), QStringLiteral("bold"));
+    const QString img = Eval(toA, QStringLiteral("document.body.children[1].querySelector('img').getAttribute('src')")).toString();
+    EXPECT_EQ(QUrl(img).toLocalFile(), fFaceFile);
+    // The markup is text, not elements.
+    EXPECT_EQ(Eval(toA, QStringLiteral("document.body.children[1].querySelectorAll('b').length")).toInt(), 0);
+
+    // A's own copy has the own colour.
+    ASSERT_TRUE(BodyContains(toB, QStringLiteral("x<b>&")));
+    EXPECT_EQ(Eval(toB, QStringLiteral("document.body.children[0].style.color")).toString(),
+              QStringLiteral("rgb(12, 12, 254)"));  // #0C0CFE
+}
+
+TEST_F(TalkingTest, TypingNoticeShowsOnThePeerLineAndGoesAway)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+    ASSERT_TRUE(SeesOnline(b, {QStringLiteral("alice")}));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    TTalkingForm* toA = OpenTalkingFormById(&b, QStringLiteral("alice"), true);
+    ASSERT_TRUE(toB && toA);
+
+    QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("h"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toA->lblState()->text() == QStringLiteral("A 正在输入消息..."); }));
+    // Gone once the shown time has passed without another notice.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return toA->lblState()->text().isEmpty(); }, 5000));
+
+    // Emptying the input says "not typing" at once.
+    QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("i"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !toA->lblState()->text().isEmpty(); }));
+    toB->RichEdInputer()->clear();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return toA->lblState()->text().isEmpty(); }, 400));
+}
+
+TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_TRUE(WaitLoaded(toB));
+
+    const QPoint home = toB->pos();
+    QTest::mouseClick(toB->ShakeButton(), Qt::LeftButton);
+    EXPECT_TRUE(toB->Shaking());
+    ASSERT_TRUE(BodyContains(toB, QStringLiteral("您给 B 发送了一个闪屏震动。")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.Shakes == 1; }));
+    TTalkingForm* toA = FindTalkingForm(&b, QStringLiteral("alice"));
+    ASSERT_NE(toA, nullptr);  // the nudge opened the window
+    EXPECT_TRUE(BodyContains(toA, QStringLiteral("A 给您 发送了一个闪屏震动。")));
+
+    // A second within the interval is refused with a notice.
+    QTest::mouseClick(toB->ShakeButton(), Qt::LeftButton);
+    EXPECT_TRUE(BodyContains(toB, QStringLiteral("不支持频繁地给对方发送闪屏震动。")));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !toB->Shaking(); }));
+    EXPECT_EQ(toB->pos(), home);
+    EXPECT_EQ(b.Shakes, 1);
+
+    // A burst arriving during an animation adds notices, not nested shakes.
+    toA->ShakeWindow(false);
+    toA->ShakeWindow(false);
+    EXPECT_TRUE(toA->Shaking());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !toA->Shaking(); }));
+}
+
+TEST_F(TalkingTest, RefusalsKeepTheInput)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_TRUE(WaitLoaded(toB));
+
+    QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("one"));
+    QTest::mouseClick(toB->btSend(), Qt::LeftButton);
+    QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("two"));
+    QTest::mouseClick(toB->btSend(), Qt::LeftButton);
+    EXPECT_TRUE(BodyContains(toB, QStringLiteral("抱歉，您发送消息的速度太快了！")));
+    EXPECT_EQ(toB->RichEdInputer()->toPlainText(), QStringLiteral("two"));
+
+    // 789 characters and two pictures count 865: too long, input kept.
+    toB->RichEdInputer()->setPlainText(QString(789, QLatin1Char('x')));
+    toB->RichEdInputer()->moveCursor(QTextCursor::End);
+    const QString pic = fTemp.path() + QStringLiteral("/pic.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(pic));
+    toB->InsertPictureIntoInput(pic);
+    image.fill(Qt::green);
+    const QString pic2 = fTemp.path() + QStringLiteral("/pic2.png");
+    ASSERT_TRUE(image.save(pic2));
+    toB->InsertPictureIntoInput(pic2);
+    EXPECT_EQ(toB->ComputeMessageLength(), 865);
+    TalkingTiming().SendInterval = 0;  // the too-fast rule is done with
+    QTest::mouseClick(toB->btSend(), Qt::LeftButton);
+    EXPECT_TRUE(BodyContains(toB, QStringLiteral("发送消息内容超长，请分条发送！")));
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 2u);
+    EXPECT_EQ(toB->RichEdInputer()->toPlainText().size(), 791);
+}
