@@ -106,10 +106,8 @@ TQuorvixPtoPBox::~TQuorvixPtoPBox()
         CloseUDP();
         if (AcceptedLink && AcceptedLink->Box == this)
             AcceptedLink->Box = nullptr;
-        if (TCPLink) {
-            TCPLink->OnRead = nullptr;
-            TCPLink->OnDisconnect = nullptr;
-        }
+        fTCPLinkRaw = nullptr;
+        RetireLink(std::move(TCPLink));
     }
 }
 
@@ -130,13 +128,10 @@ void TQuorvixPtoPBox::Destroy()
     // The connect thread holds the channel, so it never reads a freed one;
     // it is told to stop and its connection under way is ended.
     StopTryConnect();
-    if (TCPLink) {
-        TCPLink->OnRead = nullptr;
-        TCPLink->OnDisconnect = nullptr;
-        TCPLink->Disconnect();
-        fTCPLinkRaw = nullptr;
-        TCPLink.reset();
-    }
+    // Its receive thread may be inside OnRead: the link is closed (and that
+    // thread joined) before its handlers go.
+    fTCPLinkRaw = nullptr;
+    RetireLink(std::move(TCPLink));
     OnLinkChange = nullptr;
 }
 
