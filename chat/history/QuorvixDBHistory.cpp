@@ -26,18 +26,6 @@ QVariant Text(const QString& s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
-// Where clause of one conversation: a team's rows, or both directions
-// between A and B.
-TSqlStatement ConversationWhere(int TeamID, const QString& A, const QString& B)
-{
-    TSqlStatement w{QStringLiteral("TeamID=?"), {TeamID}};
-    if (TeamID <= 0) {
-        w.Text += QStringLiteral(" AND ((Sender=? AND Receiver=?) OR (Receiver=? AND Sender=?))");
-        w.Bindings << Text(A) << Text(B) << Text(A) << Text(B);
-    }
-    return w;
-}
-
 struct MessageColumns {
     int ID, TeamID, Sender, Receiver, SendDateTime, Font, Message;
     explicit MessageColumns(const QSqlRecord& r)
@@ -52,6 +40,20 @@ struct MessageColumns {
 std::atomic<int> gConnectionCount{0};
 
 }  // namespace
+
+TSqlStatement TQuorvixDBHistory::ConversationWhere(int TeamID, const QString& A, const QString& B)
+{
+    TSqlStatement w{QStringLiteral("TeamID=?"), {TeamID}};
+    if (TeamID <= 0) {
+        // Sender A and Receiver B or the other way round, as the pair of
+        // logins folded like NOCASE, smaller first: one range of the pair
+        // index holds both directions in ID order.
+        w.Text += QStringLiteral(" AND min(lower(Sender),lower(Receiver))=min(lower(?),lower(?))"
+                                 " AND max(lower(Sender),lower(Receiver))=max(lower(?),lower(?))");
+        w.Bindings << Text(A) << Text(B) << Text(A) << Text(B);
+    }
+    return w;
+}
 
 TQuorvixDBHistory::TQuorvixDBHistory(std::function<QString()> currentLogin)
     : fCurrentLogin(std::move(currentLogin)),

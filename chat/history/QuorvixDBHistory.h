@@ -31,6 +31,8 @@ public:
     const QString& DatabaseFile() const { return fDatabaseFile; }
     const QString& HistoryKey() const { return fHistoryKey; }
     bool IsOpen() const;
+    // The store's own named connection (one per store).
+    const QSqlDatabase& Connection() const { return fConnection; }
 
     // Where failures to decipher a row are logged (Logs.txt); the program
     // folder when empty.
@@ -75,6 +77,11 @@ public:
     // when page is outside 1..pages or size below 1.
     static TSqlStatement BuildPageSQL(const TSqlStatement& where, const QString& table, int total, int pages,
                                       int page, int size);
+
+    // Where clause of a conversation: a team's rows (TeamID above 0), or the
+    // one-to-one rows between A and B in either direction, logins compared
+    // without ASCII case.
+    static TSqlStatement ConversationWhere(int TeamID, const QString& A, const QString& B);
 
     // The key of a login: the last 8 digits of the MD5 of its upper-case form.
     static QString HistoryKeyOf(const QString& login);

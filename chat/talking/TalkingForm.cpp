@@ -553,15 +553,15 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    event->ignore();
     TQuorvixClient* c = fHost->Client();
     const bool creator = c && team->Creator.compare(c->LoginName(), Qt::CaseInsensitive) == 0;
     const QString question = creator ? QStringLiteral("关闭对话窗口将解散此临时群，确定关闭吗？")
                                      : QStringLiteral("关闭对话窗口将退出此临时群，确定关闭吗？");
     const int teamId = fTeamID;
-    auto answer = [this, creator, teamId](bool ok) {
+    // Disbands or quits on OK; the window then closes.
+    auto leave = [this, creator, teamId](bool ok) {
         if (!ok)
-            return;
+            return false;
         TQuorvixClient* c = fHost->Client();
         try {
             if (c && creator)
@@ -572,12 +572,18 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
             // Closing goes on: the server drops a temporary team without members anyway.
         }
         fClosingConfirmed = true;
-        close();
+        StopAllTasks();
+        return true;
     };
     if (ConfirmClose) {
-        answer(ConfirmClose(question));
+        event->setAccepted(leave(ConfirmClose(question)));
         return;
     }
+    event->ignore();
+    auto answer = [this, leave](bool ok) {
+        if (leave(ok))
+            close();
+    };
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("提示"), question,
                                 QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

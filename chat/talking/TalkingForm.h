@@ -98,8 +98,11 @@ public:
     QPlainTextEdit* TeamNotice() const { return fNotice; }
     QWidget* ClientArea() const { return fClient; }
     QToolButton* ShakeButton() const { return fShakeButton; }
+    QToolButton* InviteButton() const { return fInviteButton; }
+    QToolButton* TeamInviteButton() const { return fTeamInviteButton; }
 
-    // Why a close was answered: shown by the close question.
+    // Answers the close question of a multi-person conversation at once;
+    // when unset a message box asks.
     std::function<bool(const QString& question)> ConfirmClose;
 
 protected:

@@ -67,8 +67,9 @@ public:
     // The open history store of the logged-in user, null when none.
     virtual TQuorvixDBHistory* History() = 0;
 
-    // Opens an address in the companion browser.
-    virtual void OpenInBrowser(const QString& url) = 0;
+    // Opens an address in the companion browser: copy-data 9030 to a running
+    // browser, else the browser is started with it.
+    virtual void OpenInBrowser(const QString& url);
     // The add-users picker: calls done with the chosen logins (none on cancel).
     virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
     // Shows the profile window of a login and the settings window of a team.

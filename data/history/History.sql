@@ -12,10 +12,12 @@ CREATE TABLE Messages (
     Font TEXT NOT NULL DEFAULT '',
     Message TEXT NOT NULL DEFAULT ''
 );
--- Team pages, and both directions of a conversation, in ID order.
-CREATE INDEX MessagesByTeam ON Messages (TeamID, ID);
-CREATE INDEX MessagesBySender ON Messages (Sender, Receiver, ID);
-CREATE INDEX MessagesByReceiver ON Messages (Receiver, Sender, ID);
+-- Team pages in ID order (SendDateTime carried so counting needs no rows).
+CREATE INDEX MessagesByTeam ON Messages (TeamID, ID, SendDateTime);
+-- Both directions of a one-to-one conversation as one range in ID order: the
+-- pair of logins, folded as NOCASE folds them, smaller first.
+CREATE INDEX MessagesByPair ON Messages (TeamID, min(lower(Sender), lower(Receiver)),
+                                         max(lower(Sender), lower(Receiver)), ID, SendDateTime);
 
 CREATE TABLE SystemMessages (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,

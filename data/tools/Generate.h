@@ -1,5 +1,6 @@
 #pragma once
 // Parts of the installation-data generator (qx_datagen).
+#include <QByteArray>
 #include <QString>
 
 constexpr int kHeadImageCount = 10;
@@ -11,6 +12,9 @@ struct TDefaultFaceData {
 };
 constexpr int kDefaultFaceCount = 12;
 extern const TDefaultFaceData kDefaultFaces[kDefaultFaceCount];
+
+// Writes bytes to path (its folder made); ends the generator on failure.
+void WriteFileOrDie(const QString& path, const QByteArray& bytes);
 
 // Head images, default faces, the notice picture and the notice sounds.
 void WriteMedia(const QString& programFolder);

@@ -18,16 +18,6 @@ namespace {
 
 const QRgb kTransparent = qRgb(255, 0, 255);
 
-void WriteOrDie(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
 void PutLe16(QByteArray& out, int v)
 {
     out.append(char(v & 0xFF));
@@ -171,7 +161,7 @@ void WriteHeadImages(const QString& folder)
         g.setBrush(QColor(190, 60, 60));
         g.drawRect(18, 21, 4, 1);
         g.end();
-        WriteOrDie(QStringLiteral("%1/%2.gif").arg(folder).arg(n), EncodeGif(img));
+        WriteFileOrDie(QStringLiteral("%1/%2.gif").arg(folder).arg(n), EncodeGif(img));
     }
 }
 
@@ -265,7 +255,7 @@ void WriteFaces(const QString& programFolder)
         QPainter g(&img);
         DrawFace(g, i);
         g.end();
-        WriteOrDie(programFolder + u'/' + QLatin1String(kDefaultFaces[i].file), EncodeGif(img));
+        WriteFileOrDie(programFolder + u'/' + QLatin1String(kDefaultFaces[i].file), EncodeGif(img));
     }
 }
 
@@ -332,10 +322,10 @@ QByteArray SynthesiseWav(std::initializer_list<Note> notes)
 
 void WriteSounds(const QString& folder)
 {
-    WriteOrDie(folder + QStringLiteral("/Online.wav"), SynthesiseWav({{660, 90}, {880, 140}}));
-    WriteOrDie(folder + QStringLiteral("/Offline.wav"), SynthesiseWav({{880, 90}, {587, 160}}));
-    WriteOrDie(folder + QStringLiteral("/Message.wav"), SynthesiseWav({{988, 70}, {988, 70}}));
-    WriteOrDie(folder + QStringLiteral("/SystemMessage.wav"), SynthesiseWav({{523, 90}, {659, 90}, {784, 160}}));
+    WriteFileOrDie(folder + QStringLiteral("/Online.wav"), SynthesiseWav({{660, 90}, {880, 140}}));
+    WriteFileOrDie(folder + QStringLiteral("/Offline.wav"), SynthesiseWav({{880, 90}, {587, 160}}));
+    WriteFileOrDie(folder + QStringLiteral("/Message.wav"), SynthesiseWav({{988, 70}, {988, 70}}));
+    WriteFileOrDie(folder + QStringLiteral("/SystemMessage.wav"), SynthesiseWav({{523, 90}, {659, 90}, {784, 160}}));
 }
 
 }  // namespace

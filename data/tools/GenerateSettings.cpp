@@ -22,16 +22,7 @@ const TDefaultFaceData kDefaultFaces[kDefaultFaceCount] = {
     {"/:sj", "睡觉", "Faces/09.gif"}, {"/:ax", "爱心", "Faces/10.gif"}, {"/:mg", "玫瑰", "Faces/11.gif"},
 };
 
-namespace {
-
-// Main colour of a fresh installation (0x00BBGGRR): the blue of the default skin.
-const char* const kMainColor = "12480050";
-const char* const kMainSkin = "qxMainForm";
-// Ctrl+Alt+Z and Ctrl+Alt+A as 16-bit shortcut codes (0x4000 Ctrl, 0x8000 Alt).
-const int kViewMsgHotKey = 0xC000 | 'Z';
-const int kScreenHotKey = 0xC000 | 'A';
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
+void WriteFileOrDie(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -40,6 +31,15 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
         std::exit(1);
     }
 }
+
+namespace {
+
+// Main colour of a fresh installation (0x00BBGGRR): the blue of the default skin.
+const char* const kMainColor = "12480050";
+const char* const kMainSkin = "qxMainForm";
+// Ctrl+Alt+Z and Ctrl+Alt+A as 16-bit shortcut codes (0x4000 Ctrl, 0x8000 Alt).
+const int kViewMsgHotKey = 0xC000 | 'Z';
+const int kScreenHotKey = 0xC000 | 'A';
 
 // body: the document element and its children, without declaration.
 void WriteXml(const QString& path, const QString& body)
@@ -51,7 +51,7 @@ void WriteXml(const QString& path, const QString& body)
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error));
         std::exit(1);
     }
-    WriteBytes(path, SaveXmlBytes(doc));
+    WriteFileOrDie(path, SaveXmlBytes(doc));
 }
 
 QString Value(const char* element, const QString& value)
@@ -170,10 +170,10 @@ void WriteTemplates(const QString& dir)
     WriteEngineFiles(dir);
 
     // The failed-login record of a fresh installation: the sentinel alone.
-    WriteBytes(dir + u'/' + TLoginRecord::FileName, TLoginRecord::InitialRecord());
+    WriteFileOrDie(dir + u'/' + TLoginRecord::FileName, TLoginRecord::InitialRecord());
 
     // Links to other messengers' registered protocol handlers or pages.
-    WriteBytes(dir + QStringLiteral("/OtherIMProtocl.ini"),
+    WriteFileOrDie(dir + QStringLiteral("/OtherIMProtocl.ini"),
                ToAnsi(QStringLiteral("[IMs]\r\nQQ=tencent://message/?uin=%s\r\n"
                                      "MSN=msnim:chat?contact=%s\r\n"
                                      "AliW=aliim:sendmsg?touid=%s\r\n")));

@@ -52,27 +52,28 @@ QString TLoginRecord::RecordFile() const
     return TUserFolders::ResolvePath(fProgramFolder, FileName);
 }
 
-QString TLoginRecord::Cipher(const QString& plain) const
+// Runs one cipher step; a library failure becomes the record's error.
+QString TLoginRecord::Guarded(const std::function<QString(const QString&)>& step, const QString& text,
+                              const QString& what) const
 {
     try {
-        return Encrypt(plain);
+        return step(text);
     } catch (const ESettingsError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ESettingsError(QStringLiteral("无法加密登录记录：%1").arg(QString::fromUtf8(e.what())), RecordFile());
+        throw ESettingsError(QStringLiteral("登录记录 %1 %2：%3").arg(RecordFile(), what, QString::fromUtf8(e.what())),
+                             RecordFile());
     }
+}
+
+QString TLoginRecord::Cipher(const QString& plain) const
+{
+    return Guarded(Encrypt, plain, QStringLiteral("无法加密"));
 }
 
 QString TLoginRecord::Plain(const QString& cipher) const
 {
-    try {
-        return Decrypt(cipher);
-    } catch (const ESettingsError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ESettingsError(QStringLiteral("登录记录 %1 无法解密：%2").arg(RecordFile(), QString::fromUtf8(e.what())),
-                             RecordFile());
-    }
+    return Guarded(Decrypt, cipher, QStringLiteral("无法解密"));
 }
 
 QString TLoginRecord::TodayText() const

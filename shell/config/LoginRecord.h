@@ -43,6 +43,8 @@ public:
     QString RecordFile() const;
 
 private:
+    QString Guarded(const std::function<QString(const QString&)>& step, const QString& text,
+                    const QString& what) const;
     QString Cipher(const QString& plain) const;
     QString Plain(const QString& cipher) const;
     QString TodayText() const;

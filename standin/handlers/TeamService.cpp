@@ -195,7 +195,8 @@ void TTeamService::SetMembers(TStandinSession& s, TPacketReader& body)
     const int32_t id = body.ReadInteger();
     const QStringList wanted = Lines(body.ReadTextToEnd());
     const auto team = fStore.Find(id);
-    if (!team || !fStore.IsManager(id, s.LoginName))
+    // Any member may invite into a multi-person conversation; lasting teams take managers only.
+    if (!team || !(fStore.IsManager(id, s.LoginName) || (team->Temporary && fStore.IsMember(id, s.LoginName))))
         return;
     // The creator always stays; logins without an account cannot be members.
     QStringList members{team->Creator};

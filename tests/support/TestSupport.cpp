@@ -28,6 +28,18 @@ QString FixturePath(const QString& relative)
     return QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/") + relative;
 }
 
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 quint16 FreeTcpPort()
 {
     QTcpServer s;

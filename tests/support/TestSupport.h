@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: waiting on a condition with a deadline (never a
 // fixed sleep), temporary folders, fixture paths and free loopback ports.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,11 @@ QString FixturePath(const QString& relative);
 
 // Writes size random bytes to path (its folder is made); returns whether it could.
 bool MakeRandomFile(const QString& path, qint64 size);
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Replaces the file's content; false when it cannot be written.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // A loopback TCP port that was free a moment ago.
 quint16 FreeTcpPort();

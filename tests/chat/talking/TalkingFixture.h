@@ -37,6 +37,10 @@ protected:
         ASSERT_TRUE(fTemp.isValid());
         qputenv("XDG_CONFIG_HOME", (fTemp.path() + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_DATA_HOME", (fTemp.path() + QStringLiteral("/data")).toUtf8());
+        const QString runtime = fTemp.path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         TQuorvixPtoPBox::LocalAddressList = [] { return QStringLiteral("127.0.0.1"); };
         TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
         TalkingTiming() = TTalkingTiming();
@@ -55,7 +59,8 @@ protected:
         fContactService = std::make_unique<TContactService>(*fServer, *fLogin, *fStore, *fContacts);
         fTeams = std::make_unique<TTeamService>(*fServer, *fStore, *fLogin);
         ASSERT_TRUE(fServer->Listen(0));
-        const std::pair<const char*, const char*> people[] = {{"alice", "A"}, {"bob", "B"}, {"carol", "C"}};
+        const std::pair<const char*, const char*> people[] = {
+            {"alice", "A"}, {"bob", "B"}, {"carol", "C"}, {"mallory", "<img src=x onerror=\"window.pwned=1\">"}};
         for (const auto& [login, name] : people) {
             TAccountStore::Account a;
             a.Login = QString::fromLatin1(login);

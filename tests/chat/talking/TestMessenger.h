@@ -4,10 +4,13 @@
 // windows or queues them as unread, and answers the window's questions.
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingForms.h"
+#include "chat/history/QuorvixDBHistory.h"
+#include "engine/settings/ClientSettings.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <map>
@@ -18,7 +21,15 @@ public:
         : fClient(client), fProgramFolder(programFolder)
     {
         fSettings.MessageFont = QStringLiteral("\"宋体\", 9, [], [clBlack]");
+        // The history store of the user, as the main window opens it after login.
+        const QString file = client.Settings().Folders().GetUserFolder() + QStringLiteral("MessageHistory.DAT");
+        if (!QFile::exists(file))
+            QFile::copy(QStringLiteral(QX_HISTORY_TEMPLATE), file);
+        fHistory = std::make_unique<TQuorvixDBHistory>(client);
+        fHistory->Open(file);
         auto oneToOne = [this](const std::shared_ptr<TQuorvixMessage>& m, bool sent, bool timedOut) {
+            if (fSettings.AutoSaveMessage && !timedOut)
+                fHistory->AddMessage(-1, m->FromLoginName, m->ToLoginName, m->SendTime, m->Font, m->Text);
             const QString partner = sent ? m->ToLoginName : m->FromLoginName;
             if (TTalkingForm* f = FindTalkingForm(this, partner))
                 f->AddMessage(*m, timedOut);
@@ -29,6 +40,8 @@ public:
         client.OnSendedMessage = [oneToOne](QObject*, const auto& m) { oneToOne(m, true, false); };
         client.OnSendMessageFailed = [oneToOne](QObject*, const auto& m) { oneToOne(m, true, true); };
         auto team = [this](const std::shared_ptr<TQuorvixTeamMessage>& m, bool timedOut) {
+            if (fSettings.AutoSaveMessage && !timedOut)
+                fHistory->AddMessage(m->TeamID, m->FromLoginName, fClient.LoginName(), m->SendTime, m->Font, m->Text);
             if (TTalkingForm* f = FindTeamTalkingForm(this, m->TeamID))
                 f->AddTeamMessage(*m, timedOut);
             else
@@ -84,8 +97,7 @@ public:
     }
     void StopUserItemFlash(const QString& login) override { Flashes << login; }
     void StopTeamItemFlash(int teamId) override { Flashes << QString::number(teamId); }
-    TQuorvixDBHistory* History() override { return nullptr; }
-    void OpenInBrowser(const QString& url) override { BrowserUrls << url; }
+    TQuorvixDBHistory* History() override { return fHistory.get(); }
     void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done(Chosen); }
     void ShowUserInformation(const QString& login) override { Profiles << login; }
     void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
@@ -96,8 +108,9 @@ public:
     QString fProgramFolder;
     TTalkingSettings fSettings;
     TFaceLists fFaces;
+    std::unique_ptr<TQuorvixDBHistory> fHistory;
     std::map<QString, std::vector<TUnreadMessage>> fUnread;
-    QStringList BrowserUrls, Profiles, Flashes;
+    QStringList Profiles, Flashes;
     QStringList Chosen;  // what the user picker answers
     QDate TodayValue;
     int Shakes = 0;

@@ -2,6 +2,7 @@
 #include "TalkingFixture.h"
 
 #include "chat/text/FontText.h"
+#include "platform/DayTime.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QLabel>
@@ -161,4 +162,41 @@ TEST_F(TalkingTest, RefusalsKeepTheInput)
     EXPECT_TRUE(BodyContains(toB, QStringLiteral("发送消息内容超长，请分条发送！")));
     EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 2u);
     EXPECT_EQ(toB->RichEdInputer()->toPlainText().size(), 791);
+}
+
+TEST_F(TalkingTest, NewWindowShowsFiveGreyHistoryRowsBetweenRulesThenTheUnread)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+    // An earlier conversation in B's store.
+    const double yesterday = NowDays() - 1;
+    for (int i = 1; i <= 7; ++i)
+        b.fHistory->AddMessage(-1, QStringLiteral("alice"), QStringLiteral("bob"), yesterday + i / 1440.0,
+                               QStringLiteral("\"宋体\", 9, [], [clBlack]"), QStringLiteral("old%1").arg(i));
+    const auto box = a.fClient.FindUser(QStringLiteral("bob"))->GetPtoPBox();
+    box->SendChatMessage(QStringLiteral("\"宋体\", 9, [], [clBlue]"), QStringLiteral("new1"));
+    box->SendChatMessage(QStringLiteral("\"宋体\", 9, [], [clBlue]"), QStringLiteral("new2"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.UnreadCount(QStringLiteral("alice")) == 2; }));
+
+    TTalkingForm* toA = OpenTalkingFormById(&b, QStringLiteral("alice"), true);
+    ASSERT_TRUE(BodyContains(toA, QStringLiteral("new2")));
+    const QVariantList kids = Eval(toA, QStringLiteral("Array.from(document.body.children).map(function(e){"
+                                                       "return e.tagName + '|' + e.style.color + '|' + e.textContent;})"))
+                                  .toList();
+    ASSERT_EQ(kids.size(), 16);
+    EXPECT_TRUE(kids[0].toString().startsWith(QStringLiteral("HR|")));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(kids[1 + 2 * i].toString().section(QLatin1Char('|'), 1, 1), QStringLiteral("rgb(104, 104, 104)"));
+        EXPECT_EQ(kids[2 + 2 * i].toString().section(QLatin1Char('|'), 2).trimmed(), QStringLiteral("old%1").arg(i + 3));
+    }
+    EXPECT_TRUE(kids[11].toString().startsWith(QStringLiteral("HR|")));
+    EXPECT_EQ(kids[12].toString().section(QLatin1Char('|'), 1, 1), QStringLiteral("rgb(4, 130, 67)"));
+    EXPECT_EQ(kids[13].toString().section(QLatin1Char('|'), 2).trimmed(), QStringLiteral("new1"));
+    EXPECT_EQ(kids[15].toString().section(QLatin1Char('|'), 2).trimmed(), QStringLiteral("new2"));
+
+    // Both stores hold the live messages.
+    const auto inA = a.fHistory->GetMessagesPage(-1, QStringLiteral("alice"), QStringLiteral("bob"), 0, 10, 0, 0);
+    ASSERT_EQ(inA.List.size(), 2u);
+    EXPECT_EQ(inA.List[0].Message, QStringLiteral("new2"));
 }

@@ -32,15 +32,10 @@ protected:
         return settings;
     }
 
-    static QByteArray ReadAll(const QString& fileName)
-    {
-        QFile f(fileName);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray ReadAll(const QString& fileName) { return qxtest::ReadFileBytes(fileName); }
     static bool WriteAll(const QString& fileName, const QByteArray& bytes)
     {
-        QFile f(fileName);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        return qxtest::WriteFileBytes(fileName, bytes);
     }
 
     QTemporaryDir fTemp;

@@ -3,6 +3,8 @@
 // templates of data/GXQM, and a user folder below Users/.
 #include "shell/config/ConfigDocument.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,15 +30,10 @@ protected:
     QString Program(const QString& name) const { return fFolders.ProgramFolder + name; }
     QString User(const QString& name) const { return fFolders.UserFolder + name; }
 
-    static QByteArray ReadAll(const QString& fileName)
-    {
-        QFile f(fileName);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray ReadAll(const QString& fileName) { return qxtest::ReadFileBytes(fileName); }
     static bool WriteAll(const QString& fileName, const QByteArray& bytes)
     {
-        QFile f(fileName);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        return qxtest::WriteFileBytes(fileName, bytes);
     }
 
     QTemporaryDir fTemp;

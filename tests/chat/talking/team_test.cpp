@@ -1,0 +1,144 @@
+// Team windows: name cards, the own name card through the input box,
+// invitations and the multi-person conversation.
+#include "TalkingFixture.h"
+
+#include "chat/dialogs/MyInputBox.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include "ui/controls/QuorvixButton.h"
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString MemberName(TTalkingForm* f, const QString& login)
+{
+    TQuorvixContacterListItem* item = f->MemberList() ? f->MemberList()->Items().Find(login) : nullptr;
+    return item ? item->DisplayName() : QString();
+}
+
+TMyInputBoxForm* OpenInputBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TMyInputBoxForm*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TalkingTest, NameCardsShowInTheMemberListAndOnMessagesAndTheOwnCardChangesForAll)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    TTestMessenger& c = Messenger(QStringLiteral("carol"));
+    for (TTestMessenger* m : {&a, &b, &c})
+        ASSERT_TRUE(qxtest::WaitFor([&] { return m->fClient.FindTeam(kTeam) != nullptr; }));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob"), QStringLiteral("carol")}));
+
+    TTalkingForm* teamA = OpenTeamTalkingForm(&a, kTeam, true);
+    ASSERT_NE(teamA, nullptr);
+    EXPECT_TRUE(teamA->TeamMode());
+    EXPECT_EQ(teamA->CustomCaption(), QStringLiteral("三人行 - 群对话"));
+    EXPECT_EQ(teamA->DestinationText(), QStringLiteral("发送至: 三人行(群对话)"));
+    EXPECT_EQ(teamA->TeamNotice()->toPlainText(), QStringLiteral("周五开会"));
+    EXPECT_EQ(MemberName(teamA, QStringLiteral("carol")), QStringLiteral("小C"));
+    EXPECT_EQ(MemberName(teamA, QStringLiteral("bob")), QStringLiteral("B"));
+    EXPECT_EQ(teamA->lblMemberCount()->text(), QStringLiteral("(3/3)"));
+
+    c.fClient.SendTeamMessage(kTeam, QStringLiteral("\"宋体\", 9, [], [clBlack]"), QStringLiteral("hello team"));
+    ASSERT_TRUE(BodyContains(teamA, QStringLiteral("hello team")));
+    EXPECT_TRUE(Eval(teamA, QStringLiteral("document.body.children[0].textContent"))
+                    .toString()
+                    .startsWith(QStringLiteral("小C") + QChar(0xA0)));
+
+    // B gives itself a card through the input box; A's list follows.
+    TTalkingForm* teamB = OpenTeamTalkingForm(&b, kTeam, true);
+    ASSERT_NE(teamB, nullptr);
+    teamB->ModifyOwnNameCard();
+    TMyInputBoxForm* box = OpenInputBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->EditInput->maxLength(), 50);
+    EXPECT_EQ(box->lbHint->text(), QStringLiteral("请输入群名片名称："));
+    box->EditInput->insert(QStringLiteral("大B"));  // typed through an input method
+    QTest::mouseClick(box->btOK, Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return MemberName(teamA, QStringLiteral("bob")) == QStringLiteral("大B"); }));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return MemberName(teamB, QStringLiteral("bob")) == QStringLiteral("大B"); }));
+}
+
+TEST_F(TalkingTest, InputBoxAnswersTheTypedTextOrTheDefault)
+{
+    QString answer = QStringLiteral("none");
+    TMyInputBoxForm* box = MyInputBox(QStringLiteral("群名片"), QStringLiteral("p"), QStringLiteral("def"), 5,
+                                      [&](const QString& a) { answer = a; });
+    box->EditInput->clear();
+    QTest::keyClicks(box->EditInput, QStringLiteral(" abcdefg"));
+    EXPECT_EQ(box->EditInput->text(), QStringLiteral(" abcd"));  // the maximum length
+    QTest::mouseClick(box->btCancel, Qt::LeftButton);
+    EXPECT_EQ(answer, QStringLiteral("def"));
+
+    box = MyInputBox(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("def"), 30,
+                     [&](const QString& a) { answer = a; });
+    QTest::keyClick(box->EditInput, Qt::Key_Escape);
+    EXPECT_EQ(answer, QStringLiteral("def"));
+
+    box = MyInputBox(QStringLiteral("t"), QStringLiteral("p"), QString(), 30, [&](const QString& a) { answer = a; });
+    QTest::keyClicks(box->EditInput, QStringLiteral(" x "));
+    QTest::keyClick(box->EditInput, Qt::Key_Return);
+    EXPECT_EQ(answer, QStringLiteral(" x "));  // not trimmed
+}
+
+TEST_F(TalkingTest, InvitingFromAOneToOneWindowMakesAConversationThatClosingDisbands)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    Messenger(QStringLiteral("carol"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob"), QStringLiteral("carol")}));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_NE(toB, nullptr);
+    a.Chosen = {QStringLiteral("carol")};
+    QTest::mouseClick(toB->InviteButton(), Qt::LeftButton);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toB->TeamMode() && toB->CustomCaption() == QStringLiteral("多人对话"); }));
+    const int team = toB->TeamID();
+    EXPECT_EQ(FindTalkingForm(&a, QStringLiteral("bob")), nullptr);
+    EXPECT_EQ(FindTeamTalkingForm(&a, team), toB);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toB->MemberList() && toB->MemberList()->Items().Count() == 3; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.fClient.FindTeam(team) != nullptr; }));
+
+    QString asked;
+    toB->ConfirmClose = [&](const QString& q) {
+        asked = q;
+        return true;
+    };
+    toB->close();
+    EXPECT_EQ(asked, QStringLiteral("关闭对话窗口将解散此临时群，确定关闭吗？"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return b.fClient.FindTeam(team) == nullptr; }));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return TalkingFormCount(&a) == 0; }));
+}
+
+TEST_F(TalkingTest, InvitationLimitsAndRights)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    for (TTestMessenger* m : {&a, &b})
+        ASSERT_TRUE(qxtest::WaitFor([&] { return m->fClient.FindTeam(kTeam) != nullptr; }));
+    TTalkingForm* teamB = OpenTeamTalkingForm(&b, kTeam, true);
+    teamB->InviteUsers({QStringLiteral("dave")});
+    EXPECT_TRUE(BodyContains(teamB, QStringLiteral("您没有添加成员的权限！")));
+
+    TTalkingForm* teamA = OpenTeamTalkingForm(&a, kTeam, true);
+    QStringList many;
+    for (int i = 0; i < 198; ++i)
+        many << QStringLiteral("user%1").arg(i);
+    teamA->InviteUsers(many);  // 3 members and 198: 201
+    EXPECT_TRUE(BodyContains(teamA, QStringLiteral("群的成员人数不允许超过 200 人！")));
+    many.removeLast();
+    teamA->InviteUsers(many);  // exactly 200 go out
+    teamA->ShowNotice(QStringLiteral("marker"));
+    ASSERT_TRUE(BodyContains(teamA, QStringLiteral("marker")));
+    EXPECT_EQ(BodyText(teamA).count(QStringLiteral("群的成员人数不允许超过")), 1);
+}
