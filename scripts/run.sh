@@ -18,11 +18,11 @@ seed=()
 
 if [ ! -x "$tree/GXQM/QXIM" ]; then
   echo "run: the messenger QXIM is not part of this build yet; only the stand-in server runs."
-  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\". Stop with Ctrl+C."
-  exec "$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}"
+  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\"; 10009 answers every chat message. Stop with Ctrl+C."
+  exec "$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}"
 fi
 
-"$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}" &
+"$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}" &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
 "$tree/GXQM/QXIM"
