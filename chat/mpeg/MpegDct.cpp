@@ -39,6 +39,13 @@ struct TBasis {
 
 const TBasis kBasis;
 
+// Nearest sample value, halves away from zero, clamped to 0..255.
+uint8_t ToSample(float v)
+{
+    const int i = int(v + (v < 0 ? -0.5f : 0.5f));
+    return uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
+}
+
 }  // namespace
 
 void ForwardDCT(int block[64])
@@ -55,28 +62,34 @@ void InverseDCT(const int coefficients[64], uint8_t* out, int stride)
         acZero = coefficients[i] == 0;
     if (acZero) {
         // A flat block: every sample is DC / 8.
-        int value = int(std::lround(coefficients[0] / 8.0));
-        value = value < 0 ? 0 : value > 255 ? 255 : value;
+        const uint8_t value = ToSample(float(coefficients[0]) / 8);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                out[y * stride + x] = uint8_t(value);
+                out[y * stride + x] = value;
         return;
     }
-    // Rows (over u), then columns (over v).
-    float rows[8][8];
-    for (int v = 0; v < 8; ++v)
-        for (int x = 0; x < 8; ++x) {
-            float sum = 0;
-            for (int u = 0; u < 8; ++u)
-                sum += kBasis.Value[x][u] * float(coefficients[8 * v + u]);
-            rows[v][x] = sum;
+    // Rows (over u), skipping rows without coefficients, then columns (over v).
+    float rows[8][8] = {};
+    for (int v = 0; v < 8; ++v) {
+        const int* in = coefficients + 8 * v;
+        if (!(in[0] | in[1] | in[2] | in[3] | in[4] | in[5] | in[6] | in[7]))
+            continue;
+        for (int u = 0; u < 8; ++u) {
+            if (!in[u])
+                continue;
+            const float c = float(in[u]);
+            for (int x = 0; x < 8; ++x)
+                rows[v][x] += kBasis.Value[x][u] * c;
         }
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            float sum = 0;
-            for (int v = 0; v < 8; ++v)
-                sum += kBasis.Value[y][v] * rows[v][x];
-            int value = int(std::lround(sum));
-            out[y * stride + x] = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+    }
+    for (int y = 0; y < 8; ++y) {
+        float sum[8] = {};
+        for (int v = 0; v < 8; ++v) {
+            const float k = kBasis.Value[y][v];
+            for (int x = 0; x < 8; ++x)
+                sum[x] += k * rows[v][x];
         }
+        for (int x = 0; x < 8; ++x)
+            out[y * stride + x] = ToSample(sum[x]);
+    }
 }

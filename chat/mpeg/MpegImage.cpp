@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,18 @@ bool LayoutOf(QImage::Format format, TLayout& layout)
         return false;
     }
 }
+
+struct TWeights {
+    double R[256], G[256], B[256];
+    TWeights()
+    {
+        for (int v = 0; v < 256; ++v) {
+            R[v] = 0.2578125 * v;
+            G[v] = 0.50703125 * v;
+            B[v] = 0.09453125 * v;
+        }
+    }
+};
 
 int RoundUp16(int v)
 {
@@ -96,14 +109,16 @@ void Predict(const TImageBW& reference, TImageBW& decoded, int x, int y, int n, 
         const uint8_t* a = reference.Row(y + oy + r) + x + ox;
         const uint8_t* b = a + stride;
         uint8_t* out = decoded.Row(y + r) + x;
-        for (int c = 0; c < n; ++c) {
-            if (!hx && !hy)
-                out[c] = a[c];
-            else if (hx && !hy)
+        if (!hx && !hy) {
+            std::memcpy(out, a, size_t(n));
+        } else if (hx && !hy) {
+            for (int c = 0; c < n; ++c)
                 out[c] = uint8_t((a[c] + a[c + 1] + 1) >> 1);
-            else if (!hx)
+        } else if (!hx) {
+            for (int c = 0; c < n; ++c)
                 out[c] = uint8_t((a[c] + b[c] + 1) >> 1);
-            else
+        } else {
+            for (int c = 0; c < n; ++c)
                 out[c] = uint8_t((a[c] + a[c + 1] + b[c] + b[c + 1] + 2) >> 2);
         }
     }
@@ -134,13 +149,15 @@ void TMpegImage::LoadFromBitmap(const QImage& bitmap)
         throw EMpegError("MPEGPas: Bitmap must be 24 or 32 bit");
     const int w = bitmap.width(), h = bitmap.height();
     SetSize(w, h);
+    // The products of each channel value, as the sum below would form them.
+    static const TWeights weights;
     for (int y = 0; y < h; ++y) {
         const uchar* line = bitmap.constScanLine(y);
         uint8_t* luma = Y.Row(y);
         for (int x = 0; x < w; ++x) {
             const uchar* p = line + x * layout.Bytes;
-            const double value = 0.2578125 * p[layout.R] + 0.50703125 * p[layout.G] + 0.09453125 * p[layout.B];
-            luma[x] = uint8_t(int(std::nearbyint(value)) + 16);
+            const double value = weights.R[p[layout.R]] + weights.G[p[layout.G]] + weights.B[p[layout.B]];
+            luma[x] = uint8_t(int(std::nearbyint(value)) + 16);  // halves to even
         }
     }
     // Chroma from the upper row of each pair of rows and the two pixels of

@@ -50,6 +50,9 @@ void TDefaultConfig::LoadDefaultConfig(int screenWidth, const QSize& workArea)
     TalkingFormHeight = s.Int(QStringLiteral("TalkingFormHeight"));
     CorrectBounds(workArea);
     AlwaysOnTop = s.Bool(QStringLiteral("AlwaysOnTop"));
+    // The start-up saves at once (the original's stay-on-top step did), so the
+    // first run's placement is kept and FirstRun becomes "false".
+    SaveDefaultConfig();
 }
 
 void TDefaultConfig::CorrectBounds(const QSize& workArea)
@@ -91,7 +94,6 @@ void TDefaultConfig::SaveDefaultConfig()
     s.Update(QStringLiteral("TalkingFormHeight"), TalkingFormHeight);
     s.UpdateBool(QStringLiteral("FirstRun"), false);
     file.Save();
-    FirstRun = false;
 }
 
 int TDefaultConfig::LoadHeadImagesConfig() const

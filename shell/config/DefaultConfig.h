@@ -15,15 +15,16 @@ public:
     int UIMainColor = 0;
     bool AlwaysOnTop = false;
     bool ShowMainFormOnStart = true;
-    bool FirstRun = false;
+    bool FirstRun = false;  // as read at this start; the file says "false" once saved
     int MainFormLeft = 0, MainFormTop = 0, MainFormWidth = 0, MainFormHeight = 0;
     int TalkingFormLeft = 0, TalkingFormTop = 0, TalkingFormWidth = 0, TalkingFormHeight = 0;
 
     // Reads the file and places the windows: on the first run the main window
     // goes 20 pixels from the screen's right edge at top 96; then the bounds
-    // are corrected against the work area. Values read before a fault stay;
-    // throws ESettingsError. Applying the skin, the colour and the stay-on-top
-    // flag, and saving (FirstRun "false"), are the window's part.
+    // are corrected against the work area; then the file is saved at once
+    // (FirstRun "false", the placement kept). Values read before a fault stay;
+    // throws ESettingsError, also when the file cannot be written back.
+    // Applying the skin, the colour and the stay-on-top flag is the window's part.
     void LoadDefaultConfig(int screenWidth, const QSize& workArea);
     // Writes every value held and FirstRun "false"; saves nothing on a fault.
     void SaveDefaultConfig();

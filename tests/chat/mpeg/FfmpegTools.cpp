@@ -2,12 +2,10 @@
 
 #include "chat/mpeg/Mpeg.h"
 #include "chat/mpeg/MpegImage.h"
-#include "engine/media/TestMediaDevices.h"
 
 #include <QFile>
 #include <QProcess>
 #include <cmath>
-#include <random>
 #include <stdexcept>
 
 namespace mpegtest {
@@ -87,19 +85,6 @@ double LumaPsnr(const QByteArray& a, const QByteArray& b)
     }
     const double mse = sum / double(a.size());
     return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-QImage NoisyPattern(int n, int width, int height)
-{
-    QImage img = TTestMediaDevices::Pattern(n, width, height, false);
-    std::mt19937 rng(uint32_t(n) * 7919u + 3);
-    std::uniform_int_distribution<int> noise(-4, 4);
-    for (int y = 0; y < height; ++y) {
-        uchar* line = img.scanLine(y);
-        for (int x = 0; x < width * 3; ++x)
-            line[x] = uchar(std::clamp(line[x] + noise(rng), 0, 255));
-    }
-    return img;
 }
 
 void EncodeFile(const QString& file, const std::vector<QImage>& frames, int rateIndex, int threshold, int quantiser)

@@ -1,6 +1,8 @@
 #pragma once
 // Runs Debian's ffprobe and ffmpeg on files the encoder wrote, and compares
 // decoded pictures with the luminance the encoder was given.
+#include "NoisyPattern.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -31,9 +33,6 @@ TDecoded Decode(const QString& file, int width, int height);
 // The luminance plane the encoder derives from a bitmap (width x height).
 QByteArray SourceLuma(const QImage& bitmap);
 double LumaPsnr(const QByteArray& a, const QByteArray& b);
-
-// The moving test pattern with mild noise on top, as a camera gives it.
-QImage NoisyPattern(int n, int width, int height);
 
 // Encodes the frames with the room's parameters into file.
 void EncodeFile(const QString& file, const std::vector<QImage>& frames, int rateIndex = 1, int threshold = 2000,

@@ -21,7 +21,7 @@ void SetValue(QByteArray& bytes, const char* element, const QByteArray& value)
 
 }  // namespace
 
-TEST_F(DefaultConfigTest, FirstRunPlacesTheWindowAndTheNextSaveEndsIt)
+TEST_F(DefaultConfigTest, FirstRunPlacesTheWindowAndTheStartUpEndsIt)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
@@ -35,6 +35,7 @@ TEST_F(DefaultConfigTest, FirstRunPlacesTheWindowAndTheNextSaveEndsIt)
     EXPECT_EQ(config.MainFormTop, 96);
     EXPECT_EQ(config.SkinName, QStringLiteral("qxMainForm"));
     EXPECT_EQ(config.LoadHeadImagesConfig(), 10);
+    EXPECT_TRUE(ReadAll(Program(TDefaultConfig::FileName)).contains("<FirstRun Value=\"false\"/>"));
 
     config.AlwaysOnTop = true;
     config.SaveDefaultConfig();
@@ -100,8 +101,13 @@ TEST_F(DefaultConfigTest, ADamagedFileRaisesAndASkinlessOneKeepsTheSkin)
     skinless.replace("<SkinName Value=\"qxMainForm\"/>", "");
     ASSERT_TRUE(WriteAll(Program(TDefaultConfig::FileName), skinless));
     config.SkinName = QStringLiteral("green");
-    EXPECT_NO_THROW(config.LoadDefaultConfig(1280, QSize(1000, 700)));
+    config.AlwaysOnTop = true;
+    // Everything is read, the skin kept; only the start-up's save finds the
+    // element missing, and writes nothing.
+    EXPECT_THROW(config.LoadDefaultConfig(1280, QSize(1000, 700)), ESettingsError);
     EXPECT_EQ(config.SkinName, QStringLiteral("green"));
+    EXPECT_FALSE(config.AlwaysOnTop);
+    EXPECT_EQ(ReadAll(Program(TDefaultConfig::FileName)), skinless);
 
     QFile::remove(Program(TDefaultConfig::FileName));
     EXPECT_THROW(config.LoadDefaultConfig(1280, QSize(1000, 700)), ESettingsError);

@@ -84,6 +84,19 @@ bool AnswerWindow(const QString& display, const QString& title, const QString& k
     }, 20000);
 }
 
+// The build's installation tree, laid out by `cmake --install` at root.
+void InstallTree(const QString& root)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(QX_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(QX_BINARY_DIR),
+                                                     QStringLiteral("--prefix"), root});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    ASSERT_TRUE(QFileInfo(root + QStringLiteral("/UnInstall")).isExecutable());
+    ASSERT_TRUE(QFileInfo(root + QStringLiteral("/HostConfig")).isFile());
+}
+
 }  // namespace
 
 TEST(InstalledUninstall, RemovesAnInstalledTreeUnderX)
@@ -99,14 +112,7 @@ TEST(InstalledUninstall, RemovesAnInstalledTreeUnderX)
     UseHome(env, base);
     const QString root = base + QStringLiteral("/tree");
 
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(QX_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(QX_BINARY_DIR),
-                                                     QStringLiteral("--prefix"), root});
-    ASSERT_TRUE(install.waitForFinished(120000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-    ASSERT_TRUE(QFileInfo(root + QStringLiteral("/UnInstall")).isExecutable());
-    ASSERT_TRUE(QFileInfo(root + QStringLiteral("/HostConfig")).isFile());
+    ASSERT_NO_FATAL_FAILURE(InstallTree(root));
 
     const QStringList kept{QStringLiteral("GXQM/Users/10001/PersonalConfig.XML"),
                            QStringLiteral("GXQM/Users/10001/MessageHistory.DAT"), QStringLiteral("Extensions/History.xml"),

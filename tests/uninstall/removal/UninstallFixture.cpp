@@ -1,9 +1,15 @@
 #include "UninstallFixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
 
 namespace uninstalltest {
 
@@ -69,6 +75,27 @@ bool MakeInstallTree(const QString& root)
             return false;
     }
     return true;
+}
+
+QMessageBox* VisibleBox()
+{
+    QMessageBox* found = nullptr;
+    qxtest::WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible())
+                found = box;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+void Click(QMessageBox* box, QMessageBox::StandardButton button)
+{
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->button(button), nullptr);
+    QTest::mouseClick(box->button(button), Qt::LeftButton);
 }
 
 QSet<QString> TreeEntries(const QString& root)

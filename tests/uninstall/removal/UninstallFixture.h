@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the uninstaller's tests: environment variables set for one test,
 // a fixture tree written from a list of paths, and the tree read back.
+#include <QMessageBox>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,11 @@ bool WriteFile(const QString& root, const QString& relative);
 bool MakeReadOnly(const QString& path);
 // A fresh installation tree: HostConfig, UnInstall, QXExplorer, GXQM/QXIM.
 bool MakeInstallTree(const QString& root);
+
+// The message box the user sees now, waited for; null when none appears.
+QMessageBox* VisibleBox();
+// Clicks a standard button of a box.
+void Click(QMessageBox* box, QMessageBox::StandardButton button);
 
 // Every file, folder and link below root, relative, folders ending in "/".
 QSet<QString> TreeEntries(const QString& root);

@@ -74,27 +74,6 @@ protected:
         fUninstaller->Start();
     }
 
-    // The box the user sees now, waited for.
-    QMessageBox* Box()
-    {
-        QMessageBox* found = nullptr;
-        qxtest::WaitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box && box->isVisible())
-                    found = box;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    // Clicks a button of the box and waits until the run has ended.
-    void Answer(QMessageBox* box, QMessageBox::StandardButton button)
-    {
-        ASSERT_NE(box->button(button), nullptr);
-        QTest::mouseClick(box->button(button), Qt::LeftButton);
-    }
     bool Ended() { return qxtest::WaitFor([this] { return fExitCode.has_value(); }); }
 
     QTemporaryDir fTemp;
@@ -110,14 +89,14 @@ protected:
 TEST_F(UninstallerTest, YesRemovesTheInstallationAndKeepsUserData)
 {
     Run();
-    QMessageBox* confirm = Box();
+    QMessageBox* confirm = VisibleBox();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), QStringLiteral("卸载翠鸣向导"));
     EXPECT_EQ(confirm->text(), QStringLiteral("您将删除翠鸣及其所有组件，确定吗？"));
     EXPECT_EQ(confirm->icon(), QMessageBox::Question);
-    Answer(confirm, QMessageBox::Yes);
+    Click(confirm, QMessageBox::Yes);
 
-    QMessageBox* done = Box();
+    QMessageBox* done = VisibleBox();
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->text(), QStringLiteral("卸载成功！"));
     EXPECT_EQ(done->windowTitle(), QStringLiteral("提示"));
@@ -128,7 +107,7 @@ TEST_F(UninstallerTest, YesRemovesTheInstallationAndKeepsUserData)
     EXPECT_EQ(form->lblShowP->text(), QStringLiteral("正在卸载，请稍候……"));
     EXPECT_EQ(form->pbUpdate->maximum(), 269);
     EXPECT_EQ(form->pbUpdate->value(), 1);
-    Answer(done, QMessageBox::Ok);
+    Click(done, QMessageBox::Ok);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(*fExitCode, TUninstaller::ExitOk);
     EXPECT_FALSE(form->isVisible());
@@ -147,9 +126,9 @@ TEST_F(UninstallerTest, YesRemovesTheInstallationAndKeepsUserData)
 TEST_F(UninstallerTest, NoChangesNothing)
 {
     Run();
-    QMessageBox* confirm = Box();
+    QMessageBox* confirm = VisibleBox();
     ASSERT_NE(confirm, nullptr);
-    Answer(confirm, QMessageBox::No);
+    Click(confirm, QMessageBox::No);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(*fExitCode, TUninstaller::ExitOk);
     EXPECT_EQ(fUninstaller->Form(), nullptr);
@@ -177,12 +156,12 @@ TEST_F(UninstallerTest, RunningProgramStopsEverything)
         }
         fExitCode.reset();
         Run();
-        QMessageBox* box = Box();
+        QMessageBox* box = VisibleBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), QStringLiteral("安装程序检测到翠鸣程序正在运行，请关闭后再安装！"));
         EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
         EXPECT_EQ(box->icon(), QMessageBox::Information);
-        Answer(box, QMessageBox::Ok);
+        Click(box, QMessageBox::Ok);
         ASSERT_TRUE(Ended());
         EXPECT_EQ(*fExitCode, TUninstaller::ExitFailed);
         EXPECT_EQ(fUninstaller->Form(), nullptr);
@@ -195,15 +174,15 @@ TEST_F(UninstallerTest, RunningProgramStopsEverything)
 TEST_F(UninstallerTest, ProgramStartedWhileAskingStopsEverything)
 {
     Run();
-    QMessageBox* confirm = Box();
+    QMessageBox* confirm = VisibleBox();
     ASSERT_NE(confirm, nullptr);
     TCopyDataChannel messenger;
     ASSERT_TRUE(messenger.Listen(MessengerWindowClass, true));
-    Answer(confirm, QMessageBox::Yes);
-    QMessageBox* box = Box();
+    Click(confirm, QMessageBox::Yes);
+    QMessageBox* box = VisibleBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("安装程序检测到翠鸣程序正在运行，请关闭后再安装！"));
-    Answer(box, QMessageBox::Ok);
+    Click(box, QMessageBox::Ok);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(*fExitCode, TUninstaller::ExitFailed);
     EXPECT_EQ(TreeEntries(fRoot), fBefore);
@@ -218,11 +197,11 @@ TEST_F(UninstallerTest, CopyOutsideAnInstallationDeletesNothing)
     const QSet<QString> downloadsBefore = TreeEntries(downloads);
 
     Run(downloads + QStringLiteral("/UnInstall"));
-    QMessageBox* box = Box();
+    QMessageBox* box = VisibleBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("卸载失败，请重新卸载！"));
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    Answer(box, QMessageBox::Ok);
+    Click(box, QMessageBox::Ok);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(*fExitCode, TUninstaller::ExitFailed);
     EXPECT_EQ(TreeEntries(downloads), downloadsBefore);
@@ -234,14 +213,14 @@ TEST_F(UninstallerTest, FailedDeletionIsReportedWithItsPaths)
     Run();
     const QString stuck = fRoot + QStringLiteral("/GXQM/QXIM");
     fUninstaller->Deleter().SetRefuseRemoval([&](const QString& path) { return path == stuck; });
-    Answer(Box(), QMessageBox::Yes);
-    QMessageBox* box = Box();
+    Click(VisibleBox(), QMessageBox::Yes);
+    QMessageBox* box = VisibleBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("卸载失败，请重新卸载！"));
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     ASSERT_EQ(fUninstaller->NotRemoved().size(), 1);
     EXPECT_TRUE(fUninstaller->NotRemoved()[0].startsWith(stuck + QLatin1Char(' ')));
-    Answer(box, QMessageBox::Ok);
+    Click(box, QMessageBox::Ok);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(*fExitCode, TUninstaller::ExitFailed);
     EXPECT_TRUE(QFile::exists(stuck));
