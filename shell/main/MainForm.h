@@ -130,6 +130,8 @@ public:
     // ---- Login panel ----
     void UpdateLoginPanel();
     void btLoginClick();
+    // The server-host query failed: say so; the panel stays for a new try.
+    void WMGetServerHostFailed();
     void ChangeColor(TColor color) override;
 
     // ---- Other programs ----

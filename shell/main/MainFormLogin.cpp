@@ -209,3 +209,13 @@ void TMainForm::btLoginClick()
     }
     UpdateLoginPanel();
 }
+
+void TMainForm::WMGetServerHostFailed()
+{
+    lblGetServerHostState->hide();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("网络故障，请重新登录！"),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("HostQueryFailedBox"));
+    box->open();
+}

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -234,6 +235,33 @@ TEST_F(InstalledMessengerTest, FailedCreationEndsWithAReason)
     EXPECT_FALSE(QFile::exists(SocketFile()));
     EXPECT_FALSE(QFile::exists(LockFile()));
     EXPECT_EQ(Count(CopyDataUIColor), 0);  // no window was shown
+}
+
+// Under an X display without a tray host the window is the only way back: it shows even when set to start in the tray.
+TEST_F(InstalledMessengerTest, WithoutATrayHostTheWindowShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    QByteArray display;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        display += xvfb.readAllStandardOutput();
+        return display.contains('\n');
+    }));
+    fEnv.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    fEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    SetDefault(QStringLiteral("ShowMainFormOnStart"), QStringLiteral("false"));
+    QProcess* messenger = Start();
+    const bool shown = qxtest::WaitFor([&] { return Count(CopyDataUIColor) == 1; }, 20000);
+    if (shown)
+        QuitForUpdate(messenger);
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    EXPECT_TRUE(shown) << messenger->readAllStandardError().constData();
 }
 
 }  // namespace

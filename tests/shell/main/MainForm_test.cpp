@@ -210,6 +210,17 @@ TEST_F(MainFormTest, QuitDuringAReconnectCountdown)
     fForm.reset();
 }
 
+TEST_F(MainFormTest, SessionEndLogsOutAndQuitsWithoutAsking)
+{
+    ASSERT_TRUE(LogIn());
+    fChat.SetOpen(1);
+    fForm->QueryEndSession();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fQuits == 1; }));
+    EXPECT_EQ(fForm->QuitQuestion(), nullptr);
+    EXPECT_FALSE(fForm->QuorvixClient->Connected());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fServer->Sessions().empty(); }));
+}
+
 TEST_F(MainFormTest, SuspendLogsOut)
 {
     ASSERT_TRUE(LogIn());
@@ -270,6 +281,21 @@ TEST_F(MainFormTest, QuitForUpdateFromTheBrowserNeedsNoAnswer)
     EXPECT_EQ(fChat.Calls, QStringList{QStringLiteral("FreeAllTalkingForms")});
     EXPECT_FALSE(form.QuorvixClient->Connected());
     EXPECT_FALSE(TCopyDataChannel::Exists(MessengerWindowClass));
+}
+
+TEST_F(MainFormTest, FailedHostQueryTellsTheUserAndKeepsThePanel)
+{
+    TMainForm& form = Form();
+    form.show();
+    form.lblGetServerHostState->show();
+    form.WMGetServerHostFailed();
+    EXPECT_FALSE(form.lblGetServerHostState->isVisible());
+    auto* box = form.findChild<QMessageBox*>(QStringLiteral("HostQueryFailedBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("网络故障，请重新登录！"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(form.pnlAll->currentWidget(), form.pnlLogout);
+    box->button(QMessageBox::Ok)->click();
 }
 
 }  // namespace
