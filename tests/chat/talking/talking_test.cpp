@@ -201,6 +201,10 @@ TEST_F(TalkingTest, NewWindowShowsFiveGreyHistoryRowsBetweenRulesThenTheUnread)
     const auto inA = a.fHistory->GetMessagesPage(-1, QStringLiteral("alice"), QStringLiteral("bob"), 0, 10, 0, 0);
     ASSERT_EQ(inA.List.size(), 2u);
     EXPECT_EQ(inA.List[0].Message, QStringLiteral("new2"));
+    const auto inB = b.fHistory->GetMessagesPage(-1, QStringLiteral("bob"), QStringLiteral("alice"), 0, 20, 0, 0);
+    ASSERT_EQ(inB.List.size(), 9u);
+    EXPECT_EQ(inB.List[0].Message, QStringLiteral("new2"));
+    EXPECT_EQ(inB.List[0].Font, QStringLiteral("\"宋体\", 9, [], [clBlue]"));
 }
 
 TEST_F(TalkingTest, PastedPictureTravelsAsItsCodeAndWaitsInTheInputForAnOfflineContact)
