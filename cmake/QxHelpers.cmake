@@ -19,6 +19,7 @@ endfunction()
 
 # qx_add_gtest(NAME DIR LIBS...) — one test program from every *_test.cpp below DIR;
 # each test case becomes its own ctest entry. Nothing happens while DIR has no tests.
+# Set QX_TEST_ENVIRONMENT (a list of NAME=VALUE) before the call to add to the tests' environment.
 function(qx_add_gtest name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
   if(NOT srcs)
@@ -30,5 +31,5 @@ function(qx_add_gtest name dir)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QX_BINARY_DIR=${PROJECT_BINARY_DIR};${QX_TEST_ENVIRONMENT}")
 endfunction()

@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -15,7 +16,59 @@
 #include <memory>
 #include <mutex>
 
+#if defined(QX_TSAN)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace {
+
+// One call handed to the main thread, as an event built whole before it is
+// posted. Qt's event queue orders the call after everything its poster did
+// before posting, but Qt is not built with ThreadSanitizer, so the tool cannot
+// see that edge: in TSan builds the event says it, releasing when posted and
+// acquiring when run.
+class THandOverEvent : public QEvent {
+public:
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit THandOverEvent(std::function<void()> fn) : QEvent(Kind()), Fn(std::move(fn)) {}
+    std::function<void()> Fn;
+};
+
+class THandOverReceiver : public QObject {
+protected:
+    bool event(QEvent* e) override
+    {
+#if defined(QX_TSAN)
+        __tsan_acquire(e);  // before its first read; a no-op for other events
+#endif
+        if (e->type() != THandOverEvent::Kind())
+            return QObject::event(e);
+        static_cast<THandOverEvent*>(e)->Fn();
+        return true;
+    }
+};
+
+// Queues fn behind the main thread's pending events.
+void PostCall(QCoreApplication* app, std::function<void()> fn)
+{
+    // One receiver for the process, living on the main thread; never freed,
+    // as hand-overs may be posted until the very end.
+    static THandOverReceiver* const receiver = [app] {
+        auto* r = new THandOverReceiver;
+        r->moveToThread(app->thread());
+        return r;
+    }();
+    auto* call = new THandOverEvent(std::move(fn));
+#if defined(QX_TSAN)
+    __tsan_release(call);
+#endif
+    QCoreApplication::postEvent(receiver, call);
+}
 
 // Hand-over of one call. The main thread may only start fn while the call is
 // pending; a cancelled worker may only abandon it while it is still pending.
@@ -62,24 +115,21 @@ bool RunOnMainThread(const std::function<void()>& fn, const std::atomic<bool>* c
 
     auto call = std::make_shared<Call>();
     call->fn = fn;
-    QMetaObject::invokeMethod(
-        app,
-        [call] {
-            int expected = Call::Pending;
-            if (!call->state.compare_exchange_strong(expected, Call::Running))
-                return;  // the worker gave up on it
-            try {
-                call->fn();
-            } catch (...) {
-                call->error = std::current_exception();
-            }
-            {
-                std::lock_guard<std::mutex> lock(call->mutex);
-                call->state = Call::Done;
-            }
-            call->finished.notify_all();
-        },
-        Qt::QueuedConnection);
+    PostCall(app, [call] {
+        int expected = Call::Pending;
+        if (!call->state.compare_exchange_strong(expected, Call::Running))
+            return;  // the worker gave up on it
+        try {
+            call->fn();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(call->mutex);
+            call->state = Call::Done;
+        }
+        call->finished.notify_all();
+    });
 
     std::unique_lock<std::mutex> lock(call->mutex);
     for (;;) {
@@ -102,18 +152,15 @@ void PostToMainThread(std::function<void()> fn)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [fn = std::move(fn)] {
-            // Nobody is waiting for a posted call: an exception from it must
-            // not unwind through the event loop, and must not vanish.
-            try {
-                fn();
-            } catch (...) {
-                AppendLog(ExceptionText(std::current_exception()));
-            }
-        },
-        Qt::QueuedConnection);
+    PostCall(app, [fn = std::move(fn)] {
+        // Nobody is waiting for a posted call: an exception from it must
+        // not unwind through the event loop, and must not vanish.
+        try {
+            fn();
+        } catch (...) {
+            AppendLog(ExceptionText(std::current_exception()));
+        }
+    });
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -18,11 +18,34 @@ seed=()
 
 if [ ! -x "$tree/GXQM/QXIM" ]; then
   echo "run: the messenger QXIM is not part of this build yet; only the stand-in server runs."
-  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\". Stop with Ctrl+C."
-  exec "$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}"
+  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\"; 10009 answers every chat message. Stop with Ctrl+C."
+  exec "$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}"
 fi
 
-"$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}" &
+# Start the stand-in, wait for its listening line, point the messenger at it.
+log="$data/qxstandin.log"
+"$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}" >"$log" 2>&1 &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
-"$tree/GXQM/QXIM"
+listening=""
+for _ in $(seq 1 100); do
+  listening="$(grep -m1 -o 'qxstandin listening on 127.0.0.1:[0-9]*' "$log" || true)"
+  [ -n "$listening" ] && break
+  if ! kill -0 "$standin" 2>/dev/null; then
+    echo "run: the stand-in server did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ -z "$listening" ]; then
+  echo "run: the stand-in server did not report its port within 10 s; see $log" >&2
+  exit 1
+fi
+listen_port="${listening##*:}"
+printf '<?xml version="1.0" encoding="gb2312"?>\n<LoginHost>\n  <LoginServer Address="127.0.0.1" Port="%s"/>\n</LoginHost>\n' \
+  "$listen_port" >"$tree/GXQM/LoginHost.xml"
+echo "run: stand-in on 127.0.0.1:$listen_port; demo accounts 10001, 10002 and 10003, password \"demo\"; 10009 answers every chat message."
+status=0
+"$tree/GXQM/QXIM" "$@" || status=$?
+exit $status

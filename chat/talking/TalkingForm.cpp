@@ -287,6 +287,7 @@ void TTalkingForm::BuildLayout()
     fNotice->setReadOnly(true);
     fNotice->setFixedHeight(90);
     team->addWidget(fNotice);
+    team->addSpacing(6);
     auto* membersRow = new QHBoxLayout();
     membersRow->addWidget(new QLabel(QStringLiteral("群成员"), fTeamPanel));
     fMemberCount = new QLabel(fTeamPanel);
@@ -422,13 +423,6 @@ void TTalkingForm::ApplyDestination(const QString& full)
     fDest->setText(shown);
 }
 
-void TTalkingForm::resizeEvent(QResizeEvent* event)
-{
-    TQuorvixSkinForm::resizeEvent(event);
-    if (fDest)
-        ApplyDestination(fDestText);
-}
-
 bool TTalkingForm::IsDisplayLoaded() const { return fDisplay->IsDisplayLoaded(); }
 
 QDateTime TTalkingForm::TimeOf(double days) const { return DaysToDateTime(days); }
@@ -528,6 +522,10 @@ void TTalkingForm::changeEvent(QEvent* event)
 
 bool TTalkingForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fDest && event->type() == QEvent::Resize) {
+        ApplyDestination(fDestText);
+        return false;
+    }
     if (watched == fDest && event->type() == QEvent::MouseButtonRelease) {
         if (fTeamMode) {
             if (Team())

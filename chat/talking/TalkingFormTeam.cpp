@@ -11,7 +11,7 @@
 #include "ui/contacts/QuorvixContacterListView.h"
 
 #include <QHash>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -97,7 +97,7 @@ void TTalkingForm::SetTeam(int teamId)
         fMembers = new TQuorvixContacterListView(fTeamPanel);
         fMembers->SetStyle(lsSmallHeadImage);
         fMembers->SetCaptionStyle(csDisplayName);
-        fTeamPanel->layout()->addWidget(fMembers);
+        static_cast<QBoxLayout*>(fTeamPanel->layout())->addWidget(fMembers, 1);
         fMembers->ChangeColor(fHost->UIColor());
         fMemberMenu = new QMenu(this);
         QAction* talk = fMemberMenu->addAction(QStringLiteral("文字消息(&S)..."));

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -217,13 +218,97 @@ void WritePictures(const QString& dir)
     }
 }
 
+// The picture of the chat display's notices: a blue disc with an "i". Written
+// as PNG data under the name the display asks for; browsers read pictures by
+// their content.
+void WriteNoticePicture(const QString& file)
+{
+    QImage img(14, 14, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(40, 100, 200));
+    g.drawEllipse(QRectF(0.5, 0.5, 13, 13));
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(6, 6, 2, 5));
+    g.drawEllipse(QRectF(6, 3, 2, 2));
+    g.end();
+    QDir().mkpath(QFileInfo(file).path());
+    if (!img.save(file, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        std::exit(1);
+    }
+}
+
+// The pictures of the dialogs' contact trees: small flat symbols on white.
+void WriteTreePictures(const QString& dir)
+{
+    auto symbol = [&](const QString& name, int w, int h, const std::function<void(QPainter&)>& draw) {
+        QImage img = Blank(w, h, Qt::white);
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        draw(g);
+        g.end();
+        Save(img, dir + "/" + name, false);
+    };
+    const QColor blue(60, 120, 200), green(60, 160, 90), orange(230, 150, 40);
+    auto head = [&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(blue);
+        g.drawEllipse(QRectF(4.5, 1.5, 7, 7));
+        g.drawRoundedRect(QRectF(2, 9, 12, 6), 3, 3);
+    };
+    symbol(QStringLiteral("Small/DefaultHeadImage_16.bmp"), 16, 16, head);
+    symbol(QStringLiteral("Small/Leave.bmp"), 8, 8, [&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(orange);
+        g.drawEllipse(QRectF(0.5, 0.5, 7, 7));
+    });
+    symbol(QStringLiteral("Small/Team.bmp"), 16, 16, [&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(green);
+        g.drawEllipse(QRectF(1, 2, 6, 6));
+        g.drawEllipse(QRectF(9, 2, 6, 6));
+        g.drawRoundedRect(QRectF(0, 9, 16, 6), 3, 3);
+    });
+    for (const bool open : {true, false})
+        symbol(open ? QStringLiteral("OpenFolder.bmp") : QStringLiteral("CloseFolder.bmp"), 16, 16, [&](QPainter& g) {
+            g.setPen(QColor(170, 120, 30));
+            g.setBrush(QColor(240, 200, 90));
+            g.drawRect(QRectF(1.5, 4.5, 13, 9));
+            if (open)
+                g.drawPolygon(QPolygonF({QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)}));
+        });
+    symbol(QStringLiteral("SysMsg/SystemMessage.bmp"), 16, 16, [&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(orange);
+        g.drawEllipse(QRectF(1, 1, 14, 14));
+        g.setPen(QPen(Qt::white, 2));
+        g.drawLine(QPointF(8, 4), QPointF(8, 9));
+        g.drawPoint(QPointF(8, 12));
+    });
+    symbol(QStringLiteral("Search.bmp"), 16, 16, [&](QPainter& g) {
+        g.setPen(QPen(blue, 2));
+        g.drawEllipse(QRectF(2, 2, 8, 8));
+        g.drawLine(QPointF(9, 9), QPointF(14, 14));
+    });
+}
+
 void WriteLanguage(const QString& file)
 {
     const QString text = QStringLiteral(
         "[Font]\r\nCharset=134\r\nName=宋体\r\nSize=9\r\n\r\n"
         "[QuorvixClient]\r\nStateValues=离线,在线,离开,隐身\r\nSexValues=男,女,保密\r\n\r\n"
         "[QuorvixUserCard]\r\nTrueName=姓名\r\nBranch=部门\r\nDuty=职务\r\nCompany=公司名称\r\n"
-        "Tel=电话\r\nMobile=手机\r\nEmail=信箱\r\n");
+        "Tel=电话\r\nMobile=手机\r\nEmail=信箱\r\n\r\n"
+        "[TMainForm]\r\nLVSystemMessage=系统消息\r\nLVMyContacters=我的联系人\r\nLVFriends=我的好友\r\n"
+        "LVStrangers=陌生人\r\nLVBlacklists=黑名单\r\nLVLatests=最近联系人\r\nLVTeams=群组\r\nLVSearch=查找\r\n"
+        "LoginAsStr=以 %s 登录\r\nMainMenu.File=文件(&F)\r\nMainMenu.SignOut=注销(&L)\r\n"
+        "MainMenu.MyStatus=我的状态(&M)\r\nMainMenu.Connection=连接设置(&S)\r\nMainMenu.Personal=个人设置(&P)\r\n"
+        "MainMenu.Edit=视图(&V)\r\nMainMenu.Tools=工具(&T)\r\nMainMenu.Help=帮助(&H)\r\n"
+        "lblLoginName.Caption=帐号:\r\nlblPassword.Caption=密码:\r\nspbSavePassword.Caption=记住密码\r\n"
+        "spbAutoLogin.Caption=自动登录\r\nbtLogin.Caption=登录\r\nbtnCancleLogin.Caption=取消\r\n");
     QDir().mkpath(QFileInfo(file).path());
     QFile f(file);
     f.open(QIODevice::WriteOnly);
@@ -247,6 +332,8 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/green", green, false);
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
+    WriteNoticePicture(root + "/Images/Info.gif");
+    WriteTreePictures(root + "/Images");
     WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
     WriteTemplates(root);
     WriteMedia(root);

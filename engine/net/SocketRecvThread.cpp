@@ -53,9 +53,11 @@ bool TSocketRecvThread::IsCurrentThread() const
 
 void TSocketRecvThread::StartThread()
 {
-    if (FThread.joinable())
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    if (FStarted.load())
         return;
     FThread = std::thread([this] { Execute(); });
+    FStarted = true;
 }
 
 bool TSocketRecvThread::SendAll(const void* Buf, int Len, int& Error)
@@ -103,7 +105,7 @@ bool TSocketRecvThread::CloseSocket()
     FTerminated = true;
     // close() does not wake a thread blocked in recv() on Linux; shutdown() does.
     ::shutdown(fd, SHUT_RDWR);
-    const bool running = FThread.joinable();
+    const bool running = FStarted.load() && FThread.joinable();
     if (running && (IsCurrentThread() || (IsMainThread() && FInSyncDelivery.load()))) {
         // The thread is this one, or it waits for the main thread that is
         // calling: it closes the descriptor itself once it has left.
@@ -146,7 +148,7 @@ void TSocketRecvThread::Orphan(std::shared_ptr<TSocketRecvThread> self)
 
 void TSocketRecvThread::Join()
 {
-    if (FThread.joinable() && !IsCurrentThread())
+    if (FStarted.load() && !IsCurrentThread() && FThread.joinable())
         FThread.join();
 }
 
@@ -173,6 +175,11 @@ void TSocketRecvThread::DeliverGathered()
 
 void TSocketRecvThread::Execute()
 {
+    {
+        // StartThread has stored FThread once it lets go of the lock: a
+        // connection that ends at once then joins, never skips, this thread.
+        std::lock_guard<std::mutex> guard(FThreadLock);
+    }
     FThreadId = std::this_thread::get_id();
     auto deliver = [this] {
         if (SynchronizeRead()) {

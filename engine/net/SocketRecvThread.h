@@ -84,7 +84,12 @@ private:
 
     std::atomic<int> FSocket{-1};
     std::mutex FSendLock;
+    // FThread is written once, under FThreadLock, before the thread may run
+    // Execute (which waits for that lock); FStarted says it is set, so any
+    // thread may read FThread once it has seen FStarted.
+    std::mutex FThreadLock;
     std::thread FThread;
+    std::atomic<bool> FStarted{false};
     std::atomic<std::thread::id> FThreadId{};
     std::atomic<bool> FInSyncDelivery{false};
     std::atomic<int> FCloseOnExit{-1};

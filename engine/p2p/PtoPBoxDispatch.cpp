@@ -242,26 +242,31 @@ void TQuorvixPtoPBox::ProcessHandshakeReply(TBlockingTCPClient* Link, TPacketRea
         link = fTryThread->Current();
     if (!link || link.get() != Link)
         return;  // not the connection under way: a stray reply
-    PeerRSAExponent = e;
-    PeerRSAModulus = n;
+    // The peer may have reached our listener at the same moment (its
+    // handshake is adopted on the main thread): the peer's key, endpoint,
+    // id and the mode change together under the lock, so the channel is in
+    // one mode with one peer's values. Our own outgoing link wins, as the
+    // accepted handshake gives way to it.
     std::shared_ptr<TBlockingTCPClient> old;
     {
         std::lock_guard<std::recursive_mutex> guard(fLock);
+        if (fDestroying)
+            return;
         old = std::exchange(TCPLink, link);
         fTCPLinkRaw = link.get();
+        PeerRSAExponent = e;
+        PeerRSAModulus = n;
+        PeerLinkAddress = link->ServerAddress();
+        PeerLinkPort = link->ServerPort();
+        RemoteBoxId = sender;
+        fLinkMode = lmOutgoingTCP;
     }
     link->SynchronizeEvents = IsUserBox;
     SetLinkDelivery(*link, IsUserBox);
-    PeerLinkAddress = link->ServerAddress();
-    PeerLinkPort = link->ServerPort();
-    SetLinkMode(lmOutgoingTCP);
-    RemoteBoxId = sender;
+    LinkChanged();
     CloseUDP();
-    if (old && old != link) {
-        old->OnRead = nullptr;
-        old->OnDisconnect = nullptr;
-        old->Disconnect();
-    }
+    if (old && old != link)
+        RetireLink(std::move(old));
 }
 
 void TQuorvixPtoPBox::TCPLinkDisconnected(TBlockingTCPClient* Link)
@@ -322,22 +327,36 @@ void TQuorvixPtoPBox::ProcessTCPHandshake(TQuorvixClient* Client, TRecvThread* C
     const QString n = Body.ReadShortText();
     const auto box = FindById(Client, target);
     if (!box || box->Destroying() || box->PeerLogin.isEmpty() ||
-        box->PeerLogin.compare(login, Qt::CaseInsensitive) != 0 || box->GetLinkMode() == lmOutgoingTCP) {
+        box->PeerLogin.compare(login, Qt::CaseInsensitive) != 0) {
         Conn->Disconnect();
         return;
     }
-    if (box->AcceptedLink && box->AcceptedLink != Conn)
-        box->AcceptedLink->Box = nullptr;  // the newer connection takes over
-    box->AcceptedLink = Conn;
-    Conn->Box = box.get();
-    Conn->SynchronizeEvents = box->IsUserBox;
+    bool refused = false;
+    {
+        // Checked again under the lock: the reply on our own outgoing link
+        // may be adopted on its receive thread right now, and it wins.
+        std::lock_guard<std::recursive_mutex> guard(box->fLock);
+        refused = box->fLinkMode == lmOutgoingTCP || box->Destroying();
+        if (!refused) {
+            if (box->AcceptedLink && box->AcceptedLink != Conn)
+                box->AcceptedLink->Box = nullptr;  // the newer connection takes over
+            box->AcceptedLink = Conn;
+            Conn->Box = box.get();
+            Conn->SynchronizeEvents = box->IsUserBox;
+            box->PeerRSAExponent = e;
+            box->PeerRSAModulus = n;
+            box->PeerLinkAddress = Conn->GetPeerAddress();
+            box->PeerLinkPort = Conn->GetPeerPort();
+            box->RemoteBoxId = sender;
+            box->fLinkMode = lmAcceptedTCP;
+        }
+    }
+    if (refused) {
+        Conn->Disconnect();
+        return;
+    }
     SetLinkDelivery(*Conn, box->IsUserBox);
-    box->PeerRSAExponent = e;
-    box->PeerRSAModulus = n;
-    box->PeerLinkAddress = Conn->GetPeerAddress();
-    box->PeerLinkPort = Conn->GetPeerPort();
-    box->SetLinkMode(lmAcceptedTCP);
-    box->RemoteBoxId = sender;
+    box->LinkChanged();
     box->CloseUDP();
     TPacketWriter w(QxPeer::HandshakeReply);
     w.WriteCardinal(box->BoxId).WriteShortText(Client->RSAPublicExponent(), "exponent");

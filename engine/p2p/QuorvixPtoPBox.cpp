@@ -14,7 +14,10 @@
 #include "engine/p2p/TryConnectThread.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
+#include "platform/MainThread.h"
 #include "platform/TickCount.h"
+
+#include <QCoreApplication>
 
 #include <QThread>
 #include <QTimer>
@@ -103,10 +106,8 @@ TQuorvixPtoPBox::~TQuorvixPtoPBox()
         CloseUDP();
         if (AcceptedLink && AcceptedLink->Box == this)
             AcceptedLink->Box = nullptr;
-        if (TCPLink) {
-            TCPLink->OnRead = nullptr;
-            TCPLink->OnDisconnect = nullptr;
-        }
+        fTCPLinkRaw = nullptr;
+        RetireLink(std::move(TCPLink));
     }
 }
 
@@ -127,13 +128,10 @@ void TQuorvixPtoPBox::Destroy()
     // The connect thread holds the channel, so it never reads a freed one;
     // it is told to stop and its connection under way is ended.
     StopTryConnect();
-    if (TCPLink) {
-        TCPLink->OnRead = nullptr;
-        TCPLink->OnDisconnect = nullptr;
-        TCPLink->Disconnect();
-        fTCPLinkRaw = nullptr;
-        TCPLink.reset();
-    }
+    // Its receive thread may be inside OnRead: the link is closed (and that
+    // thread joined) before its handlers go.
+    fTCPLinkRaw = nullptr;
+    RetireLink(std::move(TCPLink));
     OnLinkChange = nullptr;
 }
 
@@ -176,11 +174,36 @@ void TQuorvixPtoPBox::SetLinkMode(uint8_t Mode)
     {
         std::lock_guard<std::recursive_mutex> guard(fLock);
         fLinkMode = Mode;
-        if (IsUserBox && Mode != lmRelay)
+    }
+    LinkChanged();
+}
+
+void TQuorvixPtoPBox::LinkChanged()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(fLock);
+        if (IsUserBox && fLinkMode != lmRelay)
             Probe();
     }
     if (OnLinkChange)
         OnLinkChange(this);
+}
+
+void TQuorvixPtoPBox::RetireLink(std::shared_ptr<TBlockingTCPClient> Link)
+{
+    if (!Link)
+        return;
+    auto retire = [Link] {
+        Link->OnDisconnect = nullptr;
+        Link->OnConnect = nullptr;
+        // Closing waits for the receive thread, so OnRead is idle once it returns.
+        Link->Disconnect();
+        Link->OnRead = nullptr;
+    };
+    if (IsMainThread() || !QCoreApplication::instance())
+        retire();
+    else
+        PostToMainThread(std::move(retire));
 }
 
 void TQuorvixPtoPBox::Probe()

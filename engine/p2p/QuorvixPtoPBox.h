@@ -177,6 +177,12 @@ private:
     // not one this link carries.
     bool DispatchLinkFrame(uint8_t Code, TPacketReader& Body, bool ViaUDP);
     void ProcessHandshakeReply(TBlockingTCPClient* Link, TPacketReader& Body);
+    // Probe and OnLinkChange after the mode changed.
+    void LinkChanged();
+    // Lets go of a direct connection the channel does not use: its handlers
+    // are dropped and it is closed on the main thread, where its OnDisconnect
+    // runs, so no other thread frees a handler while it runs.
+    static void RetireLink(std::shared_ptr<TBlockingTCPClient> Link);
     void TCPLinkDisconnected(TBlockingTCPClient* Link);
     void ProcessKeepAlive(TPacketReader& Body, bool ViaUDP, const QString& FromAddress, int FromPort);
     static void ProcessAcceptedFrame(TQuorvixClient* Client, TRecvThread* Conn, uint8_t Code, TPacketReader& Body);

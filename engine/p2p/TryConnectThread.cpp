@@ -158,11 +158,9 @@ bool TTryConnectThread::TryOne(const QString& address, uint16_t port)
         std::lock_guard<std::mutex> guard(fCurrentLock);
         fCurrent.reset();
     }
-    if (!adopted) {
-        link->OnRead = nullptr;
-        link->OnDisconnect = nullptr;
-        link->OnConnect = nullptr;
-        link->Disconnect();
-    }
+    // The main thread may be inside this link's OnDisconnect right now (its
+    // end was reported there): the link is let go of there, not here.
+    if (!adopted)
+        TQuorvixPtoPBox::RetireLink(std::move(link));
     return adopted || fBox->GetLinkMode() == TQuorvixPtoPBox::lmOutgoingTCP;
 }

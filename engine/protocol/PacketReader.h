@@ -13,6 +13,9 @@ public:
         : TPacketReader(body.constData(), int(body.size()), code)
     {
     }
+    // The reader keeps a pointer into the bytes: a temporary would be freed
+    // before the first read.
+    explicit TPacketReader(QByteArray&& body, uint8_t code = 0) = delete;
 
     uint8_t ReadByte();
     // A flag is true only when its byte is exactly 1.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <stdexcept>
 
@@ -12,7 +13,13 @@ namespace mpegtest {
 
 TRun Run(const QString& program, const QStringList& arguments)
 {
+    // Programs run with folders of their own, apart from other runs on this machine.
+    static QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        env.insert(QString::fromLatin1(name), home.path());
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(program, arguments);
     TRun run;
     if (!p.waitForStarted(20000))

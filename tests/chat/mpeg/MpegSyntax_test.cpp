@@ -236,3 +236,42 @@ TEST(MpegSyntax, OutputGoesOutIn4096ByteWritesAndFailuresAreReported)
     });
     EXPECT_NE(message.find("disk full"), std::string::npos) << message;
 }
+
+TEST(MpegSyntax, IdenticalFramesCopyEveryMacroblockWhoseBlockLiesInside)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    TMpeg mpeg;
+    mpeg.Init(160, 120, &out, 1, 2000, 4);
+    const QImage picture = TTestMediaDevices::Pattern(2, 160, 120, false);
+    mpeg.AddFrame(picture);
+    mpeg.AddFrame(picture);
+    mpeg.Finish();
+    const QByteArray bytes = out.data();
+    const std::vector<qsizetype> starts = PictureStarts(bytes);
+    ASSERT_EQ(starts.size(), 2u);
+    // After the P-picture header (5 bytes), slice 1 (4 bytes) and its 6 bits:
+    // 7 rows of 10 macroblocks "1" "001" (motion copy) with a vector of at
+    // most a pixel (the reference is the decoded I-picture, not the source);
+    // the last row's blocks reach below the picture, so it starts intra.
+    const QString bits = Bits(bytes.mid(starts[1] + 9, 200)).mid(6);
+    qsizetype at = 0;
+    auto motionCode = [&]() {
+        for (int v = 0; v <= 16; ++v) {
+            const mpegdat::TVlc& vlc = mpegdat::MotionCode[v];
+            const QString code = QString::number(vlc.Code, 2).rightJustified(vlc.Bits, '0');
+            if (bits.mid(at, vlc.Bits) == code) {
+                at += vlc.Bits + (v ? 1 : 0);
+                return v;
+            }
+        }
+        return -1;
+    };
+    for (int mb = 0; mb < 70; ++mb) {
+        ASSERT_EQ(bits.mid(at, 4), "1001") << "macroblock " << mb;
+        at += 4;
+        const int dx = motionCode(), dy = motionCode();
+        ASSERT_TRUE(dx >= 0 && dx <= 2 && dy >= 0 && dy <= 2) << "macroblock " << mb;
+    }
+    EXPECT_EQ(bits.mid(at, 6), "100011");
+}

@@ -29,12 +29,17 @@ struct Room {
     QTemporaryDir Dir;
     QString Folder = Dir.path() + "/GXQM";
     QString Cache = Folder + "/Users/10001/CacheFiles";
+    bool Skinned = [] {
+        TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
+        return true;
+    }();
     QWidget Window;  // stands for the room window, the dialog's owner
     TVideoRecForm* Dialog = new TVideoRecForm(&Window);
     TRoomRecorder Recorder;
     std::optional<bool> Started;
 
     Room() { QDir().mkpath(Cache); }
+    ~Room() { TQuorvixSkinForm::SetSkinsFolder(QString()); }
     void Ask(const QString& login = "10001")
     {
         Started.reset();
@@ -73,6 +78,7 @@ TEST(VideoRecForm, RecordsTheChosenSlotIntoTodaysFile)
     TVideoRecForm& d = *room.Dialog;
     ASSERT_TRUE(d.isVisible());
     EXPECT_EQ(d.CustomCaption(), "录制视频");
+    EXPECT_TRUE(d.HasSkin()) << qPrintable(d.SkinError());
     EXPECT_EQ(d.contentsRect().size(), QSize(325, 209));
     QStringList items;
     for (int i = 0; i < d.cbVideoRecNumber->count(); ++i)

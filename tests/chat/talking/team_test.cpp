@@ -142,3 +142,42 @@ TEST_F(TalkingTest, InvitationLimitsAndRights)
     ASSERT_TRUE(BodyContains(teamA, QStringLiteral("marker")));
     EXPECT_EQ(BodyText(teamA).count(QStringLiteral("群的成员人数不允许超过")), 1);
 }
+
+TEST_F(TalkingTest, ConversationResultsGoToTheAskersInOrderSkippingClosedOnes)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    Messenger(QStringLiteral("bob"));
+    Messenger(QStringLiteral("carol"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob"), QStringLiteral("carol")}));
+    // Another handler of the engine keeps getting the results not meant for a chat window.
+    QStringList others;
+    a.fClient.OnCreateTeamResult = [&](QObject*, const QString& caption, bool, int, const QString&) { others << caption; };
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    TTalkingForm* toC = OpenTalkingFormById(&a, QStringLiteral("carol"), true);
+    a.Chosen = {QStringLiteral("mallory")};
+    toB->Invite();
+    toC->Invite();
+    toB->ConfirmClose = [](const QString&) { return true; };
+    toB->close();  // its answer must not reach the other window
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toC->TeamMode(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toC->MemberList() && toC->MemberList()->Items().Count() == 3; }));
+    EXPECT_NE(toC->MemberList()->Items().Find(QStringLiteral("carol")), nullptr);
+    EXPECT_EQ(toC->MemberList()->Items().Find(QStringLiteral("bob")), nullptr);
+    a.fClient.CreateTeam(QStringLiteral("团队"), QString(), QString(), {QStringLiteral("alice")}, false, 0);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return others == QStringList{QStringLiteral("团队")}; }));
+}
+
+TEST_F(TalkingTest, NameCardsAreTakenByLoginWhateverTheRecordOrder)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.fClient.FindTeam(kTeam) != nullptr; }));
+    TTalkingForm* team = OpenTeamTalkingForm(&a, kTeam, true);
+    const auto record = a.fClient.FindTeam(kTeam);
+    // Blank lines and another order in the records than in the member list.
+    record->MemberRecords = QStringLiteral("\ncarol@小C\n\nalice\n  \nbob");
+    record->Members = QStringLiteral("alice\nbob\ncarol");
+    team->RefreshTeamMembers();
+    EXPECT_EQ(MemberName(team, QStringLiteral("carol")), QStringLiteral("小C"));
+    EXPECT_EQ(MemberName(team, QStringLiteral("bob")), QStringLiteral("B"));
+    EXPECT_EQ(MemberName(team, QStringLiteral("alice")), QStringLiteral("A"));
+}

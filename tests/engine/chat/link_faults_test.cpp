@@ -9,8 +9,12 @@
 #include "engine/protocol/PacketWriter.h"
 #include "platform/DayTime.h"
 
+#include "platform/MainThread.h"
+
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <thread>
 
 namespace {
 
@@ -22,14 +26,25 @@ QByteArray ChatFrame(const QString& receiver, const QString& sender, uint32_t id
     return w.Frame();
 }
 
-// Hands a connect request from the peer (as the server delivers it) to the engine.
-void DeliverConnectRequest(TQuorvixClient& c, const QString& from, uint32_t boxId, uint16_t port)
+// Hands a connect request from the peer (as the server delivers it) to the
+// engine: try each of the ports on 127.0.0.1.
+void DeliverConnectRequest(TQuorvixClient& c, const QString& from, uint32_t boxId, const QVector<uint16_t>& ports,
+                           bool userBox = true)
 {
     TPacketWriter w(QxPeer::ConnectRequest);
     w.WriteShortText(from, "login").WriteCardinal(boxId).WriteFlag(true).WriteShortText(QStringLiteral("127.0.0.1"), "a");
-    w.WriteByte(1).WriteWord(port).WriteFlag(true);
-    TPacketReader r(w.Frame().mid(TPacketWriter::HeaderLength), w.Code());
+    w.WriteByte(uint8_t(ports.size()));
+    for (uint16_t port : ports)
+        w.WriteWord(port);
+    w.WriteFlag(userBox);
+    const QByteArray body = w.Frame().mid(TPacketWriter::HeaderLength);
+    TPacketReader r(body, w.Code());
     TQuorvixPtoPBox::ProcessConnectRequest(r, &c);
+}
+
+void DeliverConnectRequest(TQuorvixClient& c, const QString& from, uint32_t boxId, uint16_t port)
+{
+    DeliverConnectRequest(c, from, boxId, QVector<uint16_t>{port});
 }
 
 }  // namespace
@@ -162,10 +177,104 @@ TEST_F(ChatTest, FailedProxyConnectIsNotRetriedDirectly)
     w.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(888).WriteFlag(true);
     w.WriteShortText(QStringLiteral("127.0.0.1"), "a").WriteByte(2).WriteWord(peer.serverPort());
     w.WriteWord(sentinel.serverPort()).WriteFlag(true);
-    TPacketReader r(w.Frame().mid(TPacketWriter::HeaderLength), w.Code());
+    const QByteArray body = w.Frame().mid(TPacketWriter::HeaderLength);
+    TPacketReader r(body, w.Code());
     TQuorvixPtoPBox::ProcessConnectRequest(r, &a);
     // The second port is tried only after the first one's attempt is over.
     ASSERT_TRUE(qxtest::WaitFor([&] { return proxyConnections >= 2; }));
     EXPECT_FALSE(peer.hasPendingConnections());
     EXPECT_FALSE(sentinel.hasPendingConnections());
+}
+
+// Each attempt on a peer that hangs up at once ends while its end is being
+// reported on the main thread: the attempt lets go of the connection there,
+// so the report never runs a handler that is being freed.
+TEST_F(ChatTest, AttemptsOnPeersThatHangUpAtOnceEndCleanly)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    QTcpServer hangUp;
+    ASSERT_TRUE(hangUp.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QObject::connect(&hangUp, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = hangUp.nextPendingConnection()) {
+            ++accepted;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    constexpr int kTries = 40;
+    DeliverConnectRequest(a, QStringLiteral("bob"), 999, QVector<uint16_t>(kTries, hangUp.serverPort()));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return accepted == kTries; }, 20000)) << accepted << " attempts";
+    std::weak_ptr<TQuorvixPtoPBox> weak = TQuorvixPtoPBox::FindBox(&a, 999, QStringLiteral("bob"));
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(weak.lock()->GetLinkMode(), TQuorvixPtoPBox::lmRelay);
+    weak.lock()->Destroy();
+    a.GetUser(QStringLiteral("bob"), false)->PtoPBox.reset();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return weak.expired(); }, 5000));
+}
+
+// Both peers reach each other at the same moment: the peer's handshake is
+// being adopted on the main thread when our attempt's reply comes in on its
+// receive thread. The channel must end on one link with that link's key and
+// id (our outgoing link wins), never with half of each.
+TEST_F(ChatTest, CrossedConnectsLeaveTheChannelOnOneLink)
+{
+    TQuorvixClient& a = NewClient();
+    ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
+    ASSERT_FALSE(a.Listeners.IsEmpty());
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    for (uint32_t round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t bobBox = 5000 + round;
+        DeliverConnectRequest(a, QStringLiteral("bob"), bobBox, QVector<uint16_t>{peer.serverPort()}, false);
+        ASSERT_TRUE(qxtest::WaitFor([&] { return peer.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> out(peer.nextPendingConnection());
+        ASSERT_TRUE(qxtest::WaitFor([&] {
+            return out->bytesAvailable() >= 3 && out->bytesAvailable() >= uint8_t(out->peek(2)[1]);
+        }));
+        const QByteArray handshake = out->readAll().mid(TPacketWriter::HeaderLength);
+        TPacketReader r(handshake, QxPeer::TCPHandshake);
+        r.ReadShortText();
+        r.ReadCardinal();
+        const uint32_t aliceBox = r.ReadCardinal();
+        const auto box = TQuorvixPtoPBox::FindById(&a, aliceBox);
+        ASSERT_TRUE(box);
+
+        // The reply goes out the moment the peer's handshake has switched the
+        // channel, and the main thread waits inside that switch until our
+        // attempt's receive thread has taken the reply in.
+        TPacketWriter reply(QxPeer::HandshakeReply);
+        reply.WriteCardinal(bobBox).WriteShortText(QStringLiteral("10001"), "e").WriteShortText(QStringLiteral("0A0A"), "n");
+        bool replied = false;
+        box->OnLinkChange = [&](TQuorvixPtoPBox* b) {
+            if (!IsMainThread() || replied || b->GetLinkMode() != TQuorvixPtoPBox::lmAcceptedTCP)
+                return;
+            replied = true;
+            out->write(reply.Frame());
+            out->flush();
+            QDeadlineTimer deadline(5000);
+            while (b->GetLinkMode() != TQuorvixPtoPBox::lmOutgoingTCP && !deadline.hasExpired())
+                std::this_thread::yield();
+        };
+        QTcpSocket in;
+        in.connectToHost(QStringLiteral("127.0.0.1"), quint16(a.Listeners.At(0)->Port()));
+        ASSERT_TRUE(qxtest::WaitFor([&] { return in.state() == QAbstractSocket::ConnectedState; }));
+        TPacketWriter cross(QxPeer::TCPHandshake);
+        cross.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(aliceBox).WriteCardinal(bobBox + 100);
+        cross.WriteShortText(QStringLiteral("10001"), "e").WriteShortText(QStringLiteral("0B0B"), "n");
+        in.write(cross.Frame());
+        in.flush();
+        ASSERT_TRUE(qxtest::WaitFor([&] { return replied && in.bytesAvailable() > 0; }));
+        EXPECT_EQ(box->GetLinkMode(), TQuorvixPtoPBox::lmOutgoingTCP);
+        {
+            std::lock_guard<std::recursive_mutex> guard(box->Lock());
+            EXPECT_TRUE(box->OwnsTCPLink(box->TCPLink.get()));
+        }
+        EXPECT_EQ(box->PeerRSAModulus, QStringLiteral("0A0A"));
+        EXPECT_EQ(box->RemoteBoxId.load(), bobBox);
+        box->OnLinkChange = nullptr;
+        box->Destroy();
+    }
 }

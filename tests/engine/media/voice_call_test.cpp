@@ -209,7 +209,8 @@ TEST_F(VoiceCallTest, VoiceFromAnotherLoginIsDroppedAndALagBeyondTheBoundIsCut)
     const QByteArray before = record->Played();
     TPacketWriter w(QxCmd::VoiceData, 400);
     w.WriteShortText(QStringLiteral("mallory"), "login").WriteBytes(gsm, "voice");
-    TPacketReader forged(w.Frame().mid(3), QxCmd::VoiceData);
+    const QByteArray forgedBody = w.Frame().mid(TPacketWriter::HeaderLength);
+    TPacketReader forged(forgedBody, QxCmd::VoiceData);
     TAudioTransmitter::ProcessVoiceData(forged, b, nullptr);
     EXPECT_EQ(record->Played().size(), before.size());
     // Three seconds arriving at once: the queue is emptied once the lag passes the bound.

@@ -197,6 +197,31 @@ TEST(BlockingTCPClient, PeerCloseIsReportedOnceOnTheMainThread)
     }
 }
 
+// A peer that hangs up at once ends the connection on its receive thread
+// while the connecting thread is still storing that thread: the end must
+// still be joined (never a descriptor closed under a running receive) and
+// reported once, every time.
+TEST(BlockingTCPClient, ConnectionsThatEndAtOnceAreJoinedAndReportedOnce)
+{
+    const int fdsBefore = OpenDescriptorCount();
+    auto server = std::make_unique<ScriptServer>([](int) {});
+    for (int i = 0; i < 200; ++i) {
+        auto c = std::make_unique<TBlockingTCPClient>();
+        Recorder r;
+        r.Attach(*c);
+        c->SynchronizeEvents = false;
+        Configure(*c, server->Port());
+        c->Connect();
+        ASSERT_TRUE(WaitFor([&] { return r.disconnects > 0; })) << "connection " << i;
+        c.reset();
+        ASSERT_EQ(r.disconnects, 1) << "connection " << i;
+        ASSERT_FALSE(r.disconnectOffMain);
+    }
+    server.reset();  // it keeps its side of each connection until it ends
+    EXPECT_TRUE(WaitFor([&] { return OpenDescriptorCount() <= fdsBefore; }))
+        << OpenDescriptorCount() << " descriptors (" << fdsBefore << " before)";
+}
+
 TEST(BlockingTCPClient, LargestFrameArrivesWholeAndAPeerClosingMidFrameEndsCleanly)
 {
     // Frames: command byte, 16-bit little-endian length including the header.

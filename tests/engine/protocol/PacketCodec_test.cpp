@@ -149,7 +149,8 @@ TEST(PacketCodec, ReaderNeverReadsPastTheBody)
         }
         EXPECT_LE(r.Position(), r.Size());
     }
-    TPacketReader empty(QByteArray(), 0x1E);
+    const QByteArray none;
+    TPacketReader empty(none, 0x1E);
     EXPECT_TRUE(empty.ReadTextToEnd().isEmpty());
     EXPECT_THROW(empty.ReadByte(), EProtocolError);
 }

@@ -3,6 +3,10 @@
 // boxes answered with keys on an X server of its own.
 #include "uninstall/core/DesktopEntries.h"
 
+#include "shell/links/GXProcessMessages.h"
+#include "uninstall/core/RunningCheck.h"
+#include "uninstall/forms/Uninstaller.h"
+
 #include "support/TestSupport.h"
 #include "UninstallFixture.h"
 
@@ -14,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace uninstalltest;
 
@@ -72,16 +77,15 @@ bool AnswerWindow(const QString& display, const QString& title, const QString& k
     if (!qxtest::WaitFor([&] { return !(id = XDoTool(display, search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, 30000))
         return false;
     // Keys go to the focused window; there is no window manager to focus it.
-    XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-    XDoTool(display, {QStringLiteral("key"), QStringLiteral("--window"), id, key});
-    // Gone once answered; a key that arrived too early is sent again.
-    return qxtest::WaitFor([&] {
-        if (XDoTool(display, search).isEmpty())
-            return true;
+    // A key that came before the box took input is sent again, but only after
+    // the box has had time to go, so no key reaches the box that follows.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         XDoTool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
         XDoTool(display, {QStringLiteral("key"), key});
-        return false;
-    }, 20000);
+        if (qxtest::WaitFor([&] { return XDoTool(display, search).isEmpty(); }, 5000))
+            return true;
+    }
+    return false;
 }
 
 // The build's installation tree, laid out by `cmake --install` at root.
@@ -150,4 +154,43 @@ TEST(InstalledUninstall, RemovesAnInstalledTreeUnderX)
     EXPECT_EQ(TreeEntries(root), expected);
     for (const QString& shortcut : TDesktopEntries::ShortcutFiles())
         EXPECT_FALSE(QFile::exists(shortcut)) << shortcut.toStdString();
+}
+
+TEST(InstalledUninstall, RefusesWhileTheTreesMessengerRuns)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString base = QDir(temp.path()).canonicalPath();
+    ScopedEnv env;
+    UseHome(env, base);
+    const QString root = base + QStringLiteral("/tree");
+    ASSERT_NO_FATAL_FAILURE(InstallTree(root));
+    ASSERT_TRUE(WriteFile(root, QStringLiteral("GXQM/Users/10001/PersonalConfig.XML")));
+
+    QProcess messenger;
+    QProcessEnvironment messengerEnv = QProcessEnvironment::systemEnvironment();
+    messengerEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    messenger.setProcessEnvironment(messengerEnv);
+    messenger.start(root + QStringLiteral("/GXQM/QXIM"), {});
+    ASSERT_TRUE(messenger.waitForStarted(10000));
+    // Running at once as a process of the tree, and on its channel once its window is up.
+    EXPECT_EQ(TRunningCheck::ProcessesBelow(root), QList<qint64>{messenger.processId()});
+    EXPECT_TRUE(qxtest::WaitFor([] { return !FindMessengerWindow().isEmpty(); }, 30000));
+    const QSet<QString> before = TreeEntries(root);
+
+    std::optional<int> exitCode;
+    TUninstaller uninstaller(root + QStringLiteral("/UnInstall"));
+    QObject::connect(&uninstaller, &TUninstaller::Finished, [&](int code) { exitCode = code; });
+    uninstaller.Start();
+    QMessageBox* box = VisibleBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("安装程序检测到翠鸣程序正在运行，请关闭后再安装！"));
+    Click(box, QMessageBox::Ok);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return exitCode.has_value(); }));
+    EXPECT_EQ(*exitCode, TUninstaller::ExitFailed);
+    EXPECT_EQ(TreeEntries(root), before);
+    EXPECT_EQ(messenger.state(), QProcess::Running) << "the uninstaller stops no program";
+
+    messenger.kill();
+    messenger.waitForFinished(10000);
 }

@@ -1,0 +1,382 @@
+#include "MainFrm.h"
+
+#include "TitleBar.h"
+#include "browser/tabs/TabContainer.h"
+#include "browser/tabs/TabRules.h"
+#include "browser/tabs/ToolButton.h"
+#include "browser/tabs/WebBrowserPage.h"
+#include "browser/tabs/WebIconDownLoader.h"
+#include "shell/links/GXUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace {
+
+QIcon DrawIcon(const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return QIcon(pm);
+}
+
+}  // namespace
+
+TGXFrmMain::TGXFrmMain(const QString& programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      fFolder(programFolder.isEmpty() ? GetApplicationPath() : programFolder)
+{
+    if (!fFolder.endsWith(u'/'))
+        fFolder += u'/';
+    FormCreate();
+}
+
+TGXFrmMain::~TGXFrmMain()
+{
+    qApp->removeEventFilter(this);
+    FormClose();
+    // Pages go before the window's other children: their views hold the profile.
+    for (TGXWebBrowserPage* p : Pages())
+        delete p;
+}
+
+QString TGXFrmMain::ConfigFile() const
+{
+    return fFolder + QStringLiteral("Extensions/Config");
+}
+
+void TGXFrmMain::FormCreate()
+{
+    setObjectName(QStringLiteral("TGXFrmMain"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(TabRules::kBrowserName);
+    FWindowTitleText = TabRules::kBrowserName;
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    setGeometry(152, 61, 1178, 788);
+    TGXPageForm::CacheRoot() = fFolder;
+    MakeIcons();
+    BuildLayout();
+    BuildActions();
+    RunCreationSteps();
+    qApp->installEventFilter(this);
+    TimerStatusBar.setInterval(500);
+    TimerStatusBar.setSingleShot(true);
+    connect(&TimerStatusBar, &QTimer::timeout, pnlStatus, &QWidget::hide);
+    OpenUrlInTab(QStringLiteral("about:blank"), true, false);
+}
+
+void TGXFrmMain::RunCreationSteps()
+{
+    // Page options and tab switches; the other creation steps (hosts, start
+    // pages, search engines, favourites, address box) come with their features.
+    PageOptions = LoadPageOptions(ConfigFile());
+    TabAppendStyle = ReadIniInteger(ConfigFile(), QStringLiteral("OtherCon"), QStringLiteral("TabAppendStyle"), 1);
+    EnterNewPage = ReadIniBool(ConfigFile(), QStringLiteral("EnterNewPage"), QStringLiteral("Default"), false);
+    SetIEPostPlatformTag();
+    RegisterBrowserProtocol();
+}
+
+void TGXFrmMain::MakeIcons()
+{
+    // Placeholders until the skin pictures exist.
+    fTabIcons << DrawIcon([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 110, 170), 2));
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+    }) << DrawIcon([](QPainter& p) {
+        p.setPen(QColor(90, 90, 90));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+    });
+    for (int i = 0; i < 8; ++i)
+        fLoadingIcons << DrawIcon([i](QPainter& p) {
+            p.setPen(QPen(QColor(60, 110, 170), 2));
+            p.drawArc(QRectF(3, 3, 10, 10), -i * 45 * 16, 270 * 16);
+        });
+    QPixmap app(16, 16);
+    app.fill(QColor(60, 110, 170));
+    setWindowIcon(QIcon(app));
+}
+
+void TGXFrmMain::BuildLayout()
+{
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(1, 1, 1, 1);  // the 1-pixel frame
+    all->setSpacing(0);
+    tbarTitle = new TGXTitleBar(this);
+    all->addWidget(tbarTitle);
+    connect(tbarTitle, &TGXTitleBar::ToggleMaximized, this, &TGXFrmMain::ToggleMaximized);
+    connect(tbarTitle, &TGXTitleBar::CloseRequested, this, &QWidget::close);
+
+    auto* major = new QWidget(this);
+    major->setObjectName(QStringLiteral("pnlMajor"));
+    major->setFixedHeight(42);
+    auto* row = new QHBoxLayout(major);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto nav = [&](const char* name, const QString& text) {
+        auto* b = new QToolButton(major);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setFixedSize(39, 38);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        return b;
+    };
+    QToolButton* back = nav("btnGoBack", QStringLiteral("←"));
+    QToolButton* forward = nav("btnGoForward", QStringLiteral("→"));
+    QToolButton* stop = nav("btnStop", QStringLiteral("×"));
+    QToolButton* refresh = nav("btnRefresh", QStringLiteral("↻"));
+    cbURL = new QComboBox(major);
+    cbURL->setObjectName(QStringLiteral("cbURL"));
+    cbURL->setEditable(true);
+    cbURL->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row->addWidget(cbURL);
+    all->addWidget(major);
+
+    gxTabContainer = new TGXTabContainer(this);
+    all->addWidget(gxTabContainer);
+    connect(gxTabContainer->NewTabButton(), &QToolButton::clicked, this, &TGXFrmMain::OpenBlankFromStrip);
+    connect(gxTabContainer, &TGXTabContainer::DoubleClicked, this, &TGXFrmMain::OpenBlankFromStrip);
+    connect(gxTabContainer, &TGXTabContainer::DragWindow, this, [this] { StartWindowDrag(this); });
+    connect(gxTabContainer, &TGXTabContainer::TabsReordered, this, [this] {
+        WMRefreshTabs();
+        WMPlaceTabCloseButton();
+    });
+    tbTabClose = new QToolButton(gxTabContainer);
+    tbTabClose->setObjectName(QStringLiteral("tbTabClose"));
+    tbTabClose->setText(QStringLiteral("×"));
+    tbTabClose->setFixedSize(17, 17);
+    tbTabClose->setAutoRaise(true);
+
+    pcWebMain = new QStackedWidget(this);
+    pcWebMain->setObjectName(QStringLiteral("pcWebMain"));
+    all->addWidget(pcWebMain, 1);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setFixedHeight(4);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    all->addWidget(ProgressBar1);
+
+    pnlStatus = new QWidget(this);
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    auto* statusRow = new QHBoxLayout(pnlStatus);
+    statusRow->setContentsMargins(3, 1, 3, 1);
+    lblStatus = new QLabel(pnlStatus);
+    lblStatus->setTextFormat(Qt::PlainText);  // page texts are never markup
+    statusRow->addWidget(lblStatus);
+    pnlStatus->setAutoFillBackground(true);
+    pnlStatus->hide();
+
+    connect(back, &QToolButton::clicked, this, [this] { if (FCurrentPage) FCurrentPage->WebBrowser()->back(); });
+    connect(forward, &QToolButton::clicked, this, [this] { if (FCurrentPage) FCurrentPage->WebBrowser()->forward(); });
+    connect(stop, &QToolButton::clicked, this, [this] {
+        if (FCurrentPage) {
+            FCurrentPage->WebBrowser()->stop();
+            if (FCurrentTabButton)
+                FCurrentTabButton->StopLoadingAnimation();
+        }
+    });
+    connect(refresh, &QToolButton::clicked, this, [this] { if (FCurrentPage) FCurrentPage->WebBrowser()->reload(); });
+    // Address box: typing an address and Enter opens it in the current tab.
+    connect(cbURL->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (FCurrentPage && !cbURL->currentText().trimmed().isEmpty())
+            FCurrentPage->Navigate(cbURL->currentText().trimmed());
+    });
+}
+
+void TGXFrmMain::ShowPageTitle(const QString& title)
+{
+    FWindowTitleText = TabRules::WindowTextFor(title);
+    setWindowTitle(FWindowTitleText);
+    tbarTitle->SetTitle(FWindowTitleText,
+                        ReadIniString(fFolder + QStringLiteral("Update/Updategrad.ini"), QStringLiteral("Update"),
+                                      QStringLiteral("QXShowVer"), QString()));
+}
+
+void TGXFrmMain::ShowStatusText(const QString& text)
+{
+    if (TabRules::IsDoneStatus(text)) {
+        TimerStatusBar.start();
+        return;
+    }
+    TimerStatusBar.stop();
+    lblStatus->setText(TabRules::StatusCaption(text, width()));
+    lblStatus->setToolTip(TabRules::PlainToolTip(text));
+    pnlStatus->setFixedWidth(width() / 3);
+    PlaceStatusPanel();
+    pnlStatus->show();
+    pnlStatus->raise();
+}
+
+void TGXFrmMain::PlaceStatusPanel()
+{
+    pnlStatus->adjustSize();
+    pnlStatus->move(1, height() - pnlStatus->height() - 1);
+}
+
+void TGXFrmMain::ShowProgress(int position, int maximum)
+{
+    ProgressBar1->setMaximum(qMax(1, maximum));
+    ProgressBar1->setValue(position);
+    ProgressBar1->setVisible(position != 0 && position != maximum);
+}
+
+void TGXFrmMain::ShowAddress(const QString& url)
+{
+    if (url.isEmpty())
+        return;
+    cbURL->setEditText(IsHistoryPageUrl(url) ? QStringLiteral("GX: History") : url);
+}
+
+void TGXFrmMain::UpdateFromCurrentPage()
+{
+    if (!FCurrentPage)
+        return;
+    ShowPageTitle(FCurrentPage->PageTitle);
+    const auto guarded = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    guarded([this] {
+        const QString address = FCurrentPage->GetLocationURL();
+        if (address == QLatin1String("about:blank") && !FCurrentPage->NavigationTarget.isEmpty())
+            ShowAddress(FCurrentPage->NavigationTarget);
+        else if (!address.isEmpty())
+            ShowAddress(address);
+        else
+            cbURL->setEditText(QString());
+    });
+    guarded([this] { ShowProgress(FCurrentPage->ProgressPosition, FCurrentPage->ProgressMaximum); });
+    guarded([this] { ShowStatusText(FCurrentPage->StatusText); });
+    guarded([this] { UpdatePopupMenu(); });
+    WMRefreshTabs();
+    tbarTitle->update();
+}
+
+void TGXFrmMain::UpdatePopupMenu()
+{
+    pmKillPro->clear();
+    if (!FCurrentPage)
+        return;
+    for (QAction* a : FCurrentPage->BlockedPopups)
+        pmKillPro->addAction(a);
+}
+
+void TGXFrmMain::ToggleMaximized()
+{
+    if (isMinimized())
+        return;
+    if (isMaximized()) {
+        showNormal();
+        tbarTitle->tbarState->setText(QStringLiteral("□"));
+        if (FirstRun) {
+            resize(1085, 710);
+            if (QScreen* s = screen())
+                move(s->availableGeometry().center() - rect().center());
+        }
+    } else {
+        showMaximized();
+        tbarTitle->tbarState->setText(QStringLiteral("❐"));
+    }
+}
+
+void TGXFrmMain::changeEvent(QEvent* e)
+{
+    // A frameless window maximizes to the work area.
+    if (e->type() == QEvent::WindowStateChange && isMaximized())
+        if (QScreen* s = screen())
+            if (geometry() != s->availableGeometry())
+                setGeometry(s->availableGeometry());
+    QWidget::changeEvent(e);
+}
+
+void TGXFrmMain::ForceForegroundWindow()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TGXFrmMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(235, 237, 240));
+    p.setPen(QColor(250, 248, 247));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TGXFrmMain::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    LayoutTabs();
+    PlaceStatusPanel();
+    pnlStatus->setFixedWidth(width() / 3);
+    if (FCurrentPage && !lblStatus->text().isEmpty())
+        lblStatus->setText(TabRules::StatusCaption(FCurrentPage->StatusText, width()));
+}
+
+void TGXFrmMain::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    e->accept();
+}
+
+bool TGXFrmMain::InsideCurrentPage(QObject* watched) const
+{
+    for (QObject* o = watched; o; o = o->parent())
+        if (o == FCurrentPage)
+            return true;
+    return false;
+}
+
+bool TGXFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    GXAppicationEventsMessage(watched, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
+{
+    if (!FCurrentPage)
+        return;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+        // User activity in the page: its next window request may open.
+        if (InsideCurrentPage(watched))
+            FCurrentPage->UserClicked = true;
+        break;
+    default:
+        break;
+    }
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && !isMaximized()) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            HandleRightEdgeSizing(this, me->buttons(), mapFromGlobal(me->globalPosition().toPoint()), 10,
+                                  event->type() == QEvent::MouseButtonPress);
+        }
+    }
+}

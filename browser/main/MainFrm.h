@@ -1,0 +1,154 @@
+#pragma once
+// The browser's main window: frameless and maximized, its own title bar and
+// navigator bar, the tab strip and the page area. It holds the tabs, receives
+// the copy-data commands and the pages' posted messages, and implements the
+// interface the pages report to.
+#include "HistoryBuffer.h"
+#include "browser/tabs/MainFormHost.h"
+#include "browser/tabs/PageOptions.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStackedWidget;
+class QToolButton;
+class TGXTabContainer;
+class TGXTitleBar;
+class TWebIconDownLoader2;
+
+class TGXFrmMain : public QWidget, public IGXMainForm {
+    Q_OBJECT
+public:
+    // programFolder: the installation root (with a trailing "/"); the program's own folder by default.
+    explicit TGXFrmMain(const QString& programFolder = QString(), QWidget* parent = nullptr);
+    ~TGXFrmMain() override;
+
+    // Copy-data commands (code and CP936-decoded text).
+    void WMCopyData(int code, const QString& text);
+
+    // Tabs.
+    TGXWebBrowserPage* CreatePage();
+    TGXWebBrowserPage* OpenUrlInTab(const QString& url, bool activate, bool reuseBlank);
+    void ActivateTab(TGXWebBrowserPage* page, TGXToolButton* button);
+    void CloseTab(TGXWebBrowserPage* page, TGXToolButton* button);
+    bool LastTabIsBlank() const;
+    void LayoutTabs(int buttonCount = -1);
+    void RecordClosedPage(TGXWebBrowserPage* page);
+    void ToggleMaximized();
+    void UpdateFromCurrentPage();
+    void UpdatePopupMenu();
+    void ForceForegroundWindow();
+
+    TGXTabContainer* TabStrip() const { return gxTabContainer; }
+    QStackedWidget* PageArea() const { return pcWebMain; }
+    QList<TGXWebBrowserPage*> Pages() const;
+    TGXWebBrowserPage* CurrentPage() const { return FCurrentPage; }
+    TGXToolButton* CurrentTabButton() const { return FCurrentTabButton; }
+    const QString& WindowTitleText() const { return FWindowTitleText; }
+    QString ProgramFolder() const { return fFolder; }
+    QString ConfigFile() const;
+
+    // IGXMainForm
+    void ShowPageTitle(const QString& title) override;
+    void ShowStatusText(const QString& text) override;
+    void ShowProgress(int position, int maximum) override;
+    void ShowAddress(const QString& url) override;
+    QWidget* GetMainForm() override { return this; }
+    int SelectPage(TGXWebBrowserPage* page, TGXToolButton* button) override;
+    TGXWebBrowserPage* NewWindowTab(const QUrl& address) override;
+    TGXWebBrowserPage* GetCurrentPage() override { return FCurrentPage; }
+    void SetCurrentPage(TGXWebBrowserPage* page) override { FCurrentPage = page; }
+    const QList<QIcon>& GetTabIcons() override { return fTabIcons; }
+    const QList<QIcon>& GetLoadingIcons() override { return fLoadingIcons; }
+    QMenu* GetTabMenu() override { return pmTab; }
+    QObject* GetMainWindowHandle() override { return this; }
+    bool IsLoggedIn() override { return !UserID.isEmpty(); }
+    QString GetFavoritesJson() override { return FavoritesJson; }
+    QString GetUserName() override { return DisplayName.isEmpty() ? UserID : DisplayName; }
+    QString GetHomePageAddress() override;
+    void ProtocolCommandFromPage(const QString& command) override;
+    void WMHistoryEntry(std::unique_ptr<THistoryRec> entry) override;
+    void WMSharePage(std::unique_ptr<TSharedURLRec> rec) override;
+    void WMIconThreadStarted(std::unique_ptr<TWebIconDownLoader2> job) override;
+    void WMPopupBlocked() override;
+    void WMRefreshTabs();          // 1037
+    void WMPlaceTabCloseButton();  // 1043
+
+    // Fields the browser's features share.
+    QString UserID, DisplayName, HeadImageFile, OtherIMAccounts;
+    THistoryBuffer HistoryBuffer;
+    QStringList RecentClosedList;
+    int IsFav = -1;
+    QString FavoritesJson;
+    bool FirstRun = false;
+    std::vector<std::unique_ptr<TWebIconDownLoader2>> IconThreads;
+    TPageOptions PageOptions;
+    int TabAppendStyle = 1;
+    bool EnterNewPage = false;
+
+    // Until the protocol actions and the after-update restore exist, 9010 and
+    // 9011 are handed here (tests record them).
+    std::function<void(int code, const QString& text)> OnUnhandledCommand;
+
+    // Actions of the window (acMainForm).
+    QAction *acNewBankPage, *acNewHomePage, *acCloseCurPage, *acTabClose, *acCloseTab, *acCloseLefTabs,
+        *acCloseRightTabs, *acCloseOthers, *acCloseAllPages, *acReLoad, *acStopAll, *acRefreshAll, *acPrePage,
+        *acNextPage, *acClose, *acGoBack, *acGoForward, *acStop, *acRefresh;
+    QMenu* pmTab;
+    QMenu* pmKillPro;  // blocked pop-ups of the current page
+    QComboBox* cbURL;
+    QLabel* lblStatus;
+    QWidget* pnlStatus;
+    QProgressBar* ProgressBar1;
+    QToolButton* tbTabClose;
+    TGXTitleBar* tbarTitle;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildLayout();
+    void BuildActions();
+    void MakeIcons();
+    void RunCreationSteps();
+    void FormClose();
+    void PlaceStatusPanel();
+    void UpdateTabActions();
+    void PlaceTabButton(TGXToolButton* button, bool atEnd);
+    TGXToolButton* MenuTab() const;
+    void FreeTab(TGXToolButton* button);
+    void CloseLeftOf(TGXToolButton* button);
+    void CloseRightOf(TGXToolButton* button);
+    void PruneIconThreads();
+    void StopIconThreads();
+    void GXAppicationEventsMessage(QObject* watched, QEvent* event);
+    bool InsideCurrentPage(QObject* watched) const;
+    void OpenBlankFromStrip();
+
+    QString fFolder;
+    TGXWebBrowserPage* FCurrentPage = nullptr;
+    TGXToolButton* FCurrentTabButton = nullptr;
+    QString FWindowTitleText;
+    TGXTabContainer* gxTabContainer;
+    QStackedWidget* pcWebMain;
+    QTimer TimerStatusBar;
+    QList<QIcon> fTabIcons, fLoadingIcons;
+    bool fClosed = false;
+};

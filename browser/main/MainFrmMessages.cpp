@@ -1,0 +1,120 @@
+// The main window's copy-data commands, posted messages and closing.
+#include "MainFrm.h"
+
+#include "browser/tabs/TabContainer.h"
+#include "browser/tabs/ToolButton.h"
+#include "browser/tabs/WebBrowserPage.h"
+#include "browser/tabs/WebIconDownLoader.h"
+#include "shell/links/GXUtils.h"
+
+#include <QToolButton>
+
+void TGXFrmMain::WMCopyData(int code, const QString& text)
+{
+    switch (code) {
+    case 9001:  // open an address in a new active tab
+        OpenUrlInTab(text, true, true);
+        ForceForegroundWindow();
+        break;
+    case 9008:  // the first start's address replaces the start pages
+        acCloseAllPages->trigger();
+        if (FCurrentPage)
+            FCurrentPage->Navigate(text);
+        ForceForegroundWindow();
+        break;
+    case 9009:
+        ForceForegroundWindow();
+        break;
+    case 9010:
+    case 9011:
+        if (OnUnhandledCommand)
+            OnUnhandledCommand(code, text);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGXFrmMain::ProtocolCommandFromPage(const QString& command)
+{
+    WMCopyData(9010, command);
+}
+
+QString TGXFrmMain::GetHomePageAddress()
+{
+    return ReadIniString(fFolder + QStringLiteral("HostConfig"), QStringLiteral("DefaultHomePage"),
+                         QStringLiteral("Default"), QString());
+}
+
+void TGXFrmMain::WMHistoryEntry(std::unique_ptr<THistoryRec> entry)
+{
+    HistoryBuffer.Add(std::move(entry));
+}
+
+void TGXFrmMain::WMSharePage(std::unique_ptr<TSharedURLRec> rec)
+{
+    // Page sharing posts come with the sharing feature; the record is freed here.
+    Q_UNUSED(rec);
+}
+
+void TGXFrmMain::WMIconThreadStarted(std::unique_ptr<TWebIconDownLoader2> job)
+{
+    PruneIconThreads();
+    IconThreads.push_back(std::move(job));
+}
+
+void TGXFrmMain::WMPopupBlocked()
+{
+    UpdatePopupMenu();
+}
+
+void TGXFrmMain::WMRefreshTabs()
+{
+    for (TGXToolButton* b : gxTabContainer->Tabs())
+        b->update();
+    gxTabContainer->update();
+}
+
+void TGXFrmMain::WMPlaceTabCloseButton()
+{
+    if (!FCurrentTabButton)
+        return;
+    const QRect r = FCurrentTabButton->geometry();
+    tbTabClose->move(r.left() + r.width() - tbTabClose->width() - 2, 4);
+    tbTabClose->setVisible(tbTabClose->width() < gxTabContainer->TabWidth() - 22);
+    tbTabClose->raise();
+}
+
+void TGXFrmMain::PruneIconThreads()
+{
+    for (auto it = IconThreads.begin(); it != IconThreads.end();)
+        it = (*it)->IsRunning() ? it + 1 : IconThreads.erase(it);
+}
+
+void TGXFrmMain::StopIconThreads()
+{
+    IconThreads.clear();  // freeing a download aborts it
+}
+
+void TGXFrmMain::FormClose()
+{
+    if (fClosed)
+        return;
+    fClosed = true;
+    HistoryBuffer.FlushAndClear();
+    try {
+        const QString config = ConfigFile();
+        EraseIniSection(config, QStringLiteral("LastCloseList"));
+        int n = 0;
+        for (TGXWebBrowserPage* page : Pages()) {
+            RecordClosedPage(page);
+            const QString address = page->CurrentAddress();
+            if (address.isEmpty() || address == QLatin1String("about:blank"))
+                continue;
+            if (!WriteIniString(config, QStringLiteral("LastCloseList"), QString::number(n++), address))
+                throw std::runtime_error("cannot write the last-close list");
+        }
+    } catch (...) {
+    }
+    StopIconThreads();
+}

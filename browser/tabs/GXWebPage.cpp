@@ -1,0 +1,15 @@
+#include "GXWebPage.h"
+
+#include "NavigationPolicy.h"
+
+TGXWebPage::TGXWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+bool TGXWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    if (TNavigationPolicy::Decide(url) == TNavigationPolicy::TDecision::ProtocolCommand) {
+        emit ProtocolCommand(url.toString());
+        return false;
+    }
+    emit NavigationRequested(url, isMainFrame);
+    return true;
+}

@@ -1,0 +1,224 @@
+#include "PageForm.h"
+
+#include "BrowserProfile.h"
+#include "GXMessages.h"
+#include "GXWebPage.h"
+#include "HomePageScript.h"
+#include "MainFormHost.h"
+#include "TabRules.h"
+#include "WebBrowserPage.h"
+#include "WebIconDownLoader.h"
+#include "shell/links/GXUtils.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+QString& TGXPageForm::CacheRoot()
+{
+    static QString root;
+    return root;
+}
+
+TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& o)
+    : QWidget(owner),
+      Host(host),
+      ShareMode(o.ShareMode),
+      PrivateMode(o.PrivateMode),
+      BlockPopups(o.BlockPopups),
+      BlockFloatAds(o.BlockFloatAds),
+      NoBackgroundSounds(o.NoBackgroundSounds),
+      NoImages(o.NoImages),
+      NoVideos(o.NoVideos),
+      NoScripts(o.NoScripts),
+      NoActiveXDownload(o.NoActiveXDownload),
+      NoActiveXRun(o.NoActiveXRun),
+      NoJava(o.NoJava),
+      ShowSiteIcons(o.ShowSiteIcons)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FWebBrowser = new QWebEngineView(this);
+    fPage = new TGXWebPage(BrowserProfile(), FWebBrowser);
+    FWebBrowser->setPage(fPage);
+    layout->addWidget(FWebBrowser);
+    ApplySwitches();
+
+    connect(fPage, &QWebEnginePage::titleChanged, this, &TGXPageForm::WebTitleChange);
+    connect(fPage, &QWebEnginePage::linkHovered, this, [this](const QString& url) { StatusTextChanged(url); });
+    connect(fPage, &QWebEnginePage::loadProgress, this, [this](int p) { ProgressChanged(p, 100); });
+    connect(fPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { AddressChanged(url.toString()); });
+    connect(fPage, &QWebEnginePage::loadFinished, this, &TGXPageForm::WebDocumentComplete);
+    connect(fPage, &TGXWebPage::NavigationRequested, this, &TGXPageForm::WebBeforeNavigate2);
+    connect(fPage, &TGXWebPage::ProtocolCommand, this, [this](const QString& cmd) {
+        if (Host)
+            Host->ProtocolCommandFromPage(cmd);
+    });
+    connect(fPage, &QWebEnginePage::newWindowRequested, this, &TGXPageForm::WebNewWindow3);
+    connect(fPage->action(QWebEnginePage::Back), &QAction::changed, this,
+            [this] { CanGoBack = fPage->action(QWebEnginePage::Back)->isEnabled(); });
+    connect(fPage->action(QWebEnginePage::Forward), &QAction::changed, this,
+            [this] { CanGoForward = fPage->action(QWebEnginePage::Forward)->isEnabled(); });
+}
+
+TGXPageForm::~TGXPageForm()
+{
+    // Closing the page ends its icon downloads (partial files removed).
+    for (const auto& job : fIconDownloads)
+        if (job)
+            job->Abort();
+    qDeleteAll(BlockedPopups);
+    BlockedPopups.clear();
+    // The page goes before the profile-bound view parts; do it explicitly.
+    delete fOnlinePanel;
+    delete fCommentPanel;
+    FWebBrowser->setPage(nullptr);
+    delete fPage;
+}
+
+void TGXPageForm::ApplySwitches()
+{
+    QWebEngineSettings* s = fPage->settings();
+    s->setAttribute(QWebEngineSettings::AutoLoadImages, !NoImages);
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, !NoScripts);
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, NoBackgroundSounds || NoVideos);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, !(NoActiveXRun || NoActiveXDownload || NoJava));
+    // Window requests must reach the pop-up rules below instead of the engine's own blocker.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Site icons come from the page's own cache and download, not the engine's.
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+}
+
+QString TGXPageForm::GetLocationURL() const
+{
+    const QUrl url = fPage->url();
+    return url.isEmpty() ? QString() : url.toString();
+}
+
+QString TGXPageForm::CurrentAddress() const
+{
+    const QString url = GetLocationURL();
+    if ((url.isEmpty() || url == QLatin1String("about:blank")) && !NavigationTarget.isEmpty())
+        return NavigationTarget;
+    return url;
+}
+
+void TGXPageForm::Navigate(const QString& address)
+{
+    const QUrl url = QUrl::fromUserInput(address);
+    NavigationTarget = url.toString();
+    fPage->load(url);
+}
+
+void TGXPageForm::WebTitleChange(const QString& title)
+{
+    // The engine reports the address as title while a page has none.
+    TitleChanged(title);
+    AddressChanged(GetLocationURL());
+}
+
+void TGXPageForm::WebBeforeNavigate2(const QUrl& url, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return;
+    NavigationTarget = url.toString();
+    if (!IsHistoryPageUrl(GetLocationURL()))
+        NavigationStarted();
+}
+
+void TGXPageForm::WebDocumentComplete(bool ok)
+{
+    const QString address = GetLocationURL();
+    const QString title = PageTitle.isEmpty() ? address : PageTitle;
+    AddressChanged(address);
+    StatusTextChanged(QStringLiteral("完成"));
+
+    if (!PrivateMode) {
+        auto entry = std::make_unique<THistoryRec>();
+        entry->Title = TabRules::CleanHistoryText(title);
+        entry->URL = TabRules::CleanHistoryText(address);
+        entry->Time = TabRules::HistoryTime(QDateTime::currentDateTime());
+        HistoryEntryReady(std::move(entry));
+    }
+
+    const bool blank = address.isEmpty() || address == QLatin1String("about:blank") || IsHistoryPageUrl(address);
+    if (!ShowSiteIcons || blank || !ok) {
+        ShowIcon(QString());
+    } else {
+        IconFile = CacheRoot() + QStringLiteral("Cache/") + GetFaviconCacheName(address);
+        if (QFileInfo::exists(IconFile))
+            ShowIcon(IconFile);
+        else
+            DownloadFavicon(address, IconFile);
+    }
+
+    if (ShareMode && Host && Host->IsLoggedIn() && title != LastSharedTitle && !blank && !IsFileUrl(address) &&
+        !IsTrustedUrl(address, {})) {
+        auto rec = std::make_unique<TSharedURLRec>();
+        rec->Title = title;
+        rec->URL = address;
+        PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMSharePage, std::move(rec));
+        LastSharedTitle = title;
+    }
+    RunHomePageFavorites(address);
+}
+
+void TGXPageForm::RunHomePageFavorites(const QString& address)
+{
+    if (!Host || !Host->IsLoggedIn() || !IsHomePageAddress(address, Host->GetHomePageAddress()))
+        return;
+    fPage->runJavaScript(HomePageFavoritesScript(Host->GetFavoritesJson()));
+}
+
+void TGXPageForm::WebNewWindow3(QWebEngineNewWindowRequest& request)
+{
+    const QString address = request.requestedUrl().toString();
+    if (!BlockPopups || UserClicked) {
+        TGXPageForm* page = Host ? Host->NewWindowTab(request.requestedUrl()) : nullptr;
+        if (page)
+            request.openIn(page->WebPage());
+        UserClicked = false;
+        return;
+    }
+    if (!address.isEmpty() && address != QLatin1String("about:blank"))
+        AddBlockedPopup(address);
+}
+
+void TGXPageForm::AddBlockedPopup(const QString& address)
+{
+    if (BlockedPopups.contains(address))
+        return;
+    auto* item = new QAction(TabRules::BlockedPopupCaption(address));
+    item->setToolTip(TabRules::PlainToolTip(address));
+    item->setData(address);
+    BlockedPopups.insert(address, item);
+    if (Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this)
+        PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMPopupBlocked);
+}
+
+void TGXPageForm::DownloadFavicon(const QString& address, const QString& file)
+{
+    if (!fIconNet)
+        fIconNet = new QNetworkAccessManager(this);
+    auto job = std::make_unique<TWebIconDownLoader2>(QUrl(GetFaviconUrl(address)), file, fIconNet);
+    QPointer<TGXPageForm> self(this);
+    job->OnDone = [self] {
+        if (self)
+            PostGXMessage(self.data(), self.data(), &TGXPageForm::WMIconDownloaded);
+    };
+    fIconDownloads.append(job.get());
+    job->Start();
+    if (Host)
+        PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMIconThreadStarted, std::move(job));
+    // Without a host the page keeps no job: it is freed here, which aborts it.
+}
+
+void TGXPageForm::WMIconDownloaded()
+{
+    ShowIcon(CacheRoot() + QStringLiteral("Cache/") + GetFaviconCacheName(GetLocationURL()));
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Base of a tab page: owns the view that shows the site, turns the view's
+// events into page state and calls its virtual operations, which the tab page
+// overrides to report to the main window.
+#include "PageOptions.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class IGXMainForm;
+class QAction;
+class QNetworkAccessManager;
+class QWebEngineNewWindowRequest;
+class QWebEngineView;
+class TGXWebPage;
+class TWebIconDownLoader2;
+
+class TGXPageForm : public QWidget {
+    Q_OBJECT
+public:
+    TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& options);
+    ~TGXPageForm() override;
+
+    QString GetLocationURL() const;
+    // The address the page shows, or the one it is on its way to while the
+    // engine still reports a blank page.
+    QString CurrentAddress() const;
+    void Navigate(const QString& address);
+    QWebEngineView* WebBrowser() const { return FWebBrowser; }
+    TGXWebPage* WebPage() const { return fPage; }
+
+    // The views of the side panels, made on their first load (the side bar shows them).
+    QWebEngineView* OnlinePanel() const { return fOnlinePanel; }
+    QWebEngineView* CommentPanel() const { return fCommentPanel; }
+
+    IGXMainForm* Host;
+    bool CanGoBack = false;
+    bool CanGoForward = false;
+    QString PageTitle;
+    QString NavigationTarget;
+    QString IconFile;
+    QString LastSharedTitle;
+    bool ShareMode, PrivateMode, BlockPopups, BlockFloatAds;
+    bool NoBackgroundSounds, NoImages, NoVideos, NoScripts, NoActiveXDownload, NoActiveXRun, NoJava, ShowSiteIcons;
+    bool UserClicked = false;
+    QMap<QString, QAction*> BlockedPopups;  // blocked address -> its menu item (owned by the page)
+    QString OnlineViewAddress = QStringLiteral("about:blank");
+    QString CommentViewAddress = QStringLiteral("about:blank");
+
+    // Program folder the site-icon cache lives below ("Cache/"); tests set their own.
+    static QString& CacheRoot();
+
+protected:
+    virtual void TitleChanged(const QString& title) {}
+    virtual void StatusTextChanged(const QString& text) {}
+    virtual void ProgressChanged(int position, int maximum) {}
+    virtual void AddressChanged(const QString& address) {}
+    virtual void ShowIcon(const QString& file) {}
+    virtual void NavigationStarted() {}
+    virtual void HistoryEntryReady(std::unique_ptr<struct THistoryRec> entry) {}
+
+    void WebTitleChange(const QString& title);
+    void WebBeforeNavigate2(const QUrl& url, bool isMainFrame);
+    void WebDocumentComplete(bool ok);
+    void WebNewWindow3(QWebEngineNewWindowRequest& request);
+    void AddBlockedPopup(const QString& address);
+    void DownloadFavicon(const QString& address, const QString& file);
+    void RunHomePageFavorites(const QString& address);
+    void ApplySwitches();
+
+public:
+    void WMIconDownloaded();  // 1038
+
+    QWebEngineView* FWebBrowser = nullptr;
+
+private:
+    TGXWebPage* fPage = nullptr;
+    QWebEngineView* fOnlinePanel = nullptr;
+    QWebEngineView* fCommentPanel = nullptr;
+    QNetworkAccessManager* fIconNet = nullptr;
+    QList<QPointer<TWebIconDownLoader2>> fIconDownloads;
+};

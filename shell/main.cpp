@@ -1,0 +1,74 @@
+// QXIM: the messenger's program block.
+#include "platform/CopyDataChannel.h"
+#include "platform/InstanceLock.h"
+#include "shell/app/QXApplication.h"
+#include "shell/app/SingleInstance.h"
+#include "shell/app/TrueHiddenMainForm.h"
+#include "shell/links/GXProcessMessages.h"
+#include "shell/main/MainForm.h"
+#include "shell/main/NoChatWindows.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// The program folder before the application object exists.
+QString ProgramFolderOf(const char* argv0)
+{
+    QFileInfo self(QStringLiteral("/proc/self/exe"));
+    QString path = self.exists() ? self.canonicalFilePath() : QString::fromLocal8Bit(argv0);
+    return QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString programFolder = ProgramFolderOf(argv[0]);
+    TShellTiming timing;
+
+    // One messenger per user: take the lock, or hand over to the one that holds it.
+    TInstanceLock lock(QStringLiteral("Quorvim"));
+    QString error;
+    switch (ActivatePreviousInstance(lock, timing, &error)) {
+    case TStartDecision::HandedOver:
+        return 0;
+    case TStartDecision::Failed:
+        std::fprintf(stderr, "QXIM: %s\n", qPrintable(error));
+        return 1;
+    case TStartDecision::Run:
+        break;
+    }
+
+    TQXApplication app(argc, argv);
+    TQXApplication::SetLogFolder(programFolder);
+    app.setApplicationName(QStringLiteral("翠鸣聊聊"));
+    app.setQuitOnLastWindowClosed(false);
+    app.WatchTerminationSignals();
+
+    TNoChatWindows chatWindows;
+    int code = 0;
+    {
+        TTrueHiddenMainForm hidden(programFolder, chatWindows, timing);
+        QObject::connect(&app, &TQXApplication::TerminationRequested, &hidden, [&hidden] {
+            if (TheMainForm)
+                TheMainForm->QueryEndSession();  // logs out, then quits
+            else
+                hidden.Close(0);
+        });
+        hidden.Start(IsOSBootStart(arguments) ? timing.OSBootWaitMs : 0);
+        code = app.exec();
+        // The main window, and with it the engine, goes before anything else.
+        hidden.FreeMainForm();
+    }
+    TCopyDataChannel::Flush();
+    TCopyDataChannel::CloseSenders();
+    lock.Unlock();
+    return code;
+}

@@ -1,0 +1,161 @@
+#include "ShellUtils.h"
+
+#include "platform/AnsiText.h"
+#include "platform/graphics/ColorChange.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSoundEffect>
+#include <QUrl>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+struct PinyinRange {
+    int first;
+    int last;
+    char letter;
+};
+
+// Pinyin order of the level-1 hanzi of GB2312 (no I, U or V).
+constexpr PinyinRange kPinyinRanges[] = {
+    {0xB0A1, 0xB0C4, 'A'}, {0xB0C5, 0xB2C0, 'B'}, {0xB2C1, 0xB4ED, 'C'}, {0xB4EE, 0xB6E9, 'D'},
+    {0xB6EA, 0xB7A1, 'E'}, {0xB7A2, 0xB8C0, 'F'}, {0xB8C1, 0xB9FD, 'G'}, {0xB9FE, 0xBBF6, 'H'},
+    {0xBBF7, 0xBFA5, 'J'}, {0xBFA6, 0xC0AB, 'K'}, {0xC0AC, 0xC2E7, 'L'}, {0xC2E8, 0xC4C2, 'M'},
+    {0xC4C3, 0xC5B5, 'N'}, {0xC5B6, 0xC5BD, 'O'}, {0xC5BE, 0xC6D9, 'P'}, {0xC6DA, 0xC8BA, 'Q'},
+    {0xC8BB, 0xC8F5, 'R'}, {0xC8F6, 0xCBF9, 'S'}, {0xCBFA, 0xCDD9, 'T'}, {0xCDDA, 0xCEF3, 'W'},
+    {0xCEF4, 0xD1B8, 'X'}, {0xD1B9, 0xD4D0, 'Y'}, {0xD4D1, 0xD7F9, 'Z'},
+};
+
+const QDir::Filters kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+}  // namespace
+
+char PinyinInitialOfCode(int code)
+{
+    for (const PinyinRange& r : kPinyinRanges)
+        if (code >= r.first && code <= r.last)
+            return r.letter;
+    return 0;
+}
+
+QString GetPinyinInitials(const QString& text)
+{
+    const QByteArray bytes = ToAnsi(text);
+    QString result;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const auto lead = uchar(bytes[i]);
+        if (lead < 0x81 || i + 1 >= bytes.size())
+            continue;  // single-byte character
+        const int code = lead * 256 + uchar(bytes[i + 1]);
+        ++i;
+        if (const char letter = PinyinInitialOfCode(code))
+            result += QLatin1Char(letter);
+    }
+    return result;
+}
+
+qint64 GetFolderSize(const QString& folder)
+{
+    qint64 total = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(kEverything);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            total += GetFolderSize(entry.absoluteFilePath());
+        else
+            total += entry.size();
+    }
+    return total;
+}
+
+qint64 FileSizeByName(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("I/O error reading the size of %1: %2")
+                                     .arg(fileName, file.errorString())
+                                     .toStdString());
+    return file.size();
+}
+
+void PlaySoundAsync(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile() || !QCoreApplication::instance())
+        return;
+    auto* effect = new QSoundEffect(QCoreApplication::instance());
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying())
+            effect->deleteLater();
+    });
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() == QSoundEffect::Error)
+            effect->deleteLater();
+    });
+    effect->setSource(QUrl::fromLocalFile(fileName));
+    effect->play();
+}
+
+void DeleteFilesSilently(const QString& folder, const QString& mask)
+{
+    QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList({mask}, kEverything);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+void DrawTrayZoom(QWidget* window, bool fromTray)
+{
+    Q_UNUSED(window);
+    Q_UNUSED(fromTray);
+}
+
+bool ForceForegroundWindow(QWidget* window)
+{
+    if (!window)
+        return false;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return window->isActiveWindow();
+}
+
+QList<QImage> LoadTreeImages(const QString& programFolder)
+{
+    const QDir dir(programFolder);
+    QImage current;
+    auto load = [&](const char* relative) {
+        QImage picture;
+        if (picture.load(dir.filePath(QString::fromLatin1(relative))))
+            current = picture.convertToFormat(QImage::Format_RGB32);
+        return current;
+    };
+    QList<QImage> images;
+    QImage head = load("Images/Small/DefaultHeadImage_16.bmp");
+    QImage grey = head;
+    if (!grey.isNull())
+        GrayscaleBitmap(grey);
+    images << grey;
+    QImage leave = head;
+    const QImage mark = load("Images/Small/Leave.bmp");
+    if (!leave.isNull() && mark.cacheKey() != head.cacheKey()) {
+        QPainter painter(&leave);
+        painter.drawImage(0, 8, mark);
+    }
+    current = leave;  // the picture drawn last stands in for the next one that fails
+    images << leave;
+    for (const char* name : {"Images/OpenFolder.bmp", "Images/CloseFolder.bmp", "Images/Small/Team.bmp",
+                             "Images/SysMsg/SystemMessage.bmp", "Images/Search.bmp"})
+        images << load(name);
+    return images;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Plain routines the messenger uses from many places: pinyin initials for the
+// contact filter, folder and file sizes, sounds, silent deletes, bringing a
+// window to the front and the dialogs' tree pictures.
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Capital initials of the level-1 hanzi of GB2312 in text, walking it
+// character by character: ASCII and other characters give no letter and do
+// not disturb the characters after them.
+QString GetPinyinInitials(const QString& text);
+// The letter of one CP936 double-byte code (first byte * 256 + second), or 0.
+char PinyinInitialOfCode(int code);
+
+// Bytes of every file below folder, subfolders included; links are not
+// followed (a link counts nothing). 0 for a folder that cannot be read.
+qint64 GetFolderSize(const QString& folder);
+
+// Size of a file in bytes; throws std::runtime_error when it cannot be read.
+qint64 FileSizeByName(const QString& fileName);
+
+// Plays a wave file without waiting; a missing file or sound device is ignored.
+void PlaySoundAsync(const QString& fileName);
+
+// Deletes the entries of folder that match mask (e.g. "*.bmp"), silently.
+// Links are removed, never followed.
+void DeleteFilesSilently(const QString& folder, const QString& mask);
+
+// The desktop animates windows to and from the tray itself; kept as the one
+// place that would draw it, so callers stay as they are.
+void DrawTrayZoom(QWidget* window, bool fromTray);
+
+// Restores a minimised window, raises and activates it; true when it is the
+// active window afterwards.
+bool ForceForegroundWindow(QWidget* window);
+
+// The seven pictures of the dialogs' contact trees, from the program folder:
+// grey default head, head with the leave mark, open folder, closed folder,
+// team, system message, search. A picture that fails to load repeats the one
+// before it (an empty picture before the first), so there are always seven.
+QList<QImage> LoadTreeImages(const QString& programFolder);

@@ -1,0 +1,136 @@
+#include "browser/app/CommandLine.h"
+#include "browser/main/HistoryBuffer.h"
+#include "browser/tabs/HomePageScript.h"
+#include "browser/tabs/TabRules.h"
+#include "platform/AnsiText.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace TabRules;
+
+TEST(TabRules, WidthsAndCaptions)
+{
+    EXPECT_EQ(TabButtonWidth(1000, 130, 7), 145);  // 6 tabs share 870 pixels
+    EXPECT_EQ(TabButtonWidth(1000, 130, 5), 180);  // 4 tabs fit at 180
+    EXPECT_EQ(TabButtonWidth(1000, 130, 1), 180);
+
+    const QString longTitle(400, u'a');
+    EXPECT_EQ(CutTabCaption(longTitle, 120), QString(9, u'a') + "...");
+    EXPECT_EQ(CutTabCaption("short", 120), "short");
+    // A cut never splits a CP936 character: 9 bytes hold four Chinese characters.
+    const QString chinese = QString(100, QChar(0x7FE0));
+    const QString cut = CutTabCaption(chinese, 120);
+    EXPECT_EQ(cut, QString(4, QChar(0x7FE0)) + "...");
+    EXPECT_EQ(AnsiLength(cut.chopped(3)), 8);
+
+    EXPECT_EQ(TabCaptionFor("about:blank"), "空白页");
+    EXPECT_EQ(WindowTextFor("Page"), "Page - 翠鸣互动浏览器");
+    EXPECT_EQ(WindowTextFor(""), "翠鸣互动浏览器");
+    EXPECT_EQ(TitleBarText("Short - 翠鸣互动浏览器", " 1.0", 1000), "Short - 翠鸣互动浏览器 1.0");
+    // 600 pixels: 50 bytes at most; cut to 600/12 - 4 - 18 = 28 bytes.
+    const QString cutTitle = TitleBarText(QString(80, u'x') + " - 翠鸣互动浏览器", " 1.0", 600);
+    EXPECT_EQ(cutTitle, QString(28, u'x') + "... - 翠鸣互动浏览器 1.0");
+
+    EXPECT_TRUE(IsDoneStatus("完成"));
+    EXPECT_TRUE(IsDoneStatus("完毕"));
+    EXPECT_TRUE(IsDoneStatus(""));
+    EXPECT_FALSE(IsDoneStatus("http://a/"));
+    EXPECT_EQ(StatusCaption(QString(100, u's'), 900), QString(49, u's') + "...");
+    EXPECT_EQ(BlockedPopupCaption(QString(41, u'p')), QString(40, u'p') + "...");
+    EXPECT_EQ(BlockedPopupCaption(QString(40, u'p')), QString(40, u'p'));
+    EXPECT_EQ(CleanHistoryText("a<%b<?c"), "a b c");
+    EXPECT_EQ(HistoryTime(QDateTime(QDate(2010, 3, 7), QTime(9, 5))), "2010-3-7 09:05");
+}
+
+TEST(TabRules, PageTextsInToolTipsAreText)
+{
+    const QString title = "<img src=\"/dev/zero\"><b>bold</b>";
+    QTextDocument doc;
+    doc.setHtml(PlainToolTip(title));
+    EXPECT_EQ(doc.toPlainText(), title);
+    EXPECT_FALSE(PlainToolTip(title).contains("<img"));
+}
+
+TEST(HistoryBuffer, TenVisitsOneWriteDuplicatesOnceAndRetry)
+{
+    THistoryBuffer buffer;
+    std::vector<std::vector<THistoryRec>> writes;
+    bool fail = false;
+    buffer.Writer = [&](const std::vector<THistoryRec>& rows) {
+        if (fail)
+            throw std::runtime_error("disk full");
+        writes.push_back(rows);
+    };
+    auto visit = [&](const QString& url) {
+        auto e = std::make_unique<THistoryRec>();
+        e->URL = url;
+        e->Title = url;
+        buffer.Add(std::move(e));
+    };
+    visit("about:blank");
+    visit("http://a/1");
+    visit("http://a/1");
+    visit("http://A/1");  // exact comparison: another address
+    EXPECT_EQ(buffer.Count(), 2);
+    for (int i = 2; i <= 8; ++i)
+        visit(QString("http://a/%1").arg(i));
+    EXPECT_TRUE(writes.empty());
+    fail = true;
+    visit("http://a/9");  // tenth: the write fails, the entries stay
+    EXPECT_EQ(buffer.Count(), 10);
+    fail = false;
+    visit("http://a/10");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].size(), 11u);
+    EXPECT_EQ(buffer.Count(), 0);
+    visit("http://a/11");
+    buffer.FlushAndClear();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1].size(), 1u);
+}
+
+TEST(CommandLine, StartForms)
+{
+    struct {
+        QStringList args;
+        bool own;
+        bool send;
+        int code;
+        QString text;
+    } const rows[] = {
+        {{"GXBrowserProtocol://action=13@url=x@"}, false, true, 9010, "GXBrowserProtocol://action=13@url=x@"},
+        {{"gxbrowserprotocol://a"}, true, true, 9010, "gxbrowserprotocol://a"},
+        {{"AfterAutoUpdate**GX**"}, false, true, 9011, "AfterAutoUpdate**GX**"},
+        {{"http://a/", "ignored"}, false, true, 9001, "http://a/"},
+        {{"http://a/"}, true, true, 9008, "http://a/"},
+        {{"http://a/?u=gxbrowserprotocol://x"}, false, true, 9001, "http://a/?u=gxbrowserprotocol://x"},
+        {{}, false, true, 9009, ""},
+        {{}, true, false, 0, ""},
+    };
+    for (const auto& r : rows) {
+        const TCommandLineMessage m = CommandLineMessage(r.args, r.own);
+        EXPECT_EQ(m.Send, r.send) << r.args.join(' ').toStdString();
+        if (r.send) {
+            EXPECT_EQ(m.Code, r.code) << r.args.join(' ').toStdString();
+            EXPECT_EQ(m.Text, r.text);
+        }
+    }
+}
+
+TEST(HomePageScript, ItemsAndArgumentAreEncoded)
+{
+    EXPECT_EQ(FavoritesJsonItem("it's", "http://a/'b"), "{\"opName\":\"it s\",\"opValue\":\"http://a/ b\"}");
+    const QString item = FavoritesJsonItem("a\"b\\c</script>\u2028", "http://x/");
+    const QJsonDocument doc = QJsonDocument::fromJson(item.toUtf8());
+    ASSERT_TRUE(doc.isObject());
+    EXPECT_EQ(doc.object().value("opName").toString(), QString("a\"b\\c</script>\u2028"));
+    EXPECT_EQ(HomePageFavoritesScript(""), "addFavView('')");
+    EXPECT_FALSE(HomePageFavoritesScript(item).contains(QChar(0x2028)));
+
+    EXPECT_TRUE(IsHomePageAddress("http://home.example.com/index.html", "http://home.example.com/"));
+    EXPECT_FALSE(IsHomePageAddress("http://evil.example/?http://home.example.com/", "http://home.example.com/"));
+    EXPECT_FALSE(IsHomePageAddress("http://home.example.com/", ""));
+}

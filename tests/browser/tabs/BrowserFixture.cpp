@@ -1,0 +1,98 @@
+#include "BrowserFixture.h"
+
+#include "browser/tabs/GXWebPage.h"
+#include "shell/links/GXUtils.h"
+
+#include <QDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+namespace {
+
+// The profile lives in the user's folders: give this test process its own.
+class TUserFolders : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const QString root = fHome.path();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString dir = root + u'/' + QString::fromLatin1(name);
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, dir.toLocal8Bit());
+        }
+        qputenv("QX_REGISTRY_FILE", (root + "/registry.ini").toLocal8Bit());
+    }
+
+private:
+    QTemporaryDir fHome;
+};
+
+const auto* const kFolders = ::testing::AddGlobalTestEnvironment(new TUserFolders);
+
+}  // namespace
+
+void BrowserTest::SetUp()
+{
+    ASSERT_TRUE(fDir.isValid());
+    fFolder = fDir.path() + u'/';
+    QDir().mkpath(fFolder + "Extensions");
+}
+
+void BrowserTest::TearDown()
+{
+    fMain.reset();
+}
+
+void BrowserTest::Config(const QString& section, const QString& key, const QString& value)
+{
+    WriteIniString(fFolder + "Extensions/Config", section, key, value);
+}
+
+void BrowserTest::MakeWindow()
+{
+    fMain = std::make_unique<TGXFrmMain>(fFolder);
+    fMain->HistoryBuffer.Writer = [this](const std::vector<THistoryRec>& rows) { fHistoryWrites.push_back(rows); };
+    fMain->OnUnhandledCommand = [this](int code, const QString& text) { fCommands.emplace_back(code, text); };
+    fMain->showMaximized();
+    fMain->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(fMain.get()));  // short cuts need the active window
+}
+
+bool BrowserTest::WaitLoaded(TGXWebBrowserPage* page, const QString& url)
+{
+    QPointer<TGXWebBrowserPage> p(page);
+    bool finished = false;
+    auto c = QObject::connect(page->WebPage(), &QWebEnginePage::loadFinished, [&](bool) {
+        if (p && p->WebPage()->url() == QUrl(url))
+            finished = true;
+    });
+    const bool ok = Wait([&] { return finished || !p; }, 30000) && p;
+    QObject::disconnect(c);
+    return ok;
+}
+
+TGXWebBrowserPage* BrowserTest::OpenAndWait(const QString& url)
+{
+    TGXWebBrowserPage* page = fMain->OpenUrlInTab(url, true, false);
+    EXPECT_TRUE(WaitLoaded(page, url)) << url.toStdString();
+    return page;
+}
+
+QVariant BrowserTest::Eval(TGXWebBrowserPage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page->WebPage()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(Wait([&] { return done; }, 20000));
+    return result;
+}
+
+QString BrowserTest::Caption(int tab) const
+{
+    TGXToolButton* b = fMain->TabStrip()->Tab(tab);
+    return b ? b->text() : QString();
+}

@@ -1,0 +1,185 @@
+#include "BrowserFixture.h"
+
+#include "browser/tabs/GXMessages.h"
+#include "browser/tabs/HomePageScript.h"
+#include "shell/links/GXUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+const char* kPopupOnLoad =
+    "<html><head><title>pop</title></head><body>"
+    "<button id='b' style='position:fixed;left:0;top:0;width:400px;height:300px' "
+    "onclick=\"window.open('/page/clicked')\">open</button>"
+    "<script>window.open('/page/onload-with-a-name-past-forty-bytes');</script></body></html>";
+
+}  // namespace
+
+class PopupTest : public BrowserTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(PopupTest, BlockedUntilTheUserClicks)
+{
+    const auto [kill, enter] = GetParam();
+    Config("WebContext", "KillPopWin", kill ? "1" : "0");
+    Config("EnterNewPage", "Default", enter ? "1" : "0");
+    MakeWindow();
+    fServer.SetPageBody("/pop", QString::fromLatin1(kPopupOnLoad));
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/pop"));
+    TGXTabContainer* strip = fMain->TabStrip();
+    const QString onload = fServer.Url("/page/onload-with-a-name-past-forty-bytes");
+    if (kill) {
+        ASSERT_TRUE(Wait([&] { return page->BlockedPopups.contains(onload); }));
+        EXPECT_EQ(strip->TabCount(), 2);
+        ASSERT_TRUE(Wait([&] { return !fMain->pmKillPro->actions().isEmpty(); }));
+        EXPECT_EQ(fMain->pmKillPro->actions().first()->text(), onload.left(40) + "...");
+    } else {
+        ASSERT_TRUE(Wait([&] { return strip->TabCount() == 3; }));
+        EXPECT_EQ(fMain->CurrentPage() != page, enter);
+    }
+    // A click in the page: the window it opens gets a tab.
+    fMain->SelectPage(page, page->TabButton);
+    ASSERT_NE(page->WebBrowser()->focusProxy(), nullptr);
+    QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+    const int before = strip->TabCount();
+    ASSERT_TRUE(Wait([&] { return strip->TabCount() == before + 1; })) << "click did not open a tab";
+    TGXToolButton* opened = nullptr;
+    for (TGXToolButton* t : strip->Tabs())
+        if (t->Page() && t->Page()->NavigationTarget == fServer.Url("/page/clicked"))
+            opened = t;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(WaitLoaded(opened->Page(), fServer.Url("/page/clicked")));
+    EXPECT_EQ(fMain->CurrentTabButton() == opened, enter);
+    EXPECT_FALSE(page->UserClicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillPopWinEnterNewPage, PopupTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+TEST_F(BrowserTest, FaviconCachedOnceAndBadIconsLeaveNoFile)
+{
+    MakeWindow();
+    const QString cacheFile = fFolder + "Cache/" + GetFaviconCacheName(fServer.Url("/page/a"));
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/a"));
+    ASSERT_TRUE(Wait([&] { return QFile::exists(cacheFile) && !page->TabButton->IsAnimating(); }));
+    EXPECT_EQ(fServer.IconRequests(), 1);
+    OpenAndWait(fServer.Url("/page/b"));
+    OpenAndWait(fServer.Url("/page/c"));
+    EXPECT_EQ(fServer.IconRequests(), 1);  // from the cache
+
+    // An HTML error page, an HTML page with 200 and an endless body: default icon, no file.
+    for (auto mode : {TLocalWebServer::TIconMode::HtmlError, TLocalWebServer::TIconMode::HtmlOk,
+                      TLocalWebServer::TIconMode::Endless}) {
+        QFile::remove(cacheFile);
+        fServer.SetIconMode(mode);
+        const int requests = fServer.IconRequests();
+        TGXWebBrowserPage* p = OpenAndWait(fServer.Url("/page/d"));
+        ASSERT_TRUE(Wait([&] { return fServer.IconRequests() == requests + 1; }));
+        const qint64 defaultIcon = fMain->GetTabIcons().at(1).cacheKey();
+        EXPECT_TRUE(Wait([&] { return p->TabButton->SiteIcon().cacheKey() == defaultIcon; }, 20000))
+            << int(mode);
+        EXPECT_FALSE(p->TabButton->IsAnimating());
+        EXPECT_FALSE(QFile::exists(cacheFile)) << int(mode);
+        EXPECT_FALSE(QFile::exists(cacheFile + ".part")) << int(mode);
+    }
+}
+
+TEST_F(BrowserTest, TabClosedDuringIconDownload)
+{
+    MakeWindow();
+    fServer.SetIconMode(TLocalWebServer::TIconMode::Endless);
+    const QString cacheFile = fFolder + "Cache/" + GetFaviconCacheName(fServer.Url("/page/a"));
+    OpenAndWait(fServer.Url("/page/a"));
+    ASSERT_TRUE(Wait([&] { return fServer.IconRequests() == 1; }));
+    fMain->acCloseCurPage->trigger();
+    ASSERT_TRUE(Wait([&] {
+        return fMain->IconThreads.empty() || !fMain->IconThreads.back()->IsRunning();
+    }));
+    EXPECT_FALSE(QFile::exists(cacheFile));
+    EXPECT_FALSE(QFile::exists(cacheFile + ".part"));
+}
+
+TEST_F(BrowserTest, HistoryEntries)
+{
+    MakeWindow();
+    for (int i = 0; i < 9; ++i)
+        OpenAndWait(fServer.Url(QString("/page/%1").arg(i)));
+    OpenAndWait(fServer.Url("/page/0"));  // a duplicate
+    EXPECT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 9; }));
+    EXPECT_TRUE(fHistoryWrites.empty());
+    OpenAndWait(fServer.Url("/page/t?title=a%3C%25b%3C%3Fc"));
+    ASSERT_TRUE(Wait([&] { return fHistoryWrites.size() == 1; }));
+    ASSERT_EQ(fHistoryWrites[0].size(), 10u);
+    EXPECT_EQ(fHistoryWrites[0][9].Title, "a b c");
+    EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
+}
+
+TEST_F(BrowserTest, PrivacyModeKeepsNoHistory)
+{
+    Config("WebNavStyle", "default", "1");
+    MakeWindow();
+    OpenAndWait(fServer.Url("/page/a"));
+    OpenAndWait(fServer.Url("/page/b"));
+    QTest::qWait(0);
+    EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
+}
+
+TEST_F(BrowserTest, QueuedMessageToAClosedPageIsDropped)
+{
+    MakeWindow();
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/a"));
+    struct TCounted {
+        int* freed;
+        ~TCounted() { ++*freed; }
+    };
+    struct TReceiver {
+        int handled = 0;
+        void Handle(std::unique_ptr<TCounted>) { ++handled; }
+    } receiver;
+    int freed = 0;
+    TGXWebBrowserPage* b = OpenAndWait(fServer.Url("/page/b"));
+    ASSERT_EQ(fMain->CurrentPage(), b);
+    // Posted to the page, then the page closes before the call runs: dropped, payload freed.
+    PostGXMessage(b, &receiver, &TReceiver::Handle, std::unique_ptr<TCounted>(new TCounted{&freed}));
+    PostGXMessage(page, &receiver, &TReceiver::Handle, std::unique_ptr<TCounted>(new TCounted{&freed}));
+    fMain->acCloseCurPage->trigger();
+    EXPECT_TRUE(Wait([&] { return freed == 2; }));
+    EXPECT_EQ(receiver.handled, 1);
+}
+
+TEST_F(BrowserTest, HomePageFavoritesCannotBreakOut)
+{
+    const QString home = fServer.Url("/home");
+    WriteIniString(fFolder + "HostConfig", "DefaultHomePage", "Default", home);
+    const QString page =
+        "<html><head><title>home</title><script>"
+        "function addFavView(s){ window.calls = (window.calls||0) + 1; eval(s); }"
+        "</script></head><body></body></html>";
+    fServer.SetPageBody("/home", page);
+    fServer.SetPageBody("/lookalike", page);
+    MakeWindow();
+    fMain->UserID = "10001";
+    const QStringList titles = {"quote\"", "back\\slash", "</script><script>window.sentinel=1</script>",
+                                QString("line") + QChar(0x2028) + "sep", "'});window.sentinel=1;//"};
+    QStringList items;
+    for (const QString& t : titles)
+        items << FavoritesJsonItem(t, "http://x/");
+    fMain->FavoritesJson = items.join(',');
+
+    TGXWebBrowserPage* p = OpenAndWait(home);
+    ASSERT_TRUE(Wait([&] { return Eval(p, "window.calls||0").toInt() == 1; }));
+    EXPECT_TRUE(Eval(p, "typeof window.sentinel").toString() == "undefined");
+    const QVariantList arr = Eval(p, "myobj.arr.map(function(i){return i.opName;})").toList();
+    ASSERT_EQ(arr.size(), titles.size());
+    QStringList expected = titles;
+    expected[4] = " });window.sentinel=1;//";  // apostrophes become spaces
+    for (int i = 0; i < arr.size(); ++i)
+        EXPECT_EQ(arr[i].toString(), expected[i]);
+
+    TGXWebBrowserPage* other = OpenAndWait(fServer.Url("/lookalike?u=" + QUrl::toPercentEncoding(home)));
+    QTest::qWait(0);
+    EXPECT_EQ(Eval(other, "window.calls||0").toInt(), 0);
+}

@@ -1,0 +1,85 @@
+#include "QuorvixTrayIcon.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+bool IsOffscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+           || QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+}  // namespace
+
+TQuorvixTrayIcon::TQuorvixTrayIcon(QObject* parent) : QObject(parent)
+{
+    if (!IsOffscreen() && QSystemTrayIcon::isSystemTrayAvailable()) {
+        fTray = new QSystemTrayIcon(this);
+        connect(fTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            switch (reason) {
+            case QSystemTrayIcon::Trigger:
+                emit Clicked();
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                emit DoubleClicked();
+                break;
+            case QSystemTrayIcon::Context:
+                emit ContextMenuRequested(QCursor::pos());
+                break;
+            default:
+                break;
+            }
+        });
+    }
+}
+
+TQuorvixTrayIcon::~TQuorvixTrayIcon() = default;
+
+bool TQuorvixTrayIcon::HostAvailable()
+{
+    return IsOffscreen() || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TQuorvixTrayIcon::SetVisible(bool visible)
+{
+    fVisible = visible;
+    Sync();
+}
+
+void TQuorvixTrayIcon::SetIcon(const QIcon& icon)
+{
+    fIcon = icon;
+    Sync();
+}
+
+void TQuorvixTrayIcon::SetHint(const QString& hint)
+{
+    fHint = hint;
+    Sync();
+}
+
+void TQuorvixTrayIcon::SetPopupMenu(QMenu* menu)
+{
+    fMenu = menu;
+    if (fTray)
+        fTray->setContextMenu(menu);
+}
+
+QRect TQuorvixTrayIcon::Geometry() const
+{
+    return fTray ? fTray->geometry() : QRect();
+}
+
+void TQuorvixTrayIcon::Sync()
+{
+    if (!fTray)
+        return;
+    fTray->setIcon(fIcon);
+    fTray->setToolTip(fHint);
+    // A tray icon without a picture is refused by Qt with a warning: show it once it has one.
+    fTray->setVisible(fVisible && !fIcon.isNull());
+}
