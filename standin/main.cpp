@@ -19,6 +19,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <memory>
 
@@ -43,7 +46,10 @@ int main(int argc, char* argv[])
     parser.addOption(dataOption);
     parser.addOption(seedOption);
     parser.addOption(accountOption);
+    const QCommandLineOption echoOption(QStringLiteral("echo"), QStringLiteral("An account whose chat messages the server answers (else the seed's \"echo\")."),
+                                        QStringLiteral("login"));
     parser.addOption(enterpriseOption);
+    parser.addOption(echoOption);
     parser.process(app);
 
     bool ok = false;
@@ -83,6 +89,16 @@ int main(int argc, char* argv[])
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);
+    // The seed may name a demo account the server answers for ("echo").
+    if (parser.isSet(echoOption)) {
+        chat.SetEchoAccount(parser.value(echoOption));
+    } else if (parser.isSet(seedOption)) {
+        QFile seed(parser.value(seedOption));
+        if (seed.open(QIODevice::ReadOnly))
+            chat.SetEchoAccount(QJsonDocument::fromJson(seed.readAll()).object().value(QStringLiteral("echo")).toString());
+    }
+    if (!chat.EchoAccount().isEmpty())
+        std::printf("qxstandin answers chat messages to %s\n", qPrintable(chat.EchoAccount()));
     TCallService calls(server, login);
     // Contacts and account services, with the web server of head images.
     TStandinHttpServer http(QDir(data).filePath(QStringLiteral("http")));
