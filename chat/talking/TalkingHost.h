@@ -78,6 +78,8 @@ public:
     virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
     // Shows the profile window of a login and the settings window of a team.
     virtual void ShowUserInformation(const QString& login) = 0;
+    // The add-friend request window for a login.
+    virtual void ShowAddFriendForm(const QString& login) = 0;
     virtual void ShowTeamOptions(int teamId) = 0;
     virtual void ShowMessagesManager(const QString& login, int teamId) = 0;
 
