@@ -186,12 +186,14 @@ void TTalkingForm::BuildLayout()
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
     fDisplay->OnLinkCommand = [this](const QString& command) {
         if (command == QLatin1String("PopMenu")) {
-            QMenu menu(this);
-            menu.addAction(QStringLiteral("复制(&C)"), this,
-                           [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
-            menu.addAction(QStringLiteral("全选(&A)"), this,
-                           [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
-            menu.popup(QCursor::pos());
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction* copy = menu->addAction(QStringLiteral("复制(&C)"), this,
+                                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
+            copy->setEnabled(fDisplay->page()->action(QWebEnginePage::Copy)->isEnabled());
+            menu->addAction(QStringLiteral("全选(&A)"), this,
+                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
+            menu->popup(QCursor::pos());
         }
     };
     talking->addWidget(fDisplay, 1);

@@ -2,7 +2,8 @@
 // What a chat window needs of the main window: the engine, the face and
 // picture lists, the settings, the unread queues, the history store and the
 // companion browser. The main window implements it; the chat windows hold it
-// without owning it.
+// without owning it, so the host frees its windows (FreeAllTalkingForms)
+// before it goes.
 #include "chat/display/Face.h"
 #include "platform/graphics/ColorChange.h"
 
