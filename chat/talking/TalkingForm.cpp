@@ -269,6 +269,11 @@ void TTalkingForm::BuildLayout()
     (fHost->Settings().CtrlEnterSendMessage ? ctrlEnter : enter)->setChecked(true);
     connect(enter, &QAction::triggered, this, [this] { fHost->SetCtrlEnterSendMessage(false); });
     connect(ctrlEnter, &QAction::triggered, this, [this] { fHost->SetCtrlEnterSendMessage(true); });
+    styleMenu->addSeparator();
+    fOnTopAction = styleMenu->addAction(QStringLiteral("对话窗口总在最前面(&N)"));
+    fOnTopAction->setCheckable(true);
+    fOnTopAction->setChecked(fHost->Settings().TalkingFormAlwaysOnTop);
+    connect(fOnTopAction, &QAction::triggered, this, [this](bool on) { SetTalkingFormsAlwaysOnTop(fHost, on); });
     connect(fSendStyle, &QToolButton::clicked, this,
             [this, styleMenu] { styleMenu->popup(fSendStyle->mapToGlobal(QPoint(0, fSendStyle->height()))); });
     bottom->addWidget(fClose);
@@ -616,6 +621,19 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         if (leave(ok))
             close();
     });
+}
+
+void TTalkingForm::ApplyAlwaysOnTop(bool onTop)
+{
+    fOnTopAction->setChecked(onTop);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    setGeometry(place);
+    if (shown)
+        show();
 }
 
 void TTalkingForm::Inform(const QString& text)
