@@ -15,6 +15,7 @@
 #include "store/ContactStore.h"
 #include "store/AccountStore.h"
 #include "store/OfflineFileStore.h"
+#include "web/StandinWebService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,7 +44,11 @@ int main(int argc, char* argv[])
     parser.addOption(dataOption);
     parser.addOption(seedOption);
     parser.addOption(accountOption);
+    const QCommandLineOption webPortOption(QStringLiteral("web-port"),
+                                           QStringLiteral("Port of the web service (host query, cookie sign-on); 0 picks a free one."),
+                                           QStringLiteral("port"));
     parser.addOption(enterpriseOption);
+    parser.addOption(webPortOption);
     parser.process(app);
 
     bool ok = false;
@@ -114,7 +119,20 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "qxstandin: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.ErrorString()));
         return 1;
     }
+    // The web service names this server in its host tables.
+    std::unique_ptr<TStandinWebService> web;
+    if (parser.isSet(webPortOption)) {
+        const uint webPort = parser.value(webPortOption).toUInt(&ok);
+        web = std::make_unique<TStandinWebService>(*store, int(server.Port()));
+        if (!ok || webPort > 65535 || !web->Listen(int(webPort))) {
+            std::fprintf(stderr, "qxstandin: cannot start the web service on port %s\n",
+                         qPrintable(parser.value(webPortOption)));
+            return 1;
+        }
+    }
     std::printf("qxstandin listening on 127.0.0.1:%u\n", unsigned(server.Port()));
+    if (web)
+        std::printf("qxstandin web service on 127.0.0.1:%d\n", web->Port());
     std::printf("qxstandin offline files on 127.0.0.1:%u\n", unsigned(offline.Port()));
     std::printf("qxstandin file relay on 127.0.0.1:%u\n", unsigned(fileRelay.Port()));
     std::fflush(stdout);
