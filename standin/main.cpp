@@ -20,6 +20,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <memory>
 
@@ -47,8 +50,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption webPortOption(QStringLiteral("web-port"),
                                            QStringLiteral("Port of the web service (host query, cookie sign-on); 0 picks a free one."),
                                            QStringLiteral("port"));
+    const QCommandLineOption echoOption(QStringLiteral("echo"), QStringLiteral("An account whose chat messages the server answers (else the seed's \"echo\")."),
+                                        QStringLiteral("login"));
     parser.addOption(enterpriseOption);
     parser.addOption(webPortOption);
+    parser.addOption(echoOption);
     parser.process(app);
 
     bool ok = false;
@@ -88,6 +94,16 @@ int main(int argc, char* argv[])
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);
+    // The seed may name a demo account the server answers for ("echo").
+    if (parser.isSet(echoOption)) {
+        chat.SetEchoAccount(parser.value(echoOption));
+    } else if (parser.isSet(seedOption)) {
+        QFile seed(parser.value(seedOption));
+        if (seed.open(QIODevice::ReadOnly))
+            chat.SetEchoAccount(QJsonDocument::fromJson(seed.readAll()).object().value(QStringLiteral("echo")).toString());
+    }
+    if (!chat.EchoAccount().isEmpty())
+        std::printf("qxstandin answers chat messages to %s\n", qPrintable(chat.EchoAccount()));
     TCallService calls(server, login);
     // Contacts and account services, with the web server of head images.
     TStandinHttpServer http(QDir(data).filePath(QStringLiteral("http")));

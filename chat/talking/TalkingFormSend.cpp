@@ -153,6 +153,10 @@ void TTalkingForm::SendKey(QKeyEvent* key, bool* handled)
         if (sends) {
             btSendClick();
             *handled = true;
+        } else if (ctrl) {
+            // The edit ignores Ctrl+Enter: it is a line break here, as Shift+Enter is.
+            fInput->textCursor().insertBlock();
+            *handled = true;
         }
         return;
     }
