@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QMetaObject>
+#include <QSemaphore>
 #include <QThread>
 #include <QUrlQuery>
 #include <QUuid>
@@ -99,6 +100,7 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
 
 TStandinWebService::~TStandinWebService()
 {
+    fStopping = true;
     fServer->stop();
     if (fThread.joinable())
         fThread.join();
@@ -167,15 +169,26 @@ QString TStandinWebService::HostTable(const QString& login) const
 
 bool TStandinWebService::PasswordMatches(const QString& login, const QString& upperDigest)
 {
-    // The store lives on the service's own thread.
-    bool matches = false;
+    if (QThread::currentThread() == thread()) {
+        const auto account = fStore.FindAccount(login);
+        return account && !upperDigest.isEmpty() && account->PasswordDigest.compare(upperDigest, Qt::CaseInsensitive) == 0;
+    }
+    // The store lives on the service's own thread: ask there, and give up
+    // when the service is going away (its thread may be waiting for us).
+    struct TAnswer {
+        QSemaphore Done;
+        bool Matches = false;
+    };
+    auto answer = std::make_shared<TAnswer>();
     QMetaObject::invokeMethod(
         this,
-        [&] {
-            const auto account = fStore.FindAccount(login);
-            matches = account && !upperDigest.isEmpty() &&
-                      account->PasswordDigest.compare(upperDigest, Qt::CaseInsensitive) == 0;
+        [this, answer, login, upperDigest] {
+            answer->Matches = PasswordMatches(login, upperDigest);
+            answer->Done.release();
         },
-        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
-    return matches;
+        Qt::QueuedConnection);
+    while (!answer->Done.tryAcquire(1, 50))
+        if (fStopping)
+            return false;
+    return answer->Matches;
 }

@@ -54,4 +54,5 @@ private:
     QHash<QString, int> fFavorites;          // login -> isfav
     QHash<QString, QString> fSessions;       // cookie token -> login
     std::atomic<int> fHostQueries{0}, fCookieRequests{0};
+    std::atomic<bool> fStopping{false};
 };
