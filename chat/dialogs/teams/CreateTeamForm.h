@@ -3,6 +3,7 @@
 // (picked in the docked user picker), then waiting for the server's answer.
 // One per messenger; while it exists it handles the engine's creation
 // result and creation-right notice.
+#include "chat/dialogs/pickers/SelUserForm.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QPointer>

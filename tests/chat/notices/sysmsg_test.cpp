@@ -8,6 +8,7 @@
 #include "chat/notices/SystemMessageForm.h"
 #include "engine/core/QuorvixSystemMessage.h"
 #include "standin/http/StandinHttpServer.h"
+#include "standin/store/SystemMessageSeed.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -183,4 +184,18 @@ TEST_F(SystemMessageTest, EngineRecordsAndTheOneManager)
     windows.FreeAll();
     EXPECT_TRUE(SystemMessageForms().empty());
     EXPECT_EQ(windows.MessagesManager(), nullptr);
+}
+
+TEST(SystemMessageSeed, DemoSeedQueuesABroadcastAndAnAdvertisementPage)
+{
+    const auto messages =
+        ReadSeedSystemMessages(QStringLiteral(QX_SOURCE_DIR "/data/standin/demo-seed.json"), QStringLiteral("http://w"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].ShowUrl, 0);
+    EXPECT_FALSE(messages[0].Content.isEmpty());
+    EXPECT_EQ(messages[1].ShowUrl, 1);
+    EXPECT_EQ(messages[1].Url, QStringLiteral("http://w/ads/demo.html"));
+    QTemporaryDir web;
+    EXPECT_EQ(WriteDemoAdvertisementPage(web.path(), QStringLiteral("http://w")), QStringLiteral("http://w/ads/demo.html"));
+    EXPECT_TRUE(qxtest::ReadFileBytes(web.filePath(QStringLiteral("ads/demo.html"))).contains("<body"));
 }
