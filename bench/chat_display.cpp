@@ -46,6 +46,8 @@ public:
     std::vector<TUnreadMessage> TakeUnread(const QString&) override { return {}; }
     void StopUserItemFlash(const QString&) override {}
     void StopTeamItemFlash(int) override {}
+    bool IsTeamStopped(int) override { return false; }
+    void SetTeamStopped(int, bool) override {}
     TQuorvixDBHistory* History() override { return nullptr; }
     void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done({}); }
     void ShowUserInformation(const QString&) override {}

@@ -207,10 +207,13 @@ void TTalkingForm::BuildLayout()
     fShakeButton = ToolButton(inputArea, QStringLiteral("震动"), QStringLiteral("发送闪屏震动"));
     fHistoryButton = ToolButton(inputArea, QStringLiteral("消息记录"));
     fFaceButton->hide();  // the face picker opens here once it exists
+    fBlockButton = ToolButton(inputArea, QStringLiteral("屏蔽群消息"));
+    connect(fBlockButton, &QToolButton::clicked, this, &TTalkingForm::ToggleTeamBlocked);
     format->addWidget(fFontButton);
     format->addWidget(fFaceButton);
     format->addWidget(fShakeButton);
     format->addStretch();
+    format->addWidget(fBlockButton);
     format->addWidget(fHistoryButton);
     inputLayout->addLayout(format);
     connect(fShakeButton, &QToolButton::clicked, this, &TTalkingForm::spbShakeWindowClick);
@@ -288,10 +291,22 @@ void TTalkingForm::BuildLayout()
     fNotice->setFixedHeight(90);
     team->addWidget(fNotice);
     team->addSpacing(6);
+    fTeamOptions = new QToolButton(fTeamPanel);
+    fTeamOptions->setText(QStringLiteral("选项"));
+    fTeamOptions->setPopupMode(QToolButton::InstantPopup);
+    auto* options = new QMenu(fTeamOptions);
+    options->addAction(QStringLiteral("查看群资料(&D)..."), this, [this] {
+        if (Team())
+            fHost->ShowTeamOptions(fTeamID);
+    });
+    options->addSeparator();
+    fQuitAction = options->addAction(QStringLiteral("退出该群"), this, &TTalkingForm::QuitOrDisbandTeam);
+    fTeamOptions->setMenu(options);
     auto* membersRow = new QHBoxLayout();
     membersRow->addWidget(new QLabel(QStringLiteral("群成员"), fTeamPanel));
     fMemberCount = new QLabel(fTeamPanel);
     membersRow->addWidget(fMemberCount, 1);
+    membersRow->addWidget(fTeamOptions);
     team->addLayout(membersRow);
     body->addWidget(fTeamPanel);
     fTeamPanel->hide();
@@ -313,6 +328,7 @@ void TTalkingForm::ShowModeControls()
     fInviteButton->setVisible(!fTeamMode);
     fTeamInviteButton->setVisible(fTeamMode);
     fTeamSettingsButton->setVisible(fTeamMode);
+    fBlockButton->setVisible(fTeamMode);
 }
 
 void TTalkingForm::SetPeer(const QString& login)
@@ -573,15 +589,23 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         StopAllTasks();
         return true;
     };
-    if (ConfirmClose) {
-        event->setAccepted(leave(ConfirmClose(question)));
+    if (Confirm) {
+        event->setAccepted(leave(Confirm(question)));
         return;
     }
     event->ignore();
-    auto answer = [this, leave](bool ok) {
+    Ask(question, [this, leave](bool ok) {
         if (leave(ok))
             close();
-    };
+    });
+}
+
+void TTalkingForm::Ask(const QString& question, const std::function<void(bool)>& answer)
+{
+    if (Confirm) {
+        answer(Confirm(question));
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("提示"), question,
                                 QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

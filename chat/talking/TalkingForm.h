@@ -101,9 +101,16 @@ public:
     QToolButton* InviteButton() const { return fInviteButton; }
     QToolButton* TeamInviteButton() const { return fTeamInviteButton; }
 
-    // Answers the close question of a multi-person conversation at once;
-    // when unset a message box asks.
-    std::function<bool(const QString& question)> ConfirmClose;
+    // Answers the window's OK/Cancel questions at once (closing a
+    // multi-person conversation, quitting or disbanding a team); when unset
+    // a message box asks.
+    std::function<bool(const QString& question)> Confirm;
+
+    // Team actions: "退出该群" / "解散该群" (after the question) and the block toggle.
+    void QuitOrDisbandTeam();
+    void ToggleTeamBlocked();
+    QToolButton* BlockButton() const { return fBlockButton; }
+    QAction* QuitAction() const { return fQuitAction; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,6 +131,8 @@ private:
     void PastePicture();
     std::shared_ptr<TQuorvixTeam> Team() const;
     void ApplyDestination(const QString& full);
+    // Asks an OK/Cancel question (title "提示") and calls answer with OK.
+    void Ask(const QString& question, const std::function<void(bool)>& answer);
 
     ITalkingHost* fHost;
     bool fTeamMode = false;
@@ -171,5 +180,8 @@ private:
     QLabel* fMemberCount = nullptr;
     TQuorvixContacterListView* fMembers = nullptr;
     QMenu* fMemberMenu = nullptr;
+    QToolButton* fBlockButton = nullptr;
+    QToolButton* fTeamOptions = nullptr;
+    QAction* fQuitAction = nullptr;
     bool fClosingConfirmed = false;
 };

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <deque>
 #include <map>
 
@@ -138,9 +139,52 @@ void TTalkingForm::SetTeam(int teamId)
         connect(fMembers, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& p) { fMemberMenu->popup(fMembers->mapToGlobal(p)); });
     }
+    fBlockButton->setText(fHost->IsTeamStopped(teamId) ? QStringLiteral("取消屏蔽群消息") : QStringLiteral("屏蔽群消息"));
     RefreshTeamMembers();
+    TQuorvixClient* c = fHost->Client();
+    const bool creator = c && team->Creator.compare(c->LoginName(), Qt::CaseInsensitive) == 0;
+    fQuitAction->setText(creator ? QStringLiteral("解散该群") : QStringLiteral("退出该群"));
     fNotice->setPlainText(team->CallBoard.trimmed());
     RefreshDestination();
+}
+
+void TTalkingForm::QuitOrDisbandTeam()
+{
+    const auto team = Team();
+    TQuorvixClient* c = fHost->Client();
+    if (!team || !c)
+        return;
+    const bool creator = team->Creator.compare(c->LoginName(), Qt::CaseInsensitive) == 0;
+    const QString question = (creator ? QStringLiteral("确定要解散 ") : QStringLiteral("确定要退出 ")) +
+                             CustomCaption() + QStringLiteral(" 吗？");
+    const int teamId = fTeamID;
+    QPointer<TTalkingForm> self(this);
+    Ask(question, [self, creator, teamId](bool ok) {
+        if (!self || !ok)
+            return;
+        TQuorvixClient* c = self->Host()->Client();
+        try {
+            if (creator)
+                c->DisbandTeam(teamId);
+            else
+                c->QuitTeam(teamId);
+        } catch (const std::exception& e) {
+            self->ShowNotice(QString::fromUtf8(e.what()));
+            return;
+        }
+        // No longer a team window: closing asks nothing more.
+        self->fTeamMode = false;
+        self->close();
+    });
+}
+
+void TTalkingForm::ToggleTeamBlocked()
+{
+    if (!fTeamMode)
+        return;
+    const bool stopped = !fHost->IsTeamStopped(fTeamID);
+    fHost->SetTeamStopped(fTeamID, stopped);
+    fBlockButton->setText(stopped ? QStringLiteral("取消屏蔽群消息") : QStringLiteral("屏蔽群消息"));
 }
 
 void TTalkingForm::RefreshTeamMembers()

@@ -64,6 +64,10 @@ public:
     virtual void StopUserItemFlash(const QString& login) = 0;
     virtual void StopTeamItemFlash(int teamId) = 0;
 
+    // Whether the user blocks a team's messages; setting it records it.
+    virtual bool IsTeamStopped(int teamId) = 0;
+    virtual void SetTeamStopped(int teamId, bool stopped) = 0;
+
     // The open history store of the logged-in user, null when none.
     virtual TQuorvixDBHistory* History() = 0;
 

@@ -30,7 +30,10 @@
 
 class TalkingTest : public ::testing::Test {
 protected:
+public:
     static constexpr int kTeam = 5001;
+
+protected:
 
     void SetUp() override
     {
