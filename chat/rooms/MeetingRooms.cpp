@@ -9,6 +9,8 @@ TMeetingRooms::~TMeetingRooms()
 {
     delete fInvite.data();
     delete fWindow.data();
+    for (const QPointer<TMeetingRoomsForm>& w : fClosed)
+        delete w.data();
     fRecorder.StopRecording();
 }
 
@@ -18,7 +20,11 @@ void TMeetingRooms::GetRoomInfo(const std::shared_ptr<TRoom>& room)
         return;
     if (!fWindow) {
         fWindow = new TMeetingRoomsForm(fHost, &fRecorder);
-        fWindow->OnGone = [this] { fWindow.clear(); };
+        fWindow->OnGone = [this] {
+            fClosed.removeAll(nullptr);
+            fClosed.append(fWindow);
+            fWindow.clear();
+        };
         fWindow->resize(627, 570);
     }
     fWindow->EnterRoom(room);

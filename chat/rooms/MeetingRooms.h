@@ -5,6 +5,8 @@
 // hands every room event of the engine to the operation of the same name;
 // events find no window while none is open and are dropped.
 #include "chat/recording/RoomRecorder.h"
+#include "chat/rooms/MeetingRoomsForm.h"
+#include "chat/rooms/RoomInviteForm.h"
 #include "chat/rooms/RoomHost.h"
 
 #include <QPointer>
@@ -47,5 +49,6 @@ private:
     IRoomHost* fHost;
     TRoomRecorder fRecorder;
     QPointer<TMeetingRoomsForm> fWindow;
+    QList<QPointer<TMeetingRoomsForm>> fClosed;  // closed, not yet deleted
     QPointer<TRoomInviteForm> fInvite;
 };

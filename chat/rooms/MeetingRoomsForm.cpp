@@ -88,6 +88,22 @@ TMeetingRoomsForm::TMeetingRoomsForm(IRoomHost* host, TRoomRecorder* recorder)
 
 TMeetingRoomsForm::~TMeetingRoomsForm()
 {
+    Detach();
+    if (fSettingWindow)
+        delete fSettingWindow.data();
+    if (!fGoneCalled && OnGone) {
+        fGoneCalled = true;
+        OnGone();
+    }
+}
+
+void TMeetingRoomsForm::Detach()
+{
+    // Once closed the window no longer takes frames or levels: a new room
+    // window may already hold the engine's events.
+    if (fDetached)
+        return;
+    fDetached = true;
     FreeAllVoiceLinks();
     if (TQuorvixClient* c = fHost->Client()) {
         c->OnRoomCapturedVideoImage = nullptr;
@@ -97,12 +113,6 @@ TMeetingRoomsForm::~TMeetingRoomsForm()
     }
     if (TRoomVideoTransmitter::MeetingRoomsForm() == this)
         TRoomVideoTransmitter::SetMeetingRoomsForm(nullptr);
-    if (fSettingWindow)
-        delete fSettingWindow.data();
-    if (!fGoneCalled && OnGone) {
-        fGoneCalled = true;
-        OnGone();
-    }
 }
 
 void TMeetingRoomsForm::BuildLayout()
@@ -575,6 +585,7 @@ void TMeetingRoomsForm::closeEvent(QCloseEvent* event)
         fRecorder->StopRecording();
     if (fSettingWindow)
         fSettingWindow->close();
+    Detach();
     if (!fGoneCalled && OnGone) {
         fGoneCalled = true;
         OnGone();

@@ -138,6 +138,7 @@ private:
         QToolButton* AudioButton = nullptr;
     };
     void BuildLayout();
+    void Detach();
     QWidget* BuildSpeakerPage(QWidget* parent);
     QWidget* BuildTalkingArea(QWidget* parent);
     void RefreshTaxisView();
@@ -180,6 +181,7 @@ private:
     QTimer fRoomCheck;
     bool fClosing = false;
     bool fGoneCalled = false;
+    bool fDetached = false;
     // Settings sent from here: name, notice, flags, numbers, password.
     std::unique_ptr<TRoom> fSentSettings;
 

@@ -13,7 +13,10 @@ public:
     TRoomMessenger(TQuorvixClient& client, const QString& programFolder)
         : fClient(client), fProgramFolder(programFolder), fRooms(this)
     {
-        client.OnGetRoomInfo = [this](QObject*, const std::shared_ptr<TRoom>& r) { fRooms.GetRoomInfo(r); };
+        client.OnGetRoomInfo = [this](QObject*, const std::shared_ptr<TRoom>& r) {
+            ++RoomRecords;
+            fRooms.GetRoomInfo(r);
+        };
         client.OnMyComeInRoom = [this](QObject*, const QString& l, int16_t m) { fRooms.MyComeInRoom(l, m != 0); };
         client.OnMyComeOutRoom = [this](QObject*, const QString& l, int16_t m) { fRooms.MyComeOutRoom(l, m != 0); };
         client.OnReceivedRoomMessage = [this](QObject*, const auto& m) { fRooms.ReceivedRoomMessage(*m); };
@@ -61,5 +64,6 @@ public:
     QStringList Chosen;
     int ChosenFace = -1;
     QStringList Talks;
+    int RoomRecords = 0;
     TMeetingRooms fRooms;
 };

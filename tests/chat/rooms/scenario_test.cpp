@@ -137,7 +137,7 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
     Click(A.Window()->btnTaxis());
     ASSERT_TRUE(qxtest::WaitFor([&] { return A.Window()->HasOwnAudioTransmitter(); }));
     EXPECT_FALSE(A.Window()->KeepAliveRunning());
-    EXPECT_EQ(B.Window()->SlotName(1), QStringLiteral("A"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return B.Window()->SlotName(1) == QStringLiteral("A"); }));
     Click(B.Window()->btnTaxis());
     EXPECT_TRUE(B.Window()->TaxisRequested());
     EXPECT_TRUE(B.Window()->KeepAliveRunning());
@@ -150,7 +150,7 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
     EXPECT_FALSE(A.Window()->HasOwnAudioTransmitter());
     EXPECT_FALSE(B.Window()->KeepAliveRunning());
     const int keepAlives = fRooms->KeepAlives;
-    EXPECT_EQ(C.Window()->SlotName(1), QStringLiteral("B"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return C.Window()->SlotName(1) == QStringLiteral("B"); }));
     EXPECT_TRUE(qxtest::WaitFor([&] { return Played(*fDevices[0]) > 2000 && Played(*fDevices[2]) > 2000; }, 15000))
         << Played(*fDevices[0]) << " " << Played(*fDevices[2]);
     EXPECT_TRUE(qxtest::WaitFor([&] { return B.Window()->SlotLevel(1) > 0; }));
