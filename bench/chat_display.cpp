@@ -51,6 +51,7 @@ public:
     TQuorvixDBHistory* History() override { return nullptr; }
     void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done({}); }
     void ShowUserInformation(const QString&) override {}
+    void ShowAddFriendForm(const QString&) override {}
     void ShowTeamOptions(int) override {}
     void ShowMessagesManager(const QString&, int) override {}
 

@@ -15,6 +15,7 @@
 #include "store/ContactStore.h"
 #include "store/AccountStore.h"
 #include "store/OfflineFileStore.h"
+#include "store/SystemMessageSeed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -108,6 +109,11 @@ int main(int argc, char* argv[])
     }
     TContactStore contacts(*store);
     TContactService contactService(server, login, *store, contacts, &http);
+    // The seed's system messages, with the demo advertisement page they may show.
+    WriteDemoAdvertisementPage(http.Folder(), http.BaseURL());
+    if (parser.isSet(seedOption))
+        for (const auto& m : ReadSeedSystemMessages(parser.value(seedOption), http.BaseURL()))
+            contacts.AddSystemMessage(QString(), m);
     // Relayed transfers, and the offline-file server on a port of its own.
     TOfflineFileStore offlineFiles(QDir(data).filePath(QStringLiteral("offline.sqlite")));
     TOfflineFileServer offline(QDir(data).filePath(QStringLiteral("offline")), offlineFiles);

@@ -166,6 +166,7 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
     previewLayout->addWidget(WebBrowser, 1);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    right->setSizes({330, 200});
     split->setStretchFactor(1, 1);
     split->setSizes({209, 590});
     layout->addWidget(split, 1);

@@ -207,10 +207,13 @@ void TTalkingForm::BuildLayout()
     fShakeButton = ToolButton(inputArea, QStringLiteral("震动"), QStringLiteral("发送闪屏震动"));
     fHistoryButton = ToolButton(inputArea, QStringLiteral("消息记录"));
     fFaceButton->hide();  // the face picker opens here once it exists
+    fImageButton = ToolButton(inputArea, QStringLiteral("图片"), QStringLiteral("发送图片"));
+    connect(fImageButton, &QToolButton::clicked, this, &TTalkingForm::spbSendImageClick);
     fBlockButton = ToolButton(inputArea, QStringLiteral("屏蔽群消息"));
     connect(fBlockButton, &QToolButton::clicked, this, &TTalkingForm::ToggleTeamBlocked);
     format->addWidget(fFontButton);
     format->addWidget(fFaceButton);
+    format->addWidget(fImageButton);
     format->addWidget(fShakeButton);
     format->addStretch();
     format->addWidget(fBlockButton);
@@ -226,6 +229,19 @@ void TTalkingForm::BuildLayout()
     fInput->installEventFilter(this);
     inputLayout->addWidget(fInput, 1);
     connect(fInput, &QTextEdit::textChanged, this, &TTalkingForm::RichEdInputerChange);
+    fInputMenu = new QMenu(this);
+    fInputMenu->addAction(QStringLiteral("撤消(&U)"), QKeySequence::Undo, fInput, &QTextEdit::undo);
+    fInputMenu->addAction(QStringLiteral("剪切(&T)"), QKeySequence::Cut, fInput, &QTextEdit::cut);
+    fInputMenu->addAction(QStringLiteral("复制(&C)"), QKeySequence::Copy, fInput, &QTextEdit::copy);
+    fInputMenu->addAction(QStringLiteral("粘贴(&P)"), QKeySequence::Paste, fInput, &QTextEdit::paste);
+    fInputMenu->addAction(QStringLiteral("删除(&T)"), QKeySequence::Delete, fInput,
+                          [this] { fInput->textCursor().removeSelectedText(); });
+    fInputMenu->addAction(QStringLiteral("全选(&A)"), QKeySequence::SelectAll, fInput, &QTextEdit::selectAll);
+    fInputMenu->addSeparator();
+    fInputMenu->addAction(QStringLiteral("更改字体(&F)..."), this, &TTalkingForm::EditFontSetExecute);
+    fInput->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fInput, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { fInputMenu->popup(fInput->viewport()->mapToGlobal(p)); });
 
     auto* bottom = new QHBoxLayout();
     fState = new QLabel(inputArea);
@@ -598,6 +614,14 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         if (leave(ok))
             close();
     });
+}
+
+void TTalkingForm::Inform(const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->open();
 }
 
 void TTalkingForm::Ask(const QString& question, const std::function<void(bool)>& answer)

@@ -58,6 +58,13 @@ public:
     void InsertFaceIntoInput(int faceIndex);
     // Adds a picture file to the main window's picture list and the input.
     void InsertPictureIntoInput(const QString& fileName);
+    // The picture chooser ("发送图片"): a file dialog, then AddChosenPicture.
+    void spbSendImageClick();
+    // A chosen picture file: a bitmap becomes a JPEG (quality 80), a GIF stays
+    // a GIF, anything else is read and written as a JPEG; the copy lands in the
+    // received-faces folder under its MD5 and goes into the input. Shows
+    // "发送图片时出错！" on failure and returns false.
+    bool AddChosenPicture(const QString& fileName);
     void ShowInputting(bool inputting);
     // The input's font and colour (the user's chat font).
     void SetInputFont(const TFontRec& font);
@@ -111,6 +118,8 @@ public:
     void ToggleTeamBlocked();
     QToolButton* BlockButton() const { return fBlockButton; }
     QAction* QuitAction() const { return fQuitAction; }
+    QMenu* MemberMenu() const { return fMemberMenu; }
+    QMenu* InputMenu() const { return fInputMenu; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -169,6 +178,7 @@ private:
     QToolButton* fFaceButton = nullptr;
     QToolButton* fShakeButton = nullptr;
     QToolButton* fHistoryButton = nullptr;
+    QToolButton* fImageButton = nullptr;
     TQuorvixButton* fSend = nullptr;
     TQuorvixButton* fClose = nullptr;
     QToolButton* fSendStyle = nullptr;
@@ -183,5 +193,7 @@ private:
     QToolButton* fBlockButton = nullptr;
     QToolButton* fTeamOptions = nullptr;
     QAction* fQuitAction = nullptr;
+    QMenu* fInputMenu = nullptr;
+    void Inform(const QString& text);
     bool fClosingConfirmed = false;
 };

@@ -102,6 +102,7 @@ void TTalkingForm::SetTeam(int teamId)
         fMembers->ChangeColor(fHost->UIColor());
         fMemberMenu = new QMenu(this);
         QAction* talk = fMemberMenu->addAction(QStringLiteral("文字消息(&S)..."));
+        QAction* friendAction = fMemberMenu->addAction(QStringLiteral("加为好友(&A)"));
         QAction* card = fMemberMenu->addAction(QStringLiteral("修改群名片"));
         QAction* profile = fMemberMenu->addAction(QStringLiteral("查看资料(&T)..."));
         connect(talk, &QAction::triggered, this, [this] {
@@ -111,13 +112,28 @@ void TTalkingForm::SetTeam(int teamId)
                     continue;
                 TQuorvixClient* c = fHost->Client();
                 if (c && item->LoginName.compare(c->LoginName(), Qt::CaseInsensitive) == 0)
-                    ShowNotice(QStringLiteral("对不起，当前不支持和自己对话！"));
+                    Inform(QStringLiteral("对不起，当前不支持和自己对话！"));
                 else
                     OpenTalkingFormById(fHost, item->LoginName, true, false);
                 return;
             }
         });
         connect(card, &QAction::triggered, this, &TTalkingForm::ModifyOwnNameCard);
+        connect(friendAction, &QAction::triggered, this, [this] {
+            TQuorvixClient* c = fHost->Client();
+            for (int i = 0; i < fMembers->Items().Count() && c; ++i) {
+                TQuorvixContacterListItem* item = fMembers->Items().GetObject(i);
+                if (!item->GetSelected())
+                    continue;
+                if (item->LoginName.compare(c->LoginName(), Qt::CaseInsensitive) == 0)
+                    Inform(QStringLiteral("对不起，当前不支持加自己为好友！"));
+                else if (c->Model().Friends.Find(item->LoginName))
+                    Inform(QStringLiteral("用户") + item->LoginName + QStringLiteral("已经是您的好友。"));
+                else
+                    fHost->ShowAddFriendForm(item->LoginName);
+                return;
+            }
+        });
         connect(profile, &QAction::triggered, this, [this] {
             for (int i = 0; i < fMembers->Items().Count(); ++i)
                 if (fMembers->Items().GetObject(i)->GetSelected()) {

@@ -116,6 +116,12 @@ void TTeamService::Create(TStandinSession& s, TPacketReader& body)
             !members.contains(login.trimmed(), Qt::CaseInsensitive))
             members << login.trimmed();
 
+    // Without the right the creation is refused with the permission notice,
+    // which carries the requested caption.
+    if (!temporary && !fAccounts.CanCreateTeams(s.LoginName)) {
+        PushCanCreateTeams(s.LoginName, caption);
+        return;
+    }
     TPacketWriter w(QxCmd::CreateTeamResult, 64);
     w.WriteShortText(caption, "caption");
     QString cause;

@@ -26,6 +26,10 @@ public:
     // The captions of the main window's own lists (friends, strangers,
     // blacklist, recent contacts, teams, search results): no group may take them.
     virtual QStringList ReservedGroupNames() = 0;
+    // Whether the contact list shows friend groups, and the caption of its
+    // strangers list.
+    virtual bool ShowGroups() { return true; }
+    virtual QString StrangersCaption() { return QStringLiteral("陌生人"); }
     // The profile window of a login.
     virtual void ShowUserInformation(const QString& login) = 0;
 };

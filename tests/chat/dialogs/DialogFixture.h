@@ -9,6 +9,7 @@
 #include "chat/dialogs/common/DialogHost.h"
 #include "chat/dialogs/groups/GroupManagerForm.h"
 #include "chat/dialogs/requests/AddFriendRequestForm.h"
+#include "chat/dialogs/teams/TeamOptionsForm.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
@@ -52,6 +53,15 @@ public:
         };
         client.OnAddFriendResponse = [this](QObject*, const QString& login, const QString& tag, bool accepted) {
             Answers << QStringLiteral("%1:%2:%3").arg(login, accepted ? QStringLiteral("yes") : QStringLiteral("no"), tag);
+        };
+        client.OnTeamInfoReady = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team) {
+            RefreshTeamOptionsForm(*this, team);
+        };
+        client.OnTeamQuitted = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team, const QString&) {
+            if (team) {
+                CloseTeamOptionsForm(*this, team->TeamID);
+                FreeJoinTeamRequestForms(*this, team->TeamID);
+            }
         };
         client.OnAddGroupOK = [this](QObject*, const QString& id, const QString& name) {
             if (TGroupManagerForm* f = GroupManagerWindow(*this))

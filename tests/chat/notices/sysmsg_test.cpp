@@ -3,8 +3,12 @@
 #include "NoticeFixture.h"
 #include "UrlCatcher.h"
 
+#include "chat/manager/MessagesManagerForm.h"
+#include "chat/manager/NoticeWindows.h"
 #include "chat/notices/SystemMessageForm.h"
+#include "engine/core/QuorvixSystemMessage.h"
 #include "standin/http/StandinHttpServer.h"
+#include "standin/store/SystemMessageSeed.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -152,4 +156,46 @@ TEST_F(SystemMessageTest, AdvertisementLoadsItsPageFromTheWebServer)
     EXPECT_EQ(RunScript(form->WebBrowser, QStringLiteral("document.body.innerText")).toString().trimmed(),
               QStringLiteral("Ad body"));
     EXPECT_GE(web.RequestCount(), 1);
+}
+
+TEST_F(SystemMessageTest, EngineRecordsAndTheOneManager)
+{
+    OpenHistory(QStringLiteral("alice"));
+    TNoticeWindows windows(&fHost);
+    TQuorvixSystemMessage pushed;
+    pushed.MessageID = 4242;
+    pushed.ShowUrl = 0;
+    pushed.DisplayMode = 1;
+    pushed.Width = 280;
+    pushed.Height = 150;
+    pushed.AutoClose = 9;
+    pushed.Title = QStringLiteral("通知");
+    pushed.Content = QStringLiteral("内容");
+    TSystemMessageForm* form = windows.ShowSystemMessage(pushed);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Data().MessageID, QStringLiteral("4242"));
+    EXPECT_TRUE(form->IsCorner());
+    EXPECT_EQ(form->Data().AutoCloseTime, 9);
+    EXPECT_EQ(form->PlacedRect(), QRect(1280 - 283, 1000 - 153, 280, 150));
+    EXPECT_EQ(windows.ShowSystemMessage(pushed), form);
+
+    TMessagesManagerForm* manager = windows.ShowMessagesManager();
+    EXPECT_EQ(windows.ShowMessagesManager(), manager);
+    windows.FreeAll();
+    EXPECT_TRUE(SystemMessageForms().empty());
+    EXPECT_EQ(windows.MessagesManager(), nullptr);
+}
+
+TEST(SystemMessageSeed, DemoSeedQueuesABroadcastAndAnAdvertisementPage)
+{
+    const auto messages =
+        ReadSeedSystemMessages(QStringLiteral(QX_SOURCE_DIR "/data/standin/demo-seed.json"), QStringLiteral("http://w"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].ShowUrl, 0);
+    EXPECT_FALSE(messages[0].Content.isEmpty());
+    EXPECT_EQ(messages[1].ShowUrl, 1);
+    EXPECT_EQ(messages[1].Url, QStringLiteral("http://w/ads/demo.html"));
+    QTemporaryDir web;
+    EXPECT_EQ(WriteDemoAdvertisementPage(web.path(), QStringLiteral("http://w")), QStringLiteral("http://w/ads/demo.html"));
+    EXPECT_TRUE(qxtest::ReadFileBytes(web.filePath(QStringLiteral("ads/demo.html"))).contains("<body"));
 }

@@ -114,6 +114,7 @@ public:
     TQuorvixDBHistory* History() override { return fHistory.get(); }
     void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done(Chosen); }
     void ShowUserInformation(const QString& login) override { Profiles << login; }
+    void ShowAddFriendForm(const QString& login) override { FriendRequests << login; }
     void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
     void ShowMessagesManager(const QString&, int) override {}
     QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
@@ -124,7 +125,7 @@ public:
     TFaceLists fFaces;
     std::unique_ptr<TQuorvixDBHistory> fHistory;
     std::map<QString, std::vector<TUnreadMessage>> fUnread;
-    QStringList Profiles, Flashes;
+    QStringList Profiles, Flashes, FriendRequests;
     QStringList Chosen;  // what the user picker answers
     QDate TodayValue;
     QSet<int> Stopped;

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
 #include "ui/controls/QuorvixButton.h"
@@ -241,4 +242,30 @@ TEST_F(TalkingTest, PastedPictureTravelsAsItsCodeAndWaitsInTheInputForAnOfflineC
     EXPECT_TRUE(BodyContains(toC, QStringLiteral("对方不在线，不支持发送图片或自定义表情。")));
     EXPECT_EQ(toC->RichEdInputer()->GetFaces().size(), 1u);
     EXPECT_TRUE(toC->RichEdInputer()->toPlainText().startsWith(QStringLiteral("pic ")));
+}
+
+TEST_F(TalkingTest, ChosenPicturesAreStoredUnderTheirCodeAndBadOnesRefused)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::cyan);
+    const QString bmp = fTemp.path() + QStringLiteral("/chosen.Bmp");
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    ASSERT_TRUE(toB->AddChosenPicture(bmp));
+    ASSERT_EQ(a.fFaces.Pictures.size(), 1u);
+    const TFace& jpeg = a.fFaces.Pictures[0];
+    EXPECT_TRUE(jpeg.FileName.endsWith(jpeg.MD5Code + QStringLiteral(".JPG")));
+    EXPECT_EQ(QImageReader(jpeg.FileName).format(), QByteArray("jpeg"));
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces()[0].FaceIndex, 10000);
+
+    const QString broken = fTemp.path() + QStringLiteral("/broken.jpg");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    EXPECT_FALSE(toB->AddChosenPicture(broken));
+    EXPECT_EQ(a.fFaces.Pictures.size(), 1u);
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);
 }

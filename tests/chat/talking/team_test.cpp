@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include "ui/controls/QuorvixButton.h"
 #include <QTest>
@@ -241,4 +242,37 @@ TEST_F(TalkingTest, AwayContactGivesTheHintWithItsStatusText)
     // Hidden shows as offline.
     b.fClient.ChangeMyState(3, QString());
     EXPECT_TRUE(qxtest::WaitFor([&] { return toB->DestinationText() == QStringLiteral("发送至: B (离线)"); }));
+}
+
+TEST_F(TalkingTest, MemberMenuOffersTheOwnCardOnlyForTheUserAndFriendshipForOthers)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    ASSERT_TRUE(TeamKnown(a));
+    TTalkingForm* team = OpenTeamTalkingForm(&a, kTeam, true);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return team->MemberList()->Items().Count() == 3; }));
+    auto action = [&](const QString& text) -> QAction* {
+        for (QAction* act : team->MemberMenu()->actions())
+            if (act->text() == text)
+                return act;
+        return nullptr;
+    };
+    auto select = [&](const QString& login) {
+        for (int i = 0; i < team->MemberList()->Items().Count(); ++i) {
+            TQuorvixContacterListItem* item = team->MemberList()->Items().GetObject(i);
+            item->SetSelected(item->LoginName == login);
+        }
+        emit team->MemberMenu()->aboutToShow();
+    };
+    select(QStringLiteral("alice"));
+    EXPECT_TRUE(action(QStringLiteral("修改群名片"))->isVisible());
+    select(QStringLiteral("bob"));
+    EXPECT_FALSE(action(QStringLiteral("修改群名片"))->isVisible());
+    EXPECT_TRUE(action(QStringLiteral("文字消息(&S)..."))->isVisible());
+
+    // A friend already: told so; no request window.
+    action(QStringLiteral("加为好友(&A)"))->trigger();
+    EXPECT_TRUE(a.FriendRequests.isEmpty());
+    // "文字消息" opens the member's own window.
+    action(QStringLiteral("文字消息(&S)..."))->trigger();
+    EXPECT_NE(FindTalkingForm(&a, QStringLiteral("bob")), nullptr);
 }
