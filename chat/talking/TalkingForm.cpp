@@ -186,12 +186,14 @@ void TTalkingForm::BuildLayout()
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
     fDisplay->OnLinkCommand = [this](const QString& command) {
         if (command == QLatin1String("PopMenu")) {
-            QMenu menu(this);
-            menu.addAction(QStringLiteral("复制(&C)"), this,
-                           [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
-            menu.addAction(QStringLiteral("全选(&A)"), this,
-                           [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
-            menu.popup(QCursor::pos());
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction* copy = menu->addAction(QStringLiteral("复制(&C)"), this,
+                                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
+            copy->setEnabled(fDisplay->page()->action(QWebEnginePage::Copy)->isEnabled());
+            menu->addAction(QStringLiteral("全选(&A)"), this,
+                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
+            menu->popup(QCursor::pos());
         }
     };
     talking->addWidget(fDisplay, 1);
@@ -267,6 +269,11 @@ void TTalkingForm::BuildLayout()
     (fHost->Settings().CtrlEnterSendMessage ? ctrlEnter : enter)->setChecked(true);
     connect(enter, &QAction::triggered, this, [this] { fHost->SetCtrlEnterSendMessage(false); });
     connect(ctrlEnter, &QAction::triggered, this, [this] { fHost->SetCtrlEnterSendMessage(true); });
+    styleMenu->addSeparator();
+    fOnTopAction = styleMenu->addAction(QStringLiteral("对话窗口总在最前面(&N)"));
+    fOnTopAction->setCheckable(true);
+    fOnTopAction->setChecked(fHost->Settings().TalkingFormAlwaysOnTop);
+    connect(fOnTopAction, &QAction::triggered, this, [this](bool on) { SetTalkingFormsAlwaysOnTop(fHost, on); });
     connect(fSendStyle, &QToolButton::clicked, this,
             [this, styleMenu] { styleMenu->popup(fSendStyle->mapToGlobal(QPoint(0, fSendStyle->height()))); });
     bottom->addWidget(fClose);
@@ -614,6 +621,19 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         if (leave(ok))
             close();
     });
+}
+
+void TTalkingForm::ApplyAlwaysOnTop(bool onTop)
+{
+    fOnTopAction->setChecked(onTop);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    setGeometry(place);
+    if (shown)
+        show();
 }
 
 void TTalkingForm::Inform(const QString& text)

@@ -119,6 +119,9 @@ public:
     QToolButton* BlockButton() const { return fBlockButton; }
     QAction* QuitAction() const { return fQuitAction; }
     QMenu* MemberMenu() const { return fMemberMenu; }
+    QAction* AlwaysOnTopAction() const { return fOnTopAction; }
+    // Stays on top or not, keeping its place and visibility.
+    void ApplyAlwaysOnTop(bool onTop);
     QMenu* InputMenu() const { return fInputMenu; }
 
 protected:
@@ -194,6 +197,7 @@ private:
     QToolButton* fTeamOptions = nullptr;
     QAction* fQuitAction = nullptr;
     QMenu* fInputMenu = nullptr;
+    QAction* fOnTopAction = nullptr;
     void Inform(const QString& text);
     bool fClosingConfirmed = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QAction>
 #include <QTest>
 
 TEST_F(TalkingTest, WindowsArePlacedInStepsAndFollowTheLogin)
@@ -96,4 +97,23 @@ TEST_F(TalkingTest, TypingNoticesAtMostEveryIntervalAndNoneWhileHidden)
     toB->RichEdInputer()->clear();
     QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("x"));
     EXPECT_FALSE(qxtest::WaitFor([&] { return notices > 1; }, 300));
+}
+
+TEST_F(TalkingTest, AlwaysOnTopAppliesToEveryWindowAndIsStored)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* one = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    TTalkingForm* two = OpenTalkingFormById(&a, QStringLiteral("carol"), true);
+    one->AlwaysOnTopAction()->trigger();
+    EXPECT_TRUE(a.fSettings.TalkingFormAlwaysOnTop);
+    for (TTalkingForm* f : {one, two}) {
+        EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(f->AlwaysOnTopAction()->isChecked());
+        EXPECT_TRUE(f->isVisible());
+    }
+    TTalkingForm* three = OpenTeamTalkingForm(&a, kTeam, true);
+    EXPECT_TRUE(three->windowFlags() & Qt::WindowStaysOnTopHint);  // new windows follow the setting
+    two->AlwaysOnTopAction()->trigger();
+    EXPECT_FALSE(a.fSettings.TalkingFormAlwaysOnTop);
+    EXPECT_FALSE(one->windowFlags() & Qt::WindowStaysOnTopHint);
 }
