@@ -4,6 +4,11 @@
 #include "NoticeFixture.h"
 
 #include "chat/manager/MessagesManagerForm.h"
+#include "chat/manager/NoticeWindows.h"
+#include "chat/notices/SystemMessageForm.h"
+#include "engine/core/QuorvixSystemMessage.h"
+#include "standin/http/StandinHttpServer.h"
+#include "standin/store/SystemMessageSeed.h"
 #include "chat/notices/AlertForm.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "standin/StandinServer.h"
@@ -125,4 +130,57 @@ TEST_F(OnlineTest, BobLoggingInAndOutShowsToastsOnAlice)
     EXPECT_EQ(TAlertForm::Alerts()[0]->y(), 1000 - 89);
     EXPECT_EQ(TAlertForm::Alerts()[1]->y(), 1000 - 2 * 89);
     fClient->OnUserInformationReady = nullptr;
+}
+
+TEST_F(OnlineTest, PushedBroadcastsAndAdvertisementStackStoreAndReopen)
+{
+    const QString web = fTemp.path() + QStringLiteral("/www");
+    QDir().mkpath(web);
+    TStandinHttpServer http(web);
+    ASSERT_TRUE(http.Listen(0));
+    const QString adUrl = WriteDemoAdvertisementPage(web, http.BaseURL());
+    TNoticeWindows windows(&fHost);
+    // What the main window does with a pushed message: store it and show it.
+    fClient->OnReceivedSystemMessage = [&](QObject*, const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fHistory->AddSystemMessage(m->MessageID, m->ShowUrl, m->DisplayMode, m->Left, m->Top, m->Width, m->Height,
+                                   m->Title, m->Content, m->Url, m->AutoClose);
+        windows.ShowSystemMessage(*m);
+    };
+    for (int i = 1; i <= 4; ++i) {
+        TContactStore::SystemMessage m;
+        m.MessageID = 500 + i;
+        m.ShowUrl = i == 4 ? 1 : 0;
+        m.ShowAtOnce = true;
+        m.DisplayMode = 1;
+        m.Width = 300;
+        m.Height = 120;
+        m.AutoClose = i == 2 ? 1 : 0;
+        m.Title = QStringLiteral("广播 %1").arg(i);
+        m.Content = QStringLiteral("<p>第 %1 条</p>").arg(i);
+        m.Url = i == 4 ? adUrl : QString();
+        fContactService->PushSystemMessage(QStringLiteral("alice"), m);
+    }
+    ASSERT_TRUE(qxtest::WaitFor([] { return SystemMessageForms().size() == 4; }, 10000));
+    const auto forms = SystemMessageForms();
+    EXPECT_EQ(forms[0]->PlacedRect().top(), 877);
+    EXPECT_EQ(forms[1]->PlacedRect().top(), 754);
+    EXPECT_EQ(forms[2]->PlacedRect().top(), 631);
+    // The advertisement's page comes from the web server.
+    TSystemMessageForm* ad = forms[3];
+    ASSERT_TRUE(qxtest::WaitFor([&] { return ad->PageCompleted(); }, 20000));
+    EXPECT_TRUE(RunScript(ad->WebBrowser, QStringLiteral("document.body.innerText")).toString().contains(
+        QStringLiteral("演示服务器")));
+    // The second closes after its second.
+    EXPECT_TRUE(qxtest::WaitFor([] { return SystemMessageForms().size() == 3; }, 15000));
+
+    // The manager's system row reopens the closed one; an open one is only raised.
+    TMessagesManagerForm* manager = windows.ShowMessagesManager();
+    manager->tvSenders->setCurrentItem(manager->SystemNode());
+    ASSERT_EQ(manager->Rows()->rowCount(), 4);
+    emit manager->lvContents->doubleClicked(manager->Rows()->index(1, 0));
+    EXPECT_EQ(SystemMessageForms().size(), 4u);
+    emit manager->lvContents->doubleClicked(manager->Rows()->index(0, 0));
+    EXPECT_EQ(SystemMessageForms().size(), 4u);
+    fClient->OnReceivedSystemMessage = nullptr;
+    windows.FreeAll();
 }
