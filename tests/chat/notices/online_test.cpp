@@ -12,12 +12,16 @@
 #include "chat/notices/AlertForm.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "standin/StandinServer.h"
+#include "standin/handlers/ChatService.h"
 #include "standin/handlers/ContactService.h"
+#include "engine/core/QuorvixMessage.h"
+#include "engine/net/BlockingTCPServer.h"
 #include "standin/handlers/LoginService.h"
 #include "standin/store/AccountStore.h"
 #include "standin/store/ContactStore.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -32,6 +36,7 @@ protected:
         fLogin = std::make_unique<TLoginService>(*fServer, *fAccounts);
         fContacts = std::make_unique<TContactStore>(*fAccounts);
         fContactService = std::make_unique<TContactService>(*fServer, *fLogin, *fAccounts, *fContacts);
+        fChat = std::make_unique<TChatService>(*fServer, *fLogin, *fAccounts);
         ASSERT_TRUE(fServer->Listen(0));
         for (const auto& [login, name] : {std::pair{"alice", "A"}, std::pair{"bob", "B"}}) {
             TAccountStore::Account a;
@@ -65,6 +70,10 @@ protected:
         client.Login(login, QStringLiteral("pw"), 1, QString(), false);
         ASSERT_TRUE(qxtest::WaitFor([&] { return got; }));
         client.OnGettedFriendList = nullptr;
+        // Messages go through the server.
+        for (const auto& entry : client.Listeners)
+            entry.Object->Close();
+        client.Listeners.Clear();
     }
     std::unique_ptr<TQuorvixClient> NewClient(const QString& name)
     {
@@ -80,6 +89,7 @@ protected:
     std::unique_ptr<TLoginService> fLogin;
     std::unique_ptr<TContactStore> fContacts;
     std::unique_ptr<TContactService> fContactService;
+    std::unique_ptr<TChatService> fChat;
     std::unique_ptr<TQuorvixClient> fBob;
 };
 
@@ -183,4 +193,40 @@ TEST_F(OnlineTest, PushedBroadcastsAndAdvertisementStackStoreAndReopen)
     EXPECT_EQ(SystemMessageForms().size(), 4u);
     fClient->OnReceivedSystemMessage = nullptr;
     windows.FreeAll();
+}
+
+TEST_F(OnlineTest, FortyFiveMessagesFromBobInAlicesManager)
+{
+    // What the main window does with every message: it goes to the history.
+    fClient->OnReceivedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>& m) {
+        fHistory->AddMessage(-1, m->FromLoginName, m->ToLoginName, m->SendTime, m->Font, m->Text);
+    };
+    fBob = NewClient(QStringLiteral("bob"));
+    LogIn(*fBob, QStringLiteral("bob"));
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        const auto u = fBob->FindUser(QStringLiteral("alice"));
+        return u && u->State == 1;
+    }));
+    const auto box = fBob->FindUser(QStringLiteral("alice"))->GetPtoPBox();
+    const QString font = QStringLiteral("\"黑体\", 11, [fsBold], [clBlue]");
+    for (int i = 1; i <= 45; ++i)
+        box->SendChatMessage(font, i == 45 ? QStringLiteral("脸 [IMG:00112233445566778899aabbccddeeff]")
+                                           : QStringLiteral("第 %1 条").arg(i));
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] { return fHistory->GetMessagesPage(-1, QStringLiteral("alice"), QStringLiteral("bob"), 2.0, 0, 1, 20).TotalCount == 45; },
+        20000));
+
+    TMessagesManagerForm manager(&fHost);
+    manager.show();
+    manager.SelectUserNode(QStringLiteral("bob"));
+    EXPECT_EQ(manager.lblPages->text(), QStringLiteral("45 条记录。第 3 页，共 3 页"));
+    ASSERT_EQ(manager.Rows()->rowCount(), 5);
+    EXPECT_EQ(manager.Rows()->Caption(4), QStringLiteral("B<bob>"));  // the record, found while logged in
+    EXPECT_EQ(manager.Rows()->Content(4), QStringLiteral("脸 [图片]"));
+    manager.edKeyword->setText(QStringLiteral("8899aabb"));
+    manager.btSearchClick();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !manager.Searching(); }, 10000));
+    ASSERT_EQ(manager.Rows()->rowCount(), 1);
+    EXPECT_EQ(manager.Rows()->Content(0), QStringLiteral("脸 [图片]"));
+    fClient->OnReceivedMessage = nullptr;
 }
