@@ -6,6 +6,8 @@
 //
 // Extend this header with the further names the shell needs, one line each.
 
+class TNoticeWindows;
+
 // The one room window, as the main window calls it.
 class TMeetingRoomsWindow {
 public:
@@ -25,4 +27,7 @@ public:
     virtual void FreeAllTalkingForms() = 0;
     // The open room window, nullptr when none.
     virtual TMeetingRoomsWindow* MeetingRoomsWindow() = 0;
+    // System messages, toasts and the message manager
+    // (chat/manager/NoticeWindows.h); nullptr while the program has none.
+    virtual TNoticeWindows* NoticeWindows() { return nullptr; }
 };

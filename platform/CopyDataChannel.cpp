@@ -176,11 +176,11 @@ void TCopyDataChannel::CloseSenders()
 {
     if (!gSenders)
         return;
-    for (QLocalSocket* socket : std::as_const(gSenders->sockets)) {
+    for (QLocalSocket* socket : std::as_const(gSenders->sockets))
         socket->disconnectFromServer();
-        socket->deleteLater();
-    }
-    gSenders->sockets.clear();
+    // Also before the application object exists (a second start hands over
+    // and ends before it makes one): nothing is left for an event loop.
+    delete gSenders.data();
 }
 
 void TCopyDataChannel::AcceptConnections()

@@ -52,7 +52,8 @@ public:
     // Writes out everything queued by Send, waiting at most timeoutMs.
     // Returns true when all of it left the process.
     static bool Flush(int timeoutMs = 3000);
-    // Closes the connections Send opened (after Flush).
+    // Closes the connections Send opened (call Flush first). Not from a
+    // handler of one of those connections.
     static void CloseSenders();
 
     // One frame as it goes on the wire.

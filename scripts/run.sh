@@ -18,13 +18,13 @@ seed=()
 
 if [ ! -x "$tree/GXQM/QXIM" ]; then
   echo "run: the messenger QXIM is not part of this build yet; only the stand-in server runs."
-  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\". Stop with Ctrl+C."
-  exec "$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}"
+  echo "run: demo accounts 10001, 10002 and 10003, password \"demo\"; 10009 answers every chat message. Stop with Ctrl+C."
+  exec "$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}"
 fi
 
 # Start the stand-in, wait for its listening line, point the messenger at it.
 log="$data/qxstandin.log"
-"$tree/tools/qxstandin" --port "$port" --data "$data" "${seed[@]}" >"$log" 2>&1 &
+"$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}" >"$log" 2>&1 &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
 listening=""
@@ -45,7 +45,7 @@ fi
 listen_port="${listening##*:}"
 printf '<?xml version="1.0" encoding="gb2312"?>\n<LoginHost>\n  <LoginServer Address="127.0.0.1" Port="%s"/>\n</LoginHost>\n' \
   "$listen_port" >"$tree/GXQM/LoginHost.xml"
-echo "run: stand-in on 127.0.0.1:$listen_port; demo accounts 10001, 10002 and 10003, password \"demo\"."
+echo "run: stand-in on 127.0.0.1:$listen_port; demo accounts 10001, 10002 and 10003, password \"demo\"; 10009 answers every chat message."
 status=0
 "$tree/GXQM/QXIM" "$@" || status=$?
 exit $status

@@ -36,7 +36,9 @@ int main(int argc, char** argv)
     // One messenger per user: take the lock, or hand over to the one that holds it.
     TInstanceLock lock(QStringLiteral("Quorvim"));
     QString error;
-    switch (ActivatePreviousInstance(lock, timing, &error)) {
+    const TStartDecision decision = ActivatePreviousInstance(lock, timing, &error);
+    TCopyDataChannel::CloseSenders();
+    switch (decision) {
     case TStartDecision::HandedOver:
         return 0;
     case TStartDecision::Failed:

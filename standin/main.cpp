@@ -15,10 +15,14 @@
 #include "store/ContactStore.h"
 #include "store/AccountStore.h"
 #include "store/OfflineFileStore.h"
+#include "store/SystemMessageSeed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <memory>
 
@@ -43,7 +47,10 @@ int main(int argc, char* argv[])
     parser.addOption(dataOption);
     parser.addOption(seedOption);
     parser.addOption(accountOption);
+    const QCommandLineOption echoOption(QStringLiteral("echo"), QStringLiteral("An account whose chat messages the server answers (else the seed's \"echo\")."),
+                                        QStringLiteral("login"));
     parser.addOption(enterpriseOption);
+    parser.addOption(echoOption);
     parser.process(app);
 
     bool ok = false;
@@ -83,6 +90,16 @@ int main(int argc, char* argv[])
     TTeamService teams(server, *store, login);
     TRoomService rooms(server, *store, login);
     TChatService chat(server, login, *store);
+    // The seed may name a demo account the server answers for ("echo").
+    if (parser.isSet(echoOption)) {
+        chat.SetEchoAccount(parser.value(echoOption));
+    } else if (parser.isSet(seedOption)) {
+        QFile seed(parser.value(seedOption));
+        if (seed.open(QIODevice::ReadOnly))
+            chat.SetEchoAccount(QJsonDocument::fromJson(seed.readAll()).object().value(QStringLiteral("echo")).toString());
+    }
+    if (!chat.EchoAccount().isEmpty())
+        std::printf("qxstandin answers chat messages to %s\n", qPrintable(chat.EchoAccount()));
     TCallService calls(server, login);
     // Contacts and account services, with the web server of head images.
     TStandinHttpServer http(QDir(data).filePath(QStringLiteral("http")));
@@ -92,6 +109,11 @@ int main(int argc, char* argv[])
     }
     TContactStore contacts(*store);
     TContactService contactService(server, login, *store, contacts, &http);
+    // The seed's system messages, with the demo advertisement page they may show.
+    WriteDemoAdvertisementPage(http.Folder(), http.BaseURL());
+    if (parser.isSet(seedOption))
+        for (const auto& m : ReadSeedSystemMessages(parser.value(seedOption), http.BaseURL()))
+            contacts.AddSystemMessage(QString(), m);
     // Relayed transfers, and the offline-file server on a port of its own.
     TOfflineFileStore offlineFiles(QDir(data).filePath(QStringLiteral("offline.sqlite")));
     TOfflineFileServer offline(QDir(data).filePath(QStringLiteral("offline")), offlineFiles);

@@ -108,7 +108,7 @@ void TGXFrmMain::FormClose()
         int n = 0;
         for (TGXWebBrowserPage* page : Pages()) {
             RecordClosedPage(page);
-            const QString address = page->GetLocationURL();
+            const QString address = page->CurrentAddress();
             if (address.isEmpty() || address == QLatin1String("about:blank"))
                 continue;
             if (!WriteIniString(config, QStringLiteral("LastCloseList"), QString::number(n++), address))

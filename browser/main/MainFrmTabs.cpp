@@ -208,9 +208,7 @@ bool TGXFrmMain::LastTabIsBlank() const
     TGXToolButton* last = gxTabContainer->Tab(gxTabContainer->TabCount() - 1);
     if (!last || !last->Page())
         return false;
-    const QString url = last->Page()->GetLocationURL();
-    return url == QLatin1String("about:blank") ||
-           (url.isEmpty() && last->Page()->NavigationTarget == QLatin1String("about:blank"));
+    return last->Page()->CurrentAddress() == QLatin1String("about:blank");
 }
 
 TGXWebBrowserPage* TGXFrmMain::OpenUrlInTab(const QString& url, bool activate, bool reuseBlank)
@@ -230,7 +228,6 @@ TGXWebBrowserPage* TGXFrmMain::OpenUrlInTab(const QString& url, bool activate, b
         if (url == QLatin1String("about:blank"))
             cbURL->lineEdit()->selectAll();
     }
-    page->NavigationTarget = url;
     page->Navigate(url);
     return page;
 }

@@ -100,9 +100,19 @@ QString TGXPageForm::GetLocationURL() const
     return url.isEmpty() ? QString() : url.toString();
 }
 
+QString TGXPageForm::CurrentAddress() const
+{
+    const QString url = GetLocationURL();
+    if ((url.isEmpty() || url == QLatin1String("about:blank")) && !NavigationTarget.isEmpty())
+        return NavigationTarget;
+    return url;
+}
+
 void TGXPageForm::Navigate(const QString& address)
 {
-    fPage->load(QUrl::fromUserInput(address));
+    const QUrl url = QUrl::fromUserInput(address);
+    NavigationTarget = url.toString();
+    fPage->load(url);
 }
 
 void TGXPageForm::WebTitleChange(const QString& title)

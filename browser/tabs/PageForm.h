@@ -24,6 +24,9 @@ public:
     ~TGXPageForm() override;
 
     QString GetLocationURL() const;
+    // The address the page shows, or the one it is on its way to while the
+    // engine still reports a blank page.
+    QString CurrentAddress() const;
     void Navigate(const QString& address);
     QWebEngineView* WebBrowser() const { return FWebBrowser; }
     TGXWebPage* WebPage() const { return fPage; }

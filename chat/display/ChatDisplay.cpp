@@ -73,6 +73,10 @@ void TChatDisplay::LoadFinished(bool)
 {
     if (fLoaded)
         return;
+    // F5 would reload the page and lose the conversation: the view's input
+    // widget exists once the page has loaded.
+    if (QWidget* input = focusProxy())
+        input->installEventFilter(this);
     // Styling errors are ignored: the display counts as loaded all the same.
     page()->runJavaScript(ChatHtml::BodyStyleScript(fBackground));
     fLoaded = true;
@@ -140,4 +144,12 @@ void TChatDisplay::NavigationRefused(const QUrl& url)
         command = command.mid(base.size());
     if (OnLinkCommand)
         OnLinkCommand(command);
+}
+
+bool TChatDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5)
+        return true;
+    return QWebEngineView::eventFilter(watched, event);
 }

@@ -43,6 +43,9 @@ public:
     // Navigations refused so far (each goes to OnLinkCommand instead).
     int RefusedNavigations() const { return fRefused; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Page;
     class Interceptor;

@@ -186,12 +186,14 @@ void TTalkingForm::BuildLayout()
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
     fDisplay->OnLinkCommand = [this](const QString& command) {
         if (command == QLatin1String("PopMenu")) {
-            QMenu menu(this);
-            menu.addAction(QStringLiteral("复制(&C)"), this,
-                           [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
-            menu.addAction(QStringLiteral("全选(&A)"), this,
-                           [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
-            menu.popup(QCursor::pos());
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction* copy = menu->addAction(QStringLiteral("复制(&C)"), this,
+                                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
+            copy->setEnabled(fDisplay->page()->action(QWebEnginePage::Copy)->isEnabled());
+            menu->addAction(QStringLiteral("全选(&A)"), this,
+                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
+            menu->popup(QCursor::pos());
         }
     };
     talking->addWidget(fDisplay, 1);
@@ -207,10 +209,16 @@ void TTalkingForm::BuildLayout()
     fShakeButton = ToolButton(inputArea, QStringLiteral("震动"), QStringLiteral("发送闪屏震动"));
     fHistoryButton = ToolButton(inputArea, QStringLiteral("消息记录"));
     fFaceButton->hide();  // the face picker opens here once it exists
+    fImageButton = ToolButton(inputArea, QStringLiteral("图片"), QStringLiteral("发送图片"));
+    connect(fImageButton, &QToolButton::clicked, this, &TTalkingForm::spbSendImageClick);
+    fBlockButton = ToolButton(inputArea, QStringLiteral("屏蔽群消息"));
+    connect(fBlockButton, &QToolButton::clicked, this, &TTalkingForm::ToggleTeamBlocked);
     format->addWidget(fFontButton);
     format->addWidget(fFaceButton);
+    format->addWidget(fImageButton);
     format->addWidget(fShakeButton);
     format->addStretch();
+    format->addWidget(fBlockButton);
     format->addWidget(fHistoryButton);
     inputLayout->addLayout(format);
     connect(fShakeButton, &QToolButton::clicked, this, &TTalkingForm::spbShakeWindowClick);
@@ -223,6 +231,19 @@ void TTalkingForm::BuildLayout()
     fInput->installEventFilter(this);
     inputLayout->addWidget(fInput, 1);
     connect(fInput, &QTextEdit::textChanged, this, &TTalkingForm::RichEdInputerChange);
+    fInputMenu = new QMenu(this);
+    fInputMenu->addAction(QStringLiteral("撤消(&U)"), QKeySequence::Undo, fInput, &QTextEdit::undo);
+    fInputMenu->addAction(QStringLiteral("剪切(&T)"), QKeySequence::Cut, fInput, &QTextEdit::cut);
+    fInputMenu->addAction(QStringLiteral("复制(&C)"), QKeySequence::Copy, fInput, &QTextEdit::copy);
+    fInputMenu->addAction(QStringLiteral("粘贴(&P)"), QKeySequence::Paste, fInput, &QTextEdit::paste);
+    fInputMenu->addAction(QStringLiteral("删除(&T)"), QKeySequence::Delete, fInput,
+                          [this] { fInput->textCursor().removeSelectedText(); });
+    fInputMenu->addAction(QStringLiteral("全选(&A)"), QKeySequence::SelectAll, fInput, &QTextEdit::selectAll);
+    fInputMenu->addSeparator();
+    fInputMenu->addAction(QStringLiteral("更改字体(&F)..."), this, &TTalkingForm::EditFontSetExecute);
+    fInput->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fInput, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { fInputMenu->popup(fInput->viewport()->mapToGlobal(p)); });
 
     auto* bottom = new QHBoxLayout();
     fState = new QLabel(inputArea);
@@ -248,6 +269,11 @@ void TTalkingForm::BuildLayout()
     (fHost->Settings().CtrlEnterSendMessage ? ctrlEnter : enter)->setChecked(true);
     connect(enter, &QAction::triggered, this, [this] { fHost->SetCtrlEnterSendMessage(false); });
     connect(ctrlEnter, &QAction::triggered, this, [this] { fHost->SetCtrlEnterSendMessage(true); });
+    styleMenu->addSeparator();
+    fOnTopAction = styleMenu->addAction(QStringLiteral("对话窗口总在最前面(&N)"));
+    fOnTopAction->setCheckable(true);
+    fOnTopAction->setChecked(fHost->Settings().TalkingFormAlwaysOnTop);
+    connect(fOnTopAction, &QAction::triggered, this, [this](bool on) { SetTalkingFormsAlwaysOnTop(fHost, on); });
     connect(fSendStyle, &QToolButton::clicked, this,
             [this, styleMenu] { styleMenu->popup(fSendStyle->mapToGlobal(QPoint(0, fSendStyle->height()))); });
     bottom->addWidget(fClose);
@@ -287,10 +313,23 @@ void TTalkingForm::BuildLayout()
     fNotice->setReadOnly(true);
     fNotice->setFixedHeight(90);
     team->addWidget(fNotice);
+    team->addSpacing(6);
+    fTeamOptions = new QToolButton(fTeamPanel);
+    fTeamOptions->setText(QStringLiteral("选项"));
+    fTeamOptions->setPopupMode(QToolButton::InstantPopup);
+    auto* options = new QMenu(fTeamOptions);
+    options->addAction(QStringLiteral("查看群资料(&D)..."), this, [this] {
+        if (Team())
+            fHost->ShowTeamOptions(fTeamID);
+    });
+    options->addSeparator();
+    fQuitAction = options->addAction(QStringLiteral("退出该群"), this, &TTalkingForm::QuitOrDisbandTeam);
+    fTeamOptions->setMenu(options);
     auto* membersRow = new QHBoxLayout();
     membersRow->addWidget(new QLabel(QStringLiteral("群成员"), fTeamPanel));
     fMemberCount = new QLabel(fTeamPanel);
     membersRow->addWidget(fMemberCount, 1);
+    membersRow->addWidget(fTeamOptions);
     team->addLayout(membersRow);
     body->addWidget(fTeamPanel);
     fTeamPanel->hide();
@@ -312,6 +351,7 @@ void TTalkingForm::ShowModeControls()
     fInviteButton->setVisible(!fTeamMode);
     fTeamInviteButton->setVisible(fTeamMode);
     fTeamSettingsButton->setVisible(fTeamMode);
+    fBlockButton->setVisible(fTeamMode);
 }
 
 void TTalkingForm::SetPeer(const QString& login)
@@ -422,13 +462,6 @@ void TTalkingForm::ApplyDestination(const QString& full)
     fDest->setText(shown);
 }
 
-void TTalkingForm::resizeEvent(QResizeEvent* event)
-{
-    TQuorvixSkinForm::resizeEvent(event);
-    if (fDest)
-        ApplyDestination(fDestText);
-}
-
 bool TTalkingForm::IsDisplayLoaded() const { return fDisplay->IsDisplayLoaded(); }
 
 QDateTime TTalkingForm::TimeOf(double days) const { return DaysToDateTime(days); }
@@ -528,6 +561,10 @@ void TTalkingForm::changeEvent(QEvent* event)
 
 bool TTalkingForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fDest && event->type() == QEvent::Resize) {
+        ApplyDestination(fDestText);
+        return false;
+    }
     if (watched == fDest && event->type() == QEvent::MouseButtonRelease) {
         if (fTeamMode) {
             if (Team())
@@ -575,15 +612,44 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         StopAllTasks();
         return true;
     };
-    if (ConfirmClose) {
-        event->setAccepted(leave(ConfirmClose(question)));
+    if (Confirm) {
+        event->setAccepted(leave(Confirm(question)));
         return;
     }
     event->ignore();
-    auto answer = [this, leave](bool ok) {
+    Ask(question, [this, leave](bool ok) {
         if (leave(ok))
             close();
-    };
+    });
+}
+
+void TTalkingForm::ApplyAlwaysOnTop(bool onTop)
+{
+    fOnTopAction->setChecked(onTop);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    setGeometry(place);
+    if (shown)
+        show();
+}
+
+void TTalkingForm::Inform(const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->open();
+}
+
+void TTalkingForm::Ask(const QString& question, const std::function<void(bool)>& answer)
+{
+    if (Confirm) {
+        answer(Confirm(question));
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("提示"), question,
                                 QMessageBox::Ok | QMessageBox::Cancel, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

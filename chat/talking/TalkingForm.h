@@ -58,6 +58,13 @@ public:
     void InsertFaceIntoInput(int faceIndex);
     // Adds a picture file to the main window's picture list and the input.
     void InsertPictureIntoInput(const QString& fileName);
+    // The picture chooser ("发送图片"): a file dialog, then AddChosenPicture.
+    void spbSendImageClick();
+    // A chosen picture file: a bitmap becomes a JPEG (quality 80), a GIF stays
+    // a GIF, anything else is read and written as a JPEG; the copy lands in the
+    // received-faces folder under its MD5 and goes into the input. Shows
+    // "发送图片时出错！" on failure and returns false.
+    bool AddChosenPicture(const QString& fileName);
     void ShowInputting(bool inputting);
     // The input's font and colour (the user's chat font).
     void SetInputFont(const TFontRec& font);
@@ -101,16 +108,27 @@ public:
     QToolButton* InviteButton() const { return fInviteButton; }
     QToolButton* TeamInviteButton() const { return fTeamInviteButton; }
 
-    // Answers the close question of a multi-person conversation at once;
-    // when unset a message box asks.
-    std::function<bool(const QString& question)> ConfirmClose;
+    // Answers the window's OK/Cancel questions at once (closing a
+    // multi-person conversation, quitting or disbanding a team); when unset
+    // a message box asks.
+    std::function<bool(const QString& question)> Confirm;
+
+    // Team actions: "退出该群" / "解散该群" (after the question) and the block toggle.
+    void QuitOrDisbandTeam();
+    void ToggleTeamBlocked();
+    QToolButton* BlockButton() const { return fBlockButton; }
+    QAction* QuitAction() const { return fQuitAction; }
+    QMenu* MemberMenu() const { return fMemberMenu; }
+    QAction* AlwaysOnTopAction() const { return fOnTopAction; }
+    // Stays on top or not, keeping its place and visibility.
+    void ApplyAlwaysOnTop(bool onTop);
+    QMenu* InputMenu() const { return fInputMenu; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildLayout();
@@ -125,6 +143,8 @@ private:
     void PastePicture();
     std::shared_ptr<TQuorvixTeam> Team() const;
     void ApplyDestination(const QString& full);
+    // Asks an OK/Cancel question (title "提示") and calls answer with OK.
+    void Ask(const QString& question, const std::function<void(bool)>& answer);
 
     ITalkingHost* fHost;
     bool fTeamMode = false;
@@ -161,6 +181,7 @@ private:
     QToolButton* fFaceButton = nullptr;
     QToolButton* fShakeButton = nullptr;
     QToolButton* fHistoryButton = nullptr;
+    QToolButton* fImageButton = nullptr;
     TQuorvixButton* fSend = nullptr;
     TQuorvixButton* fClose = nullptr;
     QToolButton* fSendStyle = nullptr;
@@ -172,5 +193,11 @@ private:
     QLabel* fMemberCount = nullptr;
     TQuorvixContacterListView* fMembers = nullptr;
     QMenu* fMemberMenu = nullptr;
+    QToolButton* fBlockButton = nullptr;
+    QToolButton* fTeamOptions = nullptr;
+    QAction* fQuitAction = nullptr;
+    QMenu* fInputMenu = nullptr;
+    QAction* fOnTopAction = nullptr;
+    void Inform(const QString& text);
     bool fClosingConfirmed = false;
 };

@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -41,6 +45,28 @@ QString TrimmedMessage(const QString& text)
     while (e > b && IsBlankOrControl(text.at(e - 1)))
         --e;
     return text.mid(b, e - b);
+}
+
+// Saves the picture in folder as "SC" + tick count, then renames it to its
+// MD5; returns the final name, empty on failure.
+QString SaveUnderMd5(const QString& folder, const QString& extension,
+                     const std::function<bool(const QString&)>& write)
+{
+    const QString temp = folder + QStringLiteral("SC%1.").arg(TickCount()) + extension;
+    if (!write(temp))
+        return {};
+    QFile file(temp);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString md5 = Md5Hex(file.readAll());
+    file.close();
+    const QString final = folder + md5 + QLatin1Char('.') + extension;
+    QFile::remove(final);
+    if (!QFile::rename(temp, final)) {
+        QFile::remove(temp);
+        return {};
+    }
+    return final;
 }
 
 }  // namespace
@@ -153,6 +179,10 @@ void TTalkingForm::SendKey(QKeyEvent* key, bool* handled)
         if (sends) {
             btSendClick();
             *handled = true;
+        } else if (ctrl) {
+            // The edit ignores Ctrl+Enter: it is a line break here, as Shift+Enter is.
+            fInput->textCursor().insertBlock();
+            *handled = true;
         }
         return;
     }
@@ -173,21 +203,60 @@ void TTalkingForm::PastePicture()
         return;
     try {
         const QString folder = c->Settings().Folders().GetReceivedFacesFolder();
-        const QString temp = folder + QStringLiteral("SC%1.JPG").arg(TickCount());
-        if (!image.save(temp, "JPG", 90))
+        const QString saved = SaveUnderMd5(folder, QStringLiteral("JPG"),
+                                           [&](const QString& to) { return image.save(to, "JPG", 90); });
+        if (saved.isEmpty())
             throw std::runtime_error("save");
-        QFile file(temp);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("read");
-        const QString md5 = Md5Hex(file.readAll());
-        file.close();
-        const QString final = folder + md5 + QStringLiteral(".JPG");
-        QFile::remove(final);
-        if (!QFile::rename(temp, final))
-            throw std::runtime_error("rename");
-        InsertPictureIntoInput(final);
+        InsertPictureIntoInput(saved);
     } catch (const std::exception&) {
         ShowNotice(QStringLiteral("粘贴的图片无法保存，请检查用户文件夹是否可写。"));
+    }
+}
+
+void TTalkingForm::spbSendImageClick()
+{
+    auto* dialog = new QFileDialog(this, QStringLiteral("发送图片"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({QStringLiteral("图片文件 (*.gif *.jpg *.jpeg *.bmp)"), QStringLiteral("GIF Image (*.gif)"),
+                            QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("JPEG Image File (*.jpeg)"),
+                            QStringLiteral("Bitmaps (*.bmp)")});
+    QPointer<TTalkingForm> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& file) {
+        if (self)
+            self->AddChosenPicture(file);
+    });
+    dialog->open();
+}
+
+bool TTalkingForm::AddChosenPicture(const QString& fileName)
+{
+    TQuorvixClient* c = fHost->Client();
+    QString saved;
+    try {
+        if (!c)
+            throw std::runtime_error("no engine");
+        const QString folder = c->Settings().Folders().GetReceivedFacesFolder();
+        const QString suffix = QFileInfo(fileName).suffix().toUpper();
+        if (suffix == QLatin1String("GIF")) {
+            saved = SaveUnderMd5(folder, QStringLiteral("GIF"), [&](const QString& to) { return QFile::copy(fileName, to); });
+        } else {
+            const QImage image(fileName);
+            const int quality = suffix == QLatin1String("BMP") ? 80 : 100;
+            if (!image.isNull())
+                saved = SaveUnderMd5(folder, QStringLiteral("JPG"),
+                                     [&](const QString& to) { return image.save(to, "JPG", quality); });
+        }
+        if (saved.isEmpty())
+            throw std::runtime_error("save");
+        InsertPictureIntoInput(saved);
+        return true;
+    } catch (const std::exception&) {
+        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("发送图片时出错！"),
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return false;
     }
 }
 

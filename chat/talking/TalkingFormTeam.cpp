@@ -11,11 +11,12 @@
 #include "ui/contacts/QuorvixContacterListView.h"
 
 #include <QHash>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <deque>
 #include <map>
 
@@ -97,10 +98,11 @@ void TTalkingForm::SetTeam(int teamId)
         fMembers = new TQuorvixContacterListView(fTeamPanel);
         fMembers->SetStyle(lsSmallHeadImage);
         fMembers->SetCaptionStyle(csDisplayName);
-        fTeamPanel->layout()->addWidget(fMembers);
+        static_cast<QBoxLayout*>(fTeamPanel->layout())->addWidget(fMembers, 1);
         fMembers->ChangeColor(fHost->UIColor());
         fMemberMenu = new QMenu(this);
         QAction* talk = fMemberMenu->addAction(QStringLiteral("文字消息(&S)..."));
+        QAction* friendAction = fMemberMenu->addAction(QStringLiteral("加为好友(&A)"));
         QAction* card = fMemberMenu->addAction(QStringLiteral("修改群名片"));
         QAction* profile = fMemberMenu->addAction(QStringLiteral("查看资料(&T)..."));
         connect(talk, &QAction::triggered, this, [this] {
@@ -110,13 +112,28 @@ void TTalkingForm::SetTeam(int teamId)
                     continue;
                 TQuorvixClient* c = fHost->Client();
                 if (c && item->LoginName.compare(c->LoginName(), Qt::CaseInsensitive) == 0)
-                    ShowNotice(QStringLiteral("对不起，当前不支持和自己对话！"));
+                    Inform(QStringLiteral("对不起，当前不支持和自己对话！"));
                 else
                     OpenTalkingFormById(fHost, item->LoginName, true, false);
                 return;
             }
         });
         connect(card, &QAction::triggered, this, &TTalkingForm::ModifyOwnNameCard);
+        connect(friendAction, &QAction::triggered, this, [this] {
+            TQuorvixClient* c = fHost->Client();
+            for (int i = 0; i < fMembers->Items().Count() && c; ++i) {
+                TQuorvixContacterListItem* item = fMembers->Items().GetObject(i);
+                if (!item->GetSelected())
+                    continue;
+                if (item->LoginName.compare(c->LoginName(), Qt::CaseInsensitive) == 0)
+                    Inform(QStringLiteral("对不起，当前不支持加自己为好友！"));
+                else if (c->Model().Friends.Find(item->LoginName))
+                    Inform(QStringLiteral("用户") + item->LoginName + QStringLiteral("已经是您的好友。"));
+                else
+                    fHost->ShowAddFriendForm(item->LoginName);
+                return;
+            }
+        });
         connect(profile, &QAction::triggered, this, [this] {
             for (int i = 0; i < fMembers->Items().Count(); ++i)
                 if (fMembers->Items().GetObject(i)->GetSelected()) {
@@ -138,9 +155,52 @@ void TTalkingForm::SetTeam(int teamId)
         connect(fMembers, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& p) { fMemberMenu->popup(fMembers->mapToGlobal(p)); });
     }
+    fBlockButton->setText(fHost->IsTeamStopped(teamId) ? QStringLiteral("取消屏蔽群消息") : QStringLiteral("屏蔽群消息"));
     RefreshTeamMembers();
+    TQuorvixClient* c = fHost->Client();
+    const bool creator = c && team->Creator.compare(c->LoginName(), Qt::CaseInsensitive) == 0;
+    fQuitAction->setText(creator ? QStringLiteral("解散该群") : QStringLiteral("退出该群"));
     fNotice->setPlainText(team->CallBoard.trimmed());
     RefreshDestination();
+}
+
+void TTalkingForm::QuitOrDisbandTeam()
+{
+    const auto team = Team();
+    TQuorvixClient* c = fHost->Client();
+    if (!team || !c)
+        return;
+    const bool creator = team->Creator.compare(c->LoginName(), Qt::CaseInsensitive) == 0;
+    const QString question = (creator ? QStringLiteral("确定要解散 ") : QStringLiteral("确定要退出 ")) +
+                             CustomCaption() + QStringLiteral(" 吗？");
+    const int teamId = fTeamID;
+    QPointer<TTalkingForm> self(this);
+    Ask(question, [self, creator, teamId](bool ok) {
+        if (!self || !ok)
+            return;
+        TQuorvixClient* c = self->Host()->Client();
+        try {
+            if (creator)
+                c->DisbandTeam(teamId);
+            else
+                c->QuitTeam(teamId);
+        } catch (const std::exception& e) {
+            self->ShowNotice(QString::fromUtf8(e.what()));
+            return;
+        }
+        // No longer a team window: closing asks nothing more.
+        self->fTeamMode = false;
+        self->close();
+    });
+}
+
+void TTalkingForm::ToggleTeamBlocked()
+{
+    if (!fTeamMode)
+        return;
+    const bool stopped = !fHost->IsTeamStopped(fTeamID);
+    fHost->SetTeamStopped(fTeamID, stopped);
+    fBlockButton->setText(stopped ? QStringLiteral("取消屏蔽群消息") : QStringLiteral("屏蔽群消息"));
 }
 
 void TTalkingForm::RefreshTeamMembers()

@@ -202,6 +202,13 @@ void EnableTalkingForms(ITalkingHost* host, bool enable)
     }
 }
 
+void SetTalkingFormsAlwaysOnTop(ITalkingHost* host, bool onTop)
+{
+    host->SetTalkingFormAlwaysOnTop(onTop);
+    for (TTalkingForm* f : FormsOf(host))
+        f->ApplyAlwaysOnTop(onTop);
+}
+
 TTalkingForm* ActiveTalkingForm() { return gActive; }
 
 void SetActiveTalkingForm(TTalkingForm* form) { gActive = form; }

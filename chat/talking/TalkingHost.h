@@ -2,7 +2,8 @@
 // What a chat window needs of the main window: the engine, the face and
 // picture lists, the settings, the unread queues, the history store and the
 // companion browser. The main window implements it; the chat windows hold it
-// without owning it.
+// without owning it, so the host frees its windows (FreeAllTalkingForms)
+// before it goes.
 #include "chat/display/Face.h"
 #include "platform/graphics/ColorChange.h"
 
@@ -64,6 +65,10 @@ public:
     virtual void StopUserItemFlash(const QString& login) = 0;
     virtual void StopTeamItemFlash(int teamId) = 0;
 
+    // Whether the user blocks a team's messages; setting it records it.
+    virtual bool IsTeamStopped(int teamId) = 0;
+    virtual void SetTeamStopped(int teamId, bool stopped) = 0;
+
     // The open history store of the logged-in user, null when none.
     virtual TQuorvixDBHistory* History() = 0;
 
@@ -74,6 +79,8 @@ public:
     virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
     // Shows the profile window of a login and the settings window of a team.
     virtual void ShowUserInformation(const QString& login) = 0;
+    // The add-friend request window for a login.
+    virtual void ShowAddFriendForm(const QString& login) = 0;
     virtual void ShowTeamOptions(int teamId) = 0;
     virtual void ShowMessagesManager(const QString& login, int teamId) = 0;
 

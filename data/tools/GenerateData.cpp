@@ -218,6 +218,29 @@ void WritePictures(const QString& dir)
     }
 }
 
+// The picture of the chat display's notices: a blue disc with an "i". Written
+// as PNG data under the name the display asks for; browsers read pictures by
+// their content.
+void WriteNoticePicture(const QString& file)
+{
+    QImage img(14, 14, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(40, 100, 200));
+    g.drawEllipse(QRectF(0.5, 0.5, 13, 13));
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(6, 6, 2, 5));
+    g.drawEllipse(QRectF(6, 3, 2, 2));
+    g.end();
+    QDir().mkpath(QFileInfo(file).path());
+    if (!img.save(file, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        std::exit(1);
+    }
+}
+
 // The pictures of the dialogs' contact trees: small flat symbols on white.
 void WriteTreePictures(const QString& dir)
 {
@@ -309,6 +332,7 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/green", green, false);
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
+    WriteNoticePicture(root + "/Images/Info.gif");
     WriteTreePictures(root + "/Images");
     WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
     WriteTemplates(root);

@@ -226,6 +226,9 @@ void TQuorvixClient::RetireThread(std::shared_ptr<TEngineThread> thread)
     if (!thread)
         return;
     thread->Terminate();
+    // Its hand-over only tidies the slot it no longer holds, and may run after
+    // this engine is gone: it must not reach back into us.
+    thread->OnTerminate = nullptr;
     // Kept until it has ended, so the engine can wait for it when it goes.
     std::erase_if(fRetiredThreads, [](const auto& t) { return t->Finished(); });
     fRetiredThreads.push_back(std::move(thread));
@@ -605,6 +608,9 @@ void TQuorvixClient::StopSupervision()
     const auto thread = std::exchange(fCheckStatesThread, nullptr);
     if (!thread)
         return;
+    // An ended thread's hand-over may still be queued and run after this
+    // engine is gone; the slot it would clear is already empty.
+    thread->OnTerminate = nullptr;
     // Never a long wait here: when the heartbeat check itself dropped the
     // connection we run inside its call, so it is only told to stop.
     thread->StopAndWait();

@@ -20,8 +20,16 @@ public:
     TOfflineMessageStore& OfflineMessages() { return fOffline; }
     TUdpEchoService& UdpEcho() { return fUdp; }
 
+    // A demo account the server answers for: each chat message to it is
+    // acknowledged and its text sent back from that account.
+    void SetEchoAccount(const QString& login) { fEcho = login; }
+    const QString& EchoAccount() const { return fEcho; }
+
 private:
     void DeliverOffline(TStandinSession& session);
+    void Echo(const TRelayedPacket& packet);
+    QString fEcho;
+    uint32_t fEchoId = 0;
     TStandinServer& fServer;
     TLoginService& fLogin;
     TAccountStore& fStore;

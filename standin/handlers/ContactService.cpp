@@ -378,7 +378,8 @@ void TContactService::HandleSearch(TStandinSession& s, TPacketReader& b)
     const int total = int(hits.size());
     const int pages = (total + SearchPageSize - 1) / SearchPageSize;
     QString text;
-    for (int i = page * SearchPageSize; i >= 0 && i < total && i < (page + 1) * SearchPageSize; ++i) {
+    // Pages are counted from 1, as the search windows ask for them.
+    for (int i = (page - 1) * SearchPageSize; page >= 1 && i < total && i < page * SearchPageSize; ++i) {
         const auto& h = hits[size_t(i)];
         const TStandinSession* online = fLogin.OnlineSession(h.Login);
         text += h.Login + QLatin1Char('\n') + QString::number(h.Sex) + QLatin1Char('\n') + h.DisplayName +

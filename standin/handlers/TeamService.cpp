@@ -116,6 +116,12 @@ void TTeamService::Create(TStandinSession& s, TPacketReader& body)
             !members.contains(login.trimmed(), Qt::CaseInsensitive))
             members << login.trimmed();
 
+    // Without the right the creation is refused with the permission notice,
+    // which carries the requested caption.
+    if (!temporary && !fAccounts.CanCreateTeams(s.LoginName)) {
+        PushCanCreateTeams(s.LoginName, caption);
+        return;
+    }
     TPacketWriter w(QxCmd::CreateTeamResult, 64);
     w.WriteShortText(caption, "caption");
     QString cause;
@@ -245,7 +251,8 @@ void TTeamService::Search(TStandinSession& s, TPacketReader& body)
     const int count = int(hits.size());
     const int pages = (count + SearchPageSize - 1) / SearchPageSize;
     QString lines;
-    for (int i = page * SearchPageSize; page >= 0 && i < count && i < (page + 1) * SearchPageSize; ++i) {
+    // Pages are counted from 1, as the search windows ask for them.
+    for (int i = (page - 1) * SearchPageSize; page >= 1 && i < count && i < page * SearchPageSize; ++i) {
         const auto& t = hits[size_t(i)];
         for (const QString& line : {QString::number(t.ID), t.Caption, t.Intro, t.Creator})
             lines += QString(line).remove(QLatin1Char('\n')) + NL;

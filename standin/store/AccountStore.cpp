@@ -50,6 +50,7 @@ TAccountStore::TAccountStore(const QString& databaseFile)
         " intro TEXT, validate INTEGER, managers TEXT)",
         "CREATE TABLE IF NOT EXISTS team_members (team INTEGER, member TEXT, login TEXT, seq INTEGER PRIMARY KEY)",
         "CREATE TABLE IF NOT EXISTS blacklist (owner TEXT, login TEXT, seq INTEGER PRIMARY KEY)",
+        "CREATE TABLE IF NOT EXISTS team_creation_denied (key TEXT PRIMARY KEY)",
     };
     for (const char* sql : schema)
         Exec(QString::fromLatin1(sql));
@@ -112,6 +113,19 @@ void TAccountStore::AddTeam(const Team& t)
 void TAccountStore::AddToBlacklist(const QString& owner, const QString& login)
 {
     Exec(QStringLiteral("INSERT INTO blacklist (owner, login) VALUES (?,?)"), {Key(owner), login});
+}
+
+void TAccountStore::SetCanCreateTeams(const QString& login, bool allowed)
+{
+    if (allowed)
+        Exec(QStringLiteral("DELETE FROM team_creation_denied WHERE key = ?"), {Key(login)});
+    else
+        Exec(QStringLiteral("INSERT OR IGNORE INTO team_creation_denied (key) VALUES (?)"), {Key(login)});
+}
+
+bool TAccountStore::CanCreateTeams(const QString& login) const
+{
+    return Rows(QStringLiteral("SELECT key FROM team_creation_denied WHERE key = ?"), {Key(login)}, 1).isEmpty();
 }
 
 std::optional<TAccountStore::Account> TAccountStore::FindAccount(const QString& login) const
@@ -243,6 +257,8 @@ void TAccountStore::SeedJson(const QByteArray& json)
             a.ForcedResult = o.value(QStringLiteral("result")).toInt(0);
             a.ResultMessage = o.value(QStringLiteral("message")).toString();
             AddAccount(a, o.value(QStringLiteral("password")).toString());
+            if (!o.value(QStringLiteral("createTeams")).toBool(true))
+                SetCanCreateTeams(a.Login, false);
         }
         for (const QJsonValue& v : root.value(QStringLiteral("groups")).toArray()) {
             const QJsonObject o = v.toObject();

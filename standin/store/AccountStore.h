@@ -71,6 +71,10 @@ public:
     void AddDepartment(const Department& department);
     void AddTeam(const Team& team);
     void AddToBlacklist(const QString& owner, const QString& login);
+    // The right to create teams (every account has it unless denied; the
+    // seed's "createTeams": false denies it).
+    void SetCanCreateTeams(const QString& login, bool allowed);
+    bool CanCreateTeams(const QString& login) const;
     // Many inserts in one transaction (seeding thousands of friends).
     void BeginBatch();
     void EndBatch();

@@ -30,7 +30,10 @@
 
 class TalkingTest : public ::testing::Test {
 protected:
+public:
     static constexpr int kTeam = 5001;
+
+protected:
 
     void SetUp() override
     {
@@ -115,7 +118,7 @@ protected:
     }
 
     // A logged-in messenger for the login.
-    TTestMessenger& Messenger(const QString& login)
+    TTestMessenger& Messenger(const QString& login, quint16 port = 0, const QString& password = QStringLiteral("pw"))
     {
         const QString folder = fTemp.path() + QStringLiteral("/%1/").arg(login);
         EXPECT_TRUE(QDir().mkpath(folder));
@@ -124,14 +127,14 @@ protected:
                                     folder + QLatin1String(name)));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
         client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(fServer->Port());
+        client->SetServerPort(port ? port : fServer->Port());
         client->SetMainListenPort(0);
         client->SetUsePort80(false);
         client->SetUsePort443(false);
         client->SetAutoConnect(false);
         bool got = false;
         client->OnGettedFriendList = [&](QObject*) { got = true; };
-        client->Login(login, QStringLiteral("pw"), 1, QString(), false);
+        client->Login(login, password, 1, QString(), false);
         EXPECT_TRUE(qxtest::WaitFor([&] { return got; }));
         client->OnGettedFriendList = nullptr;
         // Messages go through the server, as between peers behind firewalls.

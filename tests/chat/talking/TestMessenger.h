@@ -9,9 +9,11 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <map>
 
@@ -59,6 +61,10 @@ public:
             if (TTalkingForm* f = OpenTalkingFormById(this, login, true))
                 f->ShakeWindow(false);
         };
+        client.OnUserInformationReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& u) {
+            if (u)
+                RefreshTalkingFormsForUser(this, *u);
+        };
         auto teamChanged = [this](const std::shared_ptr<TQuorvixTeam>& t) {
             if (t)
                 RefreshTeamTalkingForms(this, *t);
@@ -97,9 +103,18 @@ public:
     }
     void StopUserItemFlash(const QString& login) override { Flashes << login; }
     void StopTeamItemFlash(int teamId) override { Flashes << QString::number(teamId); }
+    bool IsTeamStopped(int teamId) override { return Stopped.contains(teamId); }
+    void SetTeamStopped(int teamId, bool stopped) override
+    {
+        if (stopped)
+            Stopped.insert(teamId);
+        else
+            Stopped.remove(teamId);
+    }
     TQuorvixDBHistory* History() override { return fHistory.get(); }
     void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done(Chosen); }
     void ShowUserInformation(const QString& login) override { Profiles << login; }
+    void ShowAddFriendForm(const QString& login) override { FriendRequests << login; }
     void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
     void ShowMessagesManager(const QString&, int) override {}
     QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
@@ -110,9 +125,10 @@ public:
     TFaceLists fFaces;
     std::unique_ptr<TQuorvixDBHistory> fHistory;
     std::map<QString, std::vector<TUnreadMessage>> fUnread;
-    QStringList Profiles, Flashes;
+    QStringList Profiles, Flashes, FriendRequests;
     QStringList Chosen;  // what the user picker answers
     QDate TodayValue;
+    QSet<int> Stopped;
     int Shakes = 0;
     int ConfigSaves = 0;
 };

@@ -6,6 +6,8 @@
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXProcessMessages.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QTest>
@@ -105,4 +107,27 @@ TEST_F(TalkingTest, OnlyWebLinksGoToTheBrowser)
     ASSERT_TRUE(qxtest::WaitFor([&] { return received.size() >= 2; }));
     EXPECT_FALSE(qxtest::WaitFor([&] { return received.size() > 2; }, 300));
     EXPECT_EQ(received[1].second, QStringLiteral("http://a.example/p?q=1"));
+}
+
+TEST_F(TalkingTest, RightClickCommandOpensTheDisplayMenuAndNavigatesNowhere)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_TRUE(WaitLoaded(toB));
+    toB->ShowNotice(QStringLiteral("still here"));
+    ASSERT_TRUE(BodyContains(toB, QStringLiteral("still here")));
+    // What the skeleton's oncontextmenu does.
+    Eval(toB, QStringLiteral("location.href='PopMenu'; 1"));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && !m->actions().isEmpty() &&
+                                                  m->actions()[0]->text() == QStringLiteral("复制(&C)"))
+                menu = m;
+        return menu != nullptr;
+    }));
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());  // nothing selected
+    EXPECT_EQ(toB->Display()->RefusedNavigations(), 1);
+    EXPECT_TRUE(BodyText(toB).contains(QStringLiteral("still here")));
+    menu->close();
 }

@@ -5,6 +5,9 @@
 #include "platform/DayTime.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
 #include "ui/controls/QuorvixButton.h"
@@ -199,4 +202,70 @@ TEST_F(TalkingTest, NewWindowShowsFiveGreyHistoryRowsBetweenRulesThenTheUnread)
     const auto inA = a.fHistory->GetMessagesPage(-1, QStringLiteral("alice"), QStringLiteral("bob"), 0, 10, 0, 0);
     ASSERT_EQ(inA.List.size(), 2u);
     EXPECT_EQ(inA.List[0].Message, QStringLiteral("new2"));
+    const auto inB = b.fHistory->GetMessagesPage(-1, QStringLiteral("bob"), QStringLiteral("alice"), 0, 20, 0, 0);
+    ASSERT_EQ(inB.List.size(), 9u);
+    EXPECT_EQ(inB.List[0].Message, QStringLiteral("new2"));
+    EXPECT_EQ(inB.List[0].Font, QStringLiteral("\"宋体\", 9, [], [clBlue]"));
+}
+
+TEST_F(TalkingTest, PastedPictureTravelsAsItsCodeAndWaitsInTheInputForAnOfflineContact)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+    std::shared_ptr<TQuorvixMessage> got;
+    b.fClient.OnReceivedMessage = [&](QObject*, const auto& m) { got = m; };
+
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    QGuiApplication::clipboard()->setImage(picture);
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("see "));
+    QTest::keyClick(toB->RichEdInputer(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);
+    ASSERT_EQ(a.fFaces.Pictures.size(), 1u);
+    const TFace pasted = a.fFaces.Pictures[0];
+    EXPECT_EQ(pasted.MD5Code.size(), 32);
+    EXPECT_TRUE(pasted.FileName.endsWith(pasted.MD5Code + QStringLiteral(".JPG")));
+    EXPECT_TRUE(QFile::exists(pasted.FileName));
+    QTest::keyClick(toB->RichEdInputer(), Qt::Key_Return);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return got != nullptr; }));
+    EXPECT_EQ(got->Text, QStringLiteral("see [IMG:") + pasted.MD5Code + QLatin1Char(']'));
+
+    // To a contact who is not online the message stays, faces and all.
+    TTalkingForm* toC = OpenTalkingFormById(&a, QStringLiteral("carol"), true);
+    ASSERT_NE(toC, nullptr);
+    ASSERT_TRUE(WaitLoaded(toC));
+    QTest::keyClicks(toC->RichEdInputer(), QStringLiteral("pic "));
+    toC->InsertPictureIntoInput(pasted.FileName);
+    QTest::keyClick(toC->RichEdInputer(), Qt::Key_Return);
+    EXPECT_TRUE(BodyContains(toC, QStringLiteral("对方不在线，不支持发送图片或自定义表情。")));
+    EXPECT_EQ(toC->RichEdInputer()->GetFaces().size(), 1u);
+    EXPECT_TRUE(toC->RichEdInputer()->toPlainText().startsWith(QStringLiteral("pic ")));
+}
+
+TEST_F(TalkingTest, ChosenPicturesAreStoredUnderTheirCodeAndBadOnesRefused)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::cyan);
+    const QString bmp = fTemp.path() + QStringLiteral("/chosen.Bmp");
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    ASSERT_TRUE(toB->AddChosenPicture(bmp));
+    ASSERT_EQ(a.fFaces.Pictures.size(), 1u);
+    const TFace& jpeg = a.fFaces.Pictures[0];
+    EXPECT_TRUE(jpeg.FileName.endsWith(jpeg.MD5Code + QStringLiteral(".JPG")));
+    EXPECT_EQ(QImageReader(jpeg.FileName).format(), QByteArray("jpeg"));
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces()[0].FaceIndex, 10000);
+
+    const QString broken = fTemp.path() + QStringLiteral("/broken.jpg");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    EXPECT_FALSE(toB->AddChosenPicture(broken));
+    EXPECT_EQ(a.fFaces.Pictures.size(), 1u);
+    EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);
 }

@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include "ui/controls/QuorvixButton.h"
 #include <QTest>
 #include <QToolButton>
+#include <QAction>
 
 namespace {
 
@@ -19,6 +21,15 @@ QString MemberName(TTalkingForm* f, const QString& login)
 {
     TQuorvixContacterListItem* item = f->MemberList() ? f->MemberList()->Items().Find(login) : nullptr;
     return item ? item->DisplayName() : QString();
+}
+
+// The team's record with its information (the team list names the number first).
+bool TeamKnown(TTestMessenger& m)
+{
+    return qxtest::WaitFor([&] {
+        const auto t = m.fClient.FindTeam(TalkingTest::kTeam);
+        return t && !t->Caption.isEmpty() && t->MemberCount() == 3;
+    });
 }
 
 TMyInputBoxForm* OpenInputBox()
@@ -37,7 +48,7 @@ TEST_F(TalkingTest, NameCardsShowInTheMemberListAndOnMessagesAndTheOwnCardChange
     TTestMessenger& b = Messenger(QStringLiteral("bob"));
     TTestMessenger& c = Messenger(QStringLiteral("carol"));
     for (TTestMessenger* m : {&a, &b, &c})
-        ASSERT_TRUE(qxtest::WaitFor([&] { return m->fClient.FindTeam(kTeam) != nullptr; }));
+        ASSERT_TRUE(TeamKnown(*m));
     ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob"), QStringLiteral("carol")}));
 
     TTalkingForm* teamA = OpenTeamTalkingForm(&a, kTeam, true);
@@ -110,7 +121,7 @@ TEST_F(TalkingTest, InvitingFromAOneToOneWindowMakesAConversationThatClosingDisb
     ASSERT_TRUE(qxtest::WaitFor([&] { return b.fClient.FindTeam(team) != nullptr; }));
 
     QString asked;
-    toB->ConfirmClose = [&](const QString& q) {
+    toB->Confirm = [&](const QString& q) {
         asked = q;
         return true;
     };
@@ -125,7 +136,7 @@ TEST_F(TalkingTest, InvitationLimitsAndRights)
     TTestMessenger& a = Messenger(QStringLiteral("alice"));
     TTestMessenger& b = Messenger(QStringLiteral("bob"));
     for (TTestMessenger* m : {&a, &b})
-        ASSERT_TRUE(qxtest::WaitFor([&] { return m->fClient.FindTeam(kTeam) != nullptr; }));
+        ASSERT_TRUE(TeamKnown(*m));
     TTalkingForm* teamB = OpenTeamTalkingForm(&b, kTeam, true);
     teamB->InviteUsers({QStringLiteral("dave")});
     EXPECT_TRUE(BodyContains(teamB, QStringLiteral("您没有添加成员的权限！")));
@@ -141,4 +152,127 @@ TEST_F(TalkingTest, InvitationLimitsAndRights)
     teamA->ShowNotice(QStringLiteral("marker"));
     ASSERT_TRUE(BodyContains(teamA, QStringLiteral("marker")));
     EXPECT_EQ(BodyText(teamA).count(QStringLiteral("群的成员人数不允许超过")), 1);
+}
+
+TEST_F(TalkingTest, ConversationResultsGoToTheAskersInOrderSkippingClosedOnes)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    Messenger(QStringLiteral("bob"));
+    Messenger(QStringLiteral("carol"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob"), QStringLiteral("carol")}));
+    // Another handler of the engine keeps getting the results not meant for a chat window.
+    QStringList others;
+    a.fClient.OnCreateTeamResult = [&](QObject*, const QString& caption, bool, int, const QString&) { others << caption; };
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    TTalkingForm* toC = OpenTalkingFormById(&a, QStringLiteral("carol"), true);
+    a.Chosen = {QStringLiteral("mallory")};
+    toB->Invite();
+    toC->Invite();
+    toB->Confirm = [](const QString&) { return true; };
+    toB->close();  // its answer must not reach the other window
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toC->TeamMode(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toC->MemberList() && toC->MemberList()->Items().Count() == 3; }));
+    EXPECT_NE(toC->MemberList()->Items().Find(QStringLiteral("carol")), nullptr);
+    EXPECT_EQ(toC->MemberList()->Items().Find(QStringLiteral("bob")), nullptr);
+    a.fClient.CreateTeam(QStringLiteral("团队"), QString(), QString(), {QStringLiteral("alice")}, false, 0);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return others == QStringList{QStringLiteral("团队")}; }));
+}
+
+TEST_F(TalkingTest, NameCardsAreTakenByLoginWhateverTheRecordOrder)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    ASSERT_TRUE(TeamKnown(a));
+    TTalkingForm* team = OpenTeamTalkingForm(&a, kTeam, true);
+    const auto record = a.fClient.FindTeam(kTeam);
+    // Blank lines and another order in the records than in the member list.
+    record->MemberRecords = QStringLiteral("\ncarol@小C\n\nalice\n  \nbob");
+    record->Members = QStringLiteral("alice\nbob\ncarol");
+    team->RefreshTeamMembers();
+    EXPECT_EQ(MemberName(team, QStringLiteral("carol")), QStringLiteral("小C"));
+    EXPECT_EQ(MemberName(team, QStringLiteral("bob")), QStringLiteral("B"));
+    EXPECT_EQ(MemberName(team, QStringLiteral("alice")), QStringLiteral("A"));
+}
+
+TEST_F(TalkingTest, QuittingDisbandingAndBlockingATeam)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    for (TTestMessenger* m : {&a, &b})
+        ASSERT_TRUE(TeamKnown(*m));
+    TTalkingForm* teamA = OpenTeamTalkingForm(&a, kTeam, true);
+    TTalkingForm* teamB = OpenTeamTalkingForm(&b, kTeam, true);
+    EXPECT_EQ(teamA->QuitAction()->text(), QStringLiteral("解散该群"));
+    EXPECT_EQ(teamB->QuitAction()->text(), QStringLiteral("退出该群"));
+
+    QTest::mouseClick(teamB->BlockButton(), Qt::LeftButton);
+    EXPECT_TRUE(b.IsTeamStopped(kTeam));
+    EXPECT_EQ(teamB->BlockButton()->text(), QStringLiteral("取消屏蔽群消息"));
+    QTest::mouseClick(teamB->BlockButton(), Qt::LeftButton);
+    EXPECT_FALSE(b.IsTeamStopped(kTeam));
+
+    // Cancel keeps everything; OK quits and closes without another question.
+    QStringList asked;
+    bool answer = false;
+    teamB->Confirm = [&](const QString& q) {
+        asked << q;
+        return answer;
+    };
+    teamB->QuitAction()->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("确定要退出 三人行 - 群对话 吗？")});
+    EXPECT_EQ(TalkingFormCount(&b), 1);
+    answer = true;
+    teamB->QuitAction()->trigger();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return TalkingFormCount(&b) == 0; }));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return b.fClient.FindTeam(kTeam) == nullptr; }));
+    // A's list follows B's leaving.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return teamA->MemberList()->Items().Find(QStringLiteral("bob")) == nullptr; }));
+}
+
+TEST_F(TalkingTest, AwayContactGivesTheHintWithItsStatusText)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTestMessenger& b = Messenger(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    EXPECT_TRUE(toB->lblHint()->text().isEmpty());
+    b.fClient.ChangeMyState(2, QStringLiteral("开会"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toB->DestinationText() == QStringLiteral("发送至: B (开会)"); }));
+    EXPECT_EQ(toB->lblHint()->text(), QStringLiteral("对方也许无法回复，因为其状态为“开会”"));
+    // Hidden shows as offline.
+    b.fClient.ChangeMyState(3, QString());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return toB->DestinationText() == QStringLiteral("发送至: B (离线)"); }));
+}
+
+TEST_F(TalkingTest, MemberMenuOffersTheOwnCardOnlyForTheUserAndFriendshipForOthers)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    ASSERT_TRUE(TeamKnown(a));
+    TTalkingForm* team = OpenTeamTalkingForm(&a, kTeam, true);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return team->MemberList()->Items().Count() == 3; }));
+    auto action = [&](const QString& text) -> QAction* {
+        for (QAction* act : team->MemberMenu()->actions())
+            if (act->text() == text)
+                return act;
+        return nullptr;
+    };
+    auto select = [&](const QString& login) {
+        for (int i = 0; i < team->MemberList()->Items().Count(); ++i) {
+            TQuorvixContacterListItem* item = team->MemberList()->Items().GetObject(i);
+            item->SetSelected(item->LoginName == login);
+        }
+        emit team->MemberMenu()->aboutToShow();
+    };
+    select(QStringLiteral("alice"));
+    EXPECT_TRUE(action(QStringLiteral("修改群名片"))->isVisible());
+    select(QStringLiteral("bob"));
+    EXPECT_FALSE(action(QStringLiteral("修改群名片"))->isVisible());
+    EXPECT_TRUE(action(QStringLiteral("文字消息(&S)..."))->isVisible());
+
+    // A friend already: told so; no request window.
+    action(QStringLiteral("加为好友(&A)"))->trigger();
+    EXPECT_TRUE(a.FriendRequests.isEmpty());
+    // "文字消息" opens the member's own window.
+    action(QStringLiteral("文字消息(&S)..."))->trigger();
+    EXPECT_NE(FindTalkingForm(&a, QStringLiteral("bob")), nullptr);
 }

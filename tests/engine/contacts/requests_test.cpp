@@ -22,17 +22,17 @@ TEST_F(ContactsTest, SearchPagesThroughTheAccounts)
     a.OnSearchResult = [&](QObject*, int r, int p, int i, const std::vector<TSearchResultRecord>& h) {
         records = r, pages = p, page = i, hits = h;
     };
-    a.SearchUsers(1, QStringLiteral("ZZ"), 1, 1, 2);  // partial, second page
+    a.SearchUsers(1, QStringLiteral("ZZ"), 1, 2, 2);  // partial, second page
     ASSERT_TRUE(qxtest::WaitFor([&] { return records >= 0; }));
     EXPECT_EQ(records, 12);
     EXPECT_EQ(pages, 2);
-    EXPECT_EQ(page, 1);
+    EXPECT_EQ(page, 2);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].LoginName, QStringLiteral("zz10"));
     EXPECT_EQ(hits[0].DisplayName, QStringLiteral("zz10的名字"));
 
     records = -1;
-    a.SearchUsers(1, QStringLiteral("bob"), 0, 0, 2);  // exact
+    a.SearchUsers(1, QStringLiteral("bob"), 0, 1, 2);  // exact
     ASSERT_TRUE(qxtest::WaitFor([&] { return records >= 0; }));
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].State, 0);  // bob is not online
@@ -40,7 +40,7 @@ TEST_F(ContactsTest, SearchPagesThroughTheAccounts)
     TQuorvixClient& b = LoggedIn(QStringLiteral("bob"), QStringLiteral("bobpw"));
     (void)b;
     records = -1;
-    a.SearchUsers(0, QString(), 0, 0, 2);  // users online now
+    a.SearchUsers(0, QString(), 0, 1, 2);  // users online now
     ASSERT_TRUE(qxtest::WaitFor([&] { return records >= 0; }));
     EXPECT_EQ(records, 2);
 }

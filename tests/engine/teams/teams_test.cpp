@@ -220,13 +220,13 @@ TEST_F(TeamsTest, EditListsNameCardsSearchAndTemporaryTeams)
     C->OnSearchTeamResult = [&](QObject*, int count, int pages, int page, const std::vector<TSearchTeamResultRecord>& r) {
         found.emplace_back(count, pages, page, r);
     };
-    C->SearchTeams(1, QStringLiteral("读书"), 1, 1);
-    C->SearchTeams(0, QString::number(id), 0, 0);
-    C->SearchTeams(3, QStringLiteral("nobody"), 0, 0);
+    C->SearchTeams(1, QStringLiteral("读书"), 1, 2);
+    C->SearchTeams(0, QString::number(id), 0, 1);
+    C->SearchTeams(3, QStringLiteral("nobody"), 0, 1);
     ASSERT_TRUE(qxtest::WaitFor([&] { return found.size() == 3; }));
     EXPECT_EQ(std::get<0>(found[0]), 12);
     EXPECT_EQ(std::get<1>(found[0]), 2);
-    EXPECT_EQ(std::get<2>(found[0]), 1);
+    EXPECT_EQ(std::get<2>(found[0]), 2);
     EXPECT_EQ(std::get<3>(found[0]).size(), 2u);
     ASSERT_EQ(std::get<3>(found[1]).size(), 1u);
     EXPECT_EQ(std::get<3>(found[1])[0].TeamID, QString::number(id));

@@ -1,0 +1,199 @@
+// The chat display under a long conversation.
+//  1. 10,000 messages of mixed lengths through the chat window's
+//     AppendMessageHtml until the last is in the document and scrolled to,
+//     beside the same skeleton and blocks loaded as one document from a file
+//     in the same run. Goal: within 3x.
+//  2. One more message appended to the display of 10,000, until it is in the
+//     document and scrolled to. Goal: under 16 ms.
+// Runs on the offscreen platform with Qt WebEngine.
+#include "chat/display/ChatDisplay.h"
+#include "chat/display/ChatHtml.h"
+#include "chat/talking/TalkingForm.h"
+#include "bench/support/BenchSupport.h"
+#include "engine/util/GeneralHelpers.h"
+#include "platform/DayTime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kMessages = 10000;
+const QString kFont = QStringLiteral("\"宋体\", 10, [Bold], [clRed]");
+
+// The main window's part, as little as a window needs without an engine.
+class TBenchHost : public ITalkingHost {
+public:
+    explicit TBenchHost(const QString& folder) : fFolder(folder) {}
+    TQuorvixClient* Client() override { return nullptr; }
+    QWidget* HostWindow() override { return nullptr; }
+    QString ProgramFolder() override { return fFolder; }
+    QString SkinName() override { return QStringLiteral("qxMainForm"); }
+    TColor UIColor() override { return 0xC08040; }
+    TTalkingSettings& Settings() override { return fSettings; }
+    void SetCtrlEnterSendMessage(bool) override {}
+    void SetMessageFont(const QString&) override {}
+    void SetTalkingFormAlwaysOnTop(bool) override {}
+    void SaveDefaultConfig() override {}
+    TFaceLists& Faces() override { return fFaces; }
+    int UnreadCount(const QString&) override { return 0; }
+    std::vector<TUnreadMessage> TakeUnread(const QString&) override { return {}; }
+    void StopUserItemFlash(const QString&) override {}
+    void StopTeamItemFlash(int) override {}
+    bool IsTeamStopped(int) override { return false; }
+    void SetTeamStopped(int, bool) override {}
+    TQuorvixDBHistory* History() override { return nullptr; }
+    void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done({}); }
+    void ShowUserInformation(const QString&) override {}
+    void ShowAddFriendForm(const QString&) override {}
+    void ShowTeamOptions(int) override {}
+    void ShowMessagesManager(const QString&, int) override {}
+
+private:
+    QString fFolder;
+    TTalkingSettings fSettings;
+    TFaceLists fFaces;
+};
+
+QString MessageText(int i)
+{
+    // Mixed lengths: short lines, sentences, and now and then a long paragraph.
+    static const QString word = QStringLiteral("消息 text & <markup> ");
+    const int words = (i % 10 == 0) ? 40 : (i % 3 == 0) ? 8 : 2;
+    return QStringLiteral("#%1 ").arg(i) + word.repeated(words);
+}
+
+QVariant Evaluate(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    qxbench::Pump([&] { return done; }, 60000);
+    return result;
+}
+
+// The last block is in the document and the view is at the bottom.
+QString ReadyScript(int children)
+{
+    return QStringLiteral("document.body && document.body.children.length >= %1 && "
+                          "window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1")
+        .arg(children);
+}
+
+bool WaitReady(QWebEnginePage* page, int children)
+{
+    return qxbench::Pump([&] { return Evaluate(page, ReadyScript(children)).toBool(); }, 120000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QApplication app(argc, argv);
+    QTemporaryDir temp;
+    TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
+    const QString folder = QStringLiteral(QX_SOURCE_DIR "/data/GXQM/");
+    const double now = NowDays();
+
+    // Ours: appends through the window.
+    TBenchHost host(folder);
+    auto* form = new TTalkingForm(&host);
+    form->resize(560, 480);
+    form->show();
+    if (!qxbench::Pump([&] { return form->IsDisplayLoaded(); }, 60000)) {
+        std::printf("chat_display: the display did not load\n");
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kMessages; ++i)
+        form->AppendMessageHtml(i % 2 ? QStringLiteral("张三") : QStringLiteral("李四"), kFont, false, false,
+                                now - (kMessages - i) / 86400.0, MessageText(i), true);
+    if (!WaitReady(form->Display()->page(), 2 * kMessages)) {
+        std::printf("chat_display: the appended messages did not all arrive\n");
+        return 1;
+    }
+    const double ours = t.nsecsElapsed() / 1e6;
+
+    // Reference: the same skeleton and blocks as one document from a file.
+    TFontRec font;
+    StringToFont(kFont, font, true);
+    QString blocks;
+    for (int i = 0; i < kMessages; ++i) {
+        const QString name = i % 2 ? QStringLiteral("张三") : QStringLiteral("李四");
+        const QString header = ChatHtml::HeaderText(name, DaysToDateTime(now - (kMessages - i) / 86400.0),
+                                                    QDate::currentDate(), false);
+        blocks += ChatHtml::MessageHtml(ChatHtml::PeerHeaderColor, TextToHTMLWithLinks(header, true), font,
+                                        TextToHTMLWithLinks(MessageText(i), true));
+    }
+    QString document = ChatHtml::Skeleton(QUrl::fromLocalFile(folder).toString());
+    document.insert(document.indexOf(QStringLiteral("</body>")), blocks);
+    document.replace(QStringLiteral("</body>"),
+                     QStringLiteral("<script>window.scrollTo(0, document.documentElement.scrollHeight);</script></body>"));
+    const QString file = temp.filePath(QStringLiteral("conversation.html"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(document.toUtf8()) < 0)
+        return 1;
+    out.close();
+    QWebEngineView view;
+    view.resize(form->Display()->size());
+    view.show();
+    t.restart();
+    view.load(QUrl::fromLocalFile(file));
+    if (!WaitReady(view.page(), 2 * kMessages)) {
+        std::printf("chat_display: the reference document did not load\n");
+        return 1;
+    }
+    const double reference = t.nsecsElapsed() / 1e6;
+
+    // One more message into the display of 10,000: median of several.
+    std::vector<double> one;
+    for (int k = 0; k < 9; ++k) {
+        const int before = 2 * (kMessages + k);
+        t.restart();
+        form->AppendMessageHtml(QStringLiteral("张三"), kFont, false, false, now, MessageText(k), true);
+        if (!WaitReady(form->Display()->page(), before + 2))
+            return 1;
+        one.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(one.begin(), one.end());
+    // Reference for one append: the same block inserted into the reference
+    // document by a script that scrolls to the bottom, timed inside the page
+    // (the page engine's own layout and scroll of 10,000 messages).
+    std::vector<double> plain;
+    const QString block = ChatHtml::MessageHtml(ChatHtml::PeerHeaderColor, QStringLiteral("x"), font,
+                                                TextToHTMLWithLinks(MessageText(1), true));
+    for (int k = 0; k < 9; ++k) {
+        t.restart();
+        Evaluate(view.page(), QStringLiteral("document.body.insertAdjacentHTML('beforeend', %1);"
+                                             "window.scrollTo(0, document.documentElement.scrollHeight);1")
+                                  .arg(QStringLiteral("'") + QString(block).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
+                                       QStringLiteral("'")));
+        plain.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(plain.begin(), plain.end());
+
+    std::printf("chat_display: %d messages appended and scrolled to: %.0f ms\n", kMessages, ours);
+    std::printf("chat_display: the same as one document from a file:   %.0f ms\n", reference);
+    std::printf("chat_display: ratio %.2f (goal: within 3x)\n", ours / reference);
+    std::printf("chat_display: one append into %d messages: %.1f ms median (goal: under 16 ms)\n", kMessages,
+                one[one.size() / 2]);
+    std::printf("chat_display: one insert and scroll by script into the reference document: %.1f ms median\n",
+                plain[plain.size() / 2]);
+    std::printf("chat_display: ratio %.2f\n", one[one.size() / 2] / plain[plain.size() / 2]);
+    delete form;
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Pieces every contact and team dialog shares: the standard look taken from
+// the host, the "提示" box that never blocks, and the cascade placement of
+// per-target windows.
+#include <QString>
+#include <functional>
+
+class QWidget;
+class IDialogHost;
+class TQuorvixSkinForm;
+
+// Not sizeable, the host's skin with "MainForm" removed, the host's colour.
+void ApplyHostLook(TQuorvixSkinForm* form, IDialogHost& host);
+
+// A message box owned by owner with the information icon; it frees itself
+// and returns at once (no nested event loop).
+void ShowHintBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("提示"));
+// The question box with OK / Cancel; answer(true) on OK.
+void AskOkCancel(QWidget* owner, const QString& text, const QString& caption, std::function<void(bool)> answer);
+
+// A new per-target window: 20 pixels right of and below previous, or at the
+// work area's origin when that crosses its right or bottom edge; centred in
+// the work area when there is no previous window.
+void PlaceCascaded(QWidget* previous, QWidget* form);
+
+// raise() and activateWindow(), after showing.
+void ForceForegroundWindow(QWidget* form);

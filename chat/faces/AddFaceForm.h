@@ -1,0 +1,57 @@
+#pragma once
+// "添加表情": picks one or more picture files and stores them as custom faces
+// (TFaceImporter). With one file the user may give its shortcut and name;
+// with several the file names may serve as both. Shown window-modal; the
+// answer arrives through OnDone.
+#include "chat/faces/FaceImporter.h"
+#include "chat/notices/NoticeHost.h"
+#include "ui/skin/QuorvixSkinForm.h"
+
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TAddFaceForm : public TQuorvixSkinForm {
+    Q_OBJECT
+public:
+    TAddFaceForm(INoticeHost* host, TFacesConfig& config, QWidget* owner = nullptr);
+
+    // The files as the open dialog returns them (tests and the chat display
+    // call it directly).
+    void ChooseFiles(const QStringList& files);
+    // "确定".
+    void btOKClick();
+
+    int FileCount() const { return int(fFiles.size()); }
+    // One entry per chosen file, empty where the face was refused.
+    std::vector<std::optional<TFace>> Faces;
+    const TImportCounts& Counts() const { return fCounts; }
+    // Called once when the dialog closes: true for OK.
+    std::function<void(bool)> OnDone;
+
+    QLineEdit* edFileNames = nullptr;
+    QPushButton* btBrowse = nullptr;
+    QLineEdit* edShortCut = nullptr;
+    QCheckBox* cbAutoShortCut = nullptr;
+    QLineEdit* edName = nullptr;
+    QCheckBox* cbAutoName = nullptr;
+    QLabel* lblState = nullptr;
+    QPushButton* btOK = nullptr;
+    QPushButton* btCancel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Finish(bool ok);
+    TFacesConfig& fConfig;
+    TFaceImporter fImporter;
+    QStringList fFiles;
+    TImportCounts fCounts;
+    bool fDone = false;
+};

@@ -1,0 +1,226 @@
+// The installed browser as a user starts it: one instance per user, later
+// starts handed to it, closing on SIGTERM, a start that cannot open its channel.
+#include "platform/CopyDataChannel.h"
+#include "shell/links/GXProcessMessages.h"
+#include "shell/links/GXUtils.h"
+#include "support/TestSupport.h"
+#include "tests/browser/support/LocalWebServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+class InstalledBrowserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sTree = std::make_unique<QTemporaryDir>();
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(QX_CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), sTree->path()});
+        install.waitForFinished(180000);
+        sInstalled = install.exitCode() == 0 && QFile::exists(Program());
+        if (!sInstalled)
+            std::fprintf(stderr, "%s\n", install.readAll().constData());
+    }
+    static void TearDownTestSuite() { sTree.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sInstalled) << "cmake --install failed";
+        fEnv = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
+            const QString dir = fHome.path() + u'/' + QString::fromLatin1(name).toLower();
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            fEnv.insert(QString::fromLatin1(name), dir);
+            fOld.append({name, qgetenv(name)});
+            qputenv(name, QFile::encodeName(dir));  // so this process finds the browser's channel
+        }
+        fEnv.insert("QT_QPA_PLATFORM", "offscreen");
+        fEnv.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        fEnv.insert("QX_BROWSER_COMMAND_LOG", fHome.path() + "/commands.txt");
+        fEnv.remove("QX_REGISTRY_FILE");
+        QFile::remove(Config());
+    }
+
+    void TearDown() override
+    {
+        for (auto& p : fProcesses)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        fProcesses.clear();
+        TCopyDataChannel::CloseSenders();
+        for (const auto& [name, value] : fOld)
+            qputenv(name, value);
+    }
+
+    static QString Program() { return sTree->path() + "/QXExplorer"; }
+    static QString Config() { return sTree->path() + "/Extensions/Config"; }
+
+    QProcess* Start(const QStringList& args, const QString& workingDir = QString())
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(fEnv);
+        p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        if (!workingDir.isEmpty())
+            p->setWorkingDirectory(workingDir);
+        p->start(Program(), args);
+        fProcesses.push_back(std::move(p));
+        return fProcesses.back().get();
+    }
+
+    static bool Ended(QProcess* p, int ms = 60000)
+    {
+        return qxtest::WaitFor([p] { return p->state() == QProcess::NotRunning; }, ms);
+    }
+
+    bool Requested(const QString& path, int ms = 60000)
+    {
+        return qxtest::WaitFor([&] { return fServer.Requested().contains(path); }, ms);
+    }
+
+    QStringList LastCloseList() const
+    {
+        QStringList list;
+        ReadIniSectionList(Config(), "LastCloseList", list, true);
+        return list;
+    }
+
+    QStringList Commands() const
+    {
+        QFile f(fHome.path() + "/commands.txt");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> sTree;
+    static inline bool sInstalled = false;
+    QTemporaryDir fHome;
+    QProcessEnvironment fEnv;
+    QList<QPair<const char*, QByteArray>> fOld;
+    std::vector<std::unique_ptr<QProcess>> fProcesses;
+    TLocalWebServer fServer;
+};
+
+TEST_F(InstalledBrowserTest, LaterStartsAreHandedToTheFirst)
+{
+    QProcess* first = Start({fServer.Url("/page/one")});
+    ASSERT_TRUE(qxtest::WaitFor([] { return !FindBrowserWindow().isEmpty(); }, 60000));
+    ASSERT_TRUE(Requested("/page/one"));
+    EXPECT_TRUE(fServer.LastUserAgent().contains("QX2010")) << fServer.LastUserAgent().toStdString();
+
+    QProcess* second = Start({fServer.Url("/page/two")});
+    ASSERT_TRUE(Ended(second));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(Requested("/page/two"));
+
+    // A relative file is made absolute by the start that got it.
+    QTemporaryDir cwd;
+    QFile local(cwd.path() + "/local.html");
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write("<html><head><title>local</title></head></html>");
+    local.close();
+    QProcess* third = Start({"local.html"}, cwd.path());
+    ASSERT_TRUE(Ended(third));
+    EXPECT_EQ(third->exitCode(), 0);
+
+    for (const QString& arg : {QString("GXBrowserProtocol://Action=13@url=x@"), QString("afterautoupdate**gx**")}) {
+        QProcess* p = Start({arg});
+        ASSERT_TRUE(Ended(p));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    QProcess* bare = Start({});
+    ASSERT_TRUE(Ended(bare));
+    EXPECT_EQ(bare->exitCode(), 0);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 2; }, 30000));
+    EXPECT_EQ(Commands(), QStringList({"9010\tGXBrowserProtocol://Action=13@url=x@", "9011\tafterautoupdate**gx**"}));
+
+    const QString fileUrl = QUrl::fromLocalFile(cwd.path() + "/local.html").toString();
+    // Let the local page load before closing, so every tab has its address.
+    ASSERT_TRUE(first->state() == QProcess::Running);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(first));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(LastCloseList(), QStringList({fServer.Url("/page/one"), fServer.Url("/page/two"), fileUrl}));
+    EXPECT_TRUE(FindBrowserWindow().isEmpty());
+}
+
+TEST_F(InstalledBrowserTest, TwentyStartsAtOnceLeaveOneBrowser)
+{
+    QStringList expected;
+    std::vector<QProcess*> starts;
+    for (int i = 0; i < 20; ++i) {
+        expected << fServer.Url(QString("/page/s%1").arg(i));
+        starts.push_back(Start({expected.last()}));
+    }
+    // All but one hand their address over and end.
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](QProcess* p) { return p->state() == QProcess::NotRunning; }) == 19;
+    }, 120000));
+    QProcess* survivor = nullptr;
+    for (QProcess* p : starts) {
+        if (p->state() == QProcess::NotRunning)
+            EXPECT_EQ(p->exitCode(), 0);
+        else
+            survivor = p;
+    }
+    ASSERT_NE(survivor, nullptr);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(Requested(QString("/page/s%1").arg(i), 120000)) << i;
+    ::kill(pid_t(survivor->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(survivor));
+    EXPECT_EQ(survivor->exitCode(), 0);
+    QStringList saved = LastCloseList();
+    saved.sort();
+    expected.sort();
+    EXPECT_EQ(saved, expected);
+}
+
+TEST_F(InstalledBrowserTest, KilledBrowserIsTakenOver)
+{
+    QProcess* first = Start({fServer.Url("/page/a")});
+    ASSERT_TRUE(qxtest::WaitFor([] { return !FindBrowserWindow().isEmpty(); }, 60000));
+    first->kill();
+    ASSERT_TRUE(Ended(first));
+    QProcess* next = Start({fServer.Url("/page/b")});
+    ASSERT_TRUE(Requested("/page/b"));
+    EXPECT_EQ(next->state(), QProcess::Running);  // it became the browser
+    ::kill(pid_t(next->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(next));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_EQ(LastCloseList(), QStringList({fServer.Url("/page/b")}));
+}
+
+TEST_F(InstalledBrowserTest, FailedStartIsReported)
+{
+    // Something that is no socket sits where the channel must listen.
+    const QString socketPath = TCopyDataChannel::ServerPath(BrowserWindowClass);
+    ASSERT_TRUE(QDir().mkpath(socketPath + "/blocker"));
+    QFile::remove(sTree->path() + "/Logs.txt");
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(fEnv);
+    p->start(Program(), {});
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_NE(p->exitCode(), 0);
+    EXPECT_FALSE(p->readAllStandardError().isEmpty());
+    QFile log(sTree->path() + "/Logs.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count('\n'), 1);
+}
+
+}  // namespace
