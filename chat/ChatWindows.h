@@ -7,6 +7,7 @@
 // Extend this header with the further names the shell needs, one line each.
 
 class TNoticeWindows;
+class TContactDialogs;
 
 // The one room window, as the main window calls it.
 class TMeetingRoomsWindow {
@@ -30,4 +31,7 @@ public:
     // System messages, toasts and the message manager
     // (chat/manager/NoticeWindows.h); nullptr while the program has none.
     virtual TNoticeWindows* NoticeWindows() { return nullptr; }
+    // Search, friend and team requests, team windows, profiles and the group
+    // manager (chat/dialogs/ContactDialogs.h); nullptr while the program has none.
+    virtual TContactDialogs* ContactDialogs() { return nullptr; }
 };

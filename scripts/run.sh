@@ -22,9 +22,13 @@ if [ ! -x "$tree/GXQM/QXIM" ]; then
   exec "$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}"
 fi
 
+# The web service (host query, cookie sign-on) listens where the installed
+# HostConfig's host-query address points.
+web_port="$(sed -n 's#^LonginHost=http://127\.0\.0\.1:\([0-9]*\)/.*#\1#p' "$tree/HostConfig" | head -n1)"
+web_port="${web_port:-18601}"
 # Start the stand-in, wait for its listening line, point the messenger at it.
 log="$data/qxstandin.log"
-"$tree/tools/qxstandin" --port "$port" --data "$data" --echo 10009 "${seed[@]}" >"$log" 2>&1 &
+"$tree/tools/qxstandin" --port "$port" --web-port "$web_port" --data "$data" --echo 10009 "${seed[@]}" >"$log" 2>&1 &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT
 listening=""

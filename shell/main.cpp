@@ -48,6 +48,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The hidden web page of the cookie sign-on shares contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQXApplication app(argc, argv);
     TQXApplication::SetLogFolder(programFolder);
     app.setApplicationName(QStringLiteral("翠鸣聊聊"));

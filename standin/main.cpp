@@ -16,6 +16,7 @@
 #include "store/AccountStore.h"
 #include "store/OfflineFileStore.h"
 #include "store/SystemMessageSeed.h"
+#include "web/StandinWebService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,9 +48,13 @@ int main(int argc, char* argv[])
     parser.addOption(dataOption);
     parser.addOption(seedOption);
     parser.addOption(accountOption);
+    const QCommandLineOption webPortOption(QStringLiteral("web-port"),
+                                           QStringLiteral("Port of the web service (host query, cookie sign-on); 0 picks a free one."),
+                                           QStringLiteral("port"));
     const QCommandLineOption echoOption(QStringLiteral("echo"), QStringLiteral("An account whose chat messages the server answers (else the seed's \"echo\")."),
                                         QStringLiteral("login"));
     parser.addOption(enterpriseOption);
+    parser.addOption(webPortOption);
     parser.addOption(echoOption);
     parser.process(app);
 
@@ -136,7 +141,20 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "qxstandin: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.ErrorString()));
         return 1;
     }
+    // The web service names this server in its host tables.
+    std::unique_ptr<TStandinWebService> web;
+    if (parser.isSet(webPortOption)) {
+        const uint webPort = parser.value(webPortOption).toUInt(&ok);
+        web = std::make_unique<TStandinWebService>(*store, int(server.Port()));
+        if (!ok || webPort > 65535 || !web->Listen(int(webPort))) {
+            std::fprintf(stderr, "qxstandin: cannot start the web service on port %s\n",
+                         qPrintable(parser.value(webPortOption)));
+            return 1;
+        }
+    }
     std::printf("qxstandin listening on 127.0.0.1:%u\n", unsigned(server.Port()));
+    if (web)
+        std::printf("qxstandin web service on 127.0.0.1:%d\n", web->Port());
     std::printf("qxstandin offline files on 127.0.0.1:%u\n", unsigned(offline.Port()));
     std::printf("qxstandin file relay on 127.0.0.1:%u\n", unsigned(fileRelay.Port()));
     std::fflush(stdout);

@@ -137,8 +137,8 @@ void TGXFrmMain::BuildLayout()
         row->addWidget(b);
         return b;
     };
-    QToolButton* back = nav("btnGoBack", QStringLiteral("←"));
-    QToolButton* forward = nav("btnGoForward", QStringLiteral("→"));
+    QToolButton* back = btnGoBack = nav("btnGoBack", QStringLiteral("←"));
+    QToolButton* forward = btnGoForward = nav("btnGoForward", QStringLiteral("→"));
     QToolButton* stop = nav("btnStop", QStringLiteral("×"));
     QToolButton* refresh = nav("btnRefresh", QStringLiteral("↻"));
     cbURL = new QComboBox(major);
@@ -267,8 +267,15 @@ void TGXFrmMain::UpdateFromCurrentPage()
     guarded([this] { ShowProgress(FCurrentPage->ProgressPosition, FCurrentPage->ProgressMaximum); });
     guarded([this] { ShowStatusText(FCurrentPage->StatusText); });
     guarded([this] { UpdatePopupMenu(); });
+    UpdateNavigationButtons();
     WMRefreshTabs();
     tbarTitle->update();
+}
+
+void TGXFrmMain::UpdateNavigationButtons()
+{
+    btnGoBack->setEnabled(FCurrentPage && FCurrentPage->CanGoBack);
+    btnGoForward->setEnabled(FCurrentPage && FCurrentPage->CanGoForward);
 }
 
 void TGXFrmMain::UpdatePopupMenu()

@@ -50,6 +50,7 @@ public:
     void UpdateFromCurrentPage();
     void UpdatePopupMenu();
     void ForceForegroundWindow();
+    void UpdateNavigationButtons();
 
     TGXTabContainer* TabStrip() const { return gxTabContainer; }
     QStackedWidget* PageArea() const { return pcWebMain; }
@@ -114,6 +115,7 @@ public:
     QProgressBar* ProgressBar1;
     QToolButton* tbTabClose;
     TGXTitleBar* tbarTitle;
+    QToolButton *btnGoBack, *btnGoForward;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

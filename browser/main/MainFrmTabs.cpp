@@ -193,7 +193,12 @@ QList<TGXWebBrowserPage*> TGXFrmMain::Pages() const
 
 TGXWebBrowserPage* TGXFrmMain::CreatePage()
 {
-    return new TGXWebBrowserPage(pcWebMain, this, PageOptions);
+    auto* page = new TGXWebBrowserPage(pcWebMain, this, PageOptions);
+    connect(page, &TGXPageForm::NavigationStateChanged, this, [this, page] {
+        if (page == FCurrentPage)
+            UpdateNavigationButtons();
+    });
+    return page;
 }
 
 void TGXFrmMain::PlaceTabButton(TGXToolButton* button, bool atEnd)

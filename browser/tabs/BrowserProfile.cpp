@@ -27,6 +27,7 @@ QWebEngineProfile* BrowserProfile()
     static QPointer<QWebEngineProfile> profile;
     if (profile)
         return profile;
+    RegisterBrowserSchemes();  // a no-op when the program did it first
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/QXExplorer");
     QDir().mkpath(data);

@@ -61,9 +61,15 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     });
     connect(fPage, &QWebEnginePage::newWindowRequested, this, &TGXPageForm::WebNewWindow3);
     connect(fPage->action(QWebEnginePage::Back), &QAction::changed, this,
-            [this] { CanGoBack = fPage->action(QWebEnginePage::Back)->isEnabled(); });
+            [this] {
+                CanGoBack = fPage->action(QWebEnginePage::Back)->isEnabled();
+                emit NavigationStateChanged();
+            });
     connect(fPage->action(QWebEnginePage::Forward), &QAction::changed, this,
-            [this] { CanGoForward = fPage->action(QWebEnginePage::Forward)->isEnabled(); });
+            [this] {
+                CanGoForward = fPage->action(QWebEnginePage::Forward)->isEnabled();
+                emit NavigationStateChanged();
+            });
 }
 
 TGXPageForm::~TGXPageForm()

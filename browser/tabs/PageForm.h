@@ -52,6 +52,9 @@ public:
     // Program folder the site-icon cache lives below ("Cache/"); tests set their own.
     static QString& CacheRoot();
 
+signals:
+    void NavigationStateChanged();  // CanGoBack or CanGoForward changed
+
 protected:
     virtual void TitleChanged(const QString& title) {}
     virtual void StatusTextChanged(const QString& text) {}

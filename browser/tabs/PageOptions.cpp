@@ -4,21 +4,26 @@
 
 TPageOptions LoadPageOptions(const QString& configFile)
 {
-    TPageOptions o;
-    auto b = [&](const char* section, const char* key, bool def) {
-        return ReadIniBool(configFile, QString::fromLatin1(section), QString::fromLatin1(key), def);
+    static const struct {
+        const char* section;
+        const char* key;
+        bool TPageOptions::*field;
+    } kSwitches[] = {
+        {"WebShare", "default", &TPageOptions::ShareMode},
+        {"WebNavStyle", "default", &TPageOptions::PrivateMode},
+        {"WebContext", "KillPopWin", &TPageOptions::BlockPopups},
+        {"WebContext", "KillFlyWin", &TPageOptions::BlockFloatAds},
+        {"WebElement", "NoBgSound", &TPageOptions::NoBackgroundSounds},
+        {"WebElement", "NoImages", &TPageOptions::NoImages},
+        {"WebElement", "NoVideo", &TPageOptions::NoVideos},
+        {"WebElement", "NoExeScript", &TPageOptions::NoScripts},
+        {"WebElement", "NoDownActiveX", &TPageOptions::NoActiveXDownload},
+        {"WebElement", "NoExeActiveX", &TPageOptions::NoActiveXRun},
+        {"WebElement", "NOExeJava", &TPageOptions::NoJava},
+        {"OtherCon", "ShowWebIcon", &TPageOptions::ShowSiteIcons},
     };
-    o.ShareMode = b("WebShare", "default", o.ShareMode);
-    o.PrivateMode = b("WebNavStyle", "default", o.PrivateMode);
-    o.BlockPopups = b("WebContext", "KillPopWin", o.BlockPopups);
-    o.BlockFloatAds = b("WebContext", "KillFlyWin", o.BlockFloatAds);
-    o.NoBackgroundSounds = b("WebElement", "NoBgSound", o.NoBackgroundSounds);
-    o.NoImages = b("WebElement", "NoImages", o.NoImages);
-    o.NoVideos = b("WebElement", "NoVideo", o.NoVideos);
-    o.NoScripts = b("WebElement", "NoExeScript", o.NoScripts);
-    o.NoActiveXDownload = b("WebElement", "NoDownActiveX", o.NoActiveXDownload);
-    o.NoActiveXRun = b("WebElement", "NoExeActiveX", o.NoActiveXRun);
-    o.NoJava = b("WebElement", "NOExeJava", o.NoJava);
-    o.ShowSiteIcons = b("OtherCon", "ShowWebIcon", o.ShowSiteIcons);
+    TPageOptions o;
+    for (const auto& s : kSwitches)
+        o.*s.field = ReadIniBool(configFile, QString::fromLatin1(s.section), QString::fromLatin1(s.key), o.*s.field);
     return o;
 }

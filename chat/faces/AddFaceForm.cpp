@@ -15,19 +15,8 @@
 #include <QVBoxLayout>
 
 TAddFaceForm::TAddFaceForm(INoticeHost* host, TFacesConfig& config, QWidget* owner)
-    : TQuorvixSkinForm(owner), fConfig(config), fImporter(config)
+    : TFaceDialog(host, QStringLiteral("添加表情"), owner), fConfig(config), fImporter(config)
 {
-    setWindowFlag(Qt::Dialog, true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    SetSizeable(false);
-    try {
-        SetSkin(ChildSkinName(host->SkinName()));
-    } catch (...) {
-        // The default skin stays.
-    }
-    SetCustomCaption(QStringLiteral("添加表情"));
-    setWindowTitle(QStringLiteral("添加表情"));
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("请提供下列必须信息以创建并添加您的自定义表情"), this);
@@ -154,29 +143,4 @@ void TAddFaceForm::btOKClick()
     if (!summary.isEmpty())
         ShowInfoBox(parentWidget(), summary);
     Finish(true);
-}
-
-void TAddFaceForm::Finish(bool ok)
-{
-    if (fDone)
-        return;
-    fDone = true;
-    if (OnDone)
-        OnDone(ok);
-    close();
-}
-
-void TAddFaceForm::closeEvent(QCloseEvent* event)
-{
-    Finish(false);
-    TQuorvixSkinForm::closeEvent(event);
-}
-
-void TAddFaceForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        Finish(false);
-        return;
-    }
-    TQuorvixSkinForm::keyPressEvent(event);
 }

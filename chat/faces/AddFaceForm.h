@@ -4,8 +4,7 @@
 // with several the file names may serve as both. Shown window-modal; the
 // answer arrives through OnDone.
 #include "chat/faces/FaceImporter.h"
-#include "chat/notices/NoticeHost.h"
-#include "ui/skin/QuorvixSkinForm.h"
+#include "chat/faces/FaceDialog.h"
 
 #include <QStringList>
 #include <functional>
@@ -15,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TAddFaceForm : public TQuorvixSkinForm {
+class TAddFaceForm : public TFaceDialog {
     Q_OBJECT
 public:
     TAddFaceForm(INoticeHost* host, TFacesConfig& config, QWidget* owner = nullptr);
@@ -30,8 +29,6 @@ public:
     // One entry per chosen file, empty where the face was refused.
     std::vector<std::optional<TFace>> Faces;
     const TImportCounts& Counts() const { return fCounts; }
-    // Called once when the dialog closes: true for OK.
-    std::function<void(bool)> OnDone;
 
     QLineEdit* edFileNames = nullptr;
     QPushButton* btBrowse = nullptr;
@@ -43,15 +40,9 @@ public:
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void Finish(bool ok);
     TFacesConfig& fConfig;
     TFaceImporter fImporter;
     QStringList fFiles;
     TImportCounts fCounts;
-    bool fDone = false;
 };

@@ -50,15 +50,8 @@ void SetSkinOf(TQuorvixSkinForm* form, INoticeHost* host)
 // ---- TModifyFaceForm ----
 
 TModifyFaceForm::TModifyFaceForm(INoticeHost* host, TFacesConfig& config, std::shared_ptr<TFace> face, QWidget* owner)
-    : TQuorvixSkinForm(owner), fConfig(config), fFace(std::move(face))
+    : TFaceDialog(host, QStringLiteral("修改表情"), owner), fConfig(config), fFace(std::move(face))
 {
-    setWindowFlag(Qt::Dialog, true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    SetSizeable(false);
-    SetSkinOf(this, host);
-    SetCustomCaption(QStringLiteral("修改表情"));
-    setWindowTitle(QStringLiteral("修改表情"));
     auto* layout = new QVBoxLayout(this);
     auto* note = new QLabel(QStringLiteral("您可以通过更改下列信息修改此表情。"), this);
     note->setStyleSheet(QStringLiteral("color:#0000FF"));
@@ -105,22 +98,6 @@ void TModifyFaceForm::btOKClick()
     fFace->ShortCut = shortCut;
     fFace->Name = edName->text().trimmed();
     Finish(true);
-}
-
-void TModifyFaceForm::Finish(bool ok)
-{
-    if (fDone)
-        return;
-    fDone = true;
-    if (OnDone)
-        OnDone(ok);
-    close();
-}
-
-void TModifyFaceForm::closeEvent(QCloseEvent* event)
-{
-    Finish(false);
-    TQuorvixSkinForm::closeEvent(event);
 }
 
 // ---- TCustomFacesManagerForm ----

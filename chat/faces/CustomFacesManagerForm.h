@@ -2,7 +2,7 @@
 // "管理自定义表情": lists the system and the custom faces, adds custom faces
 // (TAddFaceForm), deletes them, changes their shortcut and name
 // (TModifyFaceForm) and changes their order. Every change is saved at once.
-#include "chat/notices/NoticeHost.h"
+#include "chat/faces/FaceDialog.h"
 #include "shell/config/FacesConfig.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
@@ -16,26 +16,20 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAddFaceForm;
 
-class TModifyFaceForm : public TQuorvixSkinForm {
+class TModifyFaceForm : public TFaceDialog {
     Q_OBJECT
 public:
     TModifyFaceForm(INoticeHost* host, TFacesConfig& config, std::shared_ptr<TFace> face, QWidget* owner);
     void btOKClick();
-    std::function<void(bool)> OnDone;
 
     QLineEdit* edShortCut = nullptr;
     QLineEdit* edName = nullptr;
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void Finish(bool ok);
     TFacesConfig& fConfig;
     std::shared_ptr<TFace> fFace;
-    bool fDone = false;
 };
 
 class TCustomFacesManagerForm : public TQuorvixSkinForm {

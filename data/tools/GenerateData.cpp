@@ -260,6 +260,12 @@ void WriteTreePictures(const QString& dir)
         g.drawRoundedRect(QRectF(2, 9, 12, 6), 3, 3);
     };
     symbol(QStringLiteral("Small/DefaultHeadImage_16.bmp"), 16, 16, head);
+    // The larger default heads of the toasts (60) and the hover card (100).
+    for (const int size : {60, 100})
+        symbol(QStringLiteral("Small/DefaultHeadImage_%1.bmp").arg(size), size, size, [&](QPainter& g) {
+            g.scale(size / 16.0, size / 16.0);
+            head(g);
+        });
     symbol(QStringLiteral("Small/Leave.bmp"), 8, 8, [&](QPainter& g) {
         g.setPen(Qt::NoPen);
         g.setBrush(orange);

@@ -3,6 +3,7 @@
 
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
+#include "engine/settings/ClientSettings.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/Logs.h"
 #include "shell/config/DefaultConfig.h"
@@ -113,6 +114,9 @@ void TMainForm::FormCreate()
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
     // 17. Colour.
     ChangeColor(UIMainColor);
+    // 19. Auto-login: the saved login starts with its host query.
+    if (QuorvixClient->AutoLogin() && QuorvixClient->Settings().PasswordSaved)
+        actLoginAsExecute();
 }
 
 void TMainForm::BuildActions()
@@ -133,10 +137,7 @@ void TMainForm::BuildActions()
     connect(actQuit, &QAction::triggered, this, &TMainForm::actQuitExecute);
     actLogout = new QAction(QStringLiteral("注销(&L)"), this);
     actLogout->setObjectName(QStringLiteral("actLogout"));
-    connect(actLogout, &QAction::triggered, this, [this] {
-        if (QuorvixClient->Connected())
-            QuorvixClient->Logout();
-    });
+    connect(actLogout, &QAction::triggered, this, &TMainForm::actLogoutExecute);
 
     ppTrayIcon = new QMenu(this);
     ppTrayIcon->setObjectName(QStringLiteral("ppTrayIcon"));

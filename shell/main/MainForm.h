@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -37,6 +38,11 @@ class TPanel;
 class TQuorvixClient;
 class TQuorvixNavigater;
 class TQuorvixTrayIcon;
+class TGetServerHostExcuter;
+class TQuorvixContacterListView;
+class TQuorvixDBHistory;
+class TCookieBrowser;
+class QToolButton;
 
 class TMainForm : public TQuorvixSkinForm {
     Q_OBJECT
@@ -134,6 +140,83 @@ public:
     void WMGetServerHostFailed();
     void ChangeColor(TColor color) override;
 
+
+    // ---- Login road: panel options, host query, login result, hand-over ----
+    // (MainFormLogin.cpp, MainFormHostQuery.cpp, MainFormLoginResult.cpp,
+    // MainFormHandOver.cpp)
+    QLabel* lblLoginNameTitle = nullptr;
+    QLabel* lblPasswordTitle = nullptr;
+    QToolButton* spbChangeLoginName = nullptr;
+    QLabel* lblReConnect = nullptr;
+    QLabel* lblRegister = nullptr;
+    QLabel* lblFindPWS = nullptr;
+    QMenu* ppLoginedUsers = nullptr;
+    QAction* miClearLoginHistory = nullptr;
+    QAction* actLoginAs = nullptr;
+    QAction* actReg = nullptr;
+    QTimer* TimerForLogining = nullptr;
+    QTimer* TimerForCheckLogoutTimeout = nullptr;
+    TQuorvixContacterListView* SystemMessageListView = nullptr;
+    std::shared_ptr<TQuorvixDBHistory> History;  // opened after each login
+
+    bool FSavedPasswordShown = false;
+    bool FSavePassword = false;
+    bool FAutoLogin = false;
+    uint8_t FLoginState = 1;  // stOnline
+    QString FLeaveMessage;
+    bool FLoginWithSavedPassword = false;
+    int FLoginTicks = 0;
+    int FLoginIconIndex = 0;
+    int FFavoritesFlag = -1;
+    int FFavoritesState = 0;
+    bool FSessionFromBrowser = false;
+    QString FWebCookieLoginHost;
+
+    void SetLoginControlsVisible(bool visible);
+    void RefreshLoginOptions();
+    void edLoginNameChange();
+    void spbSavePasswordClick();
+    void spbAutoLoginClick();
+    void ppLoginedUsersPopup();
+    void miClearLoginHistoryClick();
+    void actLoginAsExecute();
+    void actRegExecute();
+    void lblFindPWSClick();
+    void btnCancleLoginClick();
+    void TimerForLoginingTimer();
+    // The installation root's HostConfig ([LoginHosts] and friends).
+    QString HostConfigFile() const;
+    // Starts the host query for the login (the newest query replaces a running one).
+    void StartServerHostQuery(const QString& login);
+    TGetServerHostExcuter* RunningHostQuery() const { return fHostQuery; }
+    // A host table of our own query: store it and continue the login.
+    void ServerHostsReceived(const QString& reply);
+    bool StoreServerHosts(const QString& reply, QString* error = nullptr);
+
+    void AddSystemNotice(const QString& text);
+    void QuorvixClientLoginStateChanged();
+    void QuorvixClientLoginFailed();
+    void QuorvixClientLoginResult(int loginResultType, const QString& resultMessage);
+    void QuorvixClientDisconnected();
+    void QuorvixClientReConnectExecute(int seconds);
+    void QuorvixClientBeDropped(const QString& excuse);
+    void QuorvixClientGettedFriendList();
+    void TimerForCheckLogoutTimeoutTimer();
+    void actLogoutExecute();
+    void lblReConnectClick();
+    // Cookie sign-on and sign-out of the service's web pages (a page without view).
+    void RequestWebCookie(bool signIn);
+    TCookieBrowser* CookieBrowser() const { return fCookieBrowser.get(); }
+
+    void SendLoginToBrowser();
+    void SendFavoritesFlagToBrowser();
+    void SendDisplayNameToBrowser();
+    void SendHeadImageToBrowser();
+    void SendOtherIMAccountsToBrowser();
+    void ResetBrowserHandOver();
+    // Message boxes of the login road (non-modal, "提示"); tests press them.
+    QMessageBox* ShowLoginMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::Information);
+
     // ---- Other programs ----
     void WMCopyData(int code, const QString& text);
     void FormShow();
@@ -175,6 +258,10 @@ private:
     bool fClosingForReal = false;
     bool fShownOnce = false;
     QPointer<QMessageBox> fQuitQuestion;
+    // Login road.
+    TGetServerHostExcuter* fHostQuery = nullptr;
+    std::shared_ptr<TCookieBrowser> fCookieBrowser;
+    uint32_t fNoticeCounter = 0;
 };
 
 // The one main window while it exists.

@@ -6,7 +6,10 @@
 #include "engine/settings/ClientSettings.h"
 #include "shell/links/GXProcessMessages.h"
 
+#include "platform/Logs.h"
+
 #include <QCoreApplication>
+#include <QLineEdit>
 
 void TMainForm::WMCopyData(int code, const QString& text)
 {
@@ -26,6 +29,44 @@ void TMainForm::WMCopyData(int code, const QString& text)
         if (!login.isEmpty() && !text.isEmpty())
             SendCopyData(text, WM_QUERYIMLOGIN,
                          QString::number(QCoreApplication::applicationPid()) + QLatin1Char('\n') + login);
+        break;
+    }
+    case CopyDataQuerySession:
+        if (!IsLoggedIn())
+            break;
+        SendLoginToBrowser();
+        SendDisplayNameToBrowser();
+        SendHeadImageToBrowser();
+        SendOtherIMAccountsToBrowser();
+        if (FFavoritesFlag != 0 && FFavoritesState != 1)
+            SendFavoritesFlagToBrowser();
+        else
+            SendCopyData(FindBrowserWindow(), CopyDataFavoritesReady, QString());
+        break;
+    case CopyDataFavoritesState: {
+        bool ok = false;
+        const int state = text.trimmed().toInt(&ok);
+        if (ok)
+            FFavoritesState = state;
+        break;
+    }
+    case CopyDataLoginAs:
+        edLoginName->setText(text);
+        actOpenMainFormExecute();
+        break;
+    case CopyDataCredentials: {
+        // The browser's login: no host query; the engine refuses while busy.
+        const QString userId = ExtractAfterKey(QStringLiteral("userid="), text);
+        const QString password = ExtractAfterKey(QStringLiteral("psw="), text);
+        try {
+            if (!userId.isEmpty() && !password.isEmpty())
+                QuorvixClient->Login(userId, password, FLoginState, FLeaveMessage, FSavePassword);
+            FFavoritesState = 1;
+            FSessionFromBrowser = true;
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("login with the browser's credentials refused: %1").arg(QString::fromUtf8(e.what())),
+                      fProgramFolder);
+        }
         break;
     }
     default:

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -119,8 +120,23 @@ QStringList TRoomService::Members(const QString& code) const
 
 QString TRoomService::Speaker(const QString& code) const
 {
-    const auto it = fRooms.find(Key(code));
-    return it == fRooms.end() ? QString() : it->second.Speaker;
+    const QStringList all = Speakers(code);
+    return all.isEmpty() ? QString() : all.front();
+}
+
+QStringList TRoomService::Speakers(const QString& code) const
+{
+    QStringList out;
+    if (const auto it = fRooms.find(Key(code)); it != fRooms.end())
+        for (const QueueEntry& e : it->second.Queue)
+            if (e.Slot > 0)
+                out << e.Login;
+    return out;
+}
+
+int TRoomService::SpeakerCount(const Room& room)
+{
+    return int(std::count_if(room.Queue.begin(), room.Queue.end(), [](const QueueEntry& e) { return e.Slot > 0; }));
 }
 
 // ---- Sending ----
@@ -149,25 +165,26 @@ void TRoomService::SendInfo(Room& room, const QString& login)
     QStringList members, queue;
     for (const Member& m : room.Members)
         members << m.Login << m.Name << QString::number(m.VoicePort);
-    for (const QueueEntry& e : room.Queue)
-        queue << QStringLiteral("%1,%2,%3").arg(e.Login).arg(e.Number).arg(e.Type);
+    // Speakers with the seconds of their turn left and their slot; waiters "login,0,0".
+    const qint64 now = Now();
+    for (const QueueEntry& e : room.Queue) {
+        const qint64 left = e.Slot > 0 ? std::max<qint64>(0, (qint64(room.TaxisMinutes) * MinuteMs - (now - e.Since)) * 60 / std::max(1, MinuteMs)) : 0;
+        queue << QStringLiteral("%1,%2,%3").arg(e.Login).arg(left).arg(e.Slot);
+    }
+    QString memberText = members.join(NL), queueText = queue.join(NL);
+    if (InfoHook)
+        InfoHook(memberText, queueText);
     TPacketWriter w(QxCmd::RoomInformation, 512);
     w.WriteShortText(room.Name, "name");
     w.WriteShortText(room.Code, "code");
     w.WriteShortText(room.Note, "note");
     w.WriteShortText(room.Info, "info");
     w.WriteShortText(IsManager(room, login) ? kFullRights : QStringLiteral("1"), "rights");
-    w.WriteLongText(members.join(NL), "members");
+    w.WriteLongText(memberText, "members");
     w.WriteLongText(room.Managers.join(NL), "managers");
-    w.WriteLongText(queue.join(NL), "queue");
+    w.WriteLongText(queueText, "queue");
     w.WriteShortText(room.Affice, "affice");
     SendTo(login, w);
-}
-
-void TRoomService::SendInfoToAll(Room& room)
-{
-    for (const Member& m : room.Members)
-        SendInfo(room, m.Login);
 }
 
 void TRoomService::Watch(TStandinSession& s)
@@ -246,6 +263,7 @@ void TRoomService::Enter(TStandinSession& s, TPacketReader& body)
 void TRoomService::Leave(TStandinSession& s, TPacketReader& body)
 {
     const QString code = body.ReadShortText();
+    LeaveRequests << s.LoginName;
     if (Room* room = Find(code); room && MemberOf(*room, s.LoginName))
         RemoveMember(*room, s.LoginName, true);
 }
@@ -253,7 +271,7 @@ void TRoomService::Leave(TStandinSession& s, TPacketReader& body)
 void TRoomService::RemoveMember(Room& room, const QString& login, bool tellOthers)
 {
     const bool manager = IsManager(room, login);
-    const bool queueChanged = DropFromQueue(room, login);
+    DropFromQueue(room, login);
     std::erase_if(room.Members, [&](const Member& m) { return SameLogin(m.Login, login); });
     fRoomOf.remove(Key(login));
     if (tellOthers) {
@@ -261,12 +279,8 @@ void TRoomService::RemoveMember(Room& room, const QString& login, bool tellOther
         SendToAll(room, left);
         SendTo(login, left);
     }
-    if (room.Members.empty()) {
+    if (room.Members.empty())
         fRooms.erase(Key(room.Code));
-        return;
-    }
-    if (queueChanged)
-        SendInfoToAll(room);
 }
 
 void TRoomService::CloseRoom(const QString& code)
@@ -296,8 +310,10 @@ void TRoomService::Chat(TStandinSession& s, TPacketReader& body)
     if (!sender)
         return;  // no echo: the sender's message fails
     const bool manager = IsManager(*room, s.LoginName);
-    const bool removeRoom = text == kRemoveRoom;
-    const bool removeUser = text.startsWith(kRemoveUser);
+    // Read as the room windows read them: by the part before the first ",".
+    const QStringList parts = text.split(QLatin1Char(','));
+    const bool removeRoom = parts.front() == kRemoveRoom;
+    const bool removeUser = parts.front() == kRemoveUser.chopped(1) && parts.size() >= 2;
     // Control texts count only from those who may give them.
     if ((removeRoom && !SameLogin(room->Owner, s.LoginName)) || (removeUser && !manager))
         return;
@@ -323,7 +339,7 @@ void TRoomService::Chat(TStandinSession& s, TPacketReader& body)
     if (removeRoom) {
         CloseRoom(room->Code);
     } else if (removeUser) {
-        const QString removed = text.mid(kRemoveUser.size()).trimmed();
+        const QString removed = parts.at(1).trimmed();
         if (!SameLogin(removed, room->Owner) && MemberOf(*room, removed))
             RemoveMember(*room, removed, true);
     }
@@ -338,21 +354,17 @@ void TRoomService::JoinQueue(TStandinSession& s)
         SendError(s.LoginName, ErrorNotQueued);
         return;
     }
-    if (SameLogin(room->Speaker, s.LoginName))
-        return;
     for (const QueueEntry& e : room->Queue)
         if (SameLogin(e.Login, s.LoginName))
             return;
-    room->Queue.push_back({MemberOf(*room, s.LoginName)->Login, room->NextNumber++, 0, Now()});
+    room->Queue.push_back({MemberOf(*room, s.LoginName)->Login, 0, Now(), 0});
     SendToAll(*room, LoginOnly(QxCmd::MicrophoneQueueTurn, room->Queue.back().Login));
-    if (room->Speaker.isEmpty())
-        GrantNext(*room);
-    else
-        SendInfoToAll(*room);
+    GrantNext(*room);
 }
 
 void TRoomService::CheckQueue(TStandinSession& s)
 {
+    ++KeepAlives;
     if (Room* room = RoomOf(s.LoginName))
         for (QueueEntry& e : room->Queue)
             if (SameLogin(e.Login, s.LoginName))
@@ -361,27 +373,31 @@ void TRoomService::CheckQueue(TStandinSession& s)
 
 void TRoomService::DropQueue(TStandinSession& s)
 {
-    if (Room* room = RoomOf(s.LoginName); room && DropFromQueue(*room, s.LoginName))
-        SendInfoToAll(*room);
+    ++GiveBacks;
+    if (Room* room = RoomOf(s.LoginName))
+        DropFromQueue(*room, s.LoginName);
 }
 
 bool TRoomService::DropFromQueue(Room& room, const QString& login)
 {
     bool dropped = false;
-    if (SameLogin(room.Speaker, login)) {
-        if (Member* m = MemberOf(room, login)) {
-            CloseVoicePort(m->VoicePort);
-            m->VoicePort = 0;
+    for (auto it = room.Queue.begin(); it != room.Queue.end();) {
+        if (!SameLogin(it->Login, login)) {
+            ++it;
+            continue;
         }
-        room.Speaker.clear();
+        if (it->Slot > 0)
+            if (Member* m = MemberOf(room, login)) {
+                CloseVoicePort(m->VoicePort);
+                m->VoicePort = 0;
+            }
+        it = room.Queue.erase(it);
         dropped = true;
     }
-    dropped |= std::erase_if(room.Queue, [&](const QueueEntry& e) { return SameLogin(e.Login, login); }) > 0;
     if (!dropped)
         return false;
     SendToAll(room, LoginOnly(QxCmd::MicrophoneQueueDrop, login));
-    if (room.Speaker.isEmpty())
-        GrantNext(room);
+    GrantNext(room);
     return true;
 }
 
@@ -395,45 +411,86 @@ void TRoomService::CloseVoicePort(uint16_t port)
 
 void TRoomService::GrantNext(Room& room)
 {
-    if (!room.Speaker.isEmpty() || room.Queue.empty())
-        return;
-    const QueueEntry next = room.Queue.front();
-    Member* member = MemberOf(room, next.Login);
-    if (!member)
-        return;
+    const int most = qBound(1, MaxSpeakers, 6);
+    for (QueueEntry& e : room.Queue) {
+        if (SpeakerCount(room) >= most)
+            return;
+        if (e.Slot > 0)
+            continue;
+        // The first free slot.
+        int slot = 1;
+        for (; slot <= 6; ++slot)
+            if (std::none_of(room.Queue.begin(), room.Queue.end(), [slot](const QueueEntry& q) { return q.Slot == slot; }))
+                break;
+        if (!Grant(room, e, slot))
+            return;  // no voice port: stays first in line
+    }
+}
+
+bool TRoomService::Grant(Room& room, QueueEntry& entry, int slot)
+{
+    Member* member = MemberOf(room, entry.Login);
+    if (!member || slot < 1 || slot > 6)
+        return false;
     const uint16_t port = OpenVoicePort();
     if (port == 0) {
-        SendError(next.Login, ErrorWaitRelay);  // stays first in line
-        return;
+        SendError(entry.Login, ErrorWaitRelay);
+        return false;
     }
-    room.Queue.erase(room.Queue.begin());
-    room.Speaker = member->Login;
-    room.SpeakerSince = Now();
+    entry.Slot = slot;
+    entry.Since = Now();
     member->VoicePort = port;
     TPacketWriter w(QxCmd::RoomTransferPermission, 64);
     w.WriteShortText(member->Login, "login");
     w.WriteByte(uint8_t(qBound(0, room.TaxisMinutes, 255)), "minutes");
-    w.WriteByte(uint8_t(next.Number & 0xFF), "number");
+    w.WriteByte(uint8_t(slot), "number");
     w.WriteShortText(RelayAddress, "address");
     w.WriteWord(port, "port");
     SendToAll(room, w);
-    SendInfoToAll(room);
+    return true;
+}
+
+bool TRoomService::GrantSlot(const QString& code, const QString& login, int slot)
+{
+    Room* room = Find(code);
+    if (!room || !MemberOf(*room, login) || slot < 1 || slot > 6)
+        return false;
+    for (const QueueEntry& e : room->Queue)
+        if (e.Slot == slot || (SameLogin(e.Login, login) && e.Slot > 0))
+            return false;
+    auto it = std::find_if(room->Queue.begin(), room->Queue.end(), [&](const QueueEntry& e) { return SameLogin(e.Login, login); });
+    if (it == room->Queue.end()) {
+        room->Queue.push_back({MemberOf(*room, login)->Login, 0, Now(), 0});
+        it = room->Queue.end() - 1;
+    }
+    return Grant(*room, *it, slot);
+}
+
+void TRoomService::SendRawGrant(const QString& code, const QString& login, int minutes, int slot, uint16_t port)
+{
+    Room* room = Find(code);
+    if (!room)
+        return;
+    TPacketWriter w(QxCmd::RoomTransferPermission, 64);
+    w.WriteShortText(login, "login");
+    w.WriteByte(uint8_t(minutes), "minutes");
+    w.WriteByte(uint8_t(slot), "number");
+    w.WriteShortText(RelayAddress, "address");
+    w.WriteWord(port, "port");
+    SendToAll(*room, w);
 }
 
 void TRoomService::Sweep()
 {
     const qint64 now = Now();
     std::vector<std::pair<QString, QString>> expired;  // (room code, login)
-    for (auto& [key, room] : fRooms) {
+    for (auto& [key, room] : fRooms)
         for (const QueueEntry& e : room.Queue)
-            if (now - e.LastCheck > QueueTimeoutMs)
+            if (e.Slot == 0 ? now - e.LastCheck > QueueTimeoutMs : now - e.Since > qint64(room.TaxisMinutes) * MinuteMs)
                 expired.emplace_back(room.Code, e.Login);
-        if (!room.Speaker.isEmpty() && now - room.SpeakerSince > qint64(room.TaxisMinutes) * MinuteMs)
-            expired.emplace_back(room.Code, room.Speaker);
-    }
     for (const auto& [code, login] : expired)
-        if (Room* room = Find(code); room && DropFromQueue(*room, login))
-            SendInfoToAll(*room);
+        if (Room* room = Find(code))
+            DropFromQueue(*room, login);
 }
 
 // ---- Settings and invitations ----
@@ -466,7 +523,6 @@ void TRoomService::Settings(TStandinSession& s, TPacketReader& body)
     if (minutes > 0)
         room->TaxisMinutes = minutes;
     room->Password = password;
-    SendInfoToAll(*room);
 }
 
 void TRoomService::Invite(TStandinSession& s, TPacketReader& body)

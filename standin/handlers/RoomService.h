@@ -3,17 +3,20 @@
 // of that user's own room, which entering creates (locked when the owner gives
 // a password). Entering (0xB0 with EnterResult, 0xB3 to the entrant, 0xB1 to
 // the others), leaving (0xB2), room chat to all or to one with the sender's
-// echo, the microphone queue (0xB5, 0xB6 with the relay address and the
-// granted member's voice port, 0xB9), its keep-alive, the control texts
-// "[RemoveRoom]" and "[RemoveUser],login", settings (an updated 0xB3 to every
-// member) and invitations (0xB8 code 3 for an unknown login). A user is in
-// one room at a time.
+// echo, the microphone queue (0xB5, 0xB6 with a free speaker slot 1..6, the
+// relay address and the granted member's voice port, 0xB9), its keep-alive,
+// the control texts "[RemoveRoom]" and "[RemoveUser],login" (read by their
+// first part before ","), settings and invitations (0xB8 code 3 for an
+// unknown login). 0xB3 goes only in answer to entering: a window rebuilds
+// itself on it, which would silence the speakers. A user is in one room at
+// a time.
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,13 +49,31 @@ public:
     // turn lasts the room's minutes of MinuteMs each.
     int QueueTimeoutMs = 30000;
     int MinuteMs = 60000;
+    // Members who may speak at once (each in a slot of its own, at most 6).
+    int MaxSpeakers = 3;
     void SetSweepInterval(int ms);
 
     // Test views.
     bool HasRoom(const QString& code) const;
     QStringList Members(const QString& code) const;
+    // The first speaker, and every speaker in the order granted.
     QString Speaker(const QString& code) const;
+    QStringList Speakers(const QString& code) const;
     TVoiceHubs& VoiceHubs() { return *fVoiceHubs; }
+    // Requests seen: keep-alives (0xD4), microphones given back (0xD8) and
+    // the logins that asked to leave (0xD1).
+    int KeepAlives = 0;
+    int GiveBacks = 0;
+    QStringList LeaveRequests;
+
+    // Test hooks. Rewrites the member and queue texts of every 0xB3 sent.
+    std::function<void(QString& members, QString& queue)> InfoHook;
+    // Grants the member of the room the microphone in that slot (1..6), with
+    // a voice port of its own; false when the member or the slot is taken.
+    bool GrantSlot(const QString& code, const QString& login, int slot);
+    // Sends a 0xB6 as given to every member of the room, and a 0xB8.
+    void SendRawGrant(const QString& code, const QString& login, int minutes, int slot, uint16_t port);
+    void SendErrorCode(const QString& login, uint8_t code) { SendError(login, code); }
 
 private:
     struct Member {
@@ -62,9 +83,9 @@ private:
     };
     struct QueueEntry {
         QString Login;
-        int Number = 0;
-        int Type = 0;
-        qint64 LastCheck = 0;
+        int Slot = 0;          // 0 while waiting
+        qint64 LastCheck = 0;  // waiting: the last keep-alive
+        qint64 Since = 0;      // speaking: when granted
     };
     struct Room {
         QString Code;
@@ -75,10 +96,7 @@ private:
         int TaxisMinutes = 5;
         QStringList Managers;
         std::vector<Member> Members;
-        std::vector<QueueEntry> Queue;
-        QString Speaker;
-        qint64 SpeakerSince = 0;
-        int NextNumber = 1;
+        std::vector<QueueEntry> Queue;  // speakers and waiters, in arrival order
     };
 
     void Install();
@@ -101,10 +119,11 @@ private:
     // Drops login from the queue or ends its turn; the next in line may get the microphone.
     bool DropFromQueue(Room& room, const QString& login);
     void GrantNext(Room& room);
+    bool Grant(Room& room, QueueEntry& entry, int slot);
+    static int SpeakerCount(const Room& room);
     uint16_t OpenVoicePort();
     void CloseVoicePort(uint16_t port);
     void SendInfo(Room& room, const QString& login);
-    void SendInfoToAll(Room& room);
     void SendToAll(const Room& room, const TPacketWriter& frame);
     void SendTo(const QString& login, const TPacketWriter& frame);
     void SendError(const QString& login, uint8_t code);

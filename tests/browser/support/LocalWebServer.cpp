@@ -74,6 +74,13 @@ TLocalWebServer::TLocalWebServer() : d(std::make_unique<TImpl>())
                 return sink.write(block.data(), block.size());
             });
             break;
+        case TIconMode::Trickle:
+            res.set_chunked_content_provider("image/x-icon", [this](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server's pace, not a wait
+                static const std::string block(256, 'x');
+                return d->server.is_running() && sink.write(block.data(), block.size());
+            });
+            break;
         }
     });
     d->server.Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {

@@ -8,7 +8,7 @@
 
 class TLocalWebServer {
 public:
-    enum class TIconMode { Icon, HtmlError, HtmlOk, Endless };
+    enum class TIconMode { Icon, HtmlError, HtmlOk, Endless, Trickle };
 
     TLocalWebServer();
     ~TLocalWebServer();
@@ -19,7 +19,7 @@ public:
 
     // GET /page/<name>?title=T serves <title>T</title> (name when no title).
     // GET /html?body=... serves the body as an HTML page.
-    // GET /favicon.ico answers as the mode says.
+    // GET /favicon.ico answers as the mode says (Trickle: a little every 20 ms, never ending).
     void SetIconMode(TIconMode mode);
     void SetPageBody(const QString& path, const QString& html);  // a page of its own at path
 

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 #include "tests/browser/support/LocalWebServer.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -16,9 +17,16 @@
 #include <memory>
 
 // Web pages load in other processes: give them time on a busy machine.
+// Objects the window frees with deleteLater go as they would in the program's
+// own event loop (a nested processEvents leaves them alone).
 inline bool Wait(const std::function<bool()>& pred, int timeoutMs = 30000)
 {
-    return qxtest::WaitFor(pred, timeoutMs);
+    return qxtest::WaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return pred();
+        },
+        timeoutMs);
 }
 
 class BrowserTest : public ::testing::Test {

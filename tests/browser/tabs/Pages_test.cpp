@@ -90,16 +90,18 @@ TEST_F(BrowserTest, FaviconCachedOnceAndBadIconsLeaveNoFile)
 TEST_F(BrowserTest, TabClosedDuringIconDownload)
 {
     MakeWindow();
-    fServer.SetIconMode(TLocalWebServer::TIconMode::Endless);
+    fServer.SetIconMode(TLocalWebServer::TIconMode::Trickle);
     const QString cacheFile = fFolder + "Cache/" + GetFaviconCacheName(fServer.Url("/page/a"));
-    OpenAndWait(fServer.Url("/page/a"));
-    ASSERT_TRUE(Wait([&] { return fServer.IconRequests() == 1; }));
+    QPointer<TGXWebBrowserPage> page = OpenAndWait(fServer.Url("/page/a"));
+    ASSERT_TRUE(Wait([&] { return QFile::exists(cacheFile + ".part"); }));  // under way
     fMain->acCloseCurPage->trigger();
-    ASSERT_TRUE(Wait([&] {
-        return fMain->IconThreads.empty() || !fMain->IconThreads.back()->IsRunning();
-    }));
+    EXPECT_TRUE(Wait([&] { return !page; }));
+    EXPECT_TRUE(Wait([&] { return !QFile::exists(cacheFile + ".part"); }));
     EXPECT_FALSE(QFile::exists(cacheFile));
-    EXPECT_FALSE(QFile::exists(cacheFile + ".part"));
+    EXPECT_TRUE(Wait([&] {
+        return std::none_of(fMain->IconThreads.begin(), fMain->IconThreads.end(),
+                            [](const auto& job) { return job->IsRunning(); });
+    }));
 }
 
 TEST_F(BrowserTest, HistoryEntries)

@@ -27,6 +27,15 @@ TEST_F(BrowserTest, PageTitleShowsInWindowTabAndStatus)
     EXPECT_EQ(fMain->TabStrip()->TabCount(), 1);
     EXPECT_EQ(Caption(0), "Hello");
     EXPECT_EQ(fMain->cbURL->currentText(), url);
+    EXPECT_FALSE(fMain->btnGoBack->isEnabled());
+    const QString next = fServer.Url("/page/q?title=Next");
+    page->Navigate(next);
+    ASSERT_TRUE(WaitLoaded(page, next));
+    EXPECT_TRUE(Wait([&] { return fMain->btnGoBack->isEnabled(); }));
+    EXPECT_FALSE(fMain->btnGoForward->isEnabled());
+    QTest::mouseClick(fMain->btnGoBack, Qt::LeftButton);
+    ASSERT_TRUE(WaitLoaded(page, url));
+    EXPECT_TRUE(Wait([&] { return fMain->btnGoForward->isEnabled(); }));
     // "完成" hides the status panel instead of showing it.
     EXPECT_TRUE(Wait([&] { return !fMain->pnlStatus->isVisible(); }));
     fMain->ShowStatusText("http://hover/");

@@ -5,6 +5,7 @@
 // the engine's events and passes group confirmations to the group manager.
 // Nobody is anyone's friend at start; alice owns team 5001 (joining needs a
 // manager's approval) with herself as the only member.
+#include "chat/dialogs/ContactDialogs.h"
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/dialogs/common/DialogHost.h"
 #include "chat/dialogs/groups/GroupManagerForm.h"
@@ -13,6 +14,7 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSession.h"
 #include "standin/handlers/ContactService.h"
@@ -45,35 +47,28 @@ public:
     explicit TDialogMessenger(TQuorvixClient& client) : fClient(client)
     {
         client.OnAddFriendRequest = [this](QObject*, const QString& login, const QString& tag) {
-            ShowAddFriendRequest(*this, login, tag);
+            Dialogs.AddFriendRequest(login, tag);
         };
         client.OnJoinTeamRequest = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team, const QString& login,
-                                          const QString& tag) {
-            ShowJoinTeamRequest(*this, team->TeamID, team->Caption, login, tag);
-        };
+                                          const QString& tag) { Dialogs.JoinTeamRequest(team, login, tag); };
         client.OnAddFriendResponse = [this](QObject*, const QString& login, const QString& tag, bool accepted) {
             Answers << QStringLiteral("%1:%2:%3").arg(login, accepted ? QStringLiteral("yes") : QStringLiteral("no"), tag);
         };
         client.OnTeamInfoReady = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team) {
-            RefreshTeamOptionsForm(*this, team);
+            Dialogs.TeamInfoReady(team);
         };
         client.OnTeamQuitted = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team, const QString&) {
-            if (team) {
-                CloseTeamOptionsForm(*this, team->TeamID);
-                FreeJoinTeamRequestForms(*this, team->TeamID);
-            }
+            if (team)
+                Dialogs.TeamGone(team->TeamID);
         };
-        client.OnAddGroupOK = [this](QObject*, const QString& id, const QString& name) {
-            if (TGroupManagerForm* f = GroupManagerWindow(*this))
-                f->GroupAdded(id, name);
+        client.OnUserInformationReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) {
+            Dialogs.UserInformationReady(user);
         };
-        client.OnDelGroupOK = [this](QObject*, const QString& id) {
-            if (TGroupManagerForm* f = GroupManagerWindow(*this))
-                f->GroupDeleted(id);
-        };
+        client.OnUserExInformationReady = client.OnUserInformationReady;
+        client.OnAddGroupOK = [this](QObject*, const QString& id, const QString& name) { Dialogs.GroupAdded(id, name); };
+        client.OnDelGroupOK = [this](QObject*, const QString& id) { Dialogs.GroupDeleted(id); };
         client.OnChangeGroupOK = [this](QObject*, const QString& id, const QString& name) {
-            if (TGroupManagerForm* f = GroupManagerWindow(*this))
-                f->GroupRenamed(id, name);
+            Dialogs.GroupRenamed(id, name);
         };
     }
 
@@ -90,6 +85,7 @@ public:
     void ShowUserInformation(const QString& login) override { Profiles << login; }
 
     TQuorvixClient& fClient;
+    TContactDialogs Dialogs{*this};
     QStringList Profiles;
     QStringList Answers;  // friend-request answers: "login:yes|no:reason"
 };

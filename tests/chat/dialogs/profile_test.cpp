@@ -16,10 +16,6 @@ TEST_F(DialogTest, ProfileOfAFriendAndAStrangerAndTheRemarkReachesTheServer)
     TDialogMessenger& a = Messenger(QStringLiteral("alice"));
     TDialogMessenger& b = Messenger(QStringLiteral("bob"));
     (void)a;
-    b.Client().OnUserInformationReady = [&b](QObject*, const std::shared_ptr<TQuorvixUser>& u) {
-        RefreshSeeInformationForm(b, u);
-    };
-    b.Client().OnUserExInformationReady = b.Client().OnUserInformationReady;
 
     TSeeInformationForm* f = ShowUserInformation(b, QStringLiteral("alice"));
     EXPECT_EQ(ShowUserInformation(b, QStringLiteral("ALICE")), f) << "one window per login";

@@ -15,9 +15,24 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Runs a script in the view's page and waits for its result.
+inline QVariant RunScript(QWebEngineView* view, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    qxtest::WaitFor([&] { return done; }, 10000);
+    return result;
+}
 
 class TRecordingHost : public IManagerHost {
 public:

@@ -80,39 +80,41 @@ TEST_F(AlertTest, CloseSlidesOutAndNameOpensTheChat)
     EXPECT_TRUE(qxtest::WaitFor([&] { return alive.isNull(); }, 5000));
 }
 
-TEST_F(AlertTest, CardShowsPresenceAndDefaults)
+class CardTest : public AlertTest {
+protected:
+    // A card for bob hovered at (600, 300) over a main window at (500, 100).
+    void Hover()
+    {
+        fMain.setGeometry(500, 100, 250, 600);
+        fHost.Main = &fMain;
+        card = new TUserCardForm(&fHost);
+        alive = card;
+        card->PointerPos = [this] { return pointer; };
+        card->SetUser(QStringLiteral("bob"));
+        card->move(NoticePlacement::UserCardPlace(card->size(), fMain.frameGeometry(), pointer));
+        card->StartShowTimer();
+    }
+    QWidget fMain;
+    TUserCardForm* card = nullptr;
+    QPointer<TUserCardForm> alive;
+    QPoint pointer{600, 300};
+};
+
+TEST_F(CardTest, CardShowsPresenceAndDefaults)
 {
-    QWidget main;
-    main.setGeometry(500, 100, 250, 600);
-    fHost.Main = &main;
-    auto* card = new TUserCardForm(&fHost);
-    QPointer<TUserCardForm> alive(card);
-    QPoint pointer(600, 300);
-    card->PointerPos = [&] { return pointer; };
+    Hover();
     // Not logged in: no record, only the default head picture.
-    card->SetUser(QStringLiteral("bob"));
     EXPECT_EQ(card->CustomCaption(), QStringLiteral("bob"));
     EXPECT_FALSE(card->HeadPicture().isNull());
-    card->move(NoticePlacement::UserCardPlace(card->size(), main.frameGeometry(), pointer));
-    card->StartShowTimer();
     EXPECT_TRUE(qxtest::WaitFor([&] { return card->isVisible(); }, 3000));
     // Leaving the row and the card closes it.
     pointer = QPoint(1200, 900);
     EXPECT_TRUE(qxtest::WaitFor([&] { return alive.isNull(); }, 3000));
 }
 
-TEST_F(AlertTest, CardNeverShowsWhenThePointerLeftWithinTheDelay)
+TEST_F(CardTest, CardNeverShowsWhenThePointerLeftWithinTheDelay)
 {
-    QWidget main;
-    main.setGeometry(500, 100, 250, 600);
-    fHost.Main = &main;
-    auto* card = new TUserCardForm(&fHost);
-    QPointer<TUserCardForm> alive(card);
-    QPoint pointer(600, 300);
-    card->PointerPos = [&] { return pointer; };
-    card->SetUser(QStringLiteral("bob"));
-    card->move(NoticePlacement::UserCardPlace(card->size(), main.frameGeometry(), pointer));
-    card->StartShowTimer();
+    Hover();
     pointer = QPoint(10, 10);
     bool shown = false;
     EXPECT_TRUE(qxtest::WaitFor([&] { shown = shown || (alive && alive->isVisible()); return alive.isNull(); }, 3000));

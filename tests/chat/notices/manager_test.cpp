@@ -23,18 +23,6 @@ namespace {
 
 const QString Picture = QStringLiteral("[IMG:0123456789abcdef0123456789abcdef]");
 
-QVariant RunScript(QWebEngineView* view, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    qxtest::WaitFor([&] { return done; }, 10000);
-    return result;
-}
-
 }  // namespace
 
 class ManagerTest : public NoticeTest {

@@ -32,19 +32,6 @@ TSystemMessageData Broadcast(int id, int position, const QString& content, const
     return d;
 }
 
-// Runs a script in the page and waits for its result.
-QVariant RunScript(QWebEngineView* view, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    qxtest::WaitFor([&] { return done; }, 10000);
-    return result;
-}
-
 }  // namespace
 
 class SystemMessageTest : public NoticeTest {

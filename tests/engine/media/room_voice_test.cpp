@@ -178,7 +178,11 @@ TEST_F(RoomVoiceTest, TheMicrophoneGrantOpensAHubThatCarriesTheSpeakerToTheRoom)
     b->ComeInRoom(QStringLiteral("alice"), QString());
     ASSERT_TRUE(qxtest::WaitFor([&] { return fRooms->Members(QStringLiteral("alice")).size() == 2; }));
     b->RequestRoomTaxis();
-    ASSERT_TRUE(qxtest::WaitFor([&] { return grantedPort > 0 && !infos.empty() && infos.back()->VoicePortOf("bob") > 0; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return grantedPort > 0; }));
+    // The grant sends no room information; entering again lists B's port.
+    const size_t seen = infos.size();
+    a->ComeInRoom(QStringLiteral("alice"), QString());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return infos.size() == seen + 1; }));
     EXPECT_EQ(infos.back()->VoicePortOf("bob"), grantedPort);
     ASSERT_NE(fRooms->VoiceHubs().Hub(uint16_t(grantedPort)), nullptr);
 

@@ -47,6 +47,7 @@ TEST_F(TeamsTest, RoomEnterChatMicrophoneSettingsAndInvitations)
     a.Attach(*A);
     b.Attach(*B);
     c.Attach(*C);
+    fRooms->MaxSpeakers = 1;
 
     // A opens its own room, locked with a password.
     A->ComeInRoom(kRoom, QStringLiteral("pw"));
@@ -105,8 +106,15 @@ TEST_F(TeamsTest, RoomEnterChatMicrophoneSettingsAndInvitations)
     EXPECT_EQ(address, fRooms->RelayAddress);
     EXPECT_GT(port, 0);
     EXPECT_LT(port, 32768);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return !c.Infos.empty() && c.Infos.back()->VoicePortOf(QStringLiteral("BOB")) == port; }));
+    // The queue changes no room information; entering again shows B's port and slot.
+    const size_t infosC = c.Infos.size();
+    C->ComeInRoom(kRoom, QStringLiteral("pw"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.Infos.size() == infosC + 1; }));
+    EXPECT_EQ(c.Infos.back()->VoicePortOf(QStringLiteral("BOB")), port);
     EXPECT_EQ(c.Infos.back()->VoicePortOf(QStringLiteral("alice")), 0);
+    EXPECT_TRUE(c.Infos.back()->TaxisList.startsWith(QStringLiteral("bob,")));
+    EXPECT_TRUE(c.Infos.back()->TaxisList.endsWith(QStringLiteral(",1")));
+    EXPECT_EQ(b.Infos.size(), 1u);
     // C queues behind B, then B gives the microphone back and C gets it.
     C->RequestRoomTaxis();
     C->SendRoomCheck();
@@ -117,14 +125,15 @@ TEST_F(TeamsTest, RoomEnterChatMicrophoneSettingsAndInvitations)
     EXPECT_EQ(std::get<0>(a.Granted[1]), QStringLiteral("carol"));
     EXPECT_EQ(fRooms->Speaker(kRoom), QStringLiteral("carol"));
 
-    // A settings change reaches everyone in an updated room information.
+    // A settings change sends no room information; the next entering shows it.
     const size_t infosB = b.Infos.size();
     A->ModifyRoomSetting(kRoom, QStringLiteral("新公告"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"),
                          QStringLiteral("说明"), QStringLiteral("周会"), 20, 3, QStringLiteral("pw2"));
-    ASSERT_TRUE(qxtest::WaitFor([&] {
-        return b.Infos.size() > infosB && b.Infos.back()->Affice == QStringLiteral("新公告") &&
-               c.Infos.back()->Name == QStringLiteral("周会") && a.Infos.back()->Note == QStringLiteral("说明");
-    }));
+    B->ComeInRoom(kRoom, QString());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.Infos.size() == infosB + 1; }));
+    EXPECT_EQ(b.Infos.back()->Affice, QStringLiteral("新公告"));
+    EXPECT_EQ(b.Infos.back()->Name, QStringLiteral("周会"));
+    EXPECT_EQ(b.Infos.back()->Note, QStringLiteral("说明"));
     // Private chat is now forbidden to members: not delivered, so it stays pending.
     B->SendRoomMessage(kRoom, QString(), QStringLiteral("私聊"), QStringLiteral("carol"));
     A->SendRoomMessage(kRoom, QString(), QStringLiteral("管理员私聊"), QStringLiteral("carol"));
@@ -139,8 +148,13 @@ TEST_F(TeamsTest, RoomEnterChatMicrophoneSettingsAndInvitations)
     EXPECT_EQ(b.Left[0], QStringLiteral("carol"));
     EXPECT_EQ(fRooms->Members(kRoom), (QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
     EXPECT_TRUE(fRooms->Speaker(kRoom).isEmpty());  // carol's turn ended with her
-    // A member cannot give it.
+    // A member cannot give either, also not with more behind a comma.
     B->SendRoomMessage(kRoom, QString(), QStringLiteral("[RemoveUser],alice"), QString());
+    B->SendRoomMessage(kRoom, QString(), QStringLiteral("[RemoveRoom],x"), QString());
+    B->SendRoomMessage(kRoom, QString(), QStringLiteral("普通"), QString());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.Messages.size() == 1; }));
+    EXPECT_EQ(a.Messages[0]->Text, QStringLiteral("普通"));
+    EXPECT_TRUE(fRooms->HasRoom(kRoom));
 
     // B leaves; the owner's closing text ends the room.
     B->ComeOutRoom(kRoom);
@@ -252,6 +266,7 @@ TEST_F(TeamsTest, QueueWithoutKeepAliveIsDroppedAndATurnEnds)
     TRoomLog a;
     a.Attach(*A);
     fRooms->QueueTimeoutMs = 1000;
+    fRooms->MaxSpeakers = 1;
     fRooms->SetSweepInterval(50);
     A->ComeInRoom(kRoom, QString());
     ASSERT_TRUE(qxtest::WaitFor([&] { return fRooms->HasRoom(kRoom); }));

@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "platform/XmlFile.h"
+#include "shell/links/GXUtils.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QDirIterator>
@@ -56,7 +57,7 @@ void MainFormTest::SetUp()
     fProgramFolder = fTemp.path() + QStringLiteral("/root/GXQM/");
     QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
     for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "AVSets.XML", "PersonalConfig.XML", "DefaultConfig.XML",
-                             "Languages", "Images"})
+                             "Languages", "Images", "Constract.xml"})
         CopyData(QLatin1String(name));
     TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
 
@@ -64,13 +65,18 @@ void MainFormTest::SetUp()
     fStore = std::make_unique<TAccountStore>();
     fService = std::make_unique<TLoginService>(*fServer, *fStore);
     ASSERT_TRUE(fServer->Listen(0));
-    for (const char* login : {"alice", "bob"}) {
+    for (const char* login : {"10001", "10002"}) {
         TAccountStore::Account a;
         a.Login = QLatin1String(login);
         a.DisplayName = a.Login + QStringLiteral("的名字");
-        fStore->AddAccount(a, QLatin1String(login) == QLatin1String("alice") ? QStringLiteral("secret")
+        fStore->AddAccount(a, QLatin1String(login) == QLatin1String("10001") ? QStringLiteral("secret")
                                                                               : QStringLiteral("bobpw"));
     }
+    // The login's host query names the in-process server.
+    fWeb = std::make_unique<TStandinWebService>(*fStore, fServer->Port());
+    ASSERT_TRUE(fWeb->Listen(0));
+    WriteIniString(fTemp.path() + QStringLiteral("/root/HostConfig"), QStringLiteral("LoginHosts"),
+                   QStringLiteral("LonginHost"), fWeb->BaseURL() + QStringLiteral("/hosts"));
     fTiming.QuitWaitStepMs = 10;
     fTiming.QuitWaitSteps = 5;
 }
@@ -78,6 +84,7 @@ void MainFormTest::SetUp()
 void MainFormTest::TearDown()
 {
     fForm.reset();
+    fWeb.reset();
     TCopyDataChannel::CloseSenders();
     qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
     TQuorvixSkinForm::SetSkinsFolder(QString());

@@ -10,6 +10,7 @@
 #include "standin/StandinSession.h"
 #include "standin/handlers/LoginService.h"
 #include "standin/store/AccountStore.h"
+#include "standin/web/StandinWebService.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ protected:
     void CopyData(const QString& relative);
     // Builds the window (after the test has changed the program folder).
     TMainForm& Form();
-    bool LogIn(const QString& login = QStringLiteral("alice"), const QString& password = QStringLiteral("secret"));
+    bool LogIn(const QString& login = QStringLiteral("10001"), const QString& password = QStringLiteral("secret"));
     QString ReadDefaultConfigValue(const QString& name) const;
 
     QTemporaryDir fTemp;
@@ -42,6 +43,7 @@ protected:
     std::unique_ptr<TStandinServer> fServer;
     std::unique_ptr<TAccountStore> fStore;
     std::unique_ptr<TLoginService> fService;
+    std::unique_ptr<TStandinWebService> fWeb;
     TRecordingChatWindows fChat;
     TShellTiming fTiming;
     std::unique_ptr<TMainForm> fForm;

@@ -39,15 +39,22 @@ TEST_F(MainFormTest, LoginCarriesTheVersionAndShowsTheWorkArea)
     ASSERT_EQ(fServer->Sessions().size(), 1u);
     EXPECT_EQ(fServer->Sessions().front()->ClientVersion, 11010049u);
     EXPECT_EQ(fForm->pnlAll->currentWidget(), fForm->pnlWorkArea);
-    EXPECT_EQ(fForm->spbDisplayName->text(), QStringLiteral("alice的名字"));
-    EXPECT_EQ(fForm->TrayIcon->Hint(), fForm->windowTitle() + QStringLiteral("\nalice"));
+    EXPECT_EQ(fForm->spbDisplayName->text(), QStringLiteral("10001的名字"));
+    EXPECT_EQ(fForm->TrayIcon->Hint(), fForm->windowTitle() + QStringLiteral("\n10001"));
 }
 
 TEST_F(MainFormTest, WrongPasswordKeepsTheLoginPanelAndSaysWhy)
 {
-    ASSERT_FALSE(LogIn(QStringLiteral("alice"), QStringLiteral("wrong")));
+    ASSERT_FALSE(LogIn(QStringLiteral("10001"), QStringLiteral("wrong")));
     EXPECT_EQ(fForm->pnlAll->currentWidget(), fForm->pnlLogout);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return !fForm->lblLoginState->text().isEmpty() && fForm->btLogin->isEnabled(); }));
+    // The refusal is a message box with the tries left.
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        box = fForm->findChild<QMessageBox*>(QStringLiteral("LoginMessageBox"));
+        return box != nullptr && fForm->btLogin->isEnabled();
+    }));
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("用户名或密码错误")));
+    box->button(QMessageBox::Ok)->click();
 }
 
 TEST_F(MainFormTest, CloseHidesToTheTrayAndSavesTheBounds)
@@ -183,7 +190,7 @@ TEST_F(MainFormTest, AStuckChatWindowIsGivenUpAfterTheWait)
 TEST_F(MainFormTest, QuitDuringALoginAndDestroyingTheWindow)
 {
     TMainForm& form = Form();
-    form.edLoginName->setText(QStringLiteral("alice"));
+    form.edLoginName->setText(QStringLiteral("10001"));
     form.edPassword->setText(QStringLiteral("secret"));
     form.btLogin->click();
     form.actQuit->trigger();
@@ -251,7 +258,7 @@ TEST_F(MainFormTest, LoginQueryIsAnsweredWithPidAndLogin)
     ASSERT_TRUE(TCopyDataChannel::Send(MessengerWindowClass, WM_QUERYIMLOGIN, asker));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !answers.isEmpty(); }));
     EXPECT_EQ(answers.first().first, WM_QUERYIMLOGIN);
-    EXPECT_EQ(answers.first().second, QString::number(QCoreApplication::applicationPid()) + QStringLiteral("\nalice"));
+    EXPECT_EQ(answers.first().second, QString::number(QCoreApplication::applicationPid()) + QStringLiteral("\n10001"));
 }
 
 TEST_F(MainFormTest, ShownWindowTellsTheBrowserItsColourAndAsksForCredentials)

@@ -1,0 +1,49 @@
+#pragma once
+// The main window's road to the contact and team dialogs: one object over
+// the main window's host. The main window forwards the engine's requests,
+// confirmations and team changes here and opens the dialogs through it.
+#include "chat/dialogs/common/DialogHost.h"
+
+#include <memory>
+
+class TQuorvixTeam;
+class TQuorvixUser;
+class TSearchForm;
+class TSearchTeamForm;
+class TCreateTeamForm;
+class TGroupManagerForm;
+class TTeamOptionsForm;
+class TSeeInformationForm;
+
+class TContactDialogs {
+public:
+    explicit TContactDialogs(IDialogHost& host) : fHost(host) {}
+
+    TSearchForm* ShowSearchWindow();
+    TSearchTeamForm* ShowSearchTeamWindow();
+    TCreateTeamForm* ShowCreateTeamWindow();
+    TGroupManagerForm* ShowGroupManager();
+    // The create-group menu item.
+    void StartAddGroup();
+    TSeeInformationForm* ShowUserInformation(const QString& login);
+    TTeamOptionsForm* ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team);
+    void ShowAddFriend(const QString& login, const QString& name, const QString& groupId, bool stayOnTop);
+
+    // Engine events, as the main window receives them.
+    void AddFriendRequest(const QString& login, const QString& tag);
+    void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag);
+    void GroupAdded(const QString& groupId, const QString& name);
+    void GroupDeleted(const QString& groupId);
+    void GroupRenamed(const QString& groupId, const QString& name);
+    void UserInformationReady(const std::shared_ptr<TQuorvixUser>& user);
+    void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team);
+    // A team disbanded or left: its settings and join requests close.
+    void TeamGone(int teamId);
+
+    void ApplySkin(const QString& skinName);
+    // At log-out: the per-target windows go.
+    void FreeAll();
+
+private:
+    IDialogHost& fHost;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// What the main window holds of rooms: the one room window (created on the
+// first room record, gone when it closes), the one invitation window and the
+// room video recording, which outlives any room window. The main window
+// hands every room event of the engine to the operation of the same name;
+// events find no window while none is open and are dropped.
+#include "chat/recording/RoomRecorder.h"
+#include "chat/rooms/MeetingRoomsForm.h"
+#include "chat/rooms/RoomInviteForm.h"
+#include "chat/rooms/RoomHost.h"
+
+#include <QPointer>
+#include <memory>
+
+class TMeetingRoomsForm;
+class TQuorvixRoomMessage;
+class TQuorvixUser;
+class TRoom;
+class TRoomInviteForm;
+
+class TMeetingRooms {
+public:
+    explicit TMeetingRooms(IRoomHost* host);
+    ~TMeetingRooms();
+
+    TMeetingRoomsForm* MeetingRoomsWindow() const { return fWindow; }
+    TRoomInviteForm* RoomInviteWindow() const { return fInvite; }
+    TRoomRecorder& Recorder() { return fRecorder; }
+
+    // The engine's room events.
+    void GetRoomInfo(const std::shared_ptr<TRoom>& room);
+    void MyComeInRoom(const QString& login, bool manager);
+    void MyComeOutRoom(const QString& login, bool manager);
+    void ReceivedRoomMessage(const TQuorvixRoomMessage& message);
+    void SendedRoomMessage(const TQuorvixRoomMessage& message);
+    void SendRoomMessageFailed(const TQuorvixRoomMessage& message);
+    void RoomReject(const QString& login);
+    void CanRoomTaxis(const QString& login);
+    void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port);
+    void DropTaxis(const QString& login);
+    void RoomErrorCode(int code);
+    void UserInformationReady(const TQuorvixUser& user);
+    void RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword);
+
+    // Before logging out or quitting: leaves the room and finishes a recording.
+    void LogOut();
+
+private:
+    IRoomHost* fHost;
+    TRoomRecorder fRecorder;
+    QPointer<TMeetingRoomsForm> fWindow;
+    QList<QPointer<TMeetingRoomsForm>> fClosed;  // closed, not yet deleted
+    QPointer<TRoomInviteForm> fInvite;
+};

@@ -1,0 +1,595 @@
+// The room window's layout, entering a room, its members, its commands and
+// leaving and closing.
+#include "chat/rooms/MeetingRoomsForm.h"
+
+#include "chat/display/ChatDisplay.h"
+#include "chat/recording/RecordCommand.h"
+#include "chat/recording/RoomRecorder.h"
+#include "chat/recording/VideoRecForm.h"
+#include "chat/rooms/RoomMessageBox.h"
+#include "chat/rooms/RoomRules.h"
+#include "chat/rooms/RoomSettingForm.h"
+#include "chat/rooms/RoomTiming.h"
+#include "chat/text/FontText.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/media/RoomAudioTransmitter.h"
+#include "engine/media/RoomVideoTransmitter.h"
+#include "engine/model/QuorvixUser.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "ui/controls/QuorvixButton.h"
+#include "ui/controls/QuorvixPeakControl.h"
+#include "ui/controls/QuorvixRichEdit.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint = QString())
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint.isEmpty() ? text : hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+TMeetingRoomsForm::TMeetingRoomsForm(IRoomHost* host, TRoomRecorder* recorder)
+    : TQuorvixSkinForm(nullptr), fHost(host), fRecorder(recorder)
+{
+    // A window of its own with a task-bar button; the main window does not own it.
+    setWindowFlag(Qt::Window, true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("多人讨论组"));
+    QString skin = fHost->SkinName();
+    skin.remove(QStringLiteral("MainForm"));
+    if (!skin.isEmpty() && skin != SkinName()) {
+        try {
+            SetSkin(skin);
+        } catch (...) {
+            // The default skin stays.
+        }
+    }
+    setMinimumSize(620, 560);
+    fVideoShown.fill(false);
+    fAudioOn.fill(true);
+    BuildLayout();
+    TFontRec font;
+    StringToFont(fHost->MessageFont(), font, true);
+    SetInputFont(font);
+    ChangeColor(fHost->UIColor());
+
+    connect(&fCountdown, &QTimer::timeout, this, &TMeetingRoomsForm::CountdownTick);
+    fCountdown.start(RoomTiming().CountdownTick);
+    connect(&fRoomCheck, &QTimer::timeout, this, [this] {
+        if (fTaxisRequested)
+            if (TQuorvixClient* c = fHost->Client())
+                c->SendRoomCheck();
+    });
+
+    if (TQuorvixClient* c = fHost->Client()) {
+        c->OnRoomCapturedVideoImage = [this](QObject*, const QString& l, const QImage& b) { RoomCapturedVideoImage(l, b); };
+        c->OnRoomReceivedVideoImage = [this](QObject*, const QString& l, const QImage& b) { RoomReceivedVideoImage(l, b); };
+        c->OnRoomCalculatedWaveInVolume = [this](QObject*, const QString& l, int v) { RoomCalculatedVolume(l, v); };
+        c->OnRoomCalculatedWaveOutVolume = [this](QObject*, const QString& l, int v) { RoomCalculatedVolume(l, v); };
+    }
+    TRoomVideoTransmitter::SetMeetingRoomsForm(this);
+    ShowMemberPage(true);
+}
+
+TMeetingRoomsForm::~TMeetingRoomsForm()
+{
+    Detach();
+    if (fSettingWindow)
+        delete fSettingWindow.data();
+    if (!fGoneCalled && OnGone) {
+        fGoneCalled = true;
+        OnGone();
+    }
+}
+
+void TMeetingRoomsForm::Detach()
+{
+    // Once closed the window no longer takes frames or levels: a new room
+    // window may already hold the engine's events.
+    if (fDetached)
+        return;
+    fDetached = true;
+    FreeAllVoiceLinks();
+    if (TQuorvixClient* c = fHost->Client()) {
+        c->OnRoomCapturedVideoImage = nullptr;
+        c->OnRoomReceivedVideoImage = nullptr;
+        c->OnRoomCalculatedWaveInVolume = nullptr;
+        c->OnRoomCalculatedWaveOutVolume = nullptr;
+    }
+    if (TRoomVideoTransmitter::MeetingRoomsForm() == this)
+        TRoomVideoTransmitter::SetMeetingRoomsForm(nullptr);
+}
+
+void TMeetingRoomsForm::BuildLayout()
+{
+    auto* client = new QWidget(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(contentsMargins());
+    setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(client);
+    auto* main = new QVBoxLayout(client);
+    main->setContentsMargins(4, 0, 4, 4);
+    main->setSpacing(2);
+
+    auto* toolbar = new QWidget(client);
+    toolbar->setFixedHeight(44);
+    auto* tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(10, 2, 2, 2);
+    fRoomButton = ToolButton(toolbar, QStringLiteral("讨论组"));
+    fInviteButton = ToolButton(toolbar, QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
+    fSettingsButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("房间参数设置"));
+    fRecButton = ToolButton(toolbar, QStringLiteral("录制"), QStringLiteral("录制视频"));
+    fExitButton = ToolButton(toolbar, QStringLiteral("退出"), QStringLiteral("退出讨论组"));
+    for (QToolButton* b : {fRoomButton, fInviteButton, fSettingsButton, fRecButton})
+        tools->addWidget(b);
+    tools->addStretch();
+    tools->addWidget(fExitButton);
+    main->addWidget(toolbar);
+    connect(fInviteButton, &QToolButton::clicked, this, &TMeetingRoomsForm::InviteClick);
+    connect(fSettingsButton, &QToolButton::clicked, this, &TMeetingRoomsForm::ShowSettings);
+    connect(fRecButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnRecClick);
+    connect(fExitButton, &QToolButton::clicked, this, &QWidget::close);
+    fRecButton->setVisible(fRecorder != nullptr);
+    fSettingsButton->hide();
+
+    auto* body = new QHBoxLayout();
+    body->setSpacing(4);
+    main->addLayout(body, 1);
+    body->addWidget(BuildTalkingArea(client), 1);
+
+    // The right-hand panel: members or the speakers.
+    auto* right = new QWidget(client);
+    right->setFixedWidth(225);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new QHBoxLayout();
+    fInfoTab = ToolButton(right, QStringLiteral("讨论组信息"));
+    fVoiceTab = ToolButton(right, QStringLiteral("多人语音"));
+    fInfoTab->setCheckable(true);
+    fVoiceTab->setCheckable(true);
+    tabs->addWidget(fInfoTab);
+    tabs->addWidget(fVoiceTab);
+    rightLayout->addLayout(tabs);
+    fRightPages = new QStackedWidget(right);
+    rightLayout->addWidget(fRightPages, 1);
+    connect(fInfoTab, &QToolButton::clicked, this, [this] { ShowMemberPage(true); });
+    connect(fVoiceTab, &QToolButton::clicked, this, [this] { ShowMemberPage(false); });
+
+    auto* memberPage = new QWidget(fRightPages);
+    auto* memberLayout = new QVBoxLayout(memberPage);
+    memberLayout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QLabel(QStringLiteral("在线成员列表"), memberPage);
+    memberLayout->addWidget(header);
+    fMembers = new TQuorvixContacterListView(memberPage);
+    fMembers->SetStyle(lsNoHeadImage);
+    fMembers->SetCaptionStyle(csDisplayName);
+    memberLayout->addWidget(fMembers, 1);
+    fMemberMenu = new QMenu(this);
+    auto selected = [this]() -> QString {
+        for (int i = 0; i < fMembers->Items().Count(); ++i)
+            if (fMembers->Items().GetObject(i)->GetSelected())
+                return fMembers->Items().Get(i);
+        return QString();
+    };
+    fMemberMenu->addAction(QStringLiteral("打开单人聊天窗口(&T)"), this, [this, selected] {
+        if (const QString l = selected(); !l.isEmpty())
+            OpenTalkingWith(l);
+    });
+    fRemoveAction = fMemberMenu->addAction(QStringLiteral("把该用户移出讨论组(&R)"), this, &TMeetingRoomsForm::RemoveSelectedMember);
+    fMembers->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fMembers, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { fMemberMenu->popup(fMembers->mapToGlobal(p)); });
+    fMembers->OnItemDoubleClick = [this](TQuorvixContacterListItem* item) {
+        if (item)
+            OpenTalkingWith(item->LoginName);
+    };
+    fRightPages->addWidget(memberPage);
+    fRightPages->addWidget(BuildSpeakerPage(fRightPages));
+    body->addWidget(right);
+    resize(627, 570);
+}
+
+QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* grid = new QGridLayout();
+    grid->setSpacing(2);
+    const QString empty = fHost->ProgramFolder() + QStringLiteral("Images/worldCam.bmp");
+    for (int i = 0; i < RoomRules::SlotCount; ++i) {
+        TSlot& s = fSlots[std::size_t(i)];
+        auto* cell = new QWidget(page);
+        auto* v = new QVBoxLayout(cell);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(1);
+        s.Picture = new QLabel(cell);
+        s.Picture->setFixedSize(95, 71);
+        s.Picture->setScaledContents(true);
+        s.Picture->setStyleSheet(QStringLiteral("background:#202020"));
+        s.Picture->setPixmap(QPixmap(empty));
+        s.Name = new QLabel(cell);
+        s.Name->setTextFormat(Qt::PlainText);
+        s.Meter = new TQuorvixPeakControl(cell);
+        s.Meter->setFixedHeight(6);
+        s.Meter->SetMaxValue(65535);
+        auto* buttons = new QHBoxLayout();
+        s.VideoButton = ToolButton(cell, QStringLiteral("视"), QStringLiteral("显示或隐藏视频"));
+        s.AudioButton = ToolButton(cell, QStringLiteral("音"), QStringLiteral("打开或关闭声音"));
+        s.VideoButton->setFixedSize(16, 16);
+        s.AudioButton->setFixedSize(16, 16);
+        buttons->addWidget(s.Name, 1);
+        buttons->addWidget(s.VideoButton);
+        buttons->addWidget(s.AudioButton);
+        v->addWidget(s.Picture);
+        v->addWidget(s.Meter);
+        v->addLayout(buttons);
+        grid->addWidget(cell, i / 2, i % 2);
+        const int slot = i + 1;
+        connect(s.VideoButton, &QToolButton::clicked, this, [this, slot] {
+            const bool was = VideoShown(slot);
+            if (was)
+                fSlots[std::size_t(slot - 1)].Picture->setPixmap(
+                    QPixmap(fHost->ProgramFolder() + QStringLiteral("Images/worldCam.bmp")));
+            SetVideoDisplay(slot, !was);
+        });
+        connect(s.AudioButton, &QToolButton::clicked, this, [this, slot] {
+            const bool was = AudioOn(slot);
+            if (was)
+                fSlots[std::size_t(slot - 1)].Meter->SetPeakValue(0);
+            SetAudioDisplay(slot, !was);
+        });
+    }
+    layout->addLayout(grid);
+    fTaxisButton = ToolButton(page, QStringLiteral("排麦"), QStringLiteral("申请发言"));
+    connect(fTaxisButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnTaxisClick);
+    layout->addWidget(fTaxisButton);
+    fTaxisView = new QTreeWidget(page);
+    fTaxisView->setRootIsDecorated(false);
+    fTaxisView->setHeaderLabels({QStringLiteral("用户"), QStringLiteral("时间"), QStringLiteral("排麦位置")});
+    fTaxisView->setColumnWidth(0, 100);
+    fTaxisView->setColumnWidth(1, 120);
+    fTaxisView->setColumnWidth(2, 80);
+    auto* queueHeader = new QLabel(QStringLiteral("排麦顺序"), page);
+    layout->addWidget(queueHeader);
+    layout->addWidget(fTaxisView, 1);
+    return page;
+}
+
+void TMeetingRoomsForm::ShowMemberPage(bool members)
+{
+    fRightPages->setCurrentIndex(members ? 0 : 1);
+    fInfoTab->setChecked(members);
+    fVoiceTab->setChecked(!members);
+}
+
+QString TMeetingRoomsForm::OwnLogin() const
+{
+    TQuorvixClient* c = fHost->Client();
+    return c ? c->LoginName() : QString();
+}
+
+bool TMeetingRoomsForm::SameLogin(const QString& a, const QString& b) const
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool TMeetingRoomsForm::IsOwner() const { return fRoom && SameLogin(fRoom->RoomCode, OwnLogin()); }
+
+QString TMeetingRoomsForm::NameOf(const QString& login)
+{
+    const QString friendName = fHost->FriendShowName(login);
+    return friendName.isEmpty() ? login : friendName;
+}
+
+QStringList TMeetingRoomsForm::MemberLogins() const
+{
+    QStringList out;
+    for (int i = 0; i < fMembers->Items().Count(); ++i)
+        out << fMembers->Items().Get(i);
+    return out;
+}
+
+// ---- Entering ----
+
+void TMeetingRoomsForm::EnterRoom(const std::shared_ptr<TRoom>& room)
+{
+    if (!room)
+        return;
+    // Every room voice link of the last room goes first, the own sender too.
+    FreeAllVoiceLinks();
+    for (const TRoomTaxis& e : fQueue.Entries())
+        if (!SameLogin(e.Login, OwnLogin()))
+            TRoomVideoTransmitter::Create(e.Login);
+    const bool sameRoom = fRoom && SameLogin(fRoom->RoomCode, room->RoomCode);
+    fRoom = room;
+    if (fSentSettings && sameRoom && fRoom->PublicTalk.isEmpty()) {
+        fRoom->PublicTalk = fSentSettings->PublicTalk;
+        fRoom->PrivateTalk = fSentSettings->PrivateTalk;
+        fRoom->OpenState = fSentSettings->OpenState;
+        fRoom->MaxMemberCount = fSentSettings->MaxMemberCount;
+        fRoom->TaxisMinutes = fSentSettings->TaxisMinutes;
+        fRoom->Password = fSentSettings->Password;
+    } else if (!sameRoom) {
+        fSentSettings.reset();
+    }
+    setWindowTitle(QStringLiteral("多人语音(") + fRoom->RoomCode + QLatin1Char(')'));
+
+    fMembers->Items().Clear();
+    TQuorvixClient* c = fHost->Client();
+    const QString own = OwnLogin();
+    for (const RoomRules::TMemberLine& m : RoomRules::ParseMembers(fRoom->MemberList)) {
+        if (fMembers->Items().IndexOf(m.Login) < 0)
+            fMembers->Items().Add(m.Login);
+        TQuorvixContacterListItem* item = fMembers->Items().Find(m.Login);
+        const QString friendName = fHost->FriendShowName(m.Login);
+        item->SetDisplayName(friendName.isEmpty() ? m.Name : friendName);
+        item->SetLoginState(stOnline);
+        if (m.Login != own && m.Port != 0 && c)
+            OpenVoiceLink(m.Login, m.Port, false);
+    }
+    fDisplay->Clear();
+    fQueue.Clear();
+    for (int slot = 1; slot <= RoomRules::SlotCount; ++slot) {
+        ClearSlot(slot, true);
+        fSlots[std::size_t(slot - 1)].Name->clear();
+        fSlotLogin[std::size_t(slot - 1)].clear();
+    }
+    fQueue.Rebuild(RoomRules::ParseQueue(fRoom->TaxisList));
+    for (const TRoomTaxis& e : fQueue.Entries())
+        if (e.Slot > 0) {
+            SetVideoDisplay(e.Slot, true);
+            SetAudioDisplay(e.Slot, true);
+            fSlots[std::size_t(e.Slot - 1)].Name->setText(NameOf(e.Login));
+            fSlotLogin[std::size_t(e.Slot - 1)] = e.Login;
+        }
+    RefreshTaxisView();
+    if (fTaxisRequested) {
+        fTaxisButton->setText(QStringLiteral("排麦"));
+        fTaxisRequested = false;
+    }
+    const bool owner = IsOwner();
+    fInviteButton->setEnabled(owner);
+    fRemoveAction->setEnabled(owner);
+    fSettingsButton->setVisible(fRoom->HasFullRights());
+}
+
+// ---- Members ----
+
+void TMeetingRoomsForm::MemberComeIn(const QString& login, bool manager)
+{
+    if (!fRoom || login.isEmpty())
+        return;
+    QString& text = manager ? fRoom->ManagerList : fRoom->MemberList;
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (manager) {
+        text += QLatin1Char('\n') + login;
+    } else {
+        // The member text keeps its three lines per member.
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + login + QLatin1Char('\n') + login + QStringLiteral("\n0");
+    }
+    if (fMembers->Items().IndexOf(login) < 0) {
+        fMembers->Items().Add(login);
+        TQuorvixContacterListItem* item = fMembers->Items().Find(login);
+        item->SetDisplayName(NameOf(login));
+        item->SetLoginState(stOnline);
+    }
+    ShowGreyNotice(NameOf(login) + QStringLiteral(" 进入讨论组"));
+}
+
+void TMeetingRoomsForm::MemberComeOut(const QString& login, bool manager)
+{
+    if (!fRoom)
+        return;
+    if (manager) {
+        fRoom->ManagerList = RoomRules::RemoveLine(fRoom->ManagerList, login);
+    } else {
+        QStringList kept;
+        for (const RoomRules::TMemberLine& m : RoomRules::ParseMembers(fRoom->MemberList))
+            if (!SameLogin(m.Login, login))
+                kept << m.Login << m.Name << QString::number(m.Port);
+        fRoom->MemberList = kept.join(QLatin1Char('\n'));
+    }
+    DropTaxis(login);
+    if (const int i = fMembers->Items().IndexOf(login); i >= 0)
+        fMembers->Items().Delete(i);
+    ShowGreyNotice(NameOf(login) + QStringLiteral(" 退出讨论组"));
+}
+
+void TMeetingRoomsForm::UserInformationReady(const TQuorvixUser& user)
+{
+    if (user.State == 0 && fMembers->Items().IndexOf(user.LoginName) >= 0) {
+        MemberComeOut(user.LoginName, false);
+        DropTaxis(user.LoginName);
+    }
+}
+
+void TMeetingRoomsForm::RemoveKickedMember(const QString& login)
+{
+    if (!fRoom)
+        return;
+    QStringList kept;
+    for (const RoomRules::TMemberLine& m : RoomRules::ParseMembers(fRoom->MemberList))
+        if (!SameLogin(m.Login, login))
+            kept << m.Login << m.Name << QString::number(m.Port);
+    fRoom->MemberList = kept.join(QLatin1Char('\n'));
+    if (const int i = fMembers->Items().IndexOf(login); i >= 0)
+        fMembers->Items().Delete(i);
+    ShowGreyNotice(NameOf(login) + QStringLiteral(" 已经被管理员请出讨论组"));
+}
+
+// ---- Commands ----
+
+void TMeetingRoomsForm::InviteClick()
+{
+    if (!fRoom)
+        return;
+    if (fMembers->Items().Count() > RoomRules::MostMembers) {
+        RoomMessageBox(this, QStringLiteral("群的成员人数不允许超过 %1 人！").arg(RoomRules::MostMembers));
+        return;
+    }
+    QPointer<TMeetingRoomsForm> self(this);
+    fHost->ChooseUsers(this, [self](const QStringList& chosen) {
+        if (self && !chosen.isEmpty())
+            self->InviteUsers(chosen);
+    });
+}
+
+void TMeetingRoomsForm::InviteUsers(const QStringList& chosen)
+{
+    TQuorvixClient* c = fHost->Client();
+    if (!fRoom || !c)
+        return;
+    if (fMembers->Items().Count() + chosen.size() > RoomRules::MostMembers) {
+        RoomMessageBox(this, QStringLiteral("群组的成员人数不允许超过 %1 人！").arg(RoomRules::MostMembers));
+        return;
+    }
+    for (const QString& login : chosen)
+        if (!SameLogin(login, fRoom->RoomCode) && fMembers->Items().IndexOf(login) < 0)
+            c->RoomInvite(fRoom->RoomCode, login);
+}
+
+void TMeetingRoomsForm::RemoveSelectedMember()
+{
+    for (int i = 0; i < fMembers->Items().Count(); ++i)
+        if (fMembers->Items().GetObject(i)->GetSelected()) {
+            RemoveMember(fMembers->Items().Get(i));
+            return;
+        }
+}
+
+void TMeetingRoomsForm::RemoveMember(const QString& login)
+{
+    TQuorvixClient* c = fHost->Client();
+    if (!fRoom || !c || !IsOwner())
+        return;
+    if (SameLogin(login, OwnLogin())) {
+        RoomMessageBox(this, QStringLiteral("对不起，不可以把自己进行此操作！"));
+        return;
+    }
+    c->SendRoomMessage(fRoom->RoomCode, QString(), RoomRules::RemoveUser + QLatin1Char(',') + login, QString());
+}
+
+void TMeetingRoomsForm::OpenTalkingWith(const QString& login)
+{
+    if (SameLogin(login, OwnLogin())) {
+        RoomMessageBox(this, QStringLiteral("对不起，不可以和自己对话！"));
+        return;
+    }
+    fHost->OpenTalkingForm(login);
+}
+
+void TMeetingRoomsForm::ShowSettings()
+{
+    if (!fRoom)
+        return;
+    if (!fRoom->HasFullRights()) {
+        RoomMessageBox(this, QStringLiteral("您无权限设置聊天室"), QString());
+        return;
+    }
+    if (!fSettingWindow) {
+        fSettingWindow = new TRoomSettingForm(fHost, this);
+        fSettingWindow->ChangeColor(fHost->UIColor());
+    }
+    fSettingWindow->LoadRoom(fRoom);
+    fSettingWindow->show();
+    fSettingWindow->raise();
+}
+
+void TMeetingRoomsForm::RememberSentSettings(const TRoom& room)
+{
+    fSentSettings = std::make_unique<TRoom>(room);
+}
+
+void TMeetingRoomsForm::btnRecClick()
+{
+    if (!fRecorder)
+        return;
+    if (fRecButton->text() != QStringLiteral("录制")) {
+        fRecButton->setText(QStringLiteral("录制"));
+        fRecorder->StopRecording();
+        return;
+    }
+    if (!fVideoRecWindow) {
+        fVideoRecWindow = new TVideoRecForm(this);
+        fVideoRecWindow->ChangeColor(fHost->UIColor());
+    }
+    QPointer<TMeetingRoomsForm> self(this);
+    AskAndStartRecording(*fVideoRecWindow, *fRecorder, {fHost->ProgramFolder(), OwnLogin(), fHost->Today()},
+                         [self](bool started) {
+                             if (self && started)
+                                 self->fRecButton->setText(QStringLiteral("停止"));
+                         });
+}
+
+// ---- Leaving and closing ----
+
+void TMeetingRoomsForm::LeaveRoom()
+{
+    if (!fRoom)
+        return;
+    FreeAllVoiceLinks();
+    if (TQuorvixClient* c = fHost->Client())
+        c->ComeOutRoom(fRoom->RoomCode);
+    fRoom.reset();
+}
+
+void TMeetingRoomsForm::DissolvedOrRemoved(const QString& text)
+{
+    // The room is gone for this user: closing sends neither text nor leave request.
+    fRoom.reset();
+    RoomMessageBox(nullptr, text);
+    close();
+}
+
+void TMeetingRoomsForm::closeEvent(QCloseEvent* event)
+{
+    if (fClosing) {
+        event->accept();
+        return;
+    }
+    fClosing = true;
+    for (const TRoomTaxis& e : fQueue.Entries())
+        if (!SameLogin(e.Login, OwnLogin()))
+            TRoomVideoTransmitter::Create(e.Login);
+    fQueue.Clear();
+    FreeAllVoiceLinks();
+    fCountdown.stop();
+    fRoomCheck.stop();
+    TQuorvixClient* c = fHost->Client();
+    if (fRoom && c) {
+        // One connection carries both in order: the text reaches the room before the leave request.
+        if (IsOwner())
+            c->SendRoomMessage(fRoom->RoomCode, QString(), RoomRules::RemoveRoom, QString());
+        c->ComeOutRoom(fRoom->RoomCode);
+    }
+    fRoom.reset();
+    if (fRecorder && fRecorder->Recording())
+        fRecorder->StopRecording();
+    if (fSettingWindow)
+        fSettingWindow->close();
+    Detach();
+    if (!fGoneCalled && OnGone) {
+        fGoneCalled = true;
+        OnGone();
+    }
+    TQuorvixSkinForm::closeEvent(event);
+    event->accept();
+}

@@ -1,0 +1,7 @@
+#include "chat/rooms/RoomTiming.h"
+
+TRoomTiming& RoomTiming()
+{
+    static TRoomTiming timing;
+    return timing;
+}

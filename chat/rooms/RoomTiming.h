@@ -1,0 +1,12 @@
+#pragma once
+// The periods of the room window; tests shrink them.
+#include <cstdint>
+
+struct TRoomTiming {
+    uint32_t SendInterval = 1000;  // shortest time between two room messages
+    int CountdownTick = 1000;      // one second of the speakers' countdown
+    int KeepAliveInterval = 10000; // the microphone request's keep-alive
+};
+
+// The one timing of the room window of the process.
+TRoomTiming& RoomTiming();

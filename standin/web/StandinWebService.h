@@ -1,0 +1,58 @@
+#pragma once
+// The stand-in's web service on loopback: the server-host query (POST /hosts),
+// the cookie sign-on (GET /cookie) and, as a test aid, GET /whoami, which
+// answers the login of the request's session cookie.
+//
+// Requests are served on a thread of their own; the account store is read on
+// the thread that owns the service (its event loop must run), so the store
+// stays single-threaded.
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+class TAccountStore;
+
+class TStandinWebService : public QObject {
+    Q_OBJECT
+public:
+    // messagingPort: the loginport the host table names (the messaging server's).
+    TStandinWebService(TAccountStore& store, int messagingPort, QObject* parent = nullptr);
+    ~TStandinWebService() override;
+
+    // Binds 127.0.0.1:port (0 picks a free one).
+    bool Listen(int port = 0);
+    int Port() const { return fPort; }
+    QString BaseURL() const;  // "http://127.0.0.1:<port>"
+
+    // The isfav field of an account's host table (0 when never set).
+    void SetFavoritesFlag(const QString& login, int flag);
+    // The signature every request carries: upper-case hex MD5 of the CP936
+    // login followed by the salt.
+    static QString Signature(const QString& login);
+    // The whole host table for a login, before form encoding.
+    QString HostTable(const QString& login) const;
+
+    int HostQueries() const { return fHostQueries.load(); }
+    int CookieRequests() const { return fCookieRequests.load(); }
+
+private:
+    bool PasswordMatches(const QString& login, const QString& upperDigest);
+
+    TAccountStore& fStore;
+    int fMessagingPort;
+    std::unique_ptr<httplib::Server> fServer;
+    std::thread fThread;
+    int fPort = 0;
+    mutable QMutex fLock;
+    QHash<QString, int> fFavorites;          // login -> isfav
+    QHash<QString, QString> fSessions;       // cookie token -> login
+    std::atomic<int> fHostQueries{0}, fCookieRequests{0};
+    std::atomic<bool> fStopping{false};
+};
