@@ -241,8 +241,8 @@ void TCopyDataChannel::ReadFrom(QLocalSocket* socket)
     QPointer<TCopyDataChannel> self(this);
     for (const auto& m : messages) {
         emit CopyDataReceived(m.first, m.second);
-        if (!self)
-            return;
+        if (!self || !fServer)
+            return;  // a handler closed the channel: what followed is not for us any more
     }
     if (!dropped.isEmpty())
         emit PeerDropped(dropped);

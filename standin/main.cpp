@@ -146,6 +146,11 @@ int main(int argc, char* argv[])
     if (parser.isSet(webPortOption)) {
         const uint webPort = parser.value(webPortOption).toUInt(&ok);
         web = std::make_unique<TStandinWebService>(*store, int(server.Port()));
+        if (parser.isSet(seedOption)) {
+            QFile seed(parser.value(seedOption));
+            if (seed.open(QIODevice::ReadOnly))
+                web->SeedFavoritesFlags(seed.readAll());
+        }
         if (!ok || webPort > 65535 || !web->Listen(int(webPort))) {
             std::fprintf(stderr, "qxstandin: cannot start the web service on port %s\n",
                          qPrintable(parser.value(webPortOption)));

@@ -8,6 +8,7 @@
 
 class TFace {
 public:
+    TFace() = default;
     TFace(const QString& AFileName, const QString& AShortCut, const QString& AName, const QString& AMD5Code)
         : Name(AName), ShortCut(AShortCut), FileName(AFileName), MD5Code(AMD5Code) {}
     void SetFileName(const QString& AFileName) { FileName = AFileName; }

@@ -60,7 +60,12 @@ TMainForm::TMainForm(const QString& programFolder, TChatWindows& chatWindows, co
     TheMainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     // Throws when ClientConfig.XML cannot be read: the creation fails as a whole.
-    QuorvixClient = new TQuorvixClient(this, fProgramFolder, engineTiming);
+    try {
+        QuorvixClient = new TQuorvixClient(this, fProgramFolder, engineTiming);
+    } catch (...) {
+        TheMainForm = nullptr;
+        throw;
+    }
     Channel = new TCopyDataChannel(this);
     connect(Channel, &TCopyDataChannel::CopyDataReceived, this, [this](int code, const QString& text) {
         // 9010 carries host tables and protocol commands inside one program
@@ -71,7 +76,13 @@ TMainForm::TMainForm(const QString& programFolder, TChatWindows& chatWindows, co
     });
     fQuitWaitTimer.setInterval(fTiming.QuitWaitStepMs);
     connect(&fQuitWaitTimer, &QTimer::timeout, this, &TMainForm::WaitForChatWindows);
-    FormCreate();
+    try {
+        FormCreate();
+    } catch (...) {
+        // No destructor runs for a window that was never built: leave no dangling pointer.
+        TheMainForm = nullptr;
+        throw;
+    }
 }
 
 TMainForm::~TMainForm()

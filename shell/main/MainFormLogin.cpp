@@ -100,6 +100,7 @@ void TMainForm::BuildLoginPanel()
     spbChangeLoginName->setObjectName(QStringLiteral("spbChangeLoginName"));
     spbChangeLoginName->setArrowType(Qt::DownArrow);
     spbChangeLoginName->setAutoRaise(true);
+    spbChangeLoginName->setFocusPolicy(Qt::NoFocus);  // Tab goes from the name to the password
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(0);
     nameRow->addWidget(edLoginName, 1);

@@ -4,6 +4,9 @@
 #include "standin/store/AccountStore.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QSemaphore>
 #include <QThread>
@@ -125,6 +128,15 @@ void TStandinWebService::SetFavoritesFlag(const QString& login, int flag)
 {
     QMutexLocker lock(&fLock);
     fFavorites.insert(login, flag);
+}
+
+void TStandinWebService::SeedFavoritesFlags(const QByteArray& json)
+{
+    for (const QJsonValue& v : QJsonDocument::fromJson(json).object().value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject account = v.toObject();
+        if (account.contains(QStringLiteral("isfav")))
+            SetFavoritesFlag(account.value(QStringLiteral("login")).toString(), account.value(QStringLiteral("isfav")).toInt());
+    }
 }
 
 QString TStandinWebService::Signature(const QString& login)

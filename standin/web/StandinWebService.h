@@ -33,6 +33,8 @@ public:
 
     // The isfav field of an account's host table (0 when never set).
     void SetFavoritesFlag(const QString& login, int flag);
+    // Takes each account's "isfav" of a seed document ({"accounts":[{"login","isfav"}]}).
+    void SeedFavoritesFlags(const QByteArray& json);
     // The signature every request carries: upper-case hex MD5 of the CP936
     // login followed by the salt.
     static QString Signature(const QString& login);

@@ -124,6 +124,23 @@ TEST_F(CopyDataChannelTest, OversizeFrameDropsOnlyThatPeer)
     EXPECT_EQ(fReceived.at(1).first, 9020);
 }
 
+TEST_F(CopyDataChannelTest, NothingArrivesAfterAHandlerClosedTheChannel)
+{
+    QObject::connect(&fChannel, &TCopyDataChannel::CopyDataReceived, [this](int code, const QString&) {
+        if (code == 9019)
+            fChannel.Close();
+    });
+    QLocalSocket raw;
+    raw.connectToServer(TCopyDataChannel::ServerPath(kClass));
+    ASSERT_TRUE(raw.waitForConnected(3000));
+    // Both frames in one write, so they are read together.
+    raw.write(TCopyDataChannel::EncodeFrame(9019, QString()) + TCopyDataChannel::EncodeFrame(9020, QString()));
+    raw.flush();
+    ASSERT_TRUE(WaitForCount(1));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(fReceived, (QList<QPair<int, QString>>{{9019, QString()}}));
+}
+
 TEST_F(CopyDataChannelTest, FindingAWindowIsConnecting)
 {
     EXPECT_TRUE(TCopyDataChannel::Exists(kClass));

@@ -1,6 +1,7 @@
 // The web-service parameter forms and the host table's checks.
 #include "shell/links/GXDownLoadHosts.h"
 #include "shell/links/WebParams.h"
+#include "standin/store/AccountStore.h"
 #include "standin/web/StandinWebService.h"
 
 #include <QUrlQuery>
@@ -75,4 +76,24 @@ TEST(WebParams, HostTableNeedsActionFavouritesAndAUsableServer)
         EXPECT_FALSE(THostTable().Parse(QLatin1String(reply), &why)) << reply;
         EXPECT_FALSE(why.isEmpty()) << reply;
     }
+}
+
+TEST(StandinWebService, TheHostTableKeepsItsOrderAndTakesTheSeedsFavourites)
+{
+    TAccountStore store;
+    TStandinWebService web(store, 4321);
+    web.SeedFavoritesFlags(R"({"accounts":[{"login":"10001","isfav":1},{"login":"10002"}]})");
+    const QString table = web.HostTable(QStringLiteral("10001"));
+    EXPECT_TRUE(table.startsWith(QStringLiteral("action=6@updatehost=")));
+    EXPECT_TRUE(table.contains(QStringLiteral("@isfav=1@")));
+    EXPECT_TRUE(web.HostTable(QStringLiteral("10002")).contains(QStringLiteral("@isfav=0@")));
+    // suporthost before unsuporthost, loginhost before webcookieloginhost.
+    EXPECT_LT(table.indexOf(QStringLiteral("@suporthost=")), table.indexOf(QStringLiteral("unsuporthost=")));
+    EXPECT_LT(table.indexOf(QStringLiteral("@loginhost=")), table.indexOf(QStringLiteral("webcookieloginhost=")));
+    THostTable parsed;
+    ASSERT_TRUE(parsed.Parse(table));
+    EXPECT_EQ(parsed.Port, 4321);
+    EXPECT_EQ(parsed.FavoritesFlag, 1);
+    EXPECT_FALSE(parsed.SuportHost.isEmpty());
+    EXPECT_NE(parsed.SuportHost, parsed.UnSuportHost);
 }

@@ -95,4 +95,11 @@ TEST_F(MainFormTest, LanguageMenuListsNamesWithEveryIniRemoved)
     EXPECT_TRUE(form.ppLanguages->actions().isEmpty());
 }
 
+TEST_F(MainFormTest, ALanguageFileWithoutTheEngineNamesFailsTheCreation)
+{
+    WriteLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"), QStringLiteral("[TMainForm]\r\nLVFriends=x\r\n"));
+    EXPECT_THROW(Form(), std::exception);
+    EXPECT_EQ(TheMainForm, nullptr);  // nothing points at the window that was never built
+}
+
 }  // namespace
