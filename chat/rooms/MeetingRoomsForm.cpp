@@ -263,9 +263,11 @@ QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
     fTaxisView = new QTreeWidget(page);
     fTaxisView->setRootIsDecorated(false);
     fTaxisView->setHeaderLabels({QStringLiteral("用户"), QStringLiteral("时间"), QStringLiteral("排麦位置")});
-    fTaxisView->setColumnWidth(0, 100);
-    fTaxisView->setColumnWidth(1, 120);
-    fTaxisView->setColumnWidth(2, 80);
+    // The three columns fit the panel's width without a scroll bar.
+    fTaxisView->setColumnWidth(0, 80);
+    fTaxisView->setColumnWidth(1, 70);
+    fTaxisView->setColumnWidth(2, 60);
+    fTaxisView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* queueHeader = new QLabel(QStringLiteral("排麦顺序"), page);
     layout->addWidget(queueHeader);
     layout->addWidget(fTaxisView, 1);

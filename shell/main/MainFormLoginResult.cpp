@@ -18,6 +18,7 @@
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/controls/Panel.h"
 #include "ui/controls/QuorvixButton.h"
+#include "ui/controls/QuorvixNavigater.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QDateTime>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -164,10 +166,14 @@ void TMainForm::QuorvixClientLoginResult(int loginResultType, const QString& res
         }
         if (c.ServerMode() == 0) {
             const QString captions[] = {LVFriends, LVStrangers, LVBlacklists};
-            for (int i = 0; i < 3; ++i) {
-                auto* view = new TQuorvixContacterListView(pnlWorkArea);
+            for (int i = 0; i < 3 && i < navForContacters->Groups().Count(); ++i) {
+                // The navigator's group i holds the page and takes its caption.
+                QScrollArea* area = navForContacters->Groups().Object(i);
+                auto* view = new TQuorvixContacterListView;
                 view->setObjectName(QStringLiteral("ContactListView%1").arg(i));
-                view->hide();
+                area->setWidgetResizable(true);
+                area->setWidget(view);
+                navForContacters->Groups().Put(i, captions[i]);
                 ContactListViews.append({captions[i], view});
             }
         }

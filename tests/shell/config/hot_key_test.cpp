@@ -124,7 +124,11 @@ TEST(HotKeyUnderX, Child)
     TQXHotKey screen;
     screen.SetKey(scCtrl | scAlt | 'A');
     EXPECT_FALSE(screen.Registered());
-    XCloseDisplay(other);  // the other program ends: the key is free
+    // The other program lets go of the key. Closing its connection alone would
+    // race: the server may see the disconnect after our next grab.
+    XUngrabKey(other, XKeysymToKeycode(other, XK_a), ControlMask | Mod1Mask, DefaultRootWindow(other));
+    XSync(other, False);
+    XCloseDisplay(other);
     screen.SetEnabled(true);
     EXPECT_TRUE(screen.Registered());
 #endif

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QScrollArea>
+#include "ui/controls/QuorvixNavigater.h"
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -98,7 +100,14 @@ TEST_F(LoginTest, TypedLoginGoesThroughTheHostQueryToTheWorkArea)
     ASSERT_TRUE(form.History);
     EXPECT_TRUE(form.History->IsOpen());
     EXPECT_EQ(form.History->DatabaseFile(), history);
-    EXPECT_EQ(form.ContactListViews.size(), 3);
+    // The friends, strangers and blacklist pages in the navigator's first groups.
+    ASSERT_EQ(form.ContactListViews.size(), 3);
+    const QString captions[] = {TMainForm::LVFriends, TMainForm::LVStrangers, TMainForm::LVBlacklists};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(form.ContactListViews[i].first, captions[i]);
+        EXPECT_EQ(form.navForContacters->Groups().Object(i)->widget(), form.ContactListViews[i].second);
+        EXPECT_EQ(form.navForContacters->Groups().Get(i), captions[i]);
+    }
     ASSERT_EQ(fServer->Sessions().size(), 1u);
     EXPECT_EQ(fServer->Sessions().front()->LoginName, QStringLiteral("10001"));
 }
@@ -258,6 +267,7 @@ TEST_F(LoginTest, ChangeUserBringsThePanelBackAndTheServerSeesTheUserLeave)
     EXPECT_TRUE(fForm->btLogin->isVisible());
     EXPECT_EQ(fForm->SystemMessageListView->Items().Count(), 0);
     EXPECT_TRUE(fForm->ContactListViews.isEmpty());
+    EXPECT_EQ(fForm->navForContacters->Groups().Object(0)->widget(), nullptr);
     EXPECT_FALSE(fForm->mnuEdit->menuAction()->isVisible());
 }
 
