@@ -33,3 +33,44 @@ function(qx_add_gtest name dir)
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_SOURCE_DIR=${PROJECT_SOURCE_DIR};QX_BINARY_DIR=${PROJECT_BINARY_DIR};${QX_TEST_ENVIRONMENT}")
 endfunction()
+
+# qx_precompile_qt_targets() — with QX_PCH on, every library and program below
+# this folder that has at least QX_PCH_MIN_SOURCES sources compiles the Qt
+# (and, for tests, GoogleTest) headers once instead of once per source.
+# Called at the end of the top-level CMakeLists, so that programs added later
+# get it without asking.
+set(QX_PCH_MIN_SOURCES 6 CACHE STRING "Smallest target that gets precompiled headers")
+function(qx_precompile_qt_targets dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    qx_precompile_qt_targets(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(srcs ${t} SOURCES)
+    list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+    list(LENGTH srcs n)
+    if(n LESS QX_PCH_MIN_SOURCES)
+      continue()
+    endif()
+    get_target_property(pch ${t} PRECOMPILE_HEADERS)
+    if(pch)
+      continue()
+    endif()
+    set(headers <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
+                <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime> <QtCore/QFile> <QtCore/QDir>
+                <functional> <memory> <vector> <string>)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs MATCHES "Qt6::Widgets|qxui")
+      list(APPEND headers <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
+    endif()
+    if(libs MATCHES "GTest::gtest")
+      list(APPEND headers <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${t} PRIVATE ${headers})
+  endforeach()
+endfunction()

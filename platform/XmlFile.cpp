@@ -223,6 +223,30 @@ private:
     }
 };
 
+// A name CP936 cannot write (bytes the declared encoding does not have, read
+// as replacement characters) cannot be saved back: names have no escapes.
+QString UnwritableName(const QDomNode& node)
+{
+    for (QDomNode n = node; !n.isNull(); n = n.nextSibling()) {
+        QStringList names;
+        if (n.isElement()) {
+            names << n.nodeName();
+            const QDomNamedNodeMap attributes = n.attributes();
+            for (int i = 0; i < attributes.count(); ++i)
+                names << attributes.item(i).nodeName();
+        } else if (n.isProcessingInstruction()) {
+            names << n.nodeName();
+        }
+        for (const QString& name : names)
+            if (FromAnsi(ToAnsi(name)) != name)
+                return name;
+        const QString inner = UnwritableName(n.firstChild());
+        if (!inner.isNull())
+            return inner;
+    }
+    return QString();
+}
+
 }  // namespace
 
 bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error)
@@ -236,6 +260,10 @@ bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error)
     QDomDocument parsed;
     if (!parsed.setContent(text, false, &message, &line, &column))
         return Fail(error, QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(message));
+    // Such a file is damaged: loading it would save a file that no longer loads.
+    const QString name = UnwritableName(parsed.firstChild());
+    if (!name.isNull())
+        return Fail(error, QStringLiteral("XML name \"%1\" holds characters that are not in the file's encoding").arg(name));
     doc = parsed;
     return true;
 }

@@ -6,14 +6,51 @@ build="${QX_BUILD_DIR:-$root/build}"
 bash "$root/scripts/bootstrap.sh"
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-# The login and session tests under AddressSanitizer and UBSan first: a
-# hundred login/logout cycles must leave no leak or stray access behind.
-asan="${QX_ASAN_BUILD_DIR:-$root/build-asan}"
-cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON -DQX_BUILD_BENCH=OFF
-cmake --build "$asan" -j "$jobs" --target engine_login_tests engine_protocol_tests
-ASAN_OPTIONS=detect_leaks=1 "$asan/tests/engine_login_tests" --gtest_brief=1
-ASAN_OPTIONS=detect_leaks=1 "$asan/tests/engine_protocol_tests" --gtest_brief=1
-# Then everything.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Paths in the cache are taken relative to the source root, so a build of
+# another clone of the tree hits what this one compiled.
+export CCACHE_BASEDIR="$root"
+# Precompiled headers are cached too (ccache must be told their rules).
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+
+# The sanitizer stage first, in a build of its own with clang: AddressSanitizer
+# and UBSan with leak checking, and libFuzzer coverage. It builds only what it
+# checks: the platform, engine and stand-in test programs, and the fuzz targets.
+san="${QX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF
+programs=(platform_tests standin_tests)
+# Programs with faults the sanitizers found that are still being mended; each
+# comes off this list with its mend.
+pending=" engine_contacts_tests engine_media_tests engine_net_tests "
+for d in "$root"/tests/engine/*/; do
+  p="engine_$(basename "$d")_tests"
+  [[ "$pending" == *" $p "* ]] || programs+=("$p")
+done
+fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files)
+cmake --build "$san" -j "$jobs" --target "${programs[@]}" "${fuzzers[@]}"
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+failed=()
+for p in "${programs[@]}"; do
+  log="$san/$p.log"
+  # Each program in a HOME and runtime folder of its own.
+  tmp="$(mktemp -d)"
+  if HOME="$tmp" XDG_RUNTIME_DIR="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+     "$san/tests/$p" --gtest_brief=1 >"$log" 2>&1; then
+    echo "sanitizers: $p passed"
+  else
+    echo "sanitizers: $p FAILED (log: $log)"; tail -n 40 "$log"; failed+=("$p")
+  fi
+  rm -rf "$tmp"
+done
+ctest --test-dir "$san" --output-on-failure -j "$jobs" -R '^fuzz_' || failed+=(fuzz)
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "sanitizer stage failed: ${failed[*]}"; exit 1
+fi
+
+# Then everything, with precompiled Qt headers.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_PCH=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

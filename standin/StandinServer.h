@@ -5,6 +5,7 @@
 // receives and sends at debug level (category "qx.standin"). Each client
 // command has one handler, registered with SetHandler, so the server side of
 // a command is added in one place.
+#include <QVariant>  // complete before QHostAddress, which clang otherwise instantiates QList<QVariant> against
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QObject>

@@ -48,7 +48,7 @@ namespace {
 
 class TWavAudioSource : public IAudioSource {
 public:
-    TWavAudioSource(QString wav, std::atomic<int>& open) : fWav(std::move(wav)), fOpen(open) {}
+    TWavAudioSource(QString wav, std::shared_ptr<std::atomic<int>> open) : fWav(std::move(wav)), fOpen(std::move(open)) {}
     ~TWavAudioSource() override { Close(); }
 
     bool Open(const TPcmFormat& format, int bufferBytes, std::function<void(const QByteArray&)> onData) override
@@ -66,14 +66,14 @@ public:
         fTimer->setInterval(qMax(1, bufferBytes * 1000 / format.BytesPerSecond() / 4));
         QObject::connect(fTimer.get(), &QTimer::timeout, [this] { Tick(); });
         fTimer->start();
-        ++fOpen;
+        ++*fOpen;
         return true;
     }
 
     void Close() override
     {
         if (fTimer)
-            --fOpen;
+            --*fOpen;
         fTimer.reset();
     }
 
@@ -96,7 +96,7 @@ private:
     }
 
     QString fWav;
-    std::atomic<int>& fOpen;
+    std::shared_ptr<std::atomic<int>> fOpen;
     TPcmFormat fFormat;
     int fBufferBytes = 0;
     std::function<void(const QByteArray&)> fOnData;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     std::vector<std::shared_ptr<TAudioRecord>> Records() const;
     int CameraFrames() const { return fCameraFrames; }
     // Microphones open right now.
-    int OpenSources() const { return fOpenSources; }
+    int OpenSources() const { return *fOpenSources; }
     // Cameras running right now.
     int OpenCameras() const { return fOpenCameras; }
 
@@ -60,6 +61,8 @@ private:
     mutable std::mutex fLock;
     std::vector<std::shared_ptr<TAudioRecord>> fRecords;
     std::atomic<int> fCameraFrames{0};
-    std::atomic<int> fOpenSources{0};
+    // Shared with the sources: a room's microphone may close after the
+    // devices are gone (the room voice ends with its engine).
+    std::shared_ptr<std::atomic<int>> fOpenSources = std::make_shared<std::atomic<int>>(0);
     std::atomic<int> fOpenCameras{0};
 };

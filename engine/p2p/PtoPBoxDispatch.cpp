@@ -80,6 +80,10 @@ void ForEachFrame(const QByteArray& frames, Fn fn)
     while (frames.size() - pos >= TPacketWriter::HeaderLength) {
         const uint8_t code = uint8_t(frames[pos]);
         const int len = int(int16_t(uint8_t(frames[pos + 1]) | (uint8_t(frames[pos + 2]) << 8)));
+        // The links cut whole frames; anything else ends the run rather than
+        // being read past its end or looped on.
+        if (len < TPacketWriter::HeaderLength || len > frames.size() - pos)
+            break;
         TPacketReader body(frames.constData() + pos + TPacketWriter::HeaderLength, len - TPacketWriter::HeaderLength,
                            code);
         pos += len;

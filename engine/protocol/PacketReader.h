@@ -9,13 +9,15 @@ class TPacketReader {
 public:
     // The bytes must outlive the reader.
     TPacketReader(const char* body, int size, uint8_t code = 0);
-    explicit TPacketReader(const QByteArray& body, uint8_t code = 0)
-        : TPacketReader(body.constData(), int(body.size()), code)
+    // code is an int so that a plain number picks this constructor over the
+    // one above (through QByteArray's conversion to const char*).
+    explicit TPacketReader(const QByteArray& body, int code = 0)
+        : TPacketReader(body.constData(), int(body.size()), uint8_t(code))
     {
     }
     // The reader keeps a pointer into the bytes: a temporary would be freed
     // before the first read.
-    explicit TPacketReader(QByteArray&& body, uint8_t code = 0) = delete;
+    explicit TPacketReader(QByteArray&& body, int code = 0) = delete;
 
     uint8_t ReadByte();
     // A flag is true only when its byte is exactly 1.

@@ -1,8 +1,11 @@
 // libFuzzer target for the frame dispatcher and reader: any byte stream, cut
 // anywhere, must neither crash nor hang nor read past a frame, and must give
 // the same calls whether it arrives whole or in pieces.
+#include "FuzzSupport.h"
+
 #include "engine/protocol/FrameDispatcher.h"
 #include "engine/protocol/PacketReader.h"
+#include "engine/protocol/PacketWriter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +62,23 @@ std::vector<std::string> Run(TCommandDirection dir, const uint8_t* data, size_t 
 }
 
 }  // namespace
+
+// Seeds: a cut byte, then frames from the frame writer with every field kind.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const QString seeds = qxfuzz::SeedFolder(*argc, *argv);
+    if (seeds.isEmpty())
+        return 0;
+    TPacketWriter a(0x21);
+    a.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(7).WriteTime(46000.5);
+    a.WriteLongText(QStringLiteral("你好, world"), "text");
+    TPacketWriter b(0x32);
+    b.WriteByte(1).WriteWord(80).WriteInteger(-5, "n").WriteInt64(1234567890123);
+    TPacketWriter c(0x05);
+    qxfuzz::WriteSeed(seeds, QStringLiteral("one"), QByteArray(1, '\x03') + a.Frame());
+    qxfuzz::WriteSeed(seeds, QStringLiteral("three"), QByteArray(1, '\x11') + a.Frame() + b.Frame() + c.Frame());
+    std::exit(0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,27 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
+
 #include "chat/text/FontText.h"
+
+// Seeds: font texts as the writer makes them.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const QString seeds = qxfuzz::SeedFolder(*argc, *argv);
+    if (seeds.isEmpty())
+        return 0;
+    TFontRec plain;
+    TFontRec styled;
+    styled.Name = QStringLiteral("Arial");
+    styled.Size = 12;
+    styled.Style = TFontStyles(3);
+    styled.Color = 0x0000FF;
+    qxfuzz::WriteSeed(seeds, QStringLiteral("plain"), FontToString(plain).toUtf8());
+    qxfuzz::WriteSeed(seeds, QStringLiteral("styled"), FontToString(styled).toUtf8());
+    qxfuzz::WriteSeed(seeds, QStringLiteral("no-colour"), FontToString(styled, false).toUtf8());
+    std::exit(0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -118,3 +118,21 @@ TEST(XmlFile, ErrorsAreReported)
     EXPECT_FALSE(LoadXmlBytes("<broken>", doc));
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("keep"));
 }
+
+// A name with bytes the declared encoding lacks cannot be written back (names
+// have no escapes): such a file is refused as damaged instead of loading into
+// a document that saves as a file that no longer loads. Found by fuzzing.
+TEST(XmlFile, NamesOutsideTheEncodingAreRefused)
+{
+    const QByteArray damaged = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<Config>\r\n  <Item Name\xFF\xFF=\"x\">t</Item>\r\n</Config>\r\n";
+    QDomDocument doc;
+    QString error;
+    EXPECT_FALSE(LoadXmlBytes(damaged, doc, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Name"))) << qPrintable(error);
+    // Chinese names the encoding has still load and save back.
+    const QByteArray chinese = ToAnsi(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<配置 名字=\"值\"/>\r\n"));
+    ASSERT_TRUE(LoadXmlBytes(chinese, doc, &error)) << qPrintable(error);
+    QDomDocument again;
+    EXPECT_TRUE(LoadXmlBytes(SaveXmlBytes(doc), again));
+    EXPECT_EQ(again.documentElement().attribute(QStringLiteral("名字")), QStringLiteral("值"));
+}

@@ -76,11 +76,14 @@ int TFastStreamSendState::Credit() const
 
 void TSendStreamThread::Start(std::shared_ptr<TFastStreamSendState> State)
 {
-    // On a stream link the thread wakes for a batch's worth of credit, not for
-    // every acknowledgement: one block per wake-up would cost a write and a
-    // wake-up of the receiver per block. A datagram link sends one at a time.
+    // The thread wakes for a batch's worth of credit, not for every
+    // acknowledgement: one block per wake-up would cost a write and a wake-up
+    // of the receiver per block on a stream link, and a thread switch per
+    // datagram on a datagram link (which still sends one frame per datagram).
     if (State->Channel && State->Channel->GetLinkMode() != TQuorvixPtoPBox::lmUDP)
         State->WakeCredit = std::clamp(State->MaxCredit / 3, 1, int(MaxBatch));
+    else
+        State->WakeCredit = std::clamp(State->MaxCredit / 4, 1, int(MaxBatch));
     for (int i = 0; i < State->MaxCredit; ++i)
         State->AddCredit();
     std::thread([thread = TSendStreamThread(std::move(State))]() mutable { thread.Execute(); }).detach();

@@ -31,7 +31,7 @@ TEST_F(ContactsTest, PresenceNamesHeadImagesAndStatesReachTheWatcher)
     // B gets a head image: A fetches it from the web server and is told.
     std::vector<QString> ready;
     a.OnHeadImageReady = [&](QObject*, const std::shared_ptr<TQuorvixUser>& u) { ready.push_back(u->LoginName); };
-    const QByteArray picture = QByteArray("\xFF\xD8\xFF\xE0 not really a jpeg", 24) + QByteArray(500, 'x');
+    const QByteArray picture = QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(" not really a jpeg") + QByteArray(500, 'x');
     const QString hash = fContactService->SetHeadImage(QStringLiteral("bob"), picture);
     ASSERT_TRUE(qxtest::WaitFor([&] { return !ready.empty(); }));
     EXPECT_EQ(ready.front(), QStringLiteral("bob"));

@@ -11,9 +11,13 @@ TEST_F(FastTransferTest, LostOfferTimesOutOnBothSides)
 {
     Timing t = TransferTiming();
     t.FastStreamIdleTimeout = 500;
-    auto [a, b] = Pair(Mode::Relay, t);
+    const auto ab = Pair(Mode::Relay, t);
+    auto a = ab.first;
+    auto b = ab.second;
     fRelayServer->SetDropPercent(QxCmd::FastStreamOffer, 100);
-    auto [s, r] = Offer(*a, *b, MakeFile(QStringLiteral("lost.bin"), 5000));
+    const auto sr = Offer(*a, *b, MakeFile(QStringLiteral("lost.bin"), 5000));
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("lost.bin"), false, QString());
     ASSERT_TRUE(qxtest::WaitFor([&] { return !s->Error.isEmpty() && !r->Error.isEmpty(); }));
     EXPECT_TRUE(s->Error.startsWith(QStringLiteral("连接超时"))) << s->Error.toStdString();
@@ -25,9 +29,13 @@ TEST_F(FastTransferTest, LostOfferTimesOutOnBothSides)
 // The final move fails (no such folder): a failure, and the data stays.
 TEST_F(FastTransferTest, FailedMoveKeepsTheData)
 {
-    auto [a, b] = Pair(Mode::TCP);
+    const auto ab = Pair(Mode::TCP);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("move.bin"), 20000);
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     const QString target = fTemp.path() + QStringLiteral("/missing/folder/move.bin");
     Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !r->Error.isEmpty() || r->Finished; }));
@@ -54,7 +62,9 @@ TEST_F(FastTransferTest, ResumesAfterTheReceiverWentAwayWithAnotherBlockSize)
 
     // First session on the relay: a third of the blocks get through.
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 66);
-    auto [s1, r1] = Offer(a, *b, source);
+    const auto s1r1 = Offer(a, *b, source);
+    auto s1 = s1r1.first;
+    auto r1 = s1r1.second;
     Accept(*b, *r1, target, true, save);
     ASSERT_TRUE(qxtest::WaitFor([&] { return r1->T->WrittenBytes() > 20000; }));
     ASSERT_EQ(r1->T->BlockSize, 480);
@@ -70,7 +80,9 @@ TEST_F(FastTransferTest, ResumesAfterTheReceiverWentAwayWithAnotherBlockSize)
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 0);
     b = &NewClient(TransferTiming());
     ASSERT_TRUE(LoginAndWait(*b, QStringLiteral("bob")));
-    auto [s2, r2] = Offer(a, *b, source);
+    const auto s2r2 = Offer(a, *b, source);
+    auto s2 = s2r2.first;
+    auto r2 = s2r2.second;
     Accept(*b, *r2, target, true, save);
     const int64_t resumed = r2->T->ResumeOffset;
     EXPECT_GT(resumed, 20000);
@@ -88,12 +100,16 @@ TEST_F(FastTransferTest, PictureCarriesThumbnail)
         const QImage small = LoadPictureAsBitmap(source, 32, 32, true);
         return !small.isNull() && small.save(jpeg, "JPG");
     };
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString picture = Folder(QStringLiteral("source")) + QStringLiteral("photo.jpg");
     QImage image(200, 100, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(picture, "JPG"));
-    auto [s, r] = Offer(*a, *b, picture);
+    const auto sr = Offer(*a, *b, picture);
+    auto s = sr.first;
+    auto r = sr.second;
     TPtoPFileTransmitter::MakeThumbnail = nullptr;
     EXPECT_TRUE(s->T->HasThumbnail);
     ASSERT_FALSE(r->Info->ThumbnailFile.isEmpty());

@@ -22,9 +22,13 @@ std::string ModeName(const ::testing::TestParamInfo<Mode>& info)
 // travelled where the mode says.
 TEST_P(FileTransferModeTest, FileArrivesIdentical)
 {
-    auto [a, b] = Pair(GetParam());
+    const auto ab = Pair(GetParam());
+    auto a = ab.first;
+    auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("data.bin"), 300 * 1024 + 17);
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     EXPECT_EQ(r->Info->FileSize, 300 * 1024 + 17);
     EXPECT_EQ(r->Info->FileName, QStringLiteral("data.bin"));
     EXPECT_EQ(r->Info->HashValue, s->T->HashValue);
@@ -55,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(AllLinks, FileTransferModeTest, ::testing::Values(Mode:
 // there loses its tail.
 TEST_F(FastTransferTest, ReceiverWithoutResumeTruncatesOldFile)
 {
-    auto [a, b] = Pair(Mode::TCP);
+    const auto ab = Pair(Mode::TCP);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("short.bin"), 10000);
     const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("short.bin");
     {
@@ -63,7 +69,9 @@ TEST_F(FastTransferTest, ReceiverWithoutResumeTruncatesOldFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(50000, 'x'));
     }
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, target, false, QString());
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; })) << r->Error.toStdString();
     EXPECT_FALSE(r->Moving);
@@ -74,10 +82,14 @@ TEST_F(FastTransferTest, ReceiverWithoutResumeTruncatesOldFile)
 // An empty file ends at once on both sides.
 TEST_F(FastTransferTest, EmptyFile)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("empty.bin"), 0);
     const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("empty.bin");
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, target, false, QString());
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; }));
     EXPECT_EQ(QFileInfo(target).size(), 0);
@@ -86,8 +98,12 @@ TEST_F(FastTransferTest, EmptyFile)
 
 TEST_F(FastTransferTest, RefusalReachesTheSender)
 {
-    auto [a, b] = Pair(Mode::Relay);
-    auto [s, r] = Offer(*a, *b, MakeFile(QStringLiteral("no.bin"), 1000));
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
+    const auto sr = Offer(*a, *b, MakeFile(QStringLiteral("no.bin"), 1000));
+    auto s = sr.first;
+    auto r = sr.second;
     const auto& i = *r->Info;
     EXPECT_FALSE(TPtoPFileTransmitter::AnswerRequest(false, QString(), i.Kind, i.LoginName, b, QString(), i.FileSize,
                                                      i.OppositeID, i.HashValue, i.PublicExponent, i.Modulus, false));
@@ -99,14 +115,18 @@ TEST_F(FastTransferTest, RefusalReachesTheSender)
 // Freeing a sender that got no answer cancels its request at the receiver.
 TEST_F(FastTransferTest, SenderCancels)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     QString cancelLogin;
     uint32_t cancelId = 0;
     b->OnCancelSendFile = [&](QObject*, const QString& login, uint32_t id) {
         cancelLogin = login;
         cancelId = id;
     };
-    auto [s, r] = Offer(*a, *b, MakeFile(QStringLiteral("c.bin"), 1000));
+    const auto sr = Offer(*a, *b, MakeFile(QStringLiteral("c.bin"), 1000));
+    auto s = sr.first;
+    auto r = sr.second;
     const uint32_t id = s->T->ID;
     s->T.reset();
     ASSERT_TRUE(qxtest::WaitFor([&] { return cancelId != 0; }));
@@ -118,10 +138,14 @@ TEST_F(FastTransferTest, SenderCancels)
 // Bob stops midway: Alice hears it, nothing reports success.
 TEST_F(FastTransferTest, ReceiverStopsMidway)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     // Blocks beyond the first few never arrive, so the transfer is still running.
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 100);
-    auto [s, r] = Offer(*a, *b, MakeFile(QStringLiteral("stop.bin"), 100000));
+    const auto sr = Offer(*a, *b, MakeFile(QStringLiteral("stop.bin"), 100000));
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("stop.bin"), true, Folder(QStringLiteral("save")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->T->Sending(); }));
     r->T->StopTransmit();
@@ -134,11 +158,17 @@ TEST_F(FastTransferTest, ReceiverStopsMidway)
 // Two transfers from Alice to Bob at once each pair with their own link.
 TEST_F(FastTransferTest, TwoConcurrentTransfers)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString one = MakeFile(QStringLiteral("one.bin"), 70000);
     const QString two = MakeFile(QStringLiteral("two.bin"), 90000);
-    auto [s1, r1] = Offer(*a, *b, one);
-    auto [s2, r2] = Offer(*a, *b, two);
+    const auto s1r1 = Offer(*a, *b, one);
+    auto s1 = s1r1.first;
+    auto r1 = s1r1.second;
+    const auto s2r2 = Offer(*a, *b, two);
+    auto s2 = s2r2.first;
+    auto r2 = s2r2.second;
     const QString save = Folder(QStringLiteral("save"));
     Accept(*b, *r1, Folder(QStringLiteral("bob")) + QStringLiteral("one.bin"), true, save);
     Accept(*b, *r2, Folder(QStringLiteral("bob")) + QStringLiteral("two.bin"), true, save);
@@ -151,7 +181,9 @@ TEST_F(FastTransferTest, TwoConcurrentTransfers)
 // The same file to the same contact twice is refused; to another contact not.
 TEST_F(FastTransferTest, SameTaskTwiceIsRefused)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString file = MakeFile(QStringLiteral("twice.bin"), 1000);
     Offer(*a, *b, file);
     try {
@@ -166,11 +198,15 @@ TEST_F(FastTransferTest, SameTaskTwiceIsRefused)
 // A lossy relay still ends with an identical file: lost blocks are sent again.
 TEST_F(FastTransferTest, LossyRelayCompletes)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 5);
     const QString source = MakeFile(QStringLiteral("lossy.bin"), 120000);
     const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("lossy.bin");
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; }, 30000))
         << s->Error.toStdString() << " / " << r->Error.toStdString();

@@ -31,11 +31,15 @@ bool SamePrefix(const QString& a, const QString& b, int64_t n)
 // exactly the written length.
 TEST_F(FastTransferTest, ResumeRecordNeverRunsAheadAndEndsExact)
 {
-    auto [a, b] = Pair(Mode::Relay);
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("record.bin"), 300000);
     const QString save = Folder(QStringLiteral("save"));
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 50);
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("record.bin"), true, save);
     ASSERT_TRUE(qxtest::WaitFor([&] { return r->T->WrittenBytes() > 30000; }));
     // While it runs: whatever the record says is on disk already.
@@ -56,10 +60,14 @@ TEST_F(FastTransferTest, ResumeRecordNeverRunsAheadAndEndsExact)
 // digest is taken from memory, and the record follows by size.
 TEST_F(FastTransferTest, LargeFileOverTCPArrivesIdentical)
 {
-    auto [a, b] = Pair(Mode::TCP);
+    const auto ab = Pair(Mode::TCP);
+    auto a = ab.first;
+    auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("large.bin"), 9 * 1024 * 1024 + 333);
     const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("large.bin");
-    auto [s, r] = Offer(*a, *b, source);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
     Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !r->Error.isEmpty(); }, 30000))
         << s->Error.toStdString() << " / " << r->Error.toStdString();

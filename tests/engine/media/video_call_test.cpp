@@ -67,7 +67,9 @@ protected:
 
 TEST_F(VideoCallTest, PatternFramesArriveDecodedAndTheStreamDecodesWithFfmpeg)
 {
-    auto [a, b] = AliceAndBobOnRelay();
+    const auto ab = AliceAndBobOnRelay();
+    auto a = ab.first;
+    auto b = ab.second;
     GiveDevices(*a);
     auto devB = GiveDevices(*b);
     devB->Camera = false;  // Bob only watches
@@ -115,7 +117,9 @@ TEST_F(VideoCallTest, PatternFramesArriveDecodedAndTheStreamDecodesWithFfmpeg)
 
 TEST_F(VideoCallTest, AKeyFrameOfMoreThan40000BytesArrives)
 {
-    auto [a, b] = AliceAndBobOnRelay();
+    const auto ab = AliceAndBobOnRelay();
+    auto a = ab.first;
+    auto b = ab.second;
     auto devA = GiveDevices(*a);
     devA->CameraNoise = true;  // noise hardly compresses
     TVideoTransmitter::Quant = 2;
@@ -145,7 +149,9 @@ TEST_F(VideoCallTest, RequestEndsByRefusalCancelOrStopFromEitherSide)
         {"Bob stops", BobStops, {"sent bob", "response bob 1", "connected bob", "stop bob 0"},
          {"request alice", "response alice 1", "connected alice", "stop alice 1"}},
     };
-    auto [a, b] = AliceAndBobOnRelay();
+    const auto ab = AliceAndBobOnRelay();
+    auto a = ab.first;
+    auto b = ab.second;
     auto devA = GiveDevices(*a);
     auto devB = GiveDevices(*b);
     for (const auto& c : cases) {
@@ -193,7 +199,9 @@ TEST_F(VideoCallTest, RequestEndsByRefusalCancelOrStopFromEitherSide)
 
 TEST_F(VideoCallTest, AStalledSenderQueuesAtMostFivePictures)
 {
-    auto [a, b] = AliceAndBobOnRelay();
+    const auto ab = AliceAndBobOnRelay();
+    auto a = ab.first;
+    auto b = ab.second;
     auto devA = GiveDevices(*a);
     devA->CameraIntervalMs = 10;
     GiveDevices(*b)->Camera = false;

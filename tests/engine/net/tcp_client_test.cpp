@@ -302,8 +302,9 @@ TEST(BlockingTCPClient, InterruptedSendsStillDeliverEveryByteInOrder)
     QByteArray payload(total, '\0');
     for (int i = 0; i < total; ++i)
         payload[i] = char((i * 7 + i / 4096) & 0xFF);
-    TBlockingTCPClient c;
+    // Declared before the client: its destructor reports the end.
     int sent = 0, disconnects = 0;
+    TBlockingTCPClient c;
     c.OnSend = [&](TBlockingTCPClient*, int n) { sent = n; };
     c.OnDisconnect = [&](TBlockingTCPClient*) { ++disconnects; };
     Configure(c, server.Port());

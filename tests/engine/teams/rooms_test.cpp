@@ -96,7 +96,11 @@ TEST_F(TeamsTest, RoomEnterChatMicrophoneSettingsAndInvitations)
     B->RequestRoomTaxis();
     ASSERT_TRUE(qxtest::WaitFor([&] { return a.Granted.size() == 1 && c.Granted.size() == 1 && b.Granted.size() == 1; }));
     EXPECT_EQ(a.Queued, std::vector<QString>{QStringLiteral("bob")});
-    const auto [who, minutes, address, port] = a.Granted[0];
+    const auto granted = a.Granted[0];
+    const auto& who = std::get<0>(granted);
+    const auto& minutes = std::get<1>(granted);
+    const auto& address = std::get<2>(granted);
+    const auto& port = std::get<3>(granted);
     EXPECT_EQ(who, QStringLiteral("bob"));
     EXPECT_EQ(minutes, 5);
     EXPECT_EQ(address, fRooms->RelayAddress);

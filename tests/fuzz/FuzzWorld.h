@@ -1,0 +1,89 @@
+#pragma once
+// The stand-in server with three accounts (alice, bob, carol), friends and a
+// team, on loopback in this process, and engines that log in to it: the
+// world of the fuzz targets that feed a logged-in engine.
+#include "FuzzSupport.h"
+
+#include "engine/core/QuorvixClient.h"
+#include "engine/p2p/QuorvixPtoPBox.h"
+#include "platform/MainThread.h"
+#include "standin/StandinServer.h"
+#include "standin/handlers/ChatService.h"
+#include "standin/handlers/ContactService.h"
+#include "standin/handlers/LoginService.h"
+#include "standin/handlers/TeamService.h"
+#include "standin/store/AccountStore.h"
+#include "standin/store/ContactStore.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace qxfuzz {
+
+inline const char* const kSettings[] = {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"};
+
+// The stand-in with three accounts, friends and one team, and the engines on it.
+struct World {
+    QTemporaryDir Temp;
+    std::unique_ptr<TStandinServer> Server;
+    std::unique_ptr<TAccountStore> Store;
+    std::unique_ptr<TLoginService> LoginService;
+    std::unique_ptr<TChatService> Chat;
+    std::unique_ptr<TContactStore> Contacts;
+    std::unique_ptr<TContactService> ContactService;
+    std::unique_ptr<TTeamService> Teams;
+    int NextFolder = 0;
+
+    World()
+    {
+        qputenv("XDG_CONFIG_HOME", (Temp.path() + QStringLiteral("/config")).toUtf8());
+        TQuorvixPtoPBox::LocalAddressList = [] { return QStringLiteral("127.0.0.1"); };
+        Server = std::make_unique<TStandinServer>(Temp.path() + QStringLiteral("/server"));
+        Store = std::make_unique<TAccountStore>();
+        Store->SeedJson(R"({"accounts":[{"login":"alice","password":"pw","name":"Alice"},
+            {"login":"bob","password":"pw","name":"Bob"},{"login":"carol","password":"pw","name":"Carol"}],
+            "groups":[{"owner":"alice","id":"1","name":"Friends"},{"owner":"bob","id":"1","name":"Friends"}],
+            "friends":[{"owner":"alice","friend":"bob","group":"1"},{"owner":"bob","friend":"alice","group":"1"},
+                       {"owner":"alice","friend":"carol","group":"1"}],
+            "teams":[{"id":7,"caption":"Team","creator":"alice","members":["alice","bob"],"managers":["alice"]}]})");
+        LoginService = std::make_unique<TLoginService>(*Server, *Store);
+        Chat = std::make_unique<TChatService>(*Server, *LoginService, *Store);
+        Contacts = std::make_unique<TContactStore>(*Store);
+        ContactService = std::make_unique<TContactService>(*Server, *LoginService, *Store, *Contacts);
+        Teams = std::make_unique<TTeamService>(*Server, *Store, *LoginService);
+        if (!Server->Listen(0))
+            qxfuzz::Fail("the stand-in does not listen");
+    }
+
+    std::unique_ptr<TQuorvixClient> NewClient()
+    {
+        const QString folder = Temp.path() + QStringLiteral("/client%1/").arg(NextFolder++);
+        QDir().mkpath(folder);
+        const QString fixtures = QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/settings/");
+        for (const char* name : kSettings)
+            QFile::copy(fixtures + QLatin1String(name), folder + QLatin1String(name));
+        Timing t;
+        t.ConnectTimeout = 3000;
+        t.ConfigReadRetryDelay = 10;
+        auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
+        c->SetServerAddress(QStringLiteral("127.0.0.1"));
+        c->SetServerPort(Server->Port());
+        c->SetMainListenPort(0);
+        c->SetUsePort80(false);
+        c->SetUsePort443(false);
+        c->SetAutoConnect(false);
+        return c;
+    }
+
+    static bool LogIn(TQuorvixClient& c, const QString& login)
+    {
+        bool got = false;
+        c.OnGettedFriendList = [&](QObject*) { got = true; };
+        c.Login(login, QStringLiteral("pw"), 1, QString(), false);
+        const bool ok = WaitUntil([&] { return got; }, 10000);
+        c.OnGettedFriendList = nullptr;
+        return ok;
+    }
+};
+
+}  // namespace qxfuzz
