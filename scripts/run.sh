@@ -50,6 +50,13 @@ listen_port="${listening##*:}"
 printf '<?xml version="1.0" encoding="gb2312"?>\n<LoginHost>\n  <LoginServer Address="127.0.0.1" Port="%s"/>\n</LoginHost>\n' \
   "$listen_port" >"$tree/GXQM/LoginHost.xml"
 echo "run: stand-in on 127.0.0.1:$listen_port; demo accounts 10001, 10002 and 10003, password \"demo\"; 10009 answers every chat message."
+# The messenger starts logged in to a demo account: QX_DEMO_LOGIN (default
+# 10001); "none" leaves it at its login panel.
+demo_login="${QX_DEMO_LOGIN:-10001}"
+if [ "$demo_login" != none ]; then
+  "$tree/tools/qxdemologin" "$tree/GXQM" "$demo_login" demo
+  echo "run: the messenger logs in as $demo_login by itself."
+fi
 status=0
 "$tree/GXQM/QXIM" "$@" || status=$?
 exit $status

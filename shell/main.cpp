@@ -1,6 +1,7 @@
 // QXIM: the messenger's program block.
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
+#include "platform/WebEngineFlags.h"
 #include "shell/app/QXApplication.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/TrueHiddenMainForm.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     }
 
     // The hidden web page of the cookie sign-on shares contexts with the windows.
+    AllowWebEngineAsRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQXApplication app(argc, argv);
     TQXApplication::SetLogFolder(programFolder);

@@ -6,6 +6,7 @@
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/Logs.h"
+#include "platform/WebEngineFlags.h"
 #include "shell/links/GXProcessMessages.h"
 
 #include <QApplication>
@@ -171,6 +172,7 @@ int TGXApplication::Run()
 
 int GXApplicationMain(int argc, char** argv)
 {
+    AllowWebEngineAsRoot();
     RegisterBrowserSchemes();
     QCoreApplication::setApplicationName(QStringLiteral("QXExplorer"));
     TGXQtApplication app(argc, argv);
