@@ -20,7 +20,10 @@ TEST_F(ContactsTest, PresenceNamesHeadImagesAndStatesReachTheWatcher)
 
     // A goes online: B sees it and asks for A's information.
     TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Friend(b, "alice")->State == 1; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        const auto alice = Friend(b, "alice");  // the list may be refreshed meanwhile
+        return alice && alice->State == 1;
+    }));
 
     // B changes name and signature; A's record follows, B's own too.
     b.ModifyNameAndWatchword(QStringLiteral(" 鲍勃 "), QStringLiteral("今天很忙"));

@@ -376,8 +376,9 @@ TEST(BlockingTCPClient, HandlersMayDisconnectAndFreeTheClientFromOnRead)
     bool freed = false;
     c->OnRead = [&](TBlockingTCPClient* s, TBlockingTCPClientRecvThread*, int) { s->Disconnect(); };
     c->OnDisconnect = [&](TBlockingTCPClient* s) {
-        delete s;
+        // Deleting the client frees this handler too: nothing of it is used after.
         freed = true;
+        delete s;
     };
     Configure(*c, echo.Port());
     c->Connect();

@@ -134,8 +134,9 @@ TEST(BlockingTCPServer, ServesConnectionsAndReportsEachEndOnce)
 
 TEST(BlockingTCPServer, CloseDropsConnectionsWithoutDisconnectReports)
 {
-    TBlockingTCPServer server;
+    // Declared before the server: its destructor reports its close.
     int connects = 0, disconnects = 0, closes = 0;
+    TBlockingTCPServer server;
     server.OnConnect = [&](TBlockingTCPServer*, TRecvThread*) { ++connects; };
     server.OnDisconnect = [&](TBlockingTCPServer*, TRecvThread*) { ++disconnects; };
     server.OnClose = [&](TBlockingTCPServer*) { ++closes; };
