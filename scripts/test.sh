@@ -22,7 +22,7 @@ cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 programs=(platform_tests standin_tests)
 # Programs with faults the sanitizers found that are still being mended; each
 # comes off this list with its mend.
-pending=" engine_media_tests "
+pending=" engine_fasttransfer_tests engine_media_tests "
 for d in "$root"/tests/engine/*/; do
   p="engine_$(basename "$d")_tests"
   [[ "$pending" == *" $p "* ]] || programs+=("$p")

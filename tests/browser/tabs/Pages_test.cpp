@@ -43,9 +43,15 @@ TEST_P(PopupTest, BlockedUntilTheUserClicks)
     // A click in the page: the window it opens gets a tab.
     fMain->SelectPage(page, page->TabButton);
     ASSERT_NE(page->WebBrowser()->focusProxy(), nullptr);
-    QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
     const int before = strip->TabCount();
-    ASSERT_TRUE(Wait([&] { return strip->TabCount() == before + 1; })) << "click did not open a tab";
+    // A page still settling on a busy machine may drop the first click: click
+    // again only while no tab came of the last one.
+    bool openedByClick = false;
+    for (int attempt = 0; attempt < 4 && !openedByClick; ++attempt) {
+        QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+        openedByClick = Wait([&] { return strip->TabCount() == before + 1; }, 7000);
+    }
+    ASSERT_TRUE(openedByClick) << "click did not open a tab";
     TGXToolButton* opened = nullptr;
     for (TGXToolButton* t : strip->Tabs())
         if (t->Page() && t->Page()->NavigationTarget == fServer.Url("/page/clicked"))

@@ -150,7 +150,7 @@ TEST_F(ChatTest, DroppedMessageIsResentThenFails)
     EXPECT_GE(failedAt, 1800);
     ASSERT_GE(arrivals.size(), 3u);  // the first send and resends between the ages
     EXPECT_LT(arrivals[0], 300);
-    EXPECT_GE(arrivals[1], 300);
+    EXPECT_GE(arrivals[1], 285);  // Qt's coarse timers may fire up to 5 % early
     EXPECT_TRUE(inbox.Messages.empty());
 }
 
