@@ -133,18 +133,9 @@ QString CssFontFamily(const QString& faceName)
     return AttributeEscaped(QLatin1Char('\'') + css + QLatin1Char('\''));
 }
 
-QString MessageHtml(const QString& headerColor, const QString& headerHtml, const TFontRec& font,
-                    const QString& bodyHtml)
+QString FontStyleCss(const TFontRec& font)
 {
-    QString s;
-    s.reserve(bodyHtml.size() + headerHtml.size() + 256);
-    s += QLatin1String("<DIV style=\"padding-bottom:2px; padding-top:2px; color:");
-    s += headerColor;
-    s += QLatin1String("\">");
-    s += headerHtml;
-    s += QLatin1String("</DIV>");
-    s += QLatin1String("<DIV style=\"padding-left:16px; padding-bottom:2px;");
-    s += QLatin1String(";font-family:") + CssFontFamily(font.Name);
+    QString s = QLatin1String("font-family:") + CssFontFamily(font.Name);
     s += QLatin1String(";color:#") + BodyColor(font.Color);
     s += QLatin1String(";font-size:") + QString::number(font.Size) + QLatin1String("pt");
     if (font.Style & fsBold)
@@ -156,6 +147,21 @@ QString MessageHtml(const QString& headerColor, const QString& headerHtml, const
         s += QLatin1String(" underline ");
     if (font.Style & fsStrikeOut)
         s += QLatin1String(" line-through ");
+    return s;
+}
+
+QString MessageHtml(const QString& headerColor, const QString& headerHtml, const TFontRec& font,
+                    const QString& bodyHtml)
+{
+    QString s;
+    s.reserve(bodyHtml.size() + headerHtml.size() + 256);
+    s += QLatin1String("<DIV style=\"padding-bottom:2px; padding-top:2px; color:");
+    s += headerColor;
+    s += QLatin1String("\">");
+    s += headerHtml;
+    s += QLatin1String("</DIV>");
+    s += QLatin1String("<DIV style=\"padding-left:16px; padding-bottom:2px;");
+    s += QLatin1Char(';') + FontStyleCss(font);
     s += QLatin1String("\">");
     s += bodyHtml;
     s += QLatin1String(" </DIV>");

@@ -43,6 +43,9 @@ QString BodyColor(uint32_t color);
 QString CssFontFamily(const QString& faceName);
 
 // The header and body blocks of one message. bodyHtml is already escaped.
+// The CSS declarations of a message body in the sender's font: family (a
+// quoted, escaped CSS string), colour, size, weight, slant and decoration.
+QString FontStyleCss(const TFontRec& font);
 QString MessageHtml(const QString& headerColor, const QString& headerHtml, const TFontRec& font,
                     const QString& bodyHtml);
 

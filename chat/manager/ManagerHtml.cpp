@@ -15,19 +15,7 @@ QString MessageToHTMLDiv(const QString& html, const QString& fontText)
 {
     TFontRec font;
     StringToFont(fontText, font, true);
-    QString s = QStringLiteral("<DIV style=\"");
-    s += QLatin1String("font-family:") + ChatHtml::CssFontFamily(font.Name);
-    s += QLatin1String(";color:#") + ChatHtml::BodyColor(font.Color);
-    s += QLatin1String(";font-size:") + QString::number(font.Size) + QLatin1String("pt");
-    if (font.Style & fsBold)
-        s += QLatin1String(";font-weight:bold");
-    if (font.Style & fsItalic)
-        s += QLatin1String(";font-style:italic");
-    s += QLatin1String(";text-decoration:");
-    if (font.Style & fsUnderline)
-        s += QLatin1String(" underline ");
-    if (font.Style & fsStrikeOut)
-        s += QLatin1String(" line-through ");
+    QString s = QStringLiteral("<DIV style=\"") + ChatHtml::FontStyleCss(font);
     s += QLatin1String("\">");
     s += html;
     s += QLatin1String(" </DIV>");

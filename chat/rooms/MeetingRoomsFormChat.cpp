@@ -4,6 +4,7 @@
 
 #include "chat/display/ChatDisplay.h"
 #include "chat/display/ChatHtml.h"
+#include "chat/display/InputText.h"
 #include "chat/rooms/RoomMessageBox.h"
 #include "chat/rooms/RoomRules.h"
 #include "chat/rooms/RoomTiming.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr int kFirstMaxLength = 1024;
 constexpr int kMaxLength = 500;
 constexpr int kLongestMessage = kMaxLength + 64;
-constexpr int kPictureCodeLength = 38;
-constexpr int kPictureIndexBase = 10000;
 const QString kGrey = QStringLiteral("#999999");
 const QString kRed = QStringLiteral("#990000");
 const QString kRoomHeaderColor = QStringLiteral("#333333");
@@ -67,18 +66,6 @@ private:
     TMeetingRoomsForm* fForm;
     int* fMaxLength;
 };
-
-bool IsBlankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
-
-QString TrimmedMessage(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && IsBlankOrControl(text.at(b)))
-        ++b;
-    while (e > b && IsBlankOrControl(text.at(e - 1)))
-        --e;
-    return text.mid(b, e - b);
-}
 
 }  // namespace
 
@@ -142,17 +129,7 @@ QWidget* TMeetingRoomsForm::BuildTalkingArea(QWidget* parent)
 
 int TMeetingRoomsForm::GetInputLength() const
 {
-    QString text = TrimmedMessage(fInput->toPlainText());
-    text.remove(QChar(QChar::ObjectReplacementCharacter));
-    int length = AnsiLength(text);
-    const TFaceLists& lists = fHost->Faces();
-    for (const TFaceInRichEdit& f : fInput->GetFaces()) {
-        if (f.FaceIndex >= 0 && f.FaceIndex < lists.SystemCount && f.FaceIndex < int(lists.Faces.size()))
-            length += AnsiLength(lists.Faces[std::size_t(f.FaceIndex)].ShortCut);
-        else
-            length += kPictureCodeLength;
-    }
-    return length;
+    return InputText::MessageLength(fInput->toPlainText(), fInput->GetFaces(), fHost->Faces());
 }
 
 void TMeetingRoomsForm::btSendClick()
@@ -170,27 +147,8 @@ void TMeetingRoomsForm::btSendClick()
         fInput->setFocus();
         return;
     }
-    // Faces become their codes, from the last so that positions stay right.
-    const TFaceLists& lists = fHost->Faces();
-    QString text = fInput->toPlainText();
-    const TIndexes faces = fInput->GetFaces();
-    for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
-        const int index = it->FaceIndex;
-        QString code;
-        if (index >= 0 && index < lists.SystemCount && index < int(lists.Faces.size())) {
-            code = lists.Faces[std::size_t(index)].ShortCut;
-        } else {
-            const TFace* face = nullptr;
-            if (index >= kPictureIndexBase && index - kPictureIndexBase < int(lists.Pictures.size()))
-                face = &lists.Pictures[std::size_t(index - kPictureIndexBase)];
-            else if (index >= 0 && index < int(lists.Faces.size()))
-                face = &lists.Faces[std::size_t(index)];
-            code = face ? QStringLiteral("[IMG:") + face->MD5Code + QLatin1Char(']') : QString();
-        }
-        if (it->Position >= 0 && it->Position < text.size())
-            text.replace(it->Position, 1, code);
-    }
-    text = TrimmedMessage(text);
+    const QString text =
+        InputText::TrimmedMessage(InputText::EncodeFaces(fInput->toPlainText(), fInput->GetFaces(), fHost->Faces()));
     if (text.isEmpty()) {
         RoomMessageBox(this, QStringLiteral("对不起，不能发送空消息"));
         fInput->setFocus();

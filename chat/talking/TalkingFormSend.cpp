@@ -2,6 +2,7 @@
 #include "chat/talking/TalkingForm.h"
 
 #include "chat/display/ChatDisplay.h"
+#include "chat/display/InputText.h"
 #include "chat/talking/TalkingTiming.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
@@ -31,21 +32,6 @@ namespace {
 
 constexpr int kInputMaxLength = 800;
 constexpr int kLongestMessage = kInputMaxLength + 64;
-constexpr int kPictureCodeLength = 38;
-constexpr int kPictureIndexBase = 10000;
-const QChar kObject(QChar::ObjectReplacementCharacter);
-
-bool IsBlankOrControl(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }
-
-QString TrimmedMessage(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && IsBlankOrControl(text.at(b)))
-        ++b;
-    while (e > b && IsBlankOrControl(text.at(e - 1)))
-        --e;
-    return text.mid(b, e - b);
-}
 
 // Saves the picture in folder as "SC" + tick count, then renames it to its
 // MD5; returns the final name, empty on failure.
@@ -73,17 +59,7 @@ QString SaveUnderMd5(const QString& folder, const QString& extension,
 
 int TTalkingForm::ComputeMessageLength() const
 {
-    QString text = TrimmedMessage(fInput->toPlainText());
-    text.remove(kObject);
-    int length = AnsiLength(text);
-    const TFaceLists& lists = fHost->Faces();
-    for (const TFaceInRichEdit& f : fInput->GetFaces()) {
-        if (f.FaceIndex >= 0 && f.FaceIndex < lists.SystemCount && f.FaceIndex < int(lists.Faces.size()))
-            length += AnsiLength(lists.Faces[std::size_t(f.FaceIndex)].ShortCut);
-        else
-            length += kPictureCodeLength;
-    }
-    return length;
+    return InputText::MessageLength(fInput->toPlainText(), fInput->GetFaces(), fHost->Faces());
 }
 
 void TTalkingForm::btSendClick()
@@ -110,28 +86,9 @@ void TTalkingForm::btSendClick()
     }
 
     // Encode from a copy: the input keeps its faces until the message is sent.
-    const TFaceLists& lists = fHost->Faces();
-    QString text = fInput->toPlainText();
     bool hasPicture = false;
-    const TIndexes faces = fInput->GetFaces();
-    for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
-        const int index = it->FaceIndex;
-        QString code;
-        if (index >= 0 && index < lists.SystemCount && index < int(lists.Faces.size())) {
-            code = lists.Faces[std::size_t(index)].ShortCut;
-        } else {
-            const TFace* face = nullptr;
-            if (index >= kPictureIndexBase && index - kPictureIndexBase < int(lists.Pictures.size()))
-                face = &lists.Pictures[std::size_t(index - kPictureIndexBase)];
-            else if (index >= 0 && index < int(lists.Faces.size()))
-                face = &lists.Faces[std::size_t(index)];
-            hasPicture = true;
-            code = face ? QStringLiteral("[IMG:") + face->MD5Code + QLatin1Char(']') : QString();
-        }
-        if (it->Position >= 0 && it->Position < text.size())
-            text.replace(it->Position, 1, code);
-    }
-    text = TrimmedMessage(text);
+    QString text = InputText::TrimmedMessage(
+        InputText::EncodeFaces(fInput->toPlainText(), fInput->GetFaces(), fHost->Faces(), &hasPicture));
     if (text.isEmpty()) {
         fInput->setFocus();
         return;
@@ -278,7 +235,7 @@ void TTalkingForm::InsertPictureIntoInput(const QString& fileName)
         lists.Pictures.push_back(face);
         index = int(lists.Pictures.size()) - 1;
     }
-    fInput->InsertFace(fileName, kPictureIndexBase + index);
+    fInput->InsertFace(fileName, InputText::PictureIndexBase + index);
 }
 
 void TTalkingForm::InsertFaceIntoInput(int faceIndex)
@@ -336,7 +293,7 @@ void TTalkingForm::RichEdInputerChange()
             }
         }
     }
-    QString trimmed = TrimmedMessage(fInput->toPlainText());
+    QString trimmed = InputText::TrimmedMessage(fInput->toPlainText());
     const int r = kInputMaxLength - ComputeMessageLength();
     fMaxLength = int(trimmed.size()) + std::max(r, 0);
     fMaxLength = std::min(fMaxLength, kInputMaxLength);
