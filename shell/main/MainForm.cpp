@@ -214,7 +214,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::HideToTray()
 {
-    DrawTrayZoom(this, false);
+    // The desktop animates a window going to the tray itself.
     hide();
     MainFormHidden = true;
 }

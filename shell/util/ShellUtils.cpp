@@ -113,12 +113,6 @@ void DeleteFilesSilently(const QString& folder, const QString& mask)
     }
 }
 
-void DrawTrayZoom(QWidget* window, bool fromTray)
-{
-    Q_UNUSED(window);
-    Q_UNUSED(fromTray);
-}
-
 bool ForceForegroundWindow(QWidget* window)
 {
     if (!window)

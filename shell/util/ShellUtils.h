@@ -29,10 +29,6 @@ void PlaySoundAsync(const QString& fileName);
 // Links are removed, never followed.
 void DeleteFilesSilently(const QString& folder, const QString& mask);
 
-// The desktop animates windows to and from the tray itself; kept as the one
-// place that would draw it, so callers stay as they are.
-void DrawTrayZoom(QWidget* window, bool fromTray);
-
 // Restores a minimised window, raises and activates it; true when it is the
 // active window afterwards.
 bool ForceForegroundWindow(QWidget* window);
