@@ -113,6 +113,8 @@ void TMainForm::FormCreate()
     BuildActions();
     BuildLoginPanel();
     BuildWorkArea();
+    BuildPresence();
+    BuildColorMenu();
     // 7. Caption.
     setWindowTitle(title);
     actOpenMainForm->setText(QStringLiteral("打开 ") + title + QStringLiteral(" 主界面(&O)"));

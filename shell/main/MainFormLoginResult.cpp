@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -43,6 +44,7 @@ void TMainForm::BindEngineEvents()
     QuorvixClient->OnDisconnected = [this](QObject*) { QuorvixClientDisconnected(); };
     QuorvixClient->OnReConnectExecute = [this](QObject*, int seconds) { QuorvixClientReConnectExecute(seconds); };
     QuorvixClient->OnBeDropped = [this](QObject*, const QString& excuse) { QuorvixClientBeDropped(excuse); };
+    BindPresenceEvents();
 }
 
 void TMainForm::UpdateLoginPanel()
@@ -119,6 +121,7 @@ void TMainForm::UpdateLoginPanel()
     }
     TrayIcon->SetHint(hint);
     TrayIcon->SetVisible(true);
+    UpdatePresenceControls(loggedIn);
 }
 
 void TMainForm::QuorvixClientLoginStateChanged()
