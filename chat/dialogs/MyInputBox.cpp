@@ -1,7 +1,5 @@
 #include "chat/dialogs/MyInputBox.h"
 
-#include "chat/dialogs/common/AnsiLimit.h"
-
 #include "ui/controls/QuorvixButton.h"
 #include "platform/graphics/ColorChange.h"
 
@@ -35,9 +33,7 @@ TMyInputBoxForm::TMyInputBoxForm(const QString& caption, const QString& prompt, 
     borderLayout->setContentsMargins(2, 2, 2, 2);
     EditInput = new QLineEdit(shpBorder);
     EditInput->setFrame(false);
-    // The limit counts CP936 bytes, as the texts go out on the wire.
-    if (maxLength > 0)
-        LimitAnsiBytes(EditInput, maxLength);
+    EditInput->setMaxLength(maxLength > 0 ? maxLength : 32767);
     EditInput->setText(defaultText);
     borderLayout->addWidget(EditInput);
     layout->addWidget(shpBorder);

@@ -332,6 +332,8 @@ QWidget* AskOtherState(QWidget* owner, TColor color, const std::function<void(co
                                       },
                                       owner);
     box->setObjectName(QStringLiteral("OtherStateBox"));
+    // Sixteen CP936 bytes (eight Chinese characters), as the status text goes out.
+    LimitAnsiBytes(box->EditInput, 16);
     box->ChangeColor(color);
     return box;
 }
@@ -448,34 +450,36 @@ void TMainForm::spbWatchwordClick()
 
 void TMainForm::edWatchwordExit()
 {
-    if (!shpWatchwordBorder->isVisible())
+    if (shpWatchwordBorder->isHidden())
         return;  // already ended (hiding the edit takes its focus away)
     shpWatchwordBorder->hide();
     spbWatchword->show();
     TQuorvixClient& c = *QuorvixClient;
     const auto me = c.Myself();
-    if (!c.LoggedIn() || !me)
-        return;
+    const QString old = me ? me->Watchword : QString();
     const QString t = edWatchword->text().trimmed();
-    if (t == me->Watchword || t == EmptyWatchwordCaption)
+    if (!c.LoggedIn() || !me || t == old || t == EmptyWatchwordCaption) {
+        edWatchword->setText(old);
         return;
+    }
     // During a reconnect countdown nothing can go out: the old line stays,
     // so the button never shows a signature the server has not got.
     if (!c.Connected()) {
-        edWatchword->setText(me->Watchword);
+        edWatchword->setText(old);
         return;
     }
     try {
         c.ModifyNameAndWatchword(me->GetShowName(), t);
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("signature not sent: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
-        edWatchword->setText(me->Watchword);
+        edWatchword->setText(old);
         return;
     }
     const QFontMetrics metrics(spbWatchword->font());
     bool shortened = false;
-    const QString shown = ShortenToWidth(t, WorkAreaWidth(pnlWorkArea, this) - 120,
-                                         [&](const QString& s) { return metrics.horizontalAdvance(s); }, &shortened);
+    const QString shown =
+        ShortenToWidth(t, WorkAreaWidth(pnlWorkArea, this) - 120,
+                       [&](const QString& s) { return metrics.horizontalAdvance(s); }, &shortened);
     spbWatchword->setToolTip(shortened ? t : QString());
     spbWatchword->setText(shown);
 }
@@ -493,9 +497,12 @@ void TMainForm::UpdatePresenceControls(bool loggedIn)
     for (QAction* a : {actOnline, actHidden, actBusy, actLeave, actWillBack, actPhone, actRepast, actMeeting,
                        actOtherState, actOffline})
         a->setEnabled(actLogout->isEnabled());
-    if (!loggedIn && shpWatchwordBorder->isVisible()) {
+    if (!loggedIn && !shpWatchwordBorder->isHidden()) {
+        // The edit ends unsent: what was typed cannot reach the server now.
         shpWatchwordBorder->hide();
         spbWatchword->show();
+        const auto me = QuorvixClient->Myself();
+        edWatchword->setText(me ? me->Watchword : QString());
     }
     if (loggedIn)
         RefreshMyInfo();

@@ -114,8 +114,9 @@ TEST_F(ColorsTest, ChoiceRecoloursSavesBothFilesAndTellsTheBrowser)
     ASSERT_TRUE(LoadXmlFile(fProgramFolder + QStringLiteral("Users/10001/StyleConfig.XML"), style));
     EXPECT_EQ(style.documentElement().firstChildElement(QStringLiteral("UIMainColor")).attribute(QStringLiteral("Value")),
               QStringLiteral("3381555"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return !got.isEmpty(); }));
-    EXPECT_EQ(got.first(), (QPair<int, QString>{CopyDataUIColor, QStringLiteral("3381555")}));
+    // The login's own hand-over messages may still be on their way.
+    EXPECT_TRUE(qxtest::WaitFor(
+        [&] { return got.contains(QPair<int, QString>{CopyDataUIColor, QStringLiteral("3381555")}); }));
 
     // The default colour is the template's.
     form.miDefaultColor->trigger();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
@@ -220,12 +221,14 @@ TEST_F(PresenceTest, SignatureEditSendsOnEnterAndNothingOnEscape)
     };
 
     a.spbWatchword->click();
-    ASSERT_FALSE(a.edWatchword->isHidden());
+    ASSERT_FALSE(a.shpWatchwordBorder->isHidden());
     EXPECT_TRUE(a.spbWatchword->isHidden());
     TypeText(a.edWatchword, QStringLiteral("今天天气很好，适合出去走一走看一看，顺便买点东西回来"));
     QTest::keyClick(a.edWatchword, Qt::Key_Return);
     EXPECT_FALSE(a.spbWatchword->isHidden());
     ASSERT_TRUE(qxtest::WaitFor([&] { return watchwordAtPeer().startsWith(QStringLiteral("今天天气很好")); }));
+    // The server's echo updates the own record and redraws the line.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.QuorvixClient->Myself()->Watchword.startsWith(QStringLiteral("今天")); }));
     // The line is cut to the room the window has, ending in "...".
     EXPECT_TRUE(a.spbWatchword->text().endsWith(QStringLiteral("...")));
     EXPECT_TRUE(a.spbWatchword->text().startsWith(QStringLiteral("今天")));
@@ -239,7 +242,7 @@ TEST_F(PresenceTest, SignatureEditSendsOnEnterAndNothingOnEscape)
     a.edWatchword->setText(QStringLiteral("短"));
     QTest::keyClick(a.edWatchword, Qt::Key_Return);
     ASSERT_TRUE(qxtest::WaitFor([&] { return watchwordAtPeer() == QStringLiteral("短"); }));
-    EXPECT_EQ(a.spbWatchword->text(), QStringLiteral("短"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return a.spbWatchword->text() == QStringLiteral("短"); }));
 
     // A signature over 255 CP936 bytes cannot be typed.
     a.spbWatchword->click();
