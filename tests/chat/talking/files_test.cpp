@@ -4,6 +4,9 @@
 
 #include "chat/talking/TalkingFiles.h"
 
+#include <QMenu>
+#include <QToolButton>
+
 TEST_F(FilesTest, DroppedFilesArriveWholeAndBothBlocksFinish)
 {
     TTestMessenger& ma = Person(QStringLiteral("alice"));
@@ -60,8 +63,15 @@ TEST_F(FilesTest, RefusalCancelAndStopEndInTheirStates)
     TTalkingForm* a = Window(ma, QStringLiteral("bob"));
     ASSERT_TRUE(a);
 
-    // B refuses.
-    Drop(a, {MakeFile(QStringLiteral("one.txt"), 3000)});
+    // B refuses an offer made from the tool bar's menu.
+    auto* button = a->findChild<QToolButton*>(QStringLiteral("SendFileButton"));
+    ASSERT_TRUE(button && button->menu());
+    ASSERT_EQ(button->menu()->actions().size(), 3);
+    EXPECT_EQ(button->menu()->actions()[1]->text(), QStringLiteral("单人离线文件传输(&S)"));
+    EXPECT_EQ(button->menu()->actions()[2]->text(), QStringLiteral("多人离线文件传输(&M)"));
+    const QString one = MakeFile(QStringLiteral("one.txt"), 3000);
+    a->ChooseOpenFiles = [one] { return QStringList{one}; };
+    button->menu()->actions()[0]->trigger();
     TTalkingForm* b = WaitWindow(mb, QStringLiteral("alice"));
     ASSERT_TRUE(b);
     ASSERT_TRUE(Click(b, QStringLiteral("TFDecline_")));
@@ -189,6 +199,7 @@ TEST_F(FilesTest, TeamWindowsIgnoreDrops)
     TTalkingForm* t = OpenTeamTalkingForm(&ma, kTeam, true);
     ASSERT_TRUE(t);
     ASSERT_TRUE(WaitLoaded(t));
+    EXPECT_TRUE(t->findChild<QToolButton*>(QStringLiteral("SendFileButton"))->isHidden());
     int offers = 0;
     ma.fClient.OnSendedSendFileRequest = [&](QObject*, const auto&) { ++offers; };
     Drop(t, {MakeFile(QStringLiteral("x.txt"), 10)});
