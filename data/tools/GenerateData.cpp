@@ -6,6 +6,7 @@
 #include "Generate.h"
 #include "platform/AnsiText.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -403,7 +404,7 @@ void WriteContactViewPictures(const QString& dir)
                      g.drawLine(QPointF(4.5, 2), QPointF(4.5, 7));
              }),
              dir + (opened ? "/OpenedButton.bmp" : "/ClosedButton.bmp"), false);
-    // Icons: a coloured disc with a letter.
+    // Icons: a coloured disc with a white mark.
     const std::pair<const char*, QColor> icons[] = {{"TeamManeger", QColor(230, 150, 40)}, {"Telephone", blue},
                                                     {"MobilePhone", blue}, {"Camera", QColor(60, 160, 90)},
                                                     {"Email", QColor(120, 90, 200)}, {"SMS", QColor(60, 160, 90)}};
@@ -415,14 +416,21 @@ void WriteContactViewPictures(const QString& dir)
         g.setPen(Qt::NoPen);
         g.setBrush(colour);
         g.drawEllipse(QRectF(1, 1, 14, 14));
-        g.setPen(Qt::white);
-        QFont f;
-        f.setPixelSize(10);
-        f.setBold(true);
-        g.setFont(f);
-        g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(name[0])));
+        // A white mark, no text: the picture must not depend on the fonts.
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(5, 5, 6, 6));
         g.end();
-        if (!icon.save(dir + "/Small/" + name + ".ico", "ICO")) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "ICO");
+        QByteArray bytes = buffer.data();
+        // The writer leaves the padding of the mask rows (the last 16 rows of
+        // 4 bytes, 2 used) unset: clear it so that every run writes the same file.
+        if (bytes.size() == 6 + 16 + 40 + 16 * 16 * 4 + 16 * 4)
+            for (int row = 0; row < 16; ++row)
+                bytes[bytes.size() - 64 + row * 4 + 2] = bytes[bytes.size() - 64 + row * 4 + 3] = 0;
+        QFile file(dir + "/Small/" + name + ".ico");
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "cannot write %s.ico\n", name);
             std::exit(1);
         }

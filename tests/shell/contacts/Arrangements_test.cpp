@@ -35,6 +35,8 @@ TEST_F(ContactPagesTest, TreeModeHasTheDefaultGroupFirstThenGroupsStrangersAndBl
     EXPECT_EQ(form.GroupMembers[1].Members, QStringList{"10002"});
     // An employee shows the user's name.
     EXPECT_EQ(Tree()->FindEmployee("10002")->DisplayName, QStringLiteral("张三"));
+    // Every picture of the views is installed.
+    EXPECT_FALSE(qxtest::ReadFileBytes(fProgramFolder + "Logs.txt").contains("picture not loaded"));
     // GroupConfig.XML mirrors them.
     const QByteArray groups = qxtest::ReadFileBytes(fProgramFolder + "Users/10001/GroupConfig.XML");
     EXPECT_TRUE(groups.contains("10002")) << groups.constData();
