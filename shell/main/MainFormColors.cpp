@@ -11,6 +11,7 @@
 #include "platform/Logs.h"
 #include "shell/config/ColorConfig.h"
 #include "shell/config/StyleConfig.h"
+#include "shell/config/UserSettings.h"
 #include "shell/links/GXProcessMessages.h"
 #include "ui/skin/QuorvixSkin.h"
 
@@ -173,13 +174,12 @@ void TMainForm::ApplyUIColor(TColor color)
 
 bool TMainForm::SaveStyleConfig(QString* error)
 {
+    if (!UserConfig)
+        return false;
+    UserConfig->Style.UIMainColor = int(UIMainColor);
+    UserConfig->Style.SkinName = SkinName();
     try {
-        TStyleConfig style(TConfigFolders{fProgramFolder, QuorvixClient->Settings().Folders().GetUserFolder()});
-        // Read first, so the user's other view settings are written back unchanged.
-        style.LoadStyleConfig(QuorvixClient->ServerMode() == 1);
-        style.UIMainColor = int(UIMainColor);
-        style.SkinName = SkinName();
-        style.SaveStyleConfig();
+        UserConfig->Style.SaveStyleConfig();
         return true;
     } catch (const ESettingsError& e) {
         if (error)

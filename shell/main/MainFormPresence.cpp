@@ -10,6 +10,7 @@
 #include "engine/model/QuorvixLoginState.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
+#include "shell/config/QXHotKey.h"
 #include "shell/presence/PresenceRules.h"
 #include "ui/controls/Panel.h"
 #include "ui/controls/QuorvixButton.h"
@@ -504,21 +505,15 @@ void TMainForm::UpdatePresenceControls(bool loggedIn)
         const auto me = QuorvixClient->Myself();
         edWatchword->setText(me ? me->Watchword : QString());
     }
-    if (loggedIn)
+    if (loggedIn) {
         RefreshMyInfo();
-    else
+    } else {
         fTrayImage = stOffline;
+        // Hot keys act for a logged-in user only; the next login sets them again.
+        if (ViewMsgHotKey)
+            ViewMsgHotKey->SetEnabled(false);
+        if (ScreenHotKey)
+            ScreenHotKey->SetEnabled(false);
+    }
     CheckStateActions();
-}
-
-void TMainForm::BindPresenceEvents()
-{
-    // Runs after the other handlers of the record, so the own line shows last.
-    auto earlier = QuorvixClient->OnUserInformationReady;
-    QuorvixClient->OnUserInformationReady = [this, earlier](QObject* sender, const std::shared_ptr<TQuorvixUser>& user) {
-        if (earlier)
-            earlier(sender, user);
-        if (user && user->LoginName.compare(QuorvixClient->LoginName(), Qt::CaseInsensitive) == 0)
-            RefreshMyInfo();
-    };
 }
