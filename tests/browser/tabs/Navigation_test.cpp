@@ -250,17 +250,17 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
     const QString now = HistoryFile::NavTimeText(QDateTime::currentDateTime());
     ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"<img src=x onerror=\"window.hacked=1\">", "http://x.test/", now},
                                                 {"script link", "javascript:window.hacked=2", now}}));
-    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("QX_SOURCE_DIR")) + "/data/browser/GXHistory.html",
-                            fFolder + "Extensions/GXHistory.html"));
+    QFile page(QStringLiteral(QX_SOURCE_DIR "/data/browser/GXHistory.html"));
+    ASSERT_TRUE(page.copy(fFolder + "Extensions/GXHistory.html")) << page.errorString().toStdString();
     MakeWindow();
     Nav()->acLookHistory->trigger();
-    TGXWebBrowserPage* page = fMain->CurrentPage();
-    ASSERT_TRUE(Wait([&] { return Eval(page, "document.querySelectorAll('li').length").toInt() == 4; }))
-        << page->GetLocationURL().toStdString();
-    EXPECT_TRUE(Eval(page, "document.body.innerText.includes('<img src=x onerror=')").toBool());
-    EXPECT_EQ(Eval(page, "document.querySelectorAll('img').length").toInt(), 0);
-    EXPECT_EQ(Eval(page, "String(window.hacked)").toString(), "undefined");
-    EXPECT_EQ(Eval(page, "document.querySelectorAll('a').length").toInt(), 3);  // no javascript: link
+    TGXWebBrowserPage* shown = fMain->CurrentPage();
+    ASSERT_TRUE(Wait([&] { return Eval(shown, "document.querySelectorAll('li').length").toInt() == 4; }))
+        << shown->GetLocationURL().toStdString();
+    EXPECT_TRUE(Eval(shown, "document.body.innerText.includes('<img src=x onerror=')").toBool());
+    EXPECT_EQ(Eval(shown, "document.querySelectorAll('img').length").toInt(), 0);
+    EXPECT_EQ(Eval(shown, "String(window.hacked)").toString(), "undefined");
+    EXPECT_EQ(Eval(shown, "document.querySelectorAll('a').length").toInt(), 3);  // no javascript: link
     EXPECT_EQ(fMain->cbURL->currentText(), "GX: History");
 }
 
