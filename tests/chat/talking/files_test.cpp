@@ -175,7 +175,18 @@ TEST_F(FilesTest, HostileNamesAndNavigationsDoNothingHarmful)
     EXPECT_TRUE(fOpened.Opened.isEmpty());
     EXPECT_TRUE(a->FileMissionList().empty());
 
-    // A name with a quote stays text in both displays.
+    // A name with a quote stays text in both displays, and reaches the virus
+    // scanner as one argument, never through a shell.
+    const QString scanner = fTemp.path() + QStringLiteral("/scan.sh");
+    const QString scanned = fTemp.path() + QStringLiteral("/scanned.txt");
+    {
+        QFile f(scanner);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1'\n").arg(scanned).toUtf8());
+    }
+    QFile::setPermissions(scanner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    mb.fSettings.ScanVirus = true;
+    mb.fSettings.ScanProgram = scanner;
     const QString odd = MakeFile(QStringLiteral("a\"onmouseover=x"), 20);
     Drop(a, {odd});
     TTalkingForm* b = WaitWindow(mb, QStringLiteral("alice"));
@@ -186,6 +197,11 @@ TEST_F(FilesTest, HostileNamesAndNavigationsDoNothingHarmful)
     for (TTalkingForm* f : {a, b})
         EXPECT_EQ(Eval(f, QStringLiteral("document.querySelectorAll('[onmouseover]').length")).toInt(), 0);
     EXPECT_EQ(Md5HexOfFile(mb.fSettings.RecvFileDir + QStringLiteral("a\"onmouseover=x")), Md5HexOfFile(odd));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return QFileInfo(scanned).size() > 0; }));
+    QFile log(scanned);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              QStringLiteral("1|") + mb.fSettings.RecvFileDir + QStringLiteral("a\"onmouseover=x"));
     // The folder link of the received file reaches the desktop (no file
     // manager on this bus: the folder opens).
     FileManagerBusAddress() = QStringLiteral("unix:path=/nonexistent");
