@@ -252,7 +252,12 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
                                                 {"script link", "javascript:window.hacked=2", now}}));
     QFile page(QStringLiteral(QX_SOURCE_DIR "/data/browser/GXHistory.html"));
     ASSERT_TRUE(page.copy(fFolder + "Extensions/GXHistory.html")) << page.errorString().toStdString();
+    Registry().WriteString(AddressRules::kTypedUrlsKey, "Url0", fServer.Url("/page/h1"));
     MakeWindow();
+    // The address box's list shows the title the history keeps for a typed address.
+    const int typed = fMain->cbURL->findText(fServer.Url("/page/h1"));
+    ASSERT_GE(typed, 0);
+    EXPECT_EQ(fMain->cbURL->itemData(typed, Qt::ToolTipRole).toString(), "h1");
     Nav()->acLookHistory->trigger();
     TGXWebBrowserPage* shown = fMain->CurrentPage();
     ASSERT_TRUE(Wait([&] { return Eval(shown, "document.querySelectorAll('li').length").toInt() == 4; }))
