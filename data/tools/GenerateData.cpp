@@ -278,7 +278,9 @@ void WriteTreePictures(const QString& dir)
         g.drawEllipse(QRectF(9, 2, 6, 6));
         g.drawRoundedRect(QRectF(0, 9, 16, 6), 3, 3);
     });
-    // The tray's pictures of a waiting conversation: team, system message, someone without a head image.
+    // The tray's pictures of a waiting conversation: team, system message, someone
+    // without a head image. PNG data under the icon names (readers go by content;
+    // the icon writer leaves mask padding unset, so its files differ run to run).
     auto icon = [&](const QString& name, const std::function<void(QPainter&)>& draw) {
         QImage img(16, 16, QImage::Format_ARGB32);
         img.fill(Qt::transparent);
@@ -288,7 +290,7 @@ void WriteTreePictures(const QString& dir)
         g.end();
         const QString file = dir + "/" + name;
         QDir().mkpath(QFileInfo(file).path());
-        if (!img.save(file, "ICO")) {
+        if (!img.save(file, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             std::exit(1);
         }
