@@ -5,7 +5,10 @@
 #include "chat/manager/NoticeWindows.h"
 #include "chat/rooms/MeetingRooms.h"
 #include "chat/talking/TalkingForms.h"
+#include "chat/dialogs/MyInputBox.h"
+#include "chat/notices/UserCardForm.h"
 #include "chat/windows/TalkingFormWindow.h"
+#include "engine/model/QuorvixUser.h"
 
 TQXChatWindows::TQXChatWindows() = default;
 
@@ -29,6 +32,7 @@ void TQXChatWindows::Detach()
     if (fRooms)
         fRooms->LogOut();
     fDialogs.reset();
+    delete fCard.data();
     if (fNotices)
         fNotices->FreeAll();
     fNotices.reset();
@@ -65,3 +69,91 @@ TTalkingWindow* TQXChatWindows::OpenTeamTalkingForm(int teamId, bool inFront)
 }
 
 TMeetingRoomsWindow* TQXChatWindows::MeetingRoomsWindow() { return fRooms ? fRooms->MeetingRoomsWindow() : nullptr; }
+
+void TQXChatWindows::OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser)
+{
+    if (fHosts.Talking)
+        ::OpenTalkingFormById(fHosts.Talking, login, toFront, inBrowser);
+}
+
+void TQXChatWindows::ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user)
+{
+    if (fNotices && user)
+        fNotices->ShowOnlineOfflineAlert(user);
+}
+
+void TQXChatWindows::ShowUserInformation(const QString& login)
+{
+    if (fDialogs)
+        fDialogs->ShowUserInformation(login);
+}
+
+void TQXChatWindows::ShowMessagesManager(const QString& login)
+{
+    if (fNotices)
+        fNotices->SelectHistoryUser(login);
+}
+
+void TQXChatWindows::ShowAddFriendForm(const QString& login, const QString& name, int kind, const QString& groupId)
+{
+    (void)kind;  // the window asks in every case
+    if (fDialogs)
+        fDialogs->ShowAddFriend(login, name, groupId, false);
+}
+
+void TQXChatWindows::MyInputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                                int maxLength, std::function<void(const QString&)> done)
+{
+    ::MyInputBox(caption, prompt, defaultText, maxLength, std::move(done),
+                 fHosts.Talking ? fHosts.Talking->HostWindow() : nullptr);
+}
+
+void TQXChatWindows::StartAddGroup()
+{
+    if (fDialogs)
+        fDialogs->StartAddGroup();
+}
+
+void TQXChatWindows::ShowGroupManager()
+{
+    if (fDialogs)
+        fDialogs->ShowGroupManager();
+}
+
+void TQXChatWindows::GroupAdded(const QString& groupId, const QString& name)
+{
+    if (fDialogs)
+        fDialogs->GroupAdded(groupId, name);
+}
+
+void TQXChatWindows::GroupRenamed(const QString& groupId, const QString& name)
+{
+    if (fDialogs)
+        fDialogs->GroupRenamed(groupId, name);
+}
+
+void TQXChatWindows::GroupDeleted(const QString& groupId)
+{
+    if (fDialogs)
+        fDialogs->GroupDeleted(groupId);
+}
+
+void TQXChatWindows::RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user)
+{
+    if (!user || !fHosts.Talking)
+        return;
+    RefreshTalkingFormsForUser(fHosts.Talking, *user);
+    fDialogs->UserInformationReady(user);
+    fRooms->UserInformationReady(*user);
+}
+
+void TQXChatWindows::ShowUserCard(const QString& login, const QPoint& at)
+{
+    (void)at;  // the card places itself beside the main window
+    if (!fHosts.Notices)
+        return;
+    if (!fCard)
+        fCard = new TUserCardForm(fHosts.Notices);
+    fCard->SetUser(login);
+    fCard->StartShowTimer();
+}

@@ -13,8 +13,6 @@
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListItems.h"
 #include "ui/contacts/QuorvixContacterListView.h"
-#include "ui/contacts/QuorvixContacterTreeView.h"
-#include "ui/contacts/QuorvixEmployee.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QApplication>
@@ -27,8 +25,6 @@
 namespace {
 
 constexpr int kTrayFlashMs = 350;
-const QString kTeamListViewName = QStringLiteral("TeamListView");
-const QString kSystemListViewName = QStringLiteral("SystemMessageListView");
 
 // The message sound plays on its own; a missing file or device stays silent.
 void PlayOnce(const QString& file)
@@ -87,11 +83,13 @@ TChatHosts TMainFormChatHost::Hosts()
     return hosts;
 }
 
-TFacesConfig* TMainFormChatHost::FacesConfig() { return fUserSettings ? &fUserSettings->Faces : nullptr; }
+TUserSettings* TMainFormChatHost::UserSettings() { return fForm.UserConfig.get(); }
+
+TFacesConfig* TMainFormChatHost::FacesConfig() { return fForm.UserConfig ? &fForm.UserConfig->Faces : nullptr; }
 
 void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)
 {
-    fUserSettings = std::make_unique<TUserSettings>(settings);
+    fSettingsLoaded = true;
     TTalkingSettings& t = fTalkingSettings;
     t.CtrlEnterSendMessage = settings.Style.CtrlEnterSendMessage;
     t.TalkingFormAlwaysOnTop = settings.Style.TalkingFormAlwaysOnTop;
@@ -125,43 +123,21 @@ void TMainFormChatHost::OpenTeamTalkingForm(int teamId)
 
 // ---- item flashes ----
 
-void TMainFormChatHost::StartUserItemFlash(const QString& login)
-{
-    for (auto* view : fForm.findChildren<TQuorvixContacterListView*>()) {
-        if (view->objectName() == kTeamListViewName || view->objectName() == kSystemListViewName)
-            continue;
-        if (TQuorvixContacterListItem* item = view->Items().Find(login))
-            item->StartFlashImage(0);
-    }
-    for (auto* tree : fForm.findChildren<TQuorvixContacterTreeView*>())
-        if (TQuorvixEmployee* employee = tree->FindEmployee(login))
-            employee->StartFlashImage(0);
-}
+void TMainFormChatHost::StartUserItemFlash(const QString& login) { fForm.StartUserItemFlash(login); }
 
-void TMainFormChatHost::StopUserItemFlash(const QString& login)
-{
-    for (auto* view : fForm.findChildren<TQuorvixContacterListView*>()) {
-        if (view->objectName() == kTeamListViewName || view->objectName() == kSystemListViewName)
-            continue;
-        if (TQuorvixContacterListItem* item = view->Items().Find(login))
-            item->StopFlashImage();
-    }
-    for (auto* tree : fForm.findChildren<TQuorvixContacterTreeView*>())
-        if (TQuorvixEmployee* employee = tree->FindEmployee(login))
-            employee->StopFlashImage();
-}
+void TMainFormChatHost::StopUserItemFlash(const QString& login) { fForm.StopUserItemFlash(login); }
 
 void TMainFormChatHost::StartTeamItemFlash(int teamId)
 {
-    for (auto* view : fForm.findChildren<TQuorvixContacterListView*>(kTeamListViewName))
-        if (TQuorvixContacterListItem* item = view->Items().Find(QString::number(teamId)))
+    if (fForm.TeamListView)
+        if (TQuorvixContacterListItem* item = fForm.TeamListView->Items().Find(QString::number(teamId)))
             item->StartFlashImage(0);
 }
 
 void TMainFormChatHost::StopTeamItemFlash(int teamId)
 {
-    for (auto* view : fForm.findChildren<TQuorvixContacterListView*>(kTeamListViewName))
-        if (TQuorvixContacterListItem* item = view->Items().Find(QString::number(teamId)))
+    if (fForm.TeamListView)
+        if (TQuorvixContacterListItem* item = fForm.TeamListView->Items().Find(QString::number(teamId)))
             item->StopFlashImage();
 }
 
@@ -205,8 +181,17 @@ void TMainFormChatHost::BringToFront(QWidget* window) { ForceForegroundWindow(wi
 
 void TMainFormChatHost::LatestContact(const QString& login)
 {
-    if (OnLatestContact)
-        OnLatestContact(login);
+    TQuorvixContacterListView* latest = fForm.LatestListView;
+    const auto user = fForm.QuorvixClient->FindUser(login);
+    if (!latest || !user)
+        return;
+    if (latest->Items().IndexOf(login) < 0)
+        latest->Items().Add(login);
+    TQuorvixContacterListItem* item = latest->Items().Find(login);
+    if (!item)
+        return;
+    fForm.FillContactItem(item, user, false, true);
+    item->MoveToTop();
 }
 
 // ---- tray ----

@@ -33,8 +33,9 @@ public:
 
     // The user's settings files as read after the friend list arrived.
     void UserSettingsLoaded(const TUserSettings& settings);
-    // The user's settings, null before the first friend list.
-    TUserSettings* UserSettings() { return fUserSettings.get(); }
+    bool SettingsLoaded() const { return fSettingsLoaded; }
+    // The main window's copy of the user's settings, null before the first friend list.
+    TUserSettings* UserSettings();
     TTalkingSettings& TalkingSettings() { return fTalkingSettings; }
     TFaceLists& Faces() { return fFaces; }
     TFacesConfig* FacesConfig();
@@ -74,8 +75,6 @@ public:
     std::function<void(const QString& file)> PlaySoundFile;
     // Shows a waiting system message taken from the queue (the system-message road sets it).
     std::function<void(const std::shared_ptr<TQuorvixSystemMessage>& message)> OnShowSystemMessage;
-    // Moves a login to the top of the latest contacts (the contact pages set it).
-    std::function<void(const QString& login)> OnLatestContact;
 
 private:
     class TTalking;
@@ -87,7 +86,7 @@ private:
 
     TMainForm& fForm;
     TChatWindows& fWindows;
-    std::unique_ptr<TUserSettings> fUserSettings;
+    bool fSettingsLoaded = false;
     TTalkingSettings fTalkingSettings;
     TFaceLists fFaces;
     TUnreadMessages fUnread;

@@ -152,7 +152,7 @@ TMainForm& ChatTest::Alice()
     QTest::keyClicks(fForm->edPassword, QStringLiteral("pw"));
     QTest::keyClick(fForm->edPassword, Qt::Key_Return);
     // Logged in once the friend list is in and the user's settings are read.
-    EXPECT_TRUE(qxtest::WaitFor([&] { return fForm->IsLoggedIn() && fForm->ChatHost().UserSettings(); }, 20000))
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fForm->IsLoggedIn() && fForm->ChatHost().SettingsLoaded(); }, 20000))
         << "logged in " << fForm->IsLoggedIn() << ", panel: " << qPrintable(fForm->lblLoginState->text());
     CloseListeners(c);
     return *fForm;
