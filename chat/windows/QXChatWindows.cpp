@@ -5,6 +5,7 @@
 #include "chat/manager/NoticeWindows.h"
 #include "chat/rooms/MeetingRooms.h"
 #include "chat/talking/TalkingForms.h"
+#include "chat/talking/TalkingHost.h"
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/notices/UserCardForm.h"
 #include "chat/windows/TalkingFormWindow.h"
