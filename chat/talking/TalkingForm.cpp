@@ -148,7 +148,6 @@ void TTalkingForm::BuildLayout()
     tools->addWidget(fInviteButton);
     tools->addWidget(fTeamInviteButton);
     tools->addWidget(fTeamSettingsButton);
-    tools->addStretch();
     main->addWidget(fToolBar);
     connect(fInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
     connect(fTeamInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
@@ -333,6 +332,7 @@ void TTalkingForm::BuildLayout()
     team->addLayout(membersRow);
     body->addWidget(fTeamPanel);
     fTeamPanel->hide();
+    BuildCallControls(fToolBar, tools, body);
     fTeamInviteButton->hide();
     fTeamSettingsButton->hide();
 }
@@ -348,6 +348,8 @@ void TTalkingForm::ShowModeControls()
     fPersonPanel->setVisible(!fTeamMode);
     fTeamPanel->setVisible(fTeamMode);
     fShakeButton->setVisible(!fTeamMode);
+    fAudioButton->setVisible(!fTeamMode);
+    fVideoButton->setVisible(!fTeamMode);
     fInviteButton->setVisible(!fTeamMode);
     fTeamInviteButton->setVisible(fTeamMode);
     fTeamSettingsButton->setVisible(fTeamMode);
