@@ -4,6 +4,7 @@
 // windows or queues them as unread, and answers the window's questions.
 #include "chat/talking/CallEvents.h"
 #include "chat/talking/TalkingForm.h"
+#include "chat/talking/TalkingFiles.h"
 #include "chat/talking/TalkingForms.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/settings/ClientSettings.h"
@@ -75,6 +76,7 @@ public:
         client.OnTeamDisbanded = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
         client.OnTeamQuitted = [teamChanged](QObject*, const auto& t, const QString&) { teamChanged(t); };
         CallEvents = std::make_unique<TTalkingCallEvents>(this);
+        InstallTalkingFileHandlers(this);
         client.OnModifyRemarkTeamNameResult = [this](QObject*, int id, const QString&, const QString&, uint8_t) {
             if (const auto t = fClient.FindTeam(id))
                 RefreshTeamTalkingForms(this, *t);
