@@ -358,6 +358,8 @@ void TTalkingForm::ShowModeControls()
     fTeamInviteButton->setVisible(fTeamMode);
     fTeamSettingsButton->setVisible(fTeamMode);
     fBlockButton->setVisible(fTeamMode);
+    if (auto* files = fToolBar->findChild<QToolButton*>(QStringLiteral("SendFileButton")))
+        files->setVisible(!fTeamMode);
 }
 
 void TTalkingForm::SetPeer(const QString& login)

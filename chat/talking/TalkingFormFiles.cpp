@@ -22,7 +22,10 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QBoxLayout>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 #include <QMimeData>
 #include <QSet>
 #include <QUrl>
@@ -105,6 +108,20 @@ bool LoggedIn(TQuorvixClient* c) { return c && c->Connected() && c->LoggedIn(); 
 void TTalkingForm::InitFiles()
 {
     fFiles = std::make_shared<TTalkingFiles>();
+    // "传文件" in the tool bar, its menu under it.
+    auto* button = new QToolButton(fToolBar);
+    button->setObjectName(QStringLiteral("SendFileButton"));
+    button->setText(QStringLiteral("传文件"));
+    button->setToolTip(QStringLiteral("传文件"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->addAction(QStringLiteral("文件传输(&F)"), this, &TTalkingForm::actSendFileExecute);
+    menu->addAction(QStringLiteral("单人离线文件传输(&S)"), this, &TTalkingForm::SendSingleLeaveFile);
+    menu->addAction(QStringLiteral("多人离线文件传输(&M)"), this, &TTalkingForm::SendMultiLeaveFile);
+    button->setMenu(menu);
+    if (auto* tools = qobject_cast<QBoxLayout*>(fToolBar->layout()))
+        tools->insertWidget(1, button);
     auto* filter = new TFileDropFilter(this);
     filter->Watch(fDisplay);
     for (QWidget* child : fDisplay->findChildren<QWidget*>())
@@ -534,7 +551,10 @@ void TTalkingForm::HandleChatLinkCommand(const QString& url)
         if (!IsKnownFile(path))
             return;
         const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString address = FileManagerBusAddress();
+        QDBusConnection bus = address.isEmpty()
+                                  ? QDBusConnection::sessionBus()
+                                  : QDBusConnection::connectToBus(address, QStringLiteral("qx-files-") + address);
         if (!bus.isConnected()) {
             QDesktopServices::openUrl(folder);
             return;
