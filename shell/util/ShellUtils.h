@@ -2,8 +2,7 @@
 // Plain routines the messenger uses from many places: pinyin initials for the
 // contact filter, folder and file sizes, sounds, silent deletes, bringing a
 // window to the front and the dialogs' tree pictures.
-#include "ui/skin/ForegroundWindow.h"
-
+#include "ui/controls/ForegroundWindow.h"
 #include <QImage>
 #include <QList>
 #include <QString>

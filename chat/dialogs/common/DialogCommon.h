@@ -2,8 +2,7 @@
 // Pieces every contact and team dialog shares: the standard look taken from
 // the host, the "提示" box that never blocks, and the cascade placement of
 // per-target windows.
-#include "ui/skin/ForegroundWindow.h"
-
+#include "ui/controls/ForegroundWindow.h"
 #include <QString>
 #include <functional>
 
@@ -24,3 +23,4 @@ void AskOkCancel(QWidget* owner, const QString& text, const QString& caption, st
 // work area's origin when that crosses its right or bottom edge; centred in
 // the work area when there is no previous window.
 void PlaceCascaded(QWidget* previous, QWidget* form);
+

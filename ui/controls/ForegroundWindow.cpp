@@ -1,5 +1,6 @@
-#include "ui/skin/ForegroundWindow.h"
+#include "ui/controls/ForegroundWindow.h"
 
+#include <QApplication>
 #include <QWidget>
 
 bool ForceForegroundWindow(QWidget* window)
@@ -10,5 +11,8 @@ bool ForceForegroundWindow(QWidget* window)
         window->showNormal();
     window->raise();
     window->activateWindow();
-    return window->isActiveWindow();
+    if (window->isActiveWindow())
+        return true;
+    QApplication::alert(window);
+    return false;
 }
