@@ -90,6 +90,7 @@ void TGXFrmMain::RunCreationSteps()
     EnterNewPage = ReadIniBool(ConfigFile(), QStringLiteral("EnterNewPage"), QStringLiteral("Default"), false);
     SetIEPostPlatformTag();
     RegisterBrowserProtocol();
+    ServicesCreate();
 }
 
 void TGXFrmMain::MakeIcons()
@@ -312,6 +313,8 @@ void TGXFrmMain::changeEvent(QEvent* e)
         if (QScreen* s = screen())
             if (geometry() != s->availableGeometry())
                 setGeometry(s->availableGeometry());
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
     QWidget::changeEvent(e);
 }
 
@@ -373,7 +376,7 @@ void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         // User activity in the page: its next window request may open.
         if (InsideCurrentPage(watched))
-            FCurrentPage->UserClicked = true;
+            FCurrentPage->UserClicked = FCurrentPage->CommandClicked = true;
         break;
     default:
         break;

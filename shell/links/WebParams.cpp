@@ -28,10 +28,11 @@ int HexValue(char c)
 
 }  // namespace
 
-QString EncodeUrlParam(const QString& text)
+namespace {
+
+QString FormEncodeBytes(const QByteArray& bytes)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.trimmed().toUtf8();
     QString out;
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
@@ -47,6 +48,18 @@ QString EncodeUrlParam(const QString& text)
         }
     }
     return out;
+}
+
+}  // namespace
+
+QString EncodeUrlParam(const QString& text)
+{
+    return FormEncodeBytes(text.trimmed().toUtf8());
+}
+
+QString EncodeUrlText(const QString& text)
+{
+    return FormEncodeBytes(ToAnsi(text.trimmed()));
 }
 
 QString DecodeUrlParam(const QString& text)

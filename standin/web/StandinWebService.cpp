@@ -99,6 +99,7 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
         QMutexLocker lock(&fLock);
         response.set_content(fSessions.value(CookieToken(request)).toStdString(), "text/plain; charset=utf-8");
     });
+    RegisterBrowserRoutes();
 }
 
 TStandinWebService::~TStandinWebService()
@@ -134,8 +135,15 @@ void TStandinWebService::SeedFavoritesFlags(const QByteArray& json)
 {
     for (const QJsonValue& v : QJsonDocument::fromJson(json).object().value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject account = v.toObject();
+        const QString login = account.value(QStringLiteral("login")).toString();
         if (account.contains(QStringLiteral("isfav")))
-            SetFavoritesFlag(account.value(QStringLiteral("login")).toString(), account.value(QStringLiteral("isfav")).toInt());
+            SetFavoritesFlag(login, account.value(QStringLiteral("isfav")).toInt());
+        QMutexLocker lock(&fLock);
+        TWebAccount& web = fWebAccounts[login];
+        web.QQ = account.value(QStringLiteral("qq")).toString();
+        web.MSN = account.value(QStringLiteral("msn")).toString();
+        web.Aliww = account.value(QStringLiteral("aliww")).toString();
+        web.HeadHash = account.value(QStringLiteral("headhash")).toString();
     }
 }
 
@@ -168,9 +176,9 @@ QString TStandinWebService::HostTable(const QString& login) const
         {QStringLiteral("loginport"), QString::number(fMessagingPort)},
         {QStringLiteral("WebCommentHost"), base + QStringLiteral("/comments/")},
         {QStringLiteral("WebNoteHost"), base + QStringLiteral("/notes/")},
-        {QStringLiteral("WebIntroduceHost"), base + QStringLiteral("/introduce")},
+        {QStringLiteral("WebIntroduceHost"), base + QStringLiteral("/introduce/")},
         {QStringLiteral("webfavport"), QString::number(fPort)},
-        {QStringLiteral("favhost"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("favhost"), base + QStringLiteral("/")},
         {QStringLiteral("webcookieloginhost"), base + QStringLiteral("/cookie")},
     };
     QString table = QStringLiteral("action=6@");
