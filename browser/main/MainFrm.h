@@ -32,6 +32,7 @@ class QToolButton;
 class TGXTabContainer;
 class TGXTitleBar;
 class TWebIconDownLoader2;
+class QDialog;
 class QMessageBox;
 class QWebEnginePage;
 
@@ -151,7 +152,9 @@ public:
     QMap<QString, QAction*> FavoriteMenuMap;
     QString LastOtherIMLink;  // the hidden other-IM view's last address
     QLabel* imgHead = nullptr;
-    QAction *MnItemLogin = nullptr, *acLogin = nullptr;
+    QAction *MnItemLogin = nullptr, *acLogin = nullptr, *acChangeUser = nullptr, *acQuitUser = nullptr;
+    QMenu* pmLogin = nullptr;
+    QPointer<QDialog> LoginDialogWnd;
     std::vector<std::unique_ptr<QObject>> WorkerThreads;
     std::unique_ptr<QWebEnginePage> CookieWebBrowser;
     QString NetworkFavoritesFile;  // the logged-in user's downloaded bookmark file

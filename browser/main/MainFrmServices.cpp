@@ -3,6 +3,8 @@
 // actions, the user panel and the login menu.
 #include "MainFrm.h"
 
+#include "browser/login/GXLoginFrm.h"
+#include "browser/services/DesktopProtocol.h"
 #include "browser/services/ProtocolRules.h"
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/WebBrowserPage.h"
@@ -11,6 +13,7 @@
 #include "shell/links/GXUtils.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
@@ -34,6 +37,9 @@ bool ReadInteger(const QString& text, int& value)
 
 void TGXFrmMain::ServicesCreate()
 {
+    // Only the installed browser is the scheme's handler (not a test holding this window).
+    if (QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QLatin1String("QXExplorer"))
+        RegisterBrowserProtocolHandler(QCoreApplication::applicationFilePath());
     LoadHostConfig();
     LoadOtherIMProtocols();
     StartMessenger = [this] { return RunMessenger(fFolder); };
@@ -52,9 +58,42 @@ void TGXFrmMain::ServicesCreate()
         const TWindowHandle messenger = FindMessengerWindow();
         if (!messenger.isEmpty())
             SendCopyData(messenger, CopyDataShowMainForm, QString());
-        else if (!IsLoggedIn() && ShowLoginDialog)
+        else if (IsLoggedIn())
+            pmLogin->popup(mapToGlobal(QPoint(0, 48)));
+        else if (ShowLoginDialog)
             ShowLoginDialog(0);
     });
+    pmLogin = new QMenu(this);
+    acChangeUser = pmLogin->addAction(QStringLiteral("切换用户(&C)"), this, [this] {
+        if (ShowLoginDialog)
+            ShowLoginDialog(1);
+    });
+    pmLogin->addSeparator();
+    acQuitUser = pmLogin->addAction(QStringLiteral("退出登录(&Q)"), this, [this] {
+        const QString user = UserID;
+        ClearFavoritesJson();
+        Logout();
+        // With the messenger running, it signs the web pages out itself.
+        if (FindMessengerWindow().isEmpty())
+            SignOutWebPages(user);
+    });
+    ShowLoginDialog = [this](int mode) {
+        if (LoginDialogWnd)
+            return;  // one login dialog at a time
+        auto* dialog = new TGXLoginForm(fFolder, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->LoginMode = mode;
+        dialog->SendToMain = [this](int code, const QString& text) { WMCopyData(code, text); };
+        dialog->LogoutForUserChange = [this] {
+            ClearFavoritesJson();
+            Logout();
+        };
+        dialog->ShowRegister = [this] { WMCopyData(CopyDataShowRegister, QString()); };
+        dialog->ShowFindPassword = [this] { WMCopyData(CopyDataShowFindPassword, QString()); };
+        connect(dialog, &QDialog::accepted, this, &TGXFrmMain::RequestWebCookie);
+        LoginDialogWnd = dialog;
+        dialog->Start();
+    };
     ShowLoggedOutHead();
 }
 

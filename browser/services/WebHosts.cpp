@@ -49,5 +49,5 @@ void TWebHosts::LoadOtherIMProtocols(const QString& folder)
 QString ProductWebAddress(const QString& folder)
 {
     return ReadIniString(folder + QStringLiteral("HostConfig"), QStringLiteral("WebHost"), QStringLiteral("QXWEB"),
-                         QStringLiteral("http://www.qxim.example/"));
+                         QString());
 }

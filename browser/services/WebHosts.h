@@ -22,5 +22,6 @@ struct TWebHosts {
     void LoadOtherIMProtocols(const QString& folder);
 };
 
-// The product's home page ([WebHost] QXWEB of HostConfig).
+// The product's home page ([WebHost] QXWEB of HostConfig); empty when the
+// installation names none (no address is made up).
 QString ProductWebAddress(const QString& folder);

@@ -3,7 +3,6 @@
 #include "StandinWebService.h"
 
 #include "platform/AnsiText.h"
-#include "standin/store/AccountStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,7 +177,7 @@ void TStandinWebService::RegisterBrowserRoutes()
                               && PasswordMatches(login, digest);
         QString reply = QStringLiteral("AResult=0@");
         if (accepted) {
-            const auto account = fStore.FindAccount(login);
+            const QString displayName = DisplayNameOf(login);
             TWebAccount web;
             {
                 QMutexLocker lock(&fLock);
@@ -186,7 +185,7 @@ void TStandinWebService::RegisterBrowserRoutes()
             }
             reply = QStringLiteral("AResult=1@QQ=%1@MSN=%2@Aliww=%3@DisplayName=%4@HeadImageHashValue=%5@")
                         .arg(web.QQ, FormEncoded(web.MSN), FormEncoded(web.Aliww),
-                             FormEncoded(account ? account->DisplayName : QString()), web.HeadHash);
+                             FormEncoded(displayName), web.HeadHash);
         }
         response.set_content(reply.toStdString(), "text/plain; charset=utf-8");
     });

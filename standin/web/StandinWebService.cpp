@@ -187,28 +187,44 @@ QString TStandinWebService::HostTable(const QString& login) const
     return table;
 }
 
-bool TStandinWebService::PasswordMatches(const QString& login, const QString& upperDigest)
+bool TStandinWebService::OnServiceThread(const std::function<void()>& work)
 {
     if (QThread::currentThread() == thread()) {
-        const auto account = fStore.FindAccount(login);
-        return account && !upperDigest.isEmpty() && account->PasswordDigest.compare(upperDigest, Qt::CaseInsensitive) == 0;
+        work();
+        return true;
     }
     // The store lives on the service's own thread: ask there, and give up
     // when the service is going away (its thread may be waiting for us).
-    struct TAnswer {
-        QSemaphore Done;
-        bool Matches = false;
-    };
-    auto answer = std::make_shared<TAnswer>();
+    auto done = std::make_shared<QSemaphore>();
     QMetaObject::invokeMethod(
         this,
-        [this, answer, login, upperDigest] {
-            answer->Matches = PasswordMatches(login, upperDigest);
-            answer->Done.release();
+        [work, done] {
+            work();
+            done->release();
         },
         Qt::QueuedConnection);
-    while (!answer->Done.tryAcquire(1, 50))
+    while (!done->tryAcquire(1, 50))
         if (fStopping)
             return false;
-    return answer->Matches;
+    return true;
+}
+
+bool TStandinWebService::PasswordMatches(const QString& login, const QString& upperDigest)
+{
+    auto matches = std::make_shared<bool>(false);
+    OnServiceThread([this, matches, login, upperDigest] {
+        const auto account = fStore.FindAccount(login);
+        *matches = account && !upperDigest.isEmpty() && account->PasswordDigest.compare(upperDigest, Qt::CaseInsensitive) == 0;
+    });
+    return *matches;
+}
+
+QString TStandinWebService::DisplayNameOf(const QString& login)
+{
+    auto name = std::make_shared<QString>();
+    OnServiceThread([this, name, login] {
+        if (const auto account = fStore.FindAccount(login))
+            *name = account->DisplayName;
+    });
+    return *name;
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -67,6 +68,9 @@ private:
     };
     void RegisterBrowserRoutes();
     bool PasswordMatches(const QString& login, const QString& upperDigest);
+    QString DisplayNameOf(const QString& login);
+    // Runs work on the service's thread and waits; false when the service stops first.
+    bool OnServiceThread(const std::function<void()>& work);
 
     TAccountStore& fStore;
     int fMessagingPort;
