@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 #include <cstdio>
 #include <functional>
@@ -241,6 +242,51 @@ void WriteNoticePicture(const QString& file)
     }
 }
 
+// The pictures of the chat display's file blocks: a page with a folded
+// corner, the same page crossed out in red, and the waiting mark of a
+// picture on its way. PNG data under the names the display asks for.
+void WriteFilePictures(const QString& dir)
+{
+    auto draw = [&](const QString& name, int size, const std::function<void(QPainter&)>& paint) {
+        QImage img(size, size, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        paint(g);
+        g.end();
+        if (!img.save(dir + "/" + name, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+            std::exit(1);
+        }
+    };
+    auto page = [](QPainter& g) {
+        const QPointF outline[] = {{3, 1}, {10, 1}, {14, 5}, {14, 15}, {3, 15}};
+        g.setPen(QPen(QColor(90, 90, 90), 1));
+        g.setBrush(Qt::white);
+        g.drawPolygon(outline, 5);
+        g.drawLine(QPointF(10, 1), QPointF(10, 5));
+        g.drawLine(QPointF(10, 5), QPointF(14, 5));
+        g.setPen(QPen(QColor(60, 110, 200), 1));
+        for (int y = 7; y <= 12; y += 2)
+            g.drawLine(QPointF(5, y), QPointF(12, y));
+    };
+    draw("File.gif", 16, page);
+    draw("FileClose.gif", 16, [&](QPainter& g) {
+        page(g);
+        g.setPen(QPen(QColor(200, 30, 30), 2));
+        g.drawLine(QPointF(4, 6), QPointF(13, 15));
+        g.drawLine(QPointF(13, 6), QPointF(4, 15));
+    });
+    draw("progress.gif", 32, [](QPainter& g) {
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * 3.14159265 / 4;
+            g.setPen(Qt::NoPen);
+            g.setBrush(QColor(80, 80, 80, 60 + i * 24));
+            g.drawEllipse(QPointF(16 + 10 * std::cos(a), 16 + 10 * std::sin(a)), 2.5, 2.5);
+        }
+    });
+}
+
 // The pictures of the dialogs' contact trees: small flat symbols on white.
 void WriteTreePictures(const QString& dir)
 {
@@ -339,6 +385,7 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
     WriteNoticePicture(root + "/Images/Info.gif");
+    WriteFilePictures(root + "/Images");
     WriteTreePictures(root + "/Images");
     WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
     WriteTemplates(root);
