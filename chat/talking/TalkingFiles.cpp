@@ -79,6 +79,12 @@ void Refuse(TQuorvixClient* c, const TSendFileRequestInfo& r)
 
 }  // namespace
 
+QString& FileManagerBusAddress()
+{
+    static QString address;
+    return address;
+}
+
 QString ReceivedFacesFolder(ITalkingHost* host)
 {
     QString folder = host->Client()->Settings().Folders().GetReceivedFacesFolder();

@@ -26,3 +26,7 @@ void FaceImageDownloaded(const QString& fileName);
 // A received picture: kept and shown only when its content's MD5 is the
 // code it was asked for under; otherwise deleted.
 void PictureReceived(const QString& fileName);
+
+// The bus "show in folder" asks the file manager on: empty for the session
+// bus, else a bus address (tests run a private bus).
+QString& FileManagerBusAddress();

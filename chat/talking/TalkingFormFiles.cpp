@@ -550,7 +550,10 @@ void TTalkingForm::HandleChatLinkCommand(const QString& url)
         if (!IsKnownFile(path))
             return;
         const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString address = FileManagerBusAddress();
+        QDBusConnection bus = address.isEmpty()
+                                  ? QDBusConnection::sessionBus()
+                                  : QDBusConnection::connectToBus(address, QStringLiteral("qx-files-") + address);
         if (!bus.isConnected()) {
             QDesktopServices::openUrl(folder);
             return;

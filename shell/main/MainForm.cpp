@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "chat/ChatWindows.h"
+#include "shell/config/UserSettings.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
 #include "platform/CopyDataChannel.h"
@@ -113,6 +114,7 @@ void TMainForm::FormCreate()
     BuildActions();
     BuildLoginPanel();
     BuildWorkArea();
+    BuildContactPages();
     // 7. Caption.
     setWindowTitle(title);
     actOpenMainForm->setText(QStringLiteral("打开 ") + title + QStringLiteral(" 主界面(&O)"));
@@ -120,6 +122,7 @@ void TMainForm::FormCreate()
     // 11. Skin, colour, bounds, show-on-start, always-on-top.
     LoadDefaultConfig();
     BindEngineEvents();
+    BindContactEvents();
     WatchSession();
     // 15. Language; ends with the login panel update, which shows the tray icon.
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));

@@ -4,7 +4,9 @@
 
 #include "chat/talking/TalkingFiles.h"
 
+#include <QDBusConnection>
 #include <QMenu>
+#include <QProcess>
 #include <QToolButton>
 
 TEST_F(FilesTest, DroppedFilesArriveWholeAndBothBlocksFinish)
@@ -173,7 +175,18 @@ TEST_F(FilesTest, HostileNamesAndNavigationsDoNothingHarmful)
     EXPECT_TRUE(fOpened.Opened.isEmpty());
     EXPECT_TRUE(a->FileMissionList().empty());
 
-    // A name with a quote stays text in both displays.
+    // A name with a quote stays text in both displays, and reaches the virus
+    // scanner as one argument, never through a shell.
+    const QString scanner = fTemp.path() + QStringLiteral("/scan.sh");
+    const QString scanned = fTemp.path() + QStringLiteral("/scanned.txt");
+    {
+        QFile f(scanner);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1'\n").arg(scanned).toUtf8());
+    }
+    QFile::setPermissions(scanner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    mb.fSettings.ScanVirus = true;
+    mb.fSettings.ScanProgram = scanner;
     const QString odd = MakeFile(QStringLiteral("a\"onmouseover=x"), 20);
     Drop(a, {odd});
     TTalkingForm* b = WaitWindow(mb, QStringLiteral("alice"));
@@ -184,9 +197,14 @@ TEST_F(FilesTest, HostileNamesAndNavigationsDoNothingHarmful)
     for (TTalkingForm* f : {a, b})
         EXPECT_EQ(Eval(f, QStringLiteral("document.querySelectorAll('[onmouseover]').length")).toInt(), 0);
     EXPECT_EQ(Md5HexOfFile(mb.fSettings.RecvFileDir + QStringLiteral("a\"onmouseover=x")), Md5HexOfFile(odd));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return QFileInfo(scanned).size() > 0; }));
+    QFile log(scanned);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              QStringLiteral("1|") + mb.fSettings.RecvFileDir + QStringLiteral("a\"onmouseover=x"));
     // The folder link of the received file reaches the desktop (no file
     // manager on this bus: the folder opens).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    FileManagerBusAddress() = QStringLiteral("unix:path=/nonexistent");
     ASSERT_TRUE(Click(b, QStringLiteral("./Path://_")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !fOpened.Opened.isEmpty(); }));
     EXPECT_EQ(fOpened.Opened.last(), QUrl::fromLocalFile(QFileInfo(mb.fSettings.RecvFileDir).absolutePath()));
@@ -207,3 +225,54 @@ TEST_F(FilesTest, TeamWindowsIgnoreDrops)
     EXPECT_EQ(offers, 0);
     EXPECT_TRUE(t->FileMissionList().empty());
 }
+
+// The file manager of the desktop, on a private bus: it is asked to show the file.
+class TFakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList Shown;
+public slots:
+    void ShowItems(const QStringList& uris, const QString&) { Shown << uris; }
+};
+
+TEST_F(FilesTest, ShowInFolderAsksTheFileManager)
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address")});
+    ASSERT_TRUE(daemon.waitForStarted());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return daemon.canReadLine(); }));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("fake-file-manager"));
+        ASSERT_TRUE(bus.isConnected());
+        TFakeFileManager manager;
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                       QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        FileManagerBusAddress() = address;
+
+        TTestMessenger& ma = Person(QStringLiteral("alice"));
+        TTestMessenger& mb = Person(QStringLiteral("bob"));
+        ASSERT_TRUE(SeesOnline(ma, {QStringLiteral("bob")}));
+        TTalkingForm* a = Window(ma, QStringLiteral("bob"));
+        ASSERT_TRUE(a);
+        Drop(a, {MakeFile(QStringLiteral("带 空格.txt"), 50)});
+        TTalkingForm* b = WaitWindow(mb, QStringLiteral("alice"));
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(Click(b, QStringLiteral("TFAccept_")));
+        ASSERT_TRUE(LastPercentIs(b, QStringLiteral("已完成")));
+        ASSERT_TRUE(Click(b, QStringLiteral("./Path://_")));
+        ASSERT_TRUE(qxtest::WaitFor([&] { return !manager.Shown.isEmpty(); }));
+        EXPECT_EQ(QUrl(manager.Shown.first()), QUrl::fromLocalFile(mb.fSettings.RecvFileDir + QStringLiteral("带 空格.txt")));
+        EXPECT_TRUE(fOpened.Opened.isEmpty());
+        FileManagerBusAddress().clear();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("qx-files-") + address);
+    daemon.kill();
+    daemon.waitForFinished();
+}
+
+#include "files_test.moc"

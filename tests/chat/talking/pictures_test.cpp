@@ -77,6 +77,17 @@ TEST_F(PicturesTest, MissingPictureIsAskedForOnceAndFillsEveryPlaceholder)
     ASSERT_TRUE(qxtest::WaitFor([&] { return ImageSources(b1).size() == 3; }));
     EXPECT_EQ(ImageSources(b1).last(), storedUrl);
     EXPECT_EQ(asked.size(), 1);
+
+    // A custom face of A (stored under its MD5 as importing does) travels the same way.
+    TFace custom = AddPicture(ma, Qt::darkMagenta);
+    ma.fFaces.Pictures.pop_back();
+    ma.fFaces.Faces.push_back(custom);
+    Say(ma, QStringLiteral("[IMG:") + custom.MD5Code + QLatin1Char(']'));
+    const QString customUrl =
+        QUrl::fromLocalFile(ReceivedFacesFolder(&mb) + custom.MD5Code + QStringLiteral(".JPG")).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return ImageSources(b1).size() == 4 && ImageSources(b1).last() == customUrl; },
+                                20000));
+    EXPECT_EQ(asked, (QStringList{pic.MD5Code, custom.MD5Code}));
 }
 
 TEST_F(PicturesTest, HostileCodesAndUnwantedPicturesAreRefused)
