@@ -58,3 +58,14 @@ QStringList Registry::ValueNames(const QString& path) const
             n.clear();
     return names;
 }
+
+bool Registry::DeleteKey(const QString& path)
+{
+    TIniFile ini(fStore);
+    const QString below = path + u'\\';
+    bool ok = true;
+    for (const QString& section : ini.ReadSections())
+        if (section.compare(path, Qt::CaseInsensitive) == 0 || section.startsWith(below, Qt::CaseInsensitive))
+            ok = ini.EraseSection(section) && ok;
+    return ok;
+}

@@ -26,11 +26,7 @@ int HexValue(char c)
     return -1;
 }
 
-}  // namespace
-
-namespace {
-
-QString FormEncodeBytes(const QByteArray& bytes)
+QString FormEncode(const QByteArray& bytes)
 {
     static const char kHex[] = "0123456789ABCDEF";
     QString out;
@@ -54,12 +50,12 @@ QString FormEncodeBytes(const QByteArray& bytes)
 
 QString EncodeUrlParam(const QString& text)
 {
-    return FormEncodeBytes(text.trimmed().toUtf8());
+    return FormEncode(text.trimmed().toUtf8());
 }
 
 QString EncodeUrlText(const QString& text)
 {
-    return FormEncodeBytes(ToAnsi(text.trimmed()));
+    return FormEncode(ToAnsi(text.trimmed()));
 }
 
 QString DecodeUrlParam(const QString& text)
