@@ -114,7 +114,6 @@ void TMainForm::FormCreate()
     BuildActions();
     BuildLoginPanel();
     BuildWorkArea();
-    BuildContactPages();
     // 7. Caption.
     setWindowTitle(title);
     actOpenMainForm->setText(QStringLiteral("打开 ") + title + QStringLiteral(" 主界面(&O)"));
@@ -126,6 +125,8 @@ void TMainForm::FormCreate()
     WatchSession();
     // 15. Language; ends with the login panel update, which shows the tray icon.
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
+    // The contact pages are registered under the captions just read.
+    BuildContactPages();
     // 17. Colour.
     ChangeColor(UIMainColor);
     // 19. Auto-login: the saved login starts with its host query.
