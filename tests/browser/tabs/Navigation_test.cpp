@@ -242,6 +242,7 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
     MakeWindow();
     OpenAndWait(fServer.Url("/page/h1"));
     OpenAndWait(fServer.Url("/page/h2"));
+    ASSERT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 2; }));  // visits are reported after the load
     fMain.reset();  // closing writes what is buffered
     const QString file = fFolder + "Extensions/History.xml";
     std::vector<THistoryRec> rows = HistoryFile::ReadAll(file);
@@ -343,6 +344,7 @@ TEST_F(NavigationTest, ClosingClearsTheDataChosenForExit)
     Config("NeedClearData", "Default", "0");
     MakeWindow();
     OpenAndWait(fServer.Url("/page/kept"));
+    ASSERT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 1; }));  // the visit is reported after the load
     fMain.reset();
     EXPECT_TRUE(QFileInfo::exists(fFolder + "Extensions/History.xml"));
     EXPECT_TRUE(QFileInfo::exists(fFolder + "Extensions/Recently"));
