@@ -11,12 +11,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QWebEngineSettings>
@@ -30,6 +33,39 @@ namespace {
 // Default font sizes in pixels for the text sizes 0 (smallest) to 4 (largest).
 constexpr int kTextSizePixels[] = {12, 14, 16, 20, 24};
 constexpr int kWheelZoomStep = 5;
+constexpr int kTitleRole = Qt::UserRole + 1;
+
+// Drop-down entries: the address in the left half, the page title the
+// history knows in grey beside it, both cut to their column.
+class TAddressItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString title = index.data(kTitleRole).toString();
+        if (title.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString address = opt.text;
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        opt.text.clear();  // the row's background and selection only
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QRect text = opt.rect.adjusted(4, 0, -4, 0);
+        const int half = text.width() / 2;
+        painter->save();
+        painter->setPen(selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
+        painter->drawText(text.adjusted(0, 0, -half, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          opt.fontMetrics.elidedText(address, Qt::ElideRight, half - 8));
+        painter->setPen(selected ? opt.palette.highlightedText().color() : QColor(128, 128, 128));
+        painter->drawText(text.adjusted(half, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          opt.fontMetrics.elidedText(title, Qt::ElideRight, text.width() - half));
+        painter->restore();
+    }
+};
 
 QString MenuCaption(const QString& text)
 {
@@ -61,6 +97,7 @@ TGXNavigation::TGXNavigation(TGXFrmMain* main) : QObject(main), fMain(main)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(25);
     box->setCompleter(fCompleter);
+    box->setItemDelegate(new TAddressItemDelegate(box));
     connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (!fMain->cbURL->currentText().trimmed().isEmpty())
             Go();
@@ -376,8 +413,10 @@ void TGXNavigation::UpdateCompleter()
             if (h.URL == AddressList.Items[i])
                 title = h.Title;
         box->addItem(AddressList.Items[i]);
-        if (!title.isEmpty() && !AddressRules::IsValidUrlText(title))
+        if (!title.isEmpty() && !AddressRules::IsValidUrlText(title)) {
+            box->setItemData(i, title, kTitleRole);
             box->setItemData(i, title, Qt::ToolTipRole);
+        }
     }
     for (auto it = history.rbegin(); it != history.rend(); ++it)
         if (!all.contains(it->URL))

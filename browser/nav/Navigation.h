@@ -60,6 +60,10 @@ public:
     void ClearCaches();
 
     bool SetAsDefaultBrowser(bool takeOver, QString* error = nullptr);
+    // Imports favourites from a folder of shortcuts or a bookmark file into the
+    // favourites folder ("Favorites" below the program folder, in "Bookmarks").
+    bool ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);
+    QString FavoritesFolder() const;
     // Prints the current page to a PDF file; PrintFinished reports the result.
     void PrintToPdf(const QString& file);
     QString ProgramPath() const;

@@ -1,6 +1,7 @@
 // The page commands of the main menu, the quick-start menu, off-line work,
 // the clearing operations, the default-browser switch and the favourites files.
 #include "ClearForm.h"
+#include "FavoritesImportForm.h"
 #include "Navigation.h"
 
 #include "browser/data/BookmarkExport.h"
@@ -28,7 +29,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -356,19 +357,45 @@ void TGXNavigation::ClearCaches()
 
 // Favourites files: the favourites folder below the program folder.
 
+QString TGXNavigation::FavoritesFolder() const
+{
+    return fMain->ProgramFolder() + QStringLiteral("Favorites");
+}
+
+bool TGXNavigation::ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld)
+{
+    const QString favorites = FavoritesFolder();
+    if (clearOld)
+        QDir(favorites).removeRecursively();
+    QDir().mkpath(favorites);
+    TGXImportFavorite imp;
+    imp.FavoritesPath = favorites;
+    QTemporaryDir scratch;
+    if (fromFolder) {
+        // A folder goes through a bookmark file, as another browser's export would.
+        if (!scratch.isValid() ||
+            !WriteFileAtomically(scratch.filePath(QStringLiteral("newbook.htm")), TGXExportFavorite::BookmarkBytes(source)))
+            return false;
+        imp.CurrentFilePath = scratch.path();
+    } else {
+        const QFileInfo fi(source);
+        imp.CurrentFilePath = fi.absolutePath();
+        imp.CurrentFileName = fi.fileName();
+    }
+    return imp.Execute();
+}
+
 void TGXNavigation::ImportFavorites()
 {
-    AskFile(fMain, QFileDialog::AcceptOpen, QStringLiteral("导入收藏夹"),
-            QStringLiteral("IE收藏夹文件 (*.htm *.html)"), QDir::homePath(), [this](const QString& file) {
-                TGXImportFavorite imp;
-                const QFileInfo fi(file);
-                imp.CurrentFilePath = fi.absolutePath();
-                imp.CurrentFileName = fi.fileName();
-                imp.FavoritesPath = fMain->ProgramFolder() + QStringLiteral("Favorites");
-                QDir().mkpath(imp.FavoritesPath);
-                fMain->ShowStatusText(imp.Execute() ? QStringLiteral("收藏夹已导入：") + imp.FavoritesPath
-                                                    : QStringLiteral("导入收藏夹失败：") + file);
-            });
+    auto* form = new TFavoritesImportForm(fMain);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    connect(form, &QDialog::accepted, this, [this, form] {
+        const QString source = form->SourcePath();
+        fMain->ShowStatusText(ImportFavoritesFrom(source, form->FromFolder(), form->ClearOldFirst())
+                                  ? QStringLiteral("收藏夹已导入：") + FavoritesFolder()
+                                  : QStringLiteral("导入收藏夹失败：") + source);
+    });
+    form->open();
 }
 
 void TGXNavigation::ExportFavorites()
@@ -376,7 +403,7 @@ void TGXNavigation::ExportFavorites()
     AskFile(fMain, QFileDialog::AcceptSave, QStringLiteral("导出收藏夹"), QStringLiteral("IE收藏夹文件 (*.htm *.html)"),
             QDir::home().filePath(QStringLiteral("newbook.htm")), [this](const QString& file) {
                 TGXExportFavorite exp;
-                exp.FavoritesPath = fMain->ProgramFolder() + QStringLiteral("Favorites");
+                exp.FavoritesPath = FavoritesFolder();
                 const QFileInfo fi(file);
                 exp.TargetPath = fi.absolutePath();
                 exp.TargetFileName = fi.fileName();

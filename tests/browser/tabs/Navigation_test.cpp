@@ -3,6 +3,8 @@
 #include "browser/data/AddressList.h"
 #include "browser/data/HistoryFile.h"
 #include "browser/nav/ClearForm.h"
+#include "browser/nav/FavoritesImportForm.h"
+#include "platform/IniFile.h"
 #include "browser/nav/Navigation.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
@@ -252,7 +254,12 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
                                                 {"script link", "javascript:window.hacked=2", now}}));
     QFile page(QStringLiteral(QX_SOURCE_DIR "/data/browser/GXHistory.html"));
     ASSERT_TRUE(page.copy(fFolder + "Extensions/GXHistory.html")) << page.errorString().toStdString();
+    Registry().WriteString(AddressRules::kTypedUrlsKey, "Url0", fServer.Url("/page/h1"));
     MakeWindow();
+    // The address box's list shows the title the history keeps for a typed address.
+    const int typed = fMain->cbURL->findText(fServer.Url("/page/h1"));
+    ASSERT_GE(typed, 0);
+    EXPECT_EQ(fMain->cbURL->itemData(typed, Qt::ToolTipRole).toString(), "h1");
     Nav()->acLookHistory->trigger();
     TGXWebBrowserPage* shown = fMain->CurrentPage();
     ASSERT_TRUE(Wait([&] { return Eval(shown, "document.querySelectorAll('li').length").toInt() == 4; }))
@@ -323,6 +330,33 @@ TEST_F(NavigationTest, PrintsThePageToPdf)
     ASSERT_TRUE(Wait([&] { return spy.count() == 1; }));
     EXPECT_TRUE(spy.first().at(1).toBool());
     EXPECT_TRUE(qxtest::ReadFileBytes(file).startsWith("%PDF"));
+}
+
+TEST_F(NavigationTest, FavoritesImportFromAFolderOrAFileThatExists)
+{
+    MakeWindow();
+    TFavoritesImportForm form(fMain.get());
+    form.edtFav->setText(fFolder + "missing");
+    form.btnImport->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+
+    const QString source = fFolder + "ie";
+    QDir().mkpath(source + "/News");
+    ASSERT_TRUE(TIniFile(source + "/News/daily.url").WriteString("InternetShortcut", "URL", "http://daily.test/"));
+    TFavoritesImportForm ok(fMain.get());
+    ok.edtFav->setText(source);
+    ok.btnImport->click();
+    ASSERT_EQ(ok.result(), QDialog::Accepted);
+    ASSERT_TRUE(Nav()->ImportFavoritesFrom(ok.SourcePath(), ok.FromFolder(), ok.ClearOldFirst()));
+    const QString made = Nav()->FavoritesFolder() + "/Bookmarks/News/daily.gxl";
+    EXPECT_EQ(TIniFile(made).ReadString("InternetShortcut", "URL", ""), "http://daily.test/");
+
+    // Clearing first leaves only what the file brings.
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "one.htm",
+                                       "<DL><p>\n<DT><A HREF=\"http://one.test/\">One</A>\n</DL><p>\n"));
+    ASSERT_TRUE(Nav()->ImportFavoritesFrom(fFolder + "one.htm", false, true));
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(QFileInfo::exists(Nav()->FavoritesFolder() + "/Bookmarks/One.gxl"));
 }
 
 }  // namespace
