@@ -71,6 +71,11 @@ public:
     void InsertFaceIntoInput(int faceIndex);
     // Adds a picture file to the main window's picture list and the input.
     void InsertPictureIntoInput(const QString& fileName);
+    // A picture (pasted or captured) as a JPEG under its MD5 in the
+    // received-faces folder, then into the input; false when it cannot be stored.
+    bool AddPictureImage(const QImage& image);
+    // The screen capture for this window (its "截图" button).
+    void spbCopyScreenClick();
     // The picture chooser ("发送图片"): a file dialog, then AddChosenPicture.
     void spbSendImageClick();
     // A chosen picture file: a bitmap becomes a JPEG (quality 80), a GIF stays
@@ -325,6 +330,7 @@ private:
     class TCallPanel* fCallPanel = nullptr;
     QToolButton* fAudioButton = nullptr;
     QToolButton* fVideoButton = nullptr;
+    QToolButton* fCaptureButton = nullptr;
     QAction* fStopVideoAction = nullptr;
     QAction* fStopAudioAction = nullptr;
     QTimer fVideoReenable;
