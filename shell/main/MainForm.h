@@ -51,6 +51,7 @@ class TUserSettings;
 class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
+class TMainFormChatHost;
 class QToolButton;
 
 class TMainForm : public TQuorvixSkinForm {
@@ -131,8 +132,13 @@ public:
     // Raised when the quit road ends: the program's loop should end now.
     std::function<void()> OnQuit;
 
+    // ---- Chat windows: their host, the unread queue, message arrival (MainFormChatHost.h) ----
+    TMainFormChatHost& ChatHost() { return *fChatHost; }
+    TChatWindows& ChatWindows() { return fChatWindows; }
+
     // ---- Settings files ----
     QString ProgramFolder() const { return fProgramFolder; }
+    TDefaultConfig& DefaultConfig() { return *fDefaultConfig; }
     QString DefaultConfigFile() const;
     void LoadDefaultConfig();
     bool SaveDefaultConfig(QString* error = nullptr);
@@ -380,6 +386,7 @@ private:
     QString fProgramFolder;
     std::unique_ptr<TDefaultConfig> fDefaultConfig;
     TChatWindows& fChatWindows;
+    TMainFormChatHost* fChatHost = nullptr;
     TShellTiming fTiming;
     QTimer fQuitWaitTimer;
     int fQuitWaits = 0;
