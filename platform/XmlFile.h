@@ -12,3 +12,6 @@ bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error = n
 // Saves doc to fileName as CP936 with an encoding="gb2312" declaration.
 bool SaveXmlFile(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);
 QByteArray SaveXmlBytes(const QDomDocument& doc);
+// The same as UTF-8 with an encoding="utf-8" declaration (files shared with web pages).
+bool SaveXmlFileUtf8(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);
+QByteArray SaveXmlBytesUtf8(const QDomDocument& doc);
