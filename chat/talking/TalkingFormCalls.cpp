@@ -55,6 +55,7 @@ void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBox
     tools->insertWidget(0, fCaptureButton);
     tools->insertWidget(0, fVideoButton);
     tools->insertWidget(0, fAudioButton);
+    BuildLooksControls(toolBar, tools);
     tools->addStretch();
     connect(fAudioButton->defaultAction(), &QAction::triggered, this, &TTalkingForm::actAudioExecute);
     connect(fVideoButton->defaultAction(), &QAction::triggered, this, &TTalkingForm::actVideoExecute);
