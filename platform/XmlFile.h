@@ -12,3 +12,10 @@ bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error = n
 // Saves doc to fileName as CP936 with an encoding="gb2312" declaration.
 bool SaveXmlFile(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);
 QByteArray SaveXmlBytes(const QDomDocument& doc);
+
+// As LoadXmlFile, with namespace processing: elements and attributes carry
+// their namespace URI and local name.
+bool LoadXmlFileNS(const QString& fileName, QDomDocument& doc, QString* error = nullptr);
+// Saves doc as UTF-8 with an encoding="utf-8" declaration, atomically; the
+// namespace declarations are written as the document holds them.
+bool SaveXmlFileUtf8(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);

@@ -42,6 +42,7 @@ class TGetServerHostExcuter;
 class TQuorvixContacterListView;
 class TQuorvixDBHistory;
 class TCookieBrowser;
+class TMainFormEvents;
 class QToolButton;
 
 class TMainForm : public TQuorvixSkinForm {
@@ -228,6 +229,9 @@ public:
     void DeviceChange();
     bool IsLoggedIn() const;
 
+    // Pushed events: teams, transfers, calls, rooms, system messages, shares (MainFormEvents.*).
+    TMainFormEvents* Events() const { return fEvents; }
+
 private slots:
     void PrepareForSleep(bool start);
 
@@ -262,6 +266,7 @@ private:
     TGetServerHostExcuter* fHostQuery = nullptr;
     std::shared_ptr<TCookieBrowser> fCookieBrowser;
     uint32_t fNoticeCounter = 0;
+    TMainFormEvents* fEvents = nullptr;
 };
 
 // The one main window while it exists.

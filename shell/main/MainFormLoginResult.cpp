@@ -2,6 +2,7 @@
 // login result, disconnection with its logout time-out, the reconnect
 // countdown, being dropped, the logout action and the system notices.
 #include "MainForm.h"
+#include "MainFormEvents.h"
 
 #include "CookieBrowser.h"
 #include "chat/ChatWindows.h"
@@ -107,6 +108,8 @@ void TMainForm::UpdateLoginPanel()
         TrayIcon->SetIcon(windowIcon());
         hint += QStringLiteral(" - 未登录");
         SystemMessageListView->Items().Clear();
+        if (fEvents)
+            fEvents->LoggedOut();
         for (int i = ContactListViews.size() - 1; i >= 0; --i) {
             const QString& caption = ContactListViews[i].first;
             if (caption.compare(LVFriends, Qt::CaseInsensitive) == 0 ||
@@ -214,6 +217,7 @@ void TMainForm::QuorvixClientGettedFriendList()
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("user settings not read: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
+    fEvents->FriendListArrived();
     TimerForLogining->stop();
     UpdateLoginPanel();
 }
@@ -288,12 +292,14 @@ void TMainForm::actLogoutExecute()
             fChatWindows.FreeAllTalkingForms();
             if (TMeetingRoomsWindow* room = fChatWindows.MeetingRoomsWindow())
                 room->LeaveRoom();
+            fEvents->BeforeLogout();
             ResetBrowserHandOver();
             QuorvixClient->Logout();
         });
         box->open();
         return;
     }
+    fEvents->BeforeLogout();
     ResetBrowserHandOver();
     QuorvixClient->Logout();
     if (MainFormHidden)

@@ -16,10 +16,13 @@ namespace {
 
 QString Key(const QString& login) { return login.toCaseFolded(); }
 
-TPacketWriter EmptyFollowList(uint8_t code)
+// The whole list in one page.
+TPacketWriter FollowList(uint8_t code, const QStringList& logins)
 {
     TPacketWriter w(code, 6);
-    w.WriteSmallInt(0, "total").WriteWord(0, "index").WriteSmallInt(0, "count");
+    w.WriteSmallInt(int16_t(logins.size()), "total").WriteWord(0, "index").WriteSmallInt(int16_t(logins.size()), "count");
+    if (!logins.isEmpty())
+        w.WriteTextToEnd(logins.join(QLatin1Char('\n')), "logins");
     return w;
 }
 
@@ -103,12 +106,16 @@ void TLoginService::Install()
         SendFriends(session);
     });
     fServer.SetHandler(QxCmd::FollowListRequest2, [this](TStandinSession& session, TPacketReader&) {
-        if (IsOnline(session))
-            session.Send(EmptyFollowList(QxCmd::FollowerList));
+        if (!IsOnline(session))
+            return;
+        const auto account = fStore.FindAccount(session.LoginName);
+        session.Send(FollowList(QxCmd::FollowerList, account ? account->Followers : QStringList()));
     });
     fServer.SetHandler(QxCmd::FollowListRequest1, [this](TStandinSession& session, TPacketReader&) {
-        if (IsOnline(session))
-            session.Send(EmptyFollowList(QxCmd::FollowedList));
+        if (!IsOnline(session))
+            return;
+        const auto account = fStore.FindAccount(session.LoginName);
+        session.Send(FollowList(QxCmd::FollowedList, account ? account->Followed : QStringList()));
     });
     fServer.SetHandler(QxCmd::BlacklistRequest, [this](TStandinSession& session, TPacketReader&) {
         if (!IsOnline(session))

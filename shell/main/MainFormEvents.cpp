@@ -1,0 +1,345 @@
+// The main window's pushed events: construction, the engine's bindings, the
+// login hooks, system messages, transfers and calls, faces, shares and the
+// cache folder. Teams are in MainFormTeams.cpp.
+#include "MainFormEvents.h"
+
+#include "MainForm.h"
+#include "chat/ChatWindows.h"
+#include "chat/history/QuorvixDBHistory.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/core/QuorvixSystemMessage.h"
+#include "engine/transfer/fast/PtoPFileTransmitter.h"
+#include "engine/transfer/fast/SendFileRequestInfo.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/settings/UserFolders.h"
+#include "platform/Logs.h"
+#include "platform/OpenFolder.h"
+#include "shell/config/UserSettings.h"
+#include "shell/events/CacheFolder.h"
+#include "shell/events/ChatEventRouter.h"
+#include "shell/events/FaceRequests.h"
+#include "shell/events/ShareSenders.h"
+#include "shell/events/SystemMessages.h"
+#include "shell/util/ShellUtils.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+
+#include <QMessageBox>
+
+TMainFormEvents::TMainFormEvents(TMainForm& form, TChatWindows& windows, const TShellTiming& timing)
+    : QObject(&form),
+      fForm(form),
+      fWindows(windows),
+      fClient(*form.QuorvixClient),
+      fTiming(timing),
+      fRouter(new TChatEventRouter(form.QuorvixClient, windows, timing.DisplayWaitMs, this)),
+      fSystemMessages(new TSystemMessageQueue(timing.SystemMessageTickMs, this)),
+      fShareSenders(new TShareSenders(form.QuorvixClient, timing.ShareIntervalMs, this))
+{
+    Today = [] { return QDate::currentDate(); };
+    fRouter->PlayMessageSound = [this] {
+        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetMessage)
+            PlaySoundAsync(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
+                                                                  fSettings->HintAndSound.GetMessageSoundFile));
+    };
+    fSystemMessages->Counter = [this]() -> std::unique_ptr<TSystemMessageCounter> {
+        if (fClient.LoginName().isEmpty())
+            return nullptr;
+        return std::make_unique<TSystemMessageCounter>(fClient.Settings().Folders().GetUserFolder(),
+                                                       fForm.ProgramFolder(), [this] { return Today(); });
+    };
+    fSystemMessages->OnStore = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        if (!fSettings || !fSettings->Safe.AutoSaveMessage || !fForm.History)
+            return;
+        try {
+            fForm.History->AddSystemMessage(m->MessageID, m->ShowUrl, m->DisplayMode, m->Left, m->Top, m->Width,
+                                            m->Height, m->Title, m->Content, m->Url, m->AutoClose);
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("system message not stored: %1").arg(QString::fromUtf8(e.what())),
+                      fForm.ProgramFolder());
+        }
+    };
+    fSystemMessages->OnShow = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fWindows.ShowSystemMessage(*m);
+    };
+    fSystemMessages->OnQueue = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fUnreadSystem.append(m);
+        if (!TimerForFlashTrayIcon.isActive())
+            TimerForFlashTrayIcon.start();
+        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetSystemMessage)
+            PlaySoundAsync(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
+                                                                  fSettings->HintAndSound.GetSystemMessageSoundFile));
+    };
+    TimerForFlashTrayIcon.setInterval(500);
+    connect(&TimerForFlashTrayIcon, &QTimer::timeout, this, &TMainFormEvents::FlashTrayStep);
+    connect(form.TrayIcon, &TQuorvixTrayIcon::Clicked, this, &TMainFormEvents::TrayClicked);
+}
+
+TMainFormEvents::~TMainFormEvents() = default;
+
+void TMainFormEvents::BindEngineEvents()
+{
+    BindTeamEvents();
+    BindChatEvents();
+    BindRoomEvents();
+    fClient.OnReceivedSystemMessage = [this](QObject*, const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fSystemMessages->QuorvixClientReceivedSystemMessage(m);
+    };
+    fClient.OnReceivedCustomMessage = [](QObject*, const QString&) {};
+}
+
+void TMainFormEvents::FriendListArrived()
+{
+    fSettings = std::make_unique<TUserSettings>(fForm.ProgramFolder());
+    fSettings->SetUserFolder(fClient.Settings().Folders().GetUserFolder());
+    // The login's files were read (and made from their templates) just before.
+    try {
+        fSettings->HintAndSound.LoadHintAndSoundConfig();
+        fSettings->ReceiveFile.LoadReceiveFileConfig();
+        fSettings->Safe.LoadSafeConfig();
+        fSettings->Faces.LoadFacesConfig();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("event settings not read: %1").arg(QString::fromUtf8(e.what())), fForm.ProgramFolder());
+    }
+    try {
+        CheckCacheFolder();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("cache folder check failed: %1").arg(QString::fromUtf8(e.what())), fForm.ProgramFolder());
+    }
+}
+
+void TMainFormEvents::BeforeLogout()
+{
+    fShareSenders->StopAll();
+    fWindows.LogOutRooms();
+}
+
+void TMainFormEvents::LoggedOut()
+{
+    fShareSenders->StopAll();
+    fWindows.LogOutRooms();
+    fRouter->Clear();
+    fSystemMessages->Clear();
+    fUnreadSystem.clear();
+    TimerForFlashTrayIcon.stop();
+    if (fTeamListView)
+        fTeamListView->deleteLater();
+    for (int i = fForm.ContactListViews.size() - 1; i >= 0; --i)
+        if (fForm.ContactListViews[i].second == fTeamListView)
+            fForm.ContactListViews.removeAt(i);
+    fTeamListView = nullptr;
+}
+
+// ---- System messages behind the tray ----
+
+bool TMainFormEvents::TrayClicked()
+{
+    if (fUnreadSystem.isEmpty())
+        return false;
+    const std::shared_ptr<TQuorvixSystemMessage> m = fUnreadSystem.takeFirst();
+    if (fUnreadSystem.isEmpty()) {
+        TimerForFlashTrayIcon.stop();
+        fTrayFlashOn = false;
+        fForm.TrayIcon->SetIcon(fForm.windowIcon());
+    }
+    fSystemMessages->ShowSystemMessageNow(m);
+    return true;
+}
+
+void TMainFormEvents::FlashTrayStep()
+{
+    fTrayFlashOn = !fTrayFlashOn;
+    if (!fTrayFlashOn) {
+        fForm.TrayIcon->SetIcon(fForm.windowIcon());
+        return;
+    }
+    const QImage picture(fForm.ProgramFolder() + QStringLiteral("Images/SysMsg/SimpleMessage.bmp"));
+    fForm.TrayIcon->SetIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+}
+
+// ---- Shares ----
+
+void TMainFormEvents::CommentShare(const QString& text)
+{
+    if (!fForm.IsLoggedIn())
+        return;
+    fShareSenders->StartCommentShare(text);
+}
+
+void TMainFormEvents::IntroduceToFriend(const QString& text)
+{
+    if (!fForm.IsLoggedIn())
+        return;
+    const QString login = fClient.LoginName();
+    fWindows.ChooseUsers([this, text, login](const QStringList& logins) {
+        // The choice belongs to the login that asked; a later one sends nothing of it.
+        if (!logins.isEmpty() && fForm.IsLoggedIn() && fClient.LoginName() == login)
+            fShareSenders->StartIntroduceToFriend(text, logins);
+    });
+}
+
+// ---- Transfers, calls and faces ----
+
+void TMainFormEvents::BindChatEvents()
+{
+    TChatEventRouter* r = fRouter;
+    TChatWindows* w = &fWindows;
+    fClient.OnGettedSendFileRequest = [r, w](QObject*, const std::shared_ptr<TSendFileRequestInfo>& info) {
+        const QString login = info->LoginName;
+        // A face picture is accepted by the window itself: no attention for it.
+        r->Request(login, info->Kind != 1, [w, login, info] { w->GettedSendFileRequest(login, info); });
+    };
+    fClient.OnSendedSendFileRequest = [r, w](QObject*, const std::shared_ptr<TPtoPFileTransmitter>& t) {
+        const QString login = t->PeerLogin;
+        if (t->Kind != 1 && !w->HasTalkingForm(login))
+            w->OpenTalkingFormById(login, true);
+        r->ToOpenWindow(login, [w, login, t] { w->SendedSendFileRequest(login, t); });
+    };
+    fClient.OnCancelSendFile = [r, w](QObject*, const QString& login, uint32_t id) {
+        r->CancelToOpenWindow(login, [w, login, id] { w->CancelSendFile(login, id); });
+    };
+    fClient.OnGettedLeaveFileMessage = [r, w](QObject*, const QString& login, const QString& file, int64_t size, int id,
+                                              const QString& ip, int port) {
+        r->Request(login, false, [=] { w->StartLeaveFileDownload(login, file, id, size, ip, port); });
+    };
+    fClient.OnGettedLeaveFileRequest = [r, w](QObject*, const QString& login,
+                                              const std::shared_ptr<TLeaveFileTransmitter>& t, int id) {
+        r->Request(login, false, [=] { w->AttachLeaveFileTransmitter(login, t, id); });
+    };
+    fClient.OnGettedLeaveFileUploadIPPort = [w](QObject*, const QString& ip, int port) {
+        w->LeaveFileUploadServer(ip, port);
+    };
+    fClient.OnGettedAudioTransmiteRequest = [r, w](QObject*, const QString& login) {
+        r->Request(login, true, [w, login] { w->GettedAudioTransmiteRequest(login); });
+    };
+    fClient.OnGettedVideoTransmiteRequest = [r, w](QObject*, const QString& login) {
+        r->Request(login, true, [w, login] { w->GettedVideoTransmiteRequest(login); });
+    };
+    fClient.OnSendedAudioTransmiteRequest = [r, w](QObject*, const QString& login) {
+        r->ToOpenWindow(login, [w, login] { w->SendedAudioTransmiteRequest(login); });
+    };
+    fClient.OnGettedAudioTransmiteResponse = [r, w](QObject*, const QString& login, bool accepted) {
+        r->ToOpenWindow(login, [=] { w->GettedAudioTransmiteResponse(login, accepted); });
+    };
+    fClient.OnGettedCancelAudioTransmite = [r, w](QObject*, const QString& login) {
+        r->ToOpenWindow(login, [w, login] { w->GettedCancelAudioTransmite(login); });
+    };
+    fClient.OnGettedStopAudioTransmite = [r, w](QObject*, const QString& login, bool stopper) {
+        r->ToOpenWindow(login, [=] { w->GettedStopAudioTransmite(login, stopper); });
+    };
+    fClient.OnGettedAudioTransmiteConnectted = [r, w](QObject*, const QString& login) {
+        r->ToOpenWindow(login, [w, login] { w->GettedAudioTransmiteConnectted(login); });
+    };
+    fClient.OnSendedVideoTransmiteRequest = [r, w](QObject*, const QString& login) {
+        r->ToOpenWindow(login, [w, login] { w->SendedVideoTransmiteRequest(login); });
+    };
+    fClient.OnGettedVideoTransmiteResponse = [r, w](QObject*, const QString& login, bool accepted) {
+        r->ToOpenWindow(login, [=] { w->GettedVideoTransmiteResponse(login, accepted); });
+    };
+    fClient.OnGettedCancelVideoTransmite = [r, w](QObject*, const QString& login) {
+        r->ToOpenWindow(login, [w, login] { w->GettedCancelVideoTransmite(login); });
+    };
+    fClient.OnGettedStopVideoTransmite = [r, w](QObject*, const QString& login, bool stopper) {
+        r->ToOpenWindow(login, [=] { w->GettedStopVideoTransmite(login, stopper); });
+    };
+    fClient.OnGettedVideoTransmiteConnectted = [r, w](QObject*, const QString& login, bool sendBig, bool receiveBig) {
+        r->ToOpenWindow(login, [=] { w->GettedVideoTransmiteConnectted(login, sendBig, receiveBig); });
+    };
+    fClient.OnPleaseSendFaceToMe = [this](QObject*, const QString& login, const QString& code) {
+        const QString file = FaceFileFor(code);
+        if (file.isEmpty())
+            return;
+        try {
+            const bool useCache = fSettings && fSettings->ReceiveFile.UseCacheDir;
+            fClient.SendFile(useCache, useCache ? fSettings->ReceiveFile.CacheDir : QString(), login, file, 1);
+        } catch (const std::exception& e) {
+            // A second transfer of the same face to the same peer is refused: nothing to show.
+            AppendLog(QStringLiteral("face not sent to %1: %2").arg(login, QString::fromUtf8(e.what())),
+                      fForm.ProgramFolder());
+        }
+    };
+    fClient.OnPleaseUploadTeamFace = [this](QObject*, const QString& code, QString& fileName) {
+        const QString file = FaceFileFor(code);
+        if (!file.isEmpty())
+            fileName = file;
+    };
+    fClient.OnDownloadTeamFace = [w](QObject*, const QString& fileName) { w->FaceImageDownloaded(fileName); };
+}
+
+QString TMainFormEvents::FaceFileFor(const QString& code) const
+{
+    const auto lookup = [this](const QString& md5) -> QString {
+        if (!fSettings)
+            return QString();
+        for (const TFaceList* list : {&fSettings->Faces.FaceList, &fSettings->Faces.PictureList})
+            for (const TFaceEntry& entry : *list)
+                if (entry.Face && entry.Face->MD5Code.compare(md5, Qt::CaseInsensitive) == 0)
+                    return entry.Face->FileName;
+        return QString();
+    };
+    QString received;
+    if (!fClient.LoginName().isEmpty())
+        received = fClient.Settings().Folders().GetReceivedFacesFolder();
+    return FaceRequests::FaceFileFor(code, lookup, received);
+}
+
+// ---- Rooms ----
+
+void TMainFormEvents::BindRoomEvents()
+{
+    TChatWindows* w = &fWindows;
+    fClient.OnGetRoomInfo = [w](QObject*, const std::shared_ptr<TRoom>& room) { w->GetRoomInfo(room); };
+    fClient.OnMyComeInRoom = [w](QObject*, const QString& login, int16_t manager) { w->MyComeInRoom(login, manager != 0); };
+    fClient.OnMyComeOutRoom = [w](QObject*, const QString& login, int16_t manager) { w->MyComeOutRoom(login, manager != 0); };
+    fClient.OnReceivedRoomMessage = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
+        if (m)
+            w->ReceivedRoomMessage(*m);
+    };
+    fClient.OnSendedRoomMessage = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
+        if (m)
+            w->SendedRoomMessage(*m);
+    };
+    fClient.OnSendRoomMessageFailed = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
+        if (m)
+            w->SendRoomMessageFailed(*m);
+    };
+    fClient.OnCanRoomTaxis = [w](QObject*, const QString& login) { w->CanRoomTaxis(login); };
+    fClient.OnCanRoomTransfer = [w](QObject*, const QString& login, int16_t minutes, int16_t slot,
+                                    const QString& address, int port) {
+        w->CanRoomTransfer(login, minutes, slot, address, port);
+    };
+    fClient.OnDropTaxis = [w](QObject*, const QString& login) { w->DropTaxis(login); };
+    fClient.OnRoomErrorCode = [w](QObject*, int16_t code) { w->RoomErrorCode(code); };
+    fClient.OnRoomReject = [w](QObject*, const QString&, const QString& login, bool) { w->RoomReject(login); };
+    fClient.OnRoomInvite = [w](QObject*, const QString& code, const QString& login, bool hasPassword) {
+        w->RoomInvite(code, login, hasPassword);
+    };
+    fClient.OnComeInRoomResult = [](QObject*, int) {};
+}
+
+// ---- Cache folder ----
+
+void TMainFormEvents::CheckCacheFolder()
+{
+    if (!fSettings)
+        return;
+    const TReceiveFileConfig& rf = fSettings->ReceiveFile;
+    TCacheRules rules;
+    rules.CacheDir = rf.CacheDir;
+    rules.AutoDelete = rf.AudoDeleteCacheFile;
+    rules.Days = rf.DeleteDays;
+    rules.LimitSize = rf.LimitCacheDirSize;
+    rules.MaxSizeMB = rf.MaxSize;
+    if (!CleanCacheFolder(rules, QDateTime(Today(), QTime::currentTime()), GetFolderSize))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), CacheWarningText(rf.MaxSize),
+                                QMessageBox::Ok | QMessageBox::Cancel, &fForm);
+    box->setObjectName(QStringLiteral("CacheWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QString folder = rf.CacheDir;
+    connect(box, &QMessageBox::finished, this, [folder](int result) {
+        if (result == QMessageBox::Ok)
+            OpenFolderInFileManager(folder);
+    });
+    box->open();
+}
