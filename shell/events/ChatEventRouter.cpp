@@ -33,7 +33,9 @@ bool TChatEventRouter::IsAutoBusy() const
 {
     if (!fClient->AutoStateActive)
         return false;
-    const std::shared_ptr<TQuorvixUser> me = fClient->Myself();
+    std::shared_ptr<TQuorvixUser> me = fClient->Myself();
+    if (!me)
+        me = fClient->LoginedUser();
     return me && me->State == stLeave
            && me->LeaveMessage.compare(QStringLiteral("忙碌"), Qt::CaseInsensitive) == 0;
 }
