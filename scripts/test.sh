@@ -5,6 +5,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QX_BUILD_DIR:-$root/build}"
 bash "$root/scripts/bootstrap.sh"
 jobs="$(nproc)"
+# A full disk makes the compiler fail without a word: say what there is, and
+# say it again when a stage fails.
+space() { df -h "$root" "${TMPDIR:-/tmp}" | sed 's/^/disk: /'; }
+space
+trap 'echo "stage failed"; space' ERR
 export QT_QPA_PLATFORM=offscreen
 # Paths in the cache are taken relative to the source root, so a build of
 # another clone of the tree hits what this one compiled.
@@ -50,7 +55,11 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "sanitizer stage failed: ${failed[*]}"; exit 1
 fi
 
-# Then everything, with precompiled Qt headers.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_PCH=ON
+# Then everything, with precompiled Qt headers, optimised and without debug
+# information: the tests need no debugger, and the tree stays a few gigabytes
+# smaller (each test program's precompiled header alone is hundreds of MB
+# with it).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQX_PCH=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
