@@ -16,13 +16,10 @@ namespace {
 
 QString Key(const QString& login) { return login.toCaseFolded(); }
 
-// The whole list in one page.
-TPacketWriter FollowList(uint8_t code, const QStringList& logins)
+TPacketWriter EmptyFollowList(uint8_t code)
 {
     TPacketWriter w(code, 6);
-    w.WriteSmallInt(int16_t(logins.size()), "total").WriteWord(0, "index").WriteSmallInt(int16_t(logins.size()), "count");
-    if (!logins.isEmpty())
-        w.WriteTextToEnd(logins.join(QLatin1Char('\n')), "logins");
+    w.WriteSmallInt(0, "total").WriteWord(0, "index").WriteSmallInt(0, "count");
     return w;
 }
 
@@ -106,16 +103,12 @@ void TLoginService::Install()
         SendFriends(session);
     });
     fServer.SetHandler(QxCmd::FollowListRequest2, [this](TStandinSession& session, TPacketReader&) {
-        if (!IsOnline(session))
-            return;
-        const auto account = fStore.FindAccount(session.LoginName);
-        session.Send(FollowList(QxCmd::FollowerList, account ? account->Followers : QStringList()));
+        if (IsOnline(session))
+            session.Send(EmptyFollowList(QxCmd::FollowerList));
     });
     fServer.SetHandler(QxCmd::FollowListRequest1, [this](TStandinSession& session, TPacketReader&) {
-        if (!IsOnline(session))
-            return;
-        const auto account = fStore.FindAccount(session.LoginName);
-        session.Send(FollowList(QxCmd::FollowedList, account ? account->Followed : QStringList()));
+        if (IsOnline(session))
+            session.Send(EmptyFollowList(QxCmd::FollowedList));
     });
     fServer.SetHandler(QxCmd::BlacklistRequest, [this](TStandinSession& session, TPacketReader&) {
         if (!IsOnline(session))

@@ -21,9 +21,6 @@ public:
         // lets every result code be reached.
         int ForcedResult = 0;
         QString ResultMessage;
-        // Who follows this account's comments, and whose comments it follows.
-        QStringList Followers;
-        QStringList Followed;
     };
     struct Friend {
         QString Login;

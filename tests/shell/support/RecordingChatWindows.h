@@ -98,13 +98,15 @@ public:
     {
         Calls << QStringLiteral("RoomInvite %1 %2").arg(code, inviter);
     }
-    void LogOutRooms() override { Calls << QStringLiteral("LogOutRooms"); }
+    // Counted apart: every logout and quit ends the rooms.
+    void LogOutRooms() override { ++RoomLogOuts; }
 
     QHash<QString, bool> Windows;  // folded login -> display loaded
     QString InFront;
     bool RefuseOpen = false;
     QStringList Alerts;
     QStringList ChosenUsers;
+    int RoomLogOuts = 0;
 
     QStringList Calls;
     int Stuck = 0;         // windows that do not go away when freed
