@@ -1,11 +1,17 @@
-// Sends a file (256 MiB unless a size in MiB is given; "tcp" or "udp" after
-// it runs one link only) from Alice to Bob as
+// Sends a file (256 MiB unless a size in MiB is given; "tcp", "udp" or
+// "chat" after it runs one link only) from Alice to Bob as
 // a peer-to-peer file transfer over a direct TCP link and over UDP on
 // loopback, through an in-process stand-in server, and in the same run copies
 // the same file through a plain blocking socket (file read, send, receive,
 // file write). Prints the rates, their ratio, the duplicate blocks sent and
-// the CPU time of each.
+// the CPU time of each. The direct TCP transfer also runs between two chat
+// windows (offered from A's window, accepted in B's), beside the bare engines.
 #include "bench/support/BenchSupport.h"
+#include "chat/talking/TalkingFiles.h"
+#include "chat/talking/TalkingForm.h"
+#include "chat/talking/TalkingForms.h"
+#include "chat/talking/TransmiteFileMission.h"
+#include "ui/skin/QuorvixSkinForm.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
 #include "engine/net/BlockingTCPServer.h"
@@ -162,13 +168,84 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
     return r;
 }
 
+// The main window's part for the chat windows of one engine, no more.
+class TBenchHost : public ITalkingHost {
+public:
+    TBenchHost(TQuorvixClient& c, const QString& folder) : fClient(c), fFolder(folder) { InstallTalkingFileHandlers(this); }
+    ~TBenchHost() override { FreeAllTalkingForms(this); }
+    TQuorvixClient* Client() override { return &fClient; }
+    QWidget* HostWindow() override { return nullptr; }
+    QString ProgramFolder() override { return fFolder; }
+    QString SkinName() override { return QStringLiteral("qxMainForm"); }
+    TColor UIColor() override { return 0xC08040; }
+    TTalkingSettings& Settings() override { return fSettings; }
+    void SetCtrlEnterSendMessage(bool) override {}
+    void SetMessageFont(const QString&) override {}
+    void SetTalkingFormAlwaysOnTop(bool) override {}
+    void SaveDefaultConfig() override {}
+    TFaceLists& Faces() override { return fFaces; }
+    int UnreadCount(const QString&) override { return 0; }
+    std::vector<TUnreadMessage> TakeUnread(const QString&) override { return {}; }
+    void StopUserItemFlash(const QString&) override {}
+    void StopTeamItemFlash(int) override {}
+    bool IsTeamStopped(int) override { return false; }
+    void SetTeamStopped(int, bool) override {}
+    TQuorvixDBHistory* History() override { return nullptr; }
+    void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done({}); }
+    void ShowUserInformation(const QString&) override {}
+    void ShowAddFriendForm(const QString&) override {}
+    void ShowTeamOptions(int) override {}
+    void ShowMessagesManager(const QString&, int) override {}
+
+    TQuorvixClient& fClient;
+    QString fFolder;
+    TTalkingSettings fSettings;
+    TFaceLists fFaces;
+};
+
+// The same transfer between two chat windows: offered as a drop on A's
+// window does, accepted by B's link command into B's receive folder.
+Result ChatTransfer(const QString& work, quint16 port, const QString& source, QString& target)
+{
+    std::vector<std::unique_ptr<TQuorvixClient>> clients;
+    TQuorvixClient* a = NewClient(work + "/ca/", port, clients);
+    TQuorvixClient* b = NewClient(work + "/cb/", port, clients);
+    Result r;
+    if (!qxbench::LogIn(*a, QStringLiteral("alice"), 10000) || !qxbench::LogIn(*b, QStringLiteral("bob"), 10000))
+        return r;
+    TBenchHost ha(*a, work + "/ca/"), hb(*b, work + "/cb/");
+    hb.fSettings.RecvFileDir = work + "/chat-recv/";
+    TTalkingForm* fa = OpenTalkingFormById(&ha, QStringLiteral("bob"), false);
+    if (!fa)
+        return r;
+    fa->SendFiles({source});
+    TTalkingForm* fb = nullptr;
+    WaitUntil([&] { return (fb = FindTalkingForm(&hb, QStringLiteral("alice"))) && !fb->FileMissionList().empty(); },
+              10000);
+    if (!fb || fb->FileMissionList().empty())
+        return r;
+    const double cpu0 = qxbench::CpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    fb->HandleChatLinkCommand(QStringLiteral("TFAccept_") + fb->FileMissionList().front()->Key);
+    target = hb.fSettings.RecvFileDir + QFileInfo(source).fileName();
+    WaitUntil([&] { return fa->FileMissionList().empty() && fb->FileMissionList().empty(); }, 600000);
+    r.Seconds = t.nsecsElapsed() / 1e9;
+    r.Cpu = qxbench::CpuSeconds() - cpu0;
+    r.Identical = Md5HexOfFile(target) == Md5HexOfFile(source);
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
+    TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
     QTemporaryDir temp;
     qputenv("XDG_CONFIG_HOME", (temp.path() + QStringLiteral("/config")).toUtf8());
@@ -204,7 +281,7 @@ int main(int argc, char* argv[])
     // An optional second argument runs one link only: "tcp" or "udp".
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const bool udp : {false, true}) {
-        if (!only.isEmpty() && only != (udp ? "udp" : "tcp"))
+        if (!only.isEmpty() && only != (udp ? "udp" : "tcp") && !(only == "chat" && !udp))
             continue;
         std::printf("%s:\n", udp ? "UDP" : "direct TCP");
         const Result r = Transfer(temp.path(), server.Port(), udp, source,
@@ -216,6 +293,16 @@ int main(int argc, char* argv[])
         std::printf("  %.1f MB/s, ratio to the plain copy %.3f, duplicate blocks %u, cpu %.2f s, identical %d\n",
                     mb / r.Seconds, plain.Seconds / r.Seconds, r.Duplicates, r.Cpu, r.Identical);
         std::printf("  of %.3f s: %.3f s from the answer to the first block\n", r.Seconds, r.SetupSeconds);
+        if (udp || (!only.isEmpty() && only != "chat" && only != "tcp"))
+            continue;
+        QString chatTarget;
+        const Result c = ChatTransfer(temp.path(), server.Port(), source, chatTarget);
+        if (c.Seconds <= 0) {
+            std::printf("  chat windows: did not run\n");
+            continue;
+        }
+        std::printf("  between chat windows: %.1f MB/s, ratio to the bare engines %.3f, cpu %.2f s, identical %d\n",
+                    mb / c.Seconds, r.Seconds / c.Seconds, c.Cpu, c.Identical);
     }
     return 0;
 }

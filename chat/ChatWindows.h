@@ -5,7 +5,7 @@
 // put a recording double in their place.
 //
 // Extend this header with the further names the shell needs, one line each.
-
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -21,6 +21,7 @@ class TRoom;
 class TQuorvixSystemMessage;
 class TQuorvixTeam;
 class TSendFileRequestInfo;
+class TQuorvixUser;
 
 // The one room window, as the main window calls it.
 class TMeetingRoomsWindow {
@@ -50,8 +51,9 @@ public:
 
     // ---- The chat window of a login, for transfers and calls ----
     virtual bool HasTalkingForm(const QString& /*login*/) { return false; }
-    // Finds or opens the window; false when none can be had (another open is running).
-    virtual bool OpenTalkingFormById(const QString& /*login*/, bool /*inFront*/) { return false; }
+    // Finds or opens the window for an incoming request; false when none can
+    // be had (another open is running).
+    virtual bool RequestTalkingForm(const QString& /*login*/, bool /*inFront*/) { return false; }
     virtual bool IsDisplayLoaded(const QString& /*login*/) { return false; }
     // Calls done once the window's display has loaded (at once when it has);
     // never when the window goes first.
@@ -115,4 +117,39 @@ public:
     virtual void RoomInvite(const QString& /*roomCode*/, const QString& /*inviter*/, bool /*hasPassword*/) {}
     // Before logout and quit: leaves the room and finishes a running recording.
     virtual void LogOutRooms() {}
+
+    // ---- What the contact pages ask of the chat side (nothing by default) ----
+    // Finds or opens the one-to-one chat window of the login.
+    virtual void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser)
+    {
+        Q_UNUSED(login); Q_UNUSED(toFront); Q_UNUSED(inBrowser);
+    }
+    // The online/offline toast of a friend.
+    virtual void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) { Q_UNUSED(user); }
+    virtual void ShowUserInformation(const QString& login) { Q_UNUSED(login); }
+    // Opens the message manager on the login's history.
+    virtual void ShowMessagesManager(const QString& login) { Q_UNUSED(login); }
+    // The add-friend request window; kind 0 asks, groupId is the target group.
+    virtual void ShowAddFriendForm(const QString& login, const QString& name, int kind, const QString& groupId)
+    {
+        Q_UNUSED(login); Q_UNUSED(name); Q_UNUSED(kind); Q_UNUSED(groupId);
+    }
+    // A text input; done gets the text on OK and the default on Cancel. Not modal.
+    virtual void MyInputBox(const QString& caption, const QString& prompt, const QString& defaultText, int maxLength,
+                            std::function<void(const QString&)> done)
+    {
+        Q_UNUSED(caption); Q_UNUSED(prompt); Q_UNUSED(maxLength);
+        if (done)
+            done(defaultText);
+    }
+    // The group manager: its add step, the window, and the server's confirmations.
+    virtual void StartAddGroup() {}
+    virtual void ShowGroupManager() {}
+    virtual void GroupAdded(const QString& groupId, const QString& name) { Q_UNUSED(groupId); Q_UNUSED(name); }
+    virtual void GroupRenamed(const QString& groupId, const QString& name) { Q_UNUSED(groupId); Q_UNUSED(name); }
+    virtual void GroupDeleted(const QString& groupId) { Q_UNUSED(groupId); }
+    // New information about a user: profile, chat, team and room windows follow it.
+    virtual void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) { Q_UNUSED(user); }
+    // The hover card of a tree contact, placed at the point (screen coordinates).
+    virtual void ShowUserCard(const QString& login, const QPoint& at) { Q_UNUSED(login); Q_UNUSED(at); }
 };

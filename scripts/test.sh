@@ -25,12 +25,8 @@ cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF
 programs=(platform_tests standin_tests)
-# Programs with faults the sanitizers found that are still being mended; each
-# comes off this list with its mend.
-pending=" engine_fasttransfer_tests engine_media_tests "
 for d in "$root"/tests/engine/*/; do
-  p="engine_$(basename "$d")_tests"
-  [[ "$pending" == *" $p "* ]] || programs+=("$p")
+  programs+=("engine_$(basename "$d")_tests")
 done
 fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files)
 cmake --build "$san" -j "$jobs" --target "${programs[@]}" "${fuzzers[@]}"

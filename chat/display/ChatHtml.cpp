@@ -176,7 +176,14 @@ QString NoticeHtml(const QString& color, const QString& text, const QString& inf
            TextToHTMLWithLinks(text, false) + QLatin1String("</span>") + QLatin1String("</td></tr></table>");
 }
 
-QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures)
+QString FaceMenuAttribute(const QString& code)
+{
+    return IsHexCode(code) ? QStringLiteral("oncontextmenu=\"location.href='FaceMenu_%1';return false;\"").arg(code)
+                           : QString();
+}
+
+QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
+                              const TPictureLookup* lookup)
 {
     if (!showPictures)
         return html;
@@ -212,9 +219,20 @@ QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool
         if (QStringView(html).mid(i).startsWith(imgPrefix, Qt::CaseInsensitive) && i + 38 <= html.size() &&
             html.at(i + 37) == QLatin1Char(']')) {
             const QString code = html.mid(i + 5, 32);
-            const QString file = IsHexCode(code) ? faces.FileOfCode(code) : QString();
+            QString file = IsHexCode(code) ? faces.FileOfCode(code) : QString();
+            if (file.isEmpty() && lookup && IsHexCode(code) && lookup->FindFile)
+                file = lookup->FindFile(code);
             if (!file.isEmpty()) {
-                out += ImageTag(file);
+                out += lookup ? QStringLiteral("<img %1 src=\"%2\" align=\"absBottom\" hspace=\"1\" >")
+                                    .arg(FaceMenuAttribute(code), FileUrl(file))
+                              : ImageTag(file);
+                i += 38;
+                continue;
+            }
+            const QString placeholder =
+                lookup && IsHexCode(code) && lookup->Missing ? lookup->Missing(code, int(i) + 1) : QString();
+            if (!placeholder.isEmpty()) {
+                out += placeholder;
                 i += 38;
                 continue;
             }
@@ -244,6 +262,8 @@ bool IsBrowserLink(const QString& url)
     const QString scheme = u.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
+
+QString Attr(const QString& text) { return AttributeEscaped(text); }
 
 QString FileUrl(const QString& path)
 {

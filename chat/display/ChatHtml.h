@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <cstdint>
 
 namespace ChatHtml {
@@ -56,10 +57,25 @@ QString NoticeHtml(const QString& color, const QString& text, const QString& inf
 // Expands face codes in escaped message HTML: system-face shortcuts become
 // their pictures; "[IMG:" + 32 hex digits + "]" becomes the picture of a
 // known custom face or picture. With showPictures off every tag stays text.
-QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures);
+// A chat window's help with pictures that are not in the lists: where a
+// received one is stored, and what stands in for one still to come (a
+// placeholder, after asking for it). Pictures then answer a right click with
+// the "FaceMenu" command of their code.
+struct TPictureLookup {
+    std::function<QString(const QString& code)> FindFile;
+    std::function<QString(const QString& code, int position)> Missing;
+};
+QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
+                              const TPictureLookup* lookup = nullptr);
+// The attribute that sends a picture's right click as "FaceMenu_" + code; the
+// code must be 32 hex digits.
+QString FaceMenuAttribute(const QString& code);
 
 // Whether a link of the display may go on to the companion browser.
 bool IsBrowserLink(const QString& url);
+
+// Text for a double-quoted attribute value.
+QString Attr(const QString& text);
 
 // A local file as an address for the display, attribute-escaped.
 QString FileUrl(const QString& path);

@@ -105,6 +105,7 @@ TTalkingForm::TTalkingForm(ITalkingHost* host) : TQuorvixSkinForm(host ? host->H
     connect(fFontButton, &QToolButton::clicked, this, &TTalkingForm::EditFontSetExecute);
 
     ChangeColor(fHost->UIColor());
+    InitFiles();
     RegisterTalkingForm(this);
 }
 
@@ -122,6 +123,7 @@ TTalkingForm::~TTalkingForm()
             // A window can always close.
         }
     }
+    StopAllTasks();
     UnregisterTalkingForm(this);
 }
 
@@ -194,6 +196,8 @@ void TTalkingForm::BuildLayout()
             menu->addAction(QStringLiteral("全选(&A)"), this,
                             [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
             menu->popup(QCursor::pos());
+        } else {
+            HandleChatLinkCommand(command);
         }
     };
     talking->addWidget(fDisplay, 1);
@@ -352,6 +356,8 @@ void TTalkingForm::ShowModeControls()
     fTeamInviteButton->setVisible(fTeamMode);
     fTeamSettingsButton->setVisible(fTeamMode);
     fBlockButton->setVisible(fTeamMode);
+    if (auto* files = fToolBar->findChild<QToolButton*>(QStringLiteral("SendFileButton")))
+        files->setVisible(!fTeamMode);
 }
 
 void TTalkingForm::SetPeer(const QString& login)
@@ -486,8 +492,9 @@ void TTalkingForm::AppendMessageHtml(const QString& name, const QString& fontTex
     const auto me = c ? c->Myself() : nullptr;
     const QString color = ChatHtml::HeaderColor(grey, name, c ? c->LoginName() : QString(),
                                                 me ? me->GetShowName() : QString());
+    const ChatHtml::TPictureLookup pictures = PictureLookup();
     const QString body = ChatHtml::ExpandChatPictureTags(TextToHTMLWithLinks(text, allowUrl), fHost->Faces(),
-                                                         !grey && !timedOut);
+                                                         !grey && !timedOut, &pictures);
     fDisplay->Append(ChatHtml::MessageHtml(color, TextToHTMLWithLinks(header, allowUrl), font, body));
 }
 

@@ -8,8 +8,12 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QStringList>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -22,6 +26,12 @@ class TQuorvixContacterListView;
 class TQuorvixRichEdit;
 class TQuorvixTeam;
 class TQuorvixUser;
+class TLeaveFileMission;
+class TLeaveFileTransmitter;
+class TPtoPFileTransmitter;
+class TSendFileRequestInfo;
+class TTransmiteFileMission;
+struct TTalkingFiles;
 
 class TTalkingForm : public TQuorvixSkinForm {
     Q_OBJECT
@@ -86,8 +96,50 @@ public:
     // "修改群名片": asks for the own name card in this team.
     void ModifyOwnNameCard();
 
-    int RunningTaskCount() const { return 0; }
-    void StopAllTasks() {}
+    int RunningTaskCount() const;
+    void StopAllTasks();
+
+    // Files and pictures (TalkingFormFiles.cpp).
+    // "传文件": the open dialog, then the offer to the peer.
+    void actSendFileExecute();
+    // Offers local files to the peer (one-to-one windows, logged in); what a
+    // drop on the display does.
+    void SendFiles(const QStringList& files);
+    void SendedSendFileRequest(const std::shared_ptr<TPtoPFileTransmitter>& transmitter);
+    void GettedSendFileRequest(const TSendFileRequestInfo& request);
+    void CancelSendFile(uint32_t requestId);
+    TTransmiteFileMission* FindFileMission(const QString& key) const;
+    TLeaveFileMission* FindLeaveFileMission(const QString& key) const;
+    std::vector<TTransmiteFileMission*>& FileMissionList();
+    int LeaveFileMissionCount() const;
+    void StopFileMissions();
+    // Offline uploads: to the peer, to several logins (CR-separated), and
+    // from a mission's "发送离线文件".
+    void SendLeaveFile(const QString& file, bool fromMission = false);
+    void SendLeaveFileTo(const QString& file, const QString& receivers, bool fromMission = false);
+    void SendSingleLeaveFile();
+    void SendMultiLeaveFile();
+    void StartLeaveFileDownload(const QString& fileName, int32_t requestId, int64_t size, const QString& address,
+                                int port);
+    void AttachLeaveFileTransmitter(const std::shared_ptr<TLeaveFileTransmitter>& transmitter, int32_t requestId);
+    void RemoveLeaveFileMission(int id);
+    void LeaveFileMissionFinished(int id);
+    void FreeLeaveFileMissions();
+    // A navigation of the display (a link command).
+    void HandleChatLinkCommand(const QString& url);
+    // Runs a script in the display after the appends so far.
+    void RunDisplayScript(const QString& script);
+    // Files this window's missions wrote or sent: only those open from the display.
+    void RememberFile(const QString& path);
+    bool IsKnownFile(const QString& path) const;
+    // A message box with an OK button ("提示" and the like); tests record them.
+    void ShowMessage(const QString& title, const QString& text);
+    // Test hooks: the save and open dialogs answer through these when set
+    // (an empty path is a cancel), message boxes are reported to OnMessage,
+    // and files and folders are shown through OnOpenFile / OnShowInFolder.
+    std::function<QString(const QString& suggested)> ChooseSaveFile;
+    std::function<QStringList()> ChooseOpenFiles;
+    std::function<void(const QString& title, const QString& text)> OnMessage;
 
     // Destination line and hint bar from the engine's records.
     void RefreshDestination();
@@ -200,4 +252,11 @@ private:
     QAction* fOnTopAction = nullptr;
     void Inform(const QString& text);
     bool fClosingConfirmed = false;
+    void InitFiles();
+    // Received pictures and placeholders for those still to come.
+    ChatHtml::TPictureLookup PictureLookup();
+    void ChooseSavePath(const QString& suggested, const std::function<void(const QString&)>& done);
+    void AcceptToDefaultFolder(const QString& fileName, const QString& question,
+                               const std::function<void(const QString&)>& accept);
+    std::shared_ptr<TTalkingFiles> fFiles;
 };

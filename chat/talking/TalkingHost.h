@@ -30,6 +30,18 @@ struct TTalkingSettings {
     QString MessageFont;  // font text of the user's chat font
     // Chat window position and size (DefaultConfig.XML).
     int TalkingFormLeft = 100, TalkingFormTop = 100, TalkingFormWidth = 560, TalkingFormHeight = 480;
+    // Receiving files (ReceiveFileConfig.XML, SafeConfig.XML): the receive
+    // folder (empty: the user folder's "我接收到的文件"), the cache, the
+    // virus scanner run on each received file, and the safety level (0 high:
+    // every offer declined, 1 middle: runnable files declined, 2 low).
+    QString RecvFileDir;
+    bool UseCacheDir = false;
+    QString CacheDir;
+    bool DontUseCacheFileOnBigFile = false;
+    int BigFileSizeMB = 100;
+    bool ScanVirus = false;
+    QString ScanProgram;
+    int RecvFileSafeLevel = 1;
 };
 
 // One entry of the main window's unread queue of a chat.

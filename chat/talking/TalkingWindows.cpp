@@ -10,3 +10,8 @@ TTalkingWindows::TTalkingWindows(ITalkingHost* host, std::function<TMeetingRooms
 int TTalkingWindows::TalkingFormCount() const { return ::TalkingFormCount(fHost); }
 
 void TTalkingWindows::FreeAllTalkingForms() { ::FreeAllTalkingForms(fHost); }
+
+void TTalkingWindows::OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser)
+{
+    ::OpenTalkingFormById(fHost, login, toFront, inBrowser);
+}

@@ -15,6 +15,7 @@ public:
     int TalkingFormCount() const override;
     void FreeAllTalkingForms() override;
     TMeetingRoomsWindow* MeetingRoomsWindow() override { return fRooms ? fRooms() : nullptr; }
+    void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
 
 private:
     ITalkingHost* fHost;

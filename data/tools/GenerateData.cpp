@@ -6,10 +6,12 @@
 #include "Generate.h"
 #include "platform/AnsiText.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 #include <cstdio>
 #include <functional>
@@ -241,6 +243,51 @@ void WriteNoticePicture(const QString& file)
     }
 }
 
+// The pictures of the chat display's file blocks: a page with a folded
+// corner, the same page crossed out in red, and the waiting mark of a
+// picture on its way. PNG data under the names the display asks for.
+void WriteFilePictures(const QString& dir)
+{
+    auto draw = [&](const QString& name, int size, const std::function<void(QPainter&)>& paint) {
+        QImage img(size, size, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        paint(g);
+        g.end();
+        if (!img.save(dir + "/" + name, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+            std::exit(1);
+        }
+    };
+    auto page = [](QPainter& g) {
+        const QPointF outline[] = {{3, 1}, {10, 1}, {14, 5}, {14, 15}, {3, 15}};
+        g.setPen(QPen(QColor(90, 90, 90), 1));
+        g.setBrush(Qt::white);
+        g.drawPolygon(outline, 5);
+        g.drawLine(QPointF(10, 1), QPointF(10, 5));
+        g.drawLine(QPointF(10, 5), QPointF(14, 5));
+        g.setPen(QPen(QColor(60, 110, 200), 1));
+        for (int y = 7; y <= 12; y += 2)
+            g.drawLine(QPointF(5, y), QPointF(12, y));
+    };
+    draw("File.gif", 16, page);
+    draw("FileClose.gif", 16, [&](QPainter& g) {
+        page(g);
+        g.setPen(QPen(QColor(200, 30, 30), 2));
+        g.drawLine(QPointF(4, 6), QPointF(13, 15));
+        g.drawLine(QPointF(13, 6), QPointF(4, 15));
+    });
+    draw("progress.gif", 32, [](QPainter& g) {
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * 3.14159265 / 4;
+            g.setPen(Qt::NoPen);
+            g.setBrush(QColor(80, 80, 80, 60 + i * 24));
+            g.drawEllipse(QPointF(16 + 10 * std::cos(a), 16 + 10 * std::sin(a)), 2.5, 2.5);
+        }
+    });
+}
+
 // The pictures of the dialogs' contact trees: small flat symbols on white.
 void WriteTreePictures(const QString& dir)
 {
@@ -301,6 +348,95 @@ void WriteTreePictures(const QString& dir)
     });
 }
 
+// The contact views' pictures: scroll-bar parts, the selected-row
+// background, the middle default head, the busy mark, the branch buttons and
+// the small icons.
+void WriteContactViewPictures(const QString& dir)
+{
+    auto draw = [](int w, int h, const QColor& back, const std::function<void(QPainter&)>& paint) {
+        QImage img = Blank(w, h, back);
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        paint(g);
+        g.end();
+        return img;
+    };
+    const QColor blue(60, 120, 200), red(210, 60, 50), grey(150, 150, 150);
+    // Three looks per part: normal, hover, pressed.
+    const QColor track[3] = {QColor(214, 226, 242), QColor(190, 210, 236), QColor(160, 188, 226)};
+    const char* const states[3] = {"", "Hover", "Down"};
+    for (int s = 0; s < 3; ++s) {
+        const QString suffix = QString::fromLatin1(states[s]) + ".bmp";
+        for (const bool top : {true, false})
+            Save(draw(12, 12, track[s], [&](QPainter& g) {
+                     g.setPen(Qt::NoPen);
+                     g.setBrush(blue.darker(100 + 20 * s));
+                     const QPolygonF up({QPointF(6, 3), QPointF(10, 8), QPointF(2, 8)});
+                     const QPolygonF down({QPointF(6, 9), QPointF(10, 4), QPointF(2, 4)});
+                     g.drawPolygon(top ? up : down);
+                 }),
+                 dir + "/VScrollBar/ScrollBar" + (top ? "TopButton" : "BottomButton") + suffix, false);
+        for (const char* part : {"Top", "Middle", "Bottom"})
+            Save(Blank(12, 4, track[s].darker(115)), dir + "/VScrollBar/ScrollBarTrackButton" + part + suffix, false);
+    }
+    Save(Blank(12, 12, QColor(240, 244, 250)), dir + "/VScrollBar/ScrollBackground.bmp", false);
+    Save(Blank(16, 16, QColor(254, 233, 206)), dir + "/Small/ItemBack.bmp", false);
+    Save(draw(24, 24, Qt::white, [&](QPainter& g) {
+             g.scale(1.5, 1.5);
+             g.setPen(Qt::NoPen);
+             g.setBrush(blue);
+             g.drawEllipse(QRectF(4.5, 1.5, 7, 7));
+             g.drawRoundedRect(QRectF(2, 9, 12, 6), 3, 3);
+         }),
+         dir + "/Small/DefaultHeadImage_24.bmp", false);
+    Save(draw(8, 8, Qt::white, [&](QPainter& g) {
+             g.setPen(Qt::NoPen);
+             g.setBrush(red);
+             g.drawEllipse(QRectF(0.5, 0.5, 7, 7));
+         }),
+         dir + "/Small/Busy.bmp", false);
+    for (const bool opened : {true, false})
+        Save(draw(9, 9, Qt::white, [&](QPainter& g) {
+                 g.setPen(grey);
+                 g.drawRect(QRectF(0.5, 0.5, 8, 8));
+                 g.drawLine(QPointF(2, 4.5), QPointF(7, 4.5));
+                 if (!opened)
+                     g.drawLine(QPointF(4.5, 2), QPointF(4.5, 7));
+             }),
+             dir + (opened ? "/OpenedButton.bmp" : "/ClosedButton.bmp"), false);
+    // Icons: a coloured disc with a white mark.
+    const std::pair<const char*, QColor> icons[] = {{"TeamManeger", QColor(230, 150, 40)}, {"Telephone", blue},
+                                                    {"MobilePhone", blue}, {"Camera", QColor(60, 160, 90)},
+                                                    {"Email", QColor(120, 90, 200)}, {"SMS", QColor(60, 160, 90)}};
+    for (const auto& [name, colour] : icons) {
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(Qt::transparent);
+        QPainter g(&icon);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(colour);
+        g.drawEllipse(QRectF(1, 1, 14, 14));
+        // A white mark, no text: the picture must not depend on the fonts.
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(5, 5, 6, 6));
+        g.end();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "ICO");
+        QByteArray bytes = buffer.data();
+        // The writer leaves the padding of the mask rows (the last 16 rows of
+        // 4 bytes, 2 used) unset: clear it so that every run writes the same file.
+        if (bytes.size() == 6 + 16 + 40 + 16 * 16 * 4 + 16 * 4)
+            for (int row = 0; row < 16; ++row)
+                bytes[bytes.size() - 64 + row * 4 + 2] = bytes[bytes.size() - 64 + row * 4 + 3] = 0;
+        QFile file(dir + "/Small/" + name + ".ico");
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s.ico\n", name);
+            std::exit(1);
+        }
+    }
+}
+
 void WriteLanguage(const QString& file)
 {
     const QString text = QStringLiteral(
@@ -339,7 +475,9 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
     WriteNoticePicture(root + "/Images/Info.gif");
+    WriteFilePictures(root + "/Images");
     WriteTreePictures(root + "/Images");
+    WriteContactViewPictures(root + "/Images");
     WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
     WriteTemplates(root);
     WriteMedia(root);

@@ -42,7 +42,7 @@ bool TChatEventRouter::IsAutoBusy() const
 
 bool TChatEventRouter::Request(const QString& login, bool attention, std::function<void()> handOver)
 {
-    if (!fWindows.HasTalkingForm(login) && !fWindows.OpenTalkingFormById(login, !IsAutoBusy()))
+    if (!fWindows.HasTalkingForm(login) && !fWindows.RequestTalkingForm(login, !IsAutoBusy()))
         return false;
     Enqueue(login, [this, login, attention, handOver = std::move(handOver)] {
         if (attention)

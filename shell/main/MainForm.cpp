@@ -3,6 +3,7 @@
 #include "MainFormEvents.h"
 
 #include "chat/ChatWindows.h"
+#include "shell/config/UserSettings.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
 #include "platform/CopyDataChannel.h"
@@ -124,11 +125,14 @@ void TMainForm::FormCreate()
     // 11. Skin, colour, bounds, show-on-start, always-on-top.
     LoadDefaultConfig();
     BindEngineEvents();
+    BindContactEvents();
     fEvents = new TMainFormEvents(*this, fChatWindows, fTiming);
     fEvents->BindEngineEvents();
     WatchSession();
     // 15. Language; ends with the login panel update, which shows the tray icon.
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
+    // The contact pages are registered under the captions just read.
+    BuildContactPages();
     // 17. Colour.
     ChangeColor(UIMainColor);
     // 19. Auto-login: the saved login starts with its host query.

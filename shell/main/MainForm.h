@@ -11,12 +11,15 @@
 #include "engine/core/Timing.h"
 #include "platform/graphics/ColorChange.h"
 #include "shell/app/ShellTiming.h"
+#include "shell/contacts/ContactSearch.h"
+#include "shell/contacts/GroupMembers.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QList>
 #include <QMessageBox>
 #include <QPair>
 #include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -40,6 +43,12 @@ class TQuorvixNavigater;
 class TQuorvixTrayIcon;
 class TGetServerHostExcuter;
 class TQuorvixContacterListView;
+class TQuorvixContacterListItem;
+class TQuorvixContacterTreeView;
+class TQuorvixEmployee;
+class TQuorvixUser;
+class TUserSettings;
+class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
 class TMainFormEvents;
@@ -100,8 +109,8 @@ public:
     static QString LVSystemMessage, LVMyContacters, LVFriends, LVStrangers, LVBlacklists, LVLatests, LVTeams,
         LVSearch, LoginAsStr;
     // Contact pages by caption (their views join with the contact list).
-    QList<QPair<QString, QWidget*>> ContactListViews;
-    QList<QPair<QString, QWidget*>> ContactTreeViews;
+    QList<QPair<QString, TQuorvixContacterListView*>> ContactListViews;
+    QList<QPair<QString, TQuorvixContacterTreeView*>> ContactTreeViews;
 
     // ---- Lifecycle ----
     // Starts listening as the messenger's window; only the instance-lock
@@ -218,6 +227,114 @@ public:
     // Message boxes of the login road (non-modal, "提示"); tests press them.
     QMessageBox* ShowLoginMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::Information);
 
+    // ---- Contact pages (MainFormContactPages.cpp, MainFormContactUpdates.cpp,
+    // MainFormContactEvents.cpp, MainFormContactMenu.cpp, MainFormFilter.cpp) ----
+    QLineEdit* edFilterKeyword = nullptr;
+    QToolButton* spbContacterViewStyle = nullptr;
+    QToolButton* spbMContact = nullptr;
+    TQuorvixButton* btnMyContacters = nullptr;
+    TQuorvixButton* btnLatests = nullptr;
+    TQuorvixButton* btnTeams = nullptr;
+    TQuorvixContacterListView* SearchListView = nullptr;
+    TQuorvixContacterListView* LatestListView = nullptr;
+    TQuorvixContacterListView* TeamListView = nullptr;
+    // The contact menu, its move submenu and the two menus beside the filter box.
+    QMenu* ppUserItemRightMenu = nullptr;
+    QMenu* miGroup = nullptr;
+    QMenu* ppContacterViewStyle = nullptr;
+    QMenu* ppManegerContact = nullptr;
+    QAction *actSendMessage = nullptr, *actSeeInformation = nullptr, *actShowHistory = nullptr,
+            *actChangeRemark = nullptr, *actDelFriend = nullptr, *actRemoveUser = nullptr;
+    QAction *actShowLoginName = nullptr, *actShowDisplayName = nullptr, *actShowAllName = nullptr;
+    QAction *actShowBigHeadImage = nullptr, *actShowMiddleHeadImage = nullptr, *actShowSmallHeadImage = nullptr,
+            *actShowNormalHeadImage = nullptr;
+    QAction *actShowStrangers = nullptr, *actShowBlacklists = nullptr, *actShowLatests = nullptr,
+            *actShowGroup = nullptr, *actShowRemark = nullptr, *actShowTree = nullptr;
+    QAction *AddContact = nullptr, *CreateGroup = nullptr, *ManegerGroup = nullptr;
+
+    // Custom groups in display order; in tree mode the engine's groups.
+    TGroupMembers GroupMembers;
+    // The per-user settings read when the friend list arrives (defaults before).
+    std::unique_ptr<TUserSettings> UserConfig;
+    bool Searching = false;
+    int SavedGroupIndex = 0;
+    QString LastFilterKeyword;
+    bool FriendListReady = false;
+    QStringList ExInfoRequested;
+
+    // Pages (MainFormContactPages.cpp).
+    int CreateContactListView(QScrollArea* parent, const QString& caption);
+    int CreateContactTreeView(QScrollArea* parent, const QString& caption);
+    void FillContactItem(TQuorvixContacterListItem* item, const std::shared_ptr<TQuorvixUser>& user,
+                         bool keepDisplayName, bool refresh);
+    void FillEmployee(TQuorvixEmployee* employee, const std::shared_ptr<TQuorvixUser>& user, bool refresh);
+    TQuorvixContacterListView* LocateContactView(const QString& loginName);
+    void UpdateGroupCaptions();
+    void RebuildContactGroups();
+    void SetShowGroups(bool value);
+    void ContactersButtonClick(int type);
+    void ShowSearchGroup(bool show);
+    void ApplyFlashCaptionOnOnline(bool value);
+    TQuorvixContacterListView* FindContactListView(const QString& caption) const;
+    TQuorvixContacterTreeView* MyContactersTree() const;
+    void SaveGroupConfig();
+    // The end of a login: every page, item and group list goes.
+    void TearDownContactPages();
+    // A chat message's flashing of the login's items on every page.
+    void StartUserItemFlash(const QString& loginName);
+    void StopUserItemFlash(const QString& loginName);
+    // Friend list and updates (MainFormContactUpdates.cpp).
+    // Steps of the friend-list handler that make the pages.
+    void FillContactPages();
+    void LoadLatestContacts();
+    void FillEnterpriseTree();
+    void QuorvixClientUserInformationReady(const std::shared_ptr<TQuorvixUser>& user);
+    void ContactItemDblClick(TQuorvixContacterListView* view, TQuorvixContacterListItem* item);
+    void EmployeeDblClick(TQuorvixEmployee* employee);
+    void ContactItemOnlineChanged(TQuorvixContacterListView* view, TQuorvixContacterListItem* item, bool online);
+    void EmployeeOnlineChanged(TQuorvixEmployee* employee, bool online);
+    bool OwnUserBusy() const;
+    // Contact and group events (MainFormContactEvents.cpp).
+    void BindContactEvents();
+    void RemoveContactFromPages(const QString& loginName);
+    void QuorvixClientDelFriendOK(const QString& groupId, const QString& loginName);
+    void QuorvixClientRemovedUser(const QString& loginName);
+    void QuorvixClientAddFriendOK(const std::shared_ptr<TQuorvixUser>& user);
+    void QuorvixClientMoveFriendOK(const QString& oldGroupId, const QString& newGroupId, const QString& loginName);
+    void QuorvixClientAddGroupOK(const QString& groupId, const QString& groupName);
+    void QuorvixClientChangeGroupOK(const QString& groupId, const QString& groupName);
+    void QuorvixClientDelGroupOK(const QString& groupId);
+    void QuorvixClientGettedBlacklists();
+    void QuorvixClientAddedBlacklists(const QString& loginName);
+    // Menus and actions (MainFormContactMenu.cpp).
+    QString GetSelectedLogin() const;
+    void ppUserItemRightMenuPopup();
+    // groupName empty: back to the default friends group.
+    void MoveToGroupClick(const QString& groupName);
+    void MoveToBlacklistClick();
+    void actDelFriendExecute();
+    void actRemoveUserExecute();
+    void actSendMessageExecute();
+    void actSeeInformationExecute();
+    void actShowHistoryExecute();
+    void actChangeRemarkExecute();
+    void SetListStyle(int style);
+    void SetCaptionStyle(int style);
+    void actShowRemarkExecute();
+    void actShowGroupExecute();
+    void actShowTreeExecute();
+    void ToggleNavigatorGroup(QAction* action, bool& flag, const QString& caption);
+    void CheckViewActions();
+    // Questions of the contact actions (non-modal, answered by the user or a test).
+    QMessageBox* AskContactQuestion(const QString& text, const QString& caption, std::function<void()> onOk);
+    // Filter box (MainFormFilter.cpp).
+    void edFilterKeywordEnter();
+    void edFilterKeywordExit();
+    void edFilterKeywordChange();
+    void CancelFilter();
+    // True while a filter pass is still running its slices.
+    bool FilterPassRunning() const;
+
     // ---- Other programs ----
     void WMCopyData(int code, const QString& text);
     void FormShow();
@@ -251,6 +368,16 @@ private:
     void WaitForChatWindows();
     void FinishQuit();
     void QuitFailed(const char* what);
+    void BuildContactPages();
+    void BuildContactMenus();
+    void LoadContactPicture(QImage& picture, const QString& file, bool& failed);
+    void ReportDamagedPictures();
+    void StyleListView(TQuorvixContacterListView* view);
+    QList<TQuorvixContacterListView*> SelectedListPage() const;
+    QStringList SelectedLogins() const;
+    void FillMoveMenu(const QString& caption, const QString& currentGroupName, bool enabled, bool offerBlacklist);
+    void RefillAllItems();
+    void FilterStep();
 
     QString fProgramFolder;
     std::unique_ptr<TDefaultConfig> fDefaultConfig;
@@ -267,6 +394,17 @@ private:
     std::shared_ptr<TCookieBrowser> fCookieBrowser;
     uint32_t fNoticeCounter = 0;
     TMainFormEvents* fEvents = nullptr;
+    // Contact pages.
+    bool fPicturesComplained = false;  // the damaged-files box shows once per run
+    TContactSearchCache fSearchCache;
+    struct TFilterPass {
+        QString Keyword;  // as typed, trimmed
+        QString Upper;    // what the texts are searched for
+        int Phase = 0;    // 0 prune, 1 friends, 2 strangers, 3 blacklist
+        int Index = 0;
+    };
+    std::unique_ptr<TFilterPass> fFilterPass;
+    QTimer fFilterTimer;
 };
 
 // The one main window while it exists.

@@ -90,6 +90,7 @@ void TMainFormEvents::BindEngineEvents()
 
 void TMainFormEvents::FriendListArrived()
 {
+    BindTeamListView();
     fSettings = std::make_unique<TUserSettings>(fForm.ProgramFolder());
     fSettings->SetUserFolder(fClient.Settings().Folders().GetUserFolder());
     // The login's files were read (and made from their templates) just before.
@@ -122,12 +123,6 @@ void TMainFormEvents::LoggedOut()
     fSystemMessages->Clear();
     fUnreadSystem.clear();
     TimerForFlashTrayIcon.stop();
-    if (fTeamListView)
-        fTeamListView->deleteLater();
-    for (int i = fForm.ContactListViews.size() - 1; i >= 0; --i)
-        if (fForm.ContactListViews[i].second == fTeamListView)
-            fForm.ContactListViews.removeAt(i);
-    fTeamListView = nullptr;
 }
 
 // ---- System messages behind the tray ----
@@ -192,7 +187,7 @@ void TMainFormEvents::BindChatEvents()
     fClient.OnSendedSendFileRequest = [r, w](QObject*, const std::shared_ptr<TPtoPFileTransmitter>& t) {
         const QString login = t->PeerLogin;
         if (t->Kind != 1 && !w->HasTalkingForm(login))
-            w->OpenTalkingFormById(login, true);
+            w->RequestTalkingForm(login, true);
         r->ToOpenWindow(login, [w, login, t] { w->SendedSendFileRequest(login, t); });
     };
     fClient.OnCancelSendFile = [r, w](QObject*, const QString& login, uint32_t id) {

@@ -102,6 +102,8 @@ private:
     void BindTeamEvents();
     void BindChatEvents();
     void BindRoomEvents();
+    // The teams page (built after us) takes the menu and double click once.
+    void BindTeamListView();
     void Alert(const QString& text);
     void TeamGone(const std::shared_ptr<TQuorvixTeam>& team, const QString& text);
     std::shared_ptr<TQuorvixTeam> SelectedTeam() const;
@@ -118,8 +120,8 @@ private:
     TSystemMessageQueue* fSystemMessages;
     TShareSenders* fShareSenders;
     std::unique_ptr<TUserSettings> fSettings;  // the login's, read at the friend list
-    TQuorvixContacterListView* fTeamListView = nullptr;
     QList<std::shared_ptr<TQuorvixSystemMessage>> fUnreadSystem;
+    TQuorvixContacterListView* fBoundTeamView = nullptr;  // the teams page given our menu
     bool fTrayFlashOn = false;
     QString fLastBoxText;
 };

@@ -110,15 +110,7 @@ void TMainForm::UpdateLoginPanel()
         SystemMessageListView->Items().Clear();
         if (fEvents)
             fEvents->LoggedOut();
-        for (int i = ContactListViews.size() - 1; i >= 0; --i) {
-            const QString& caption = ContactListViews[i].first;
-            if (caption.compare(LVFriends, Qt::CaseInsensitive) == 0 ||
-                caption.compare(LVStrangers, Qt::CaseInsensitive) == 0 ||
-                caption.compare(LVBlacklists, Qt::CaseInsensitive) == 0) {
-                delete ContactListViews[i].second;
-                ContactListViews.removeAt(i);
-            }
-        }
+        TearDownContactPages();
     }
     TrayIcon->SetHint(hint);
     TrayIcon->SetVisible(true);
@@ -171,13 +163,9 @@ void TMainForm::QuorvixClientLoginResult(int loginResultType, const QString& res
             const QString captions[] = {LVFriends, LVStrangers, LVBlacklists};
             for (int i = 0; i < 3 && i < navForContacters->Groups().Count(); ++i) {
                 // The navigator's group i holds the page and takes its caption.
-                QScrollArea* area = navForContacters->Groups().Object(i);
-                auto* view = new TQuorvixContacterListView;
-                view->setObjectName(QStringLiteral("ContactListView%1").arg(i));
-                area->setWidgetResizable(true);
-                area->setWidget(view);
                 navForContacters->Groups().Put(i, captions[i]);
-                ContactListViews.append({captions[i], view});
+                CreateContactListView(navForContacters->Groups().Object(i), captions[i]);
+                ContactListViews.last().second->setObjectName(QStringLiteral("ContactListView%1").arg(i));
             }
         }
     } else if (loginResultType == rtAuthorizationError) {
@@ -207,16 +195,19 @@ void TMainForm::QuorvixClientGettedFriendList()
         c.RequestUserExInformation(me->LoginName);
     SendOtherIMAccountsToBrowser();
     RequestWebCookie(true);
+    // A settings file that stays unreadable after its template copy costs
+    // only its own values: the pages are still made and the login finished.
+    UserConfig = std::make_unique<TUserSettings>(fProgramFolder);
     try {
-        TUserSettings settings(fProgramFolder);
-        settings.SetUserFolder(c.Settings().Folders().GetUserFolder());
-        settings.LoadUserSettings(c.ServerMode() == 1, [&] {
-            UIMainColor = TColor(settings.Style.UIMainColor);
+        UserConfig->SetUserFolder(c.Settings().Folders().GetUserFolder());
+        UserConfig->LoadUserSettings(c.ServerMode() == 1, [&] {
+            UIMainColor = TColor(UserConfig->Style.UIMainColor);
             SendCopyData(FindBrowserWindow(), CopyDataUIColor, QString::number(UIMainColor));
         });
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("user settings not read: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
+    FillContactPages();
     fEvents->FriendListArrived();
     TimerForLogining->stop();
     UpdateLoginPanel();

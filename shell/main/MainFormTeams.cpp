@@ -17,12 +17,10 @@
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListItems.h"
 #include "ui/contacts/QuorvixContacterListView.h"
-#include "ui/controls/QuorvixNavigater.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScrollArea>
 
 namespace {
 
@@ -79,33 +77,19 @@ void TMainFormEvents::BindTeamEvents()
 
 TQuorvixContacterListView* TMainFormEvents::TeamListView()
 {
-    if (fTeamListView)
-        return fTeamListView;
-    // The page lives in the navigator's group of the teams caption.
-    TQuorvixNavGroups& groups = fForm.navForContacters->Groups();
-    int index = -1;
-    for (int i = 0; i < groups.Count(); ++i)
-        if (groups.Get(i) == TMainForm::LVTeams)
-            index = i;
-    if (index < 0)
-        index = std::min(3, groups.Count() - 1);
-    fTeamListView = new TQuorvixContacterListView;
-    fTeamListView->setObjectName(QStringLiteral("TeamListView"));
-    fTeamListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(fTeamListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { ppTeamListView->popup(fTeamListView->mapToGlobal(p)); });
-    fTeamListView->OnItemDoubleClick = [this](TQuorvixContacterListItem*) {
-        actSendTeamMessageExecute();
-    };
-    if (index >= 0) {
-        QScrollArea* area = groups.Object(index);
-        area->setWidgetResizable(true);
-        area->setWidget(fTeamListView);
-        if (!TMainForm::LVTeams.isEmpty())
-            groups.Put(index, TMainForm::LVTeams);
-    }
-    fForm.ContactListViews.append({TMainForm::LVTeams, fTeamListView});
-    return fTeamListView;
+    return fForm.TeamListView;
+}
+
+void TMainFormEvents::BindTeamListView()
+{
+    TQuorvixContacterListView* view = fForm.TeamListView;
+    if (!view || view == fBoundTeamView)
+        return;
+    fBoundTeamView = view;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& p) { ppTeamListView->popup(view->mapToGlobal(p)); });
+    view->OnItemDoubleClick = [this](TQuorvixContacterListItem*) { actSendTeamMessageExecute(); };
 }
 
 QString TMainFormEvents::CreatorName(const TQuorvixTeam& team) const
@@ -126,7 +110,7 @@ void TMainFormEvents::Alert(const QString& text)
 
 void TMainFormEvents::QuorvixClientTeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team)
 {
-    if (!team)
+    if (!team || !TeamListView())
         return;
     TQuorvixContacterListItems& items = TeamListView()->Items();
     items.Add(TeamKey(team->TeamID));
@@ -138,6 +122,7 @@ void TMainFormEvents::QuorvixClientTeamInfoReady(const std::shared_ptr<TQuorvixT
         item->Data = team;
         item->Repaint();
     }
+    fForm.UpdateGroupCaptions();
     fWindows.TeamInfoReady(team);
     fWindows.RefreshTeamTalkingForms(team);
     bool stopped = team->BlockMessages;
@@ -175,12 +160,15 @@ void TMainFormEvents::QuorvixClientJoinTeamResponse(int teamId, const QString& l
 
 void TMainFormEvents::TeamGone(const std::shared_ptr<TQuorvixTeam>& team, const QString& text)
 {
+    if (!TeamListView())
+        return;
     TQuorvixContacterListItems& items = TeamListView()->Items();
     const int index = items.IndexOf(TeamKey(team->TeamID));
     if (index < 0)
         return;  // a team the page never showed: nothing to tell
     items.Delete(index);
     Alert(text);
+    fForm.UpdateGroupCaptions();
     fWindows.TeamGone(team->TeamID);
     fWindows.RefreshTeamTalkingForms(team);
 }
@@ -227,9 +215,9 @@ std::shared_ptr<TQuorvixTeam> TMainFormEvents::SelectedTeam() const
 QList<std::shared_ptr<TQuorvixTeam>> TMainFormEvents::SelectedTeams() const
 {
     QList<std::shared_ptr<TQuorvixTeam>> teams;
-    if (!fTeamListView)
+    if (!fForm.TeamListView)
         return teams;
-    TQuorvixContacterListItems& items = fTeamListView->Items();
+    TQuorvixContacterListItems& items = fForm.TeamListView->Items();
     for (int i = 0; i < items.Count(); ++i) {
         TQuorvixContacterListItem* item = items.GetObject(i);
         if (item && item->GetSelected() && item->Data)

@@ -84,8 +84,18 @@ qint64 FileSizeByName(const QString& fileName)
     return file.size();
 }
 
+std::function<void(const QString& fileName)>& PlaySoundHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 void PlaySoundAsync(const QString& fileName)
 {
+    if (PlaySoundHook()) {
+        PlaySoundHook()(fileName);
+        return;
+    }
     if (!QFileInfo(fileName).isFile() || !QCoreApplication::instance())
         return;
     auto* effect = new QSoundEffect(QCoreApplication::instance());

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -24,6 +25,9 @@ qint64 FileSizeByName(const QString& fileName);
 
 // Plays a wave file without waiting; a missing file or sound device is ignored.
 void PlaySoundAsync(const QString& fileName);
+// When set, PlaySoundAsync hands the file name here instead of playing it
+// (tests listen to the sounds a window asks for).
+std::function<void(const QString& fileName)>& PlaySoundHook();
 
 // Deletes the entries of folder that match mask (e.g. "*.bmp"), silently.
 // Links are removed, never followed.

@@ -408,7 +408,7 @@ void TQuorvixContacterTreeView::Select(TQuorvixTreeNode* node)
 
 // ---- state and order ----
 
-void TQuorvixContacterTreeView::SortIntoPlace(TQuorvixEmployee* employee)
+void TQuorvixContacterTreeView::SortIntoPlace(TQuorvixEmployee* employee, bool redraw)
 {
     employee->Placed = true;
     if (!AdjustPosition)
@@ -429,8 +429,28 @@ void TQuorvixContacterTreeView::SortIntoPlace(TQuorvixEmployee* employee)
     std::unique_ptr<TQuorvixTreeNode> owned = std::move(kids[size_t(own)]);
     kids.erase(kids.begin() + own);
     kids.insert(kids.begin() + pos, std::move(owned));
-    if (parent->Expanded)
+    if (parent->Expanded && redraw)
         StructureChanged();
+    else if (parent->Expanded)
+        m_visibleDirty = true;
+}
+
+void TQuorvixContacterTreeView::SortAllEmployees()
+{
+    std::vector<TQuorvixTreeNode*> pending{&m_root};
+    while (!pending.empty()) {
+        TQuorvixTreeNode* node = pending.back();
+        pending.pop_back();
+        auto& kids = node->Children;
+        std::stable_sort(kids.begin(), kids.begin() + node->EmployeeChildren, [this](const auto& a, const auto& b) {
+            return Order().Less(a->Employee->SortKey(), b->Employee->SortKey());
+        });
+        for (size_t i = size_t(node->EmployeeChildren); i < kids.size(); ++i)
+            pending.push_back(kids[i].get());
+    }
+    for (const auto& e : m_employees)
+        e->Placed = true;
+    StructureChanged();
 }
 
 void TQuorvixContacterTreeView::EmployeeStateChanged(TQuorvixEmployee* employee, TQuorvixLoginState old)

@@ -82,7 +82,12 @@ public:
     void InvalidateNode(const TQuorvixTreeNode* node);
 
     // Employee operations routed through the view.
-    void SortIntoPlace(TQuorvixEmployee* employee);
+    // Moves the employee to its place among its department's employees,
+    // which must be in order; redraw false leaves the drawing to the caller.
+    void SortIntoPlace(TQuorvixEmployee* employee, bool redraw = true);
+    // Puts every department's employees in order at once (after a bulk fill
+    // that added them unsorted).
+    void SortAllEmployees();
     void EmployeeStateChanged(TQuorvixEmployee* employee, TQuorvixLoginState old);
     void ResortBranchChildren(TQuorvixBranch* branch);
 

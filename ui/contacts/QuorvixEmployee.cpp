@@ -69,6 +69,12 @@ void TQuorvixEmployee::Reposition()
         TreeView->SortIntoPlace(this);
 }
 
+void TQuorvixEmployee::RepositionUnlocked()
+{
+    if (TreeView)
+        TreeView->SortIntoPlace(this, false);
+}
+
 void TQuorvixEmployee::StartFlashImage(std::uint8_t mode)
 {
     FlashMode = mode;

@@ -39,6 +39,8 @@ public:
     TQuorvixLoginState LoginState() const { return m_state; }
     void SetLoginState(TQuorvixLoginState state);
     void Reposition();
+    // The same without redrawing: for a run of moves that the caller redraws once.
+    void RepositionUnlocked();
     void StartFlashImage(std::uint8_t mode);
     void StopFlashImage();
     bool CaptionFlashing() const;

@@ -22,6 +22,14 @@ void TQuorvixNavBar::SetCaption(const QString& caption)
     TPanel::SetCaption(caption);
 }
 
+void TQuorvixNavBar::SetLabel(const QString& label)
+{
+    if (label == fLabel)
+        return;
+    fLabel = label;
+    update();
+}
+
 void TQuorvixNavBar::SetState(TBarState state)
 {
     fState = state;
@@ -44,7 +52,7 @@ void TQuorvixNavBar::paintEvent(QPaintEvent*)
             p.drawImage(width() - r.width(), 0, r);
     }
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, Caption());
+    p.drawText(rect(), Qt::AlignCenter, fLabel.isEmpty() ? Caption() : fLabel);
 }
 
 void TQuorvixNavBar::enterEvent(QEnterEvent*) { SetState(nbHover); }

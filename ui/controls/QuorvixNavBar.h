@@ -17,6 +17,10 @@ public:
     // Shows or hides the whole group.
     void SetBarVisible(bool value);
     void SetCaption(const QString& caption) override;
+    // The text drawn on the bar (a caption with counts); empty draws the caption.
+    // Pages are still found by the caption.
+    const QString& Label() const { return fLabel; }
+    void SetLabel(const QString& label);
     int Tag() const { return fTag; }
     void SetTag(int tag) { fTag = tag; }
     TBarState State() const { return fState; }
@@ -38,6 +42,7 @@ protected:
 private:
     TQuorvixNavigater* fNavigator;
     bool fBarVisible = true;
+    QString fLabel;
     bool fHasPictures = false;
     bool fPressed = false;
     int fTag = 0;

@@ -100,6 +100,8 @@ protected:
         qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
     }
 
+    virtual Timing ClientTiming() { return FastTiming(); }
+
     static Timing FastTiming()
     {
         Timing t;
@@ -125,7 +127,7 @@ protected:
         for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
             EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
                                     folder + QLatin1String(name)));
-        auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
+        auto client = std::make_unique<TQuorvixClient>(nullptr, folder, ClientTiming());
         client->SetServerAddress(QStringLiteral("127.0.0.1"));
         client->SetServerPort(port ? port : fServer->Port());
         client->SetMainListenPort(0);

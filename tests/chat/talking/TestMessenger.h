@@ -3,6 +3,7 @@
 // the engine's messages, typing notices, nudges and team changes to the open
 // windows or queues them as unread, and answers the window's questions.
 #include "chat/talking/TalkingForm.h"
+#include "chat/talking/TalkingFiles.h"
 #include "chat/talking/TalkingForms.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/settings/ClientSettings.h"
@@ -73,6 +74,7 @@ public:
         client.OnJoinedTeam = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
         client.OnTeamDisbanded = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
         client.OnTeamQuitted = [teamChanged](QObject*, const auto& t, const QString&) { teamChanged(t); };
+        InstallTalkingFileHandlers(this);
         client.OnModifyRemarkTeamNameResult = [this](QObject*, int id, const QString&, const QString&, uint8_t) {
             if (const auto t = fClient.FindTeam(id))
                 RefreshTeamTalkingForms(this, *t);

@@ -48,7 +48,7 @@ Timing FastTiming()
 
 }  // namespace
 
-void EventsTest::SetUp()
+void MainEventsTest::SetUp()
 {
     ASSERT_TRUE(fTemp.isValid());
     for (int i = 0; i < 4; ++i) {
@@ -105,7 +105,7 @@ void EventsTest::SetUp()
     fTiming.ShareIntervalMs = 400;
 }
 
-void EventsTest::TearDown()
+void MainEventsTest::TearDown()
 {
     fForm.reset();
     fPeers.clear();
@@ -118,7 +118,7 @@ void EventsTest::TearDown()
         qputenv(kEnvNames[i], fOldEnv[i]);
 }
 
-TMainForm& EventsTest::Form()
+TMainForm& MainEventsTest::Form()
 {
     if (!fForm) {
         fForm = std::make_unique<TMainForm>(fProgramFolder, fChat, fTiming, FastTiming());
@@ -134,7 +134,7 @@ TMainForm& EventsTest::Form()
     return *fForm;
 }
 
-bool EventsTest::LogInA()
+bool MainEventsTest::LogInA()
 {
     TMainForm& form = Form();
     form.edLoginName->setText(QStringLiteral("10001"));
@@ -144,7 +144,7 @@ bool EventsTest::LogInA()
     return qxtest::WaitFor([&] { return form.IsLoggedIn() && form.QuorvixClient->Myself() != nullptr; }, 15000);
 }
 
-TQuorvixClient& EventsTest::Peer(const QString& login)
+TQuorvixClient& MainEventsTest::Peer(const QString& login)
 {
     const QString folder = fTemp.path() + QStringLiteral("/peer%1/").arg(login);
     EXPECT_TRUE(QDir().mkpath(folder));

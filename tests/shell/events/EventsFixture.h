@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-class EventsTest : public ::testing::Test {
+class MainEventsTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -72,7 +72,7 @@ bool AnswerOk(TMainForm& form)
 
 }  // namespace
 
-TEST_F(EventsTest, TeamsFollowTheEngineAndBlocksSurviveARelogin)
+TEST_F(MainEventsTest, TeamsFollowTheEngineAndBlocksSurviveARelogin)
 {
     ASSERT_TRUE(LogInA());
     TQuorvixClient& b = Peer(QStringLiteral("10002"));
@@ -125,7 +125,7 @@ TEST_F(EventsTest, TeamsFollowTheEngineAndBlocksSurviveARelogin)
     ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Alerts.contains(QStringLiteral("您 退出了群: Y")); }));
 }
 
-TEST_F(EventsTest, CreateLimitFollowsTheMemberType)
+TEST_F(MainEventsTest, CreateLimitFollowsTheMemberType)
 {
     ASSERT_TRUE(LogInA());
     TMainFormEvents& events = Events();
@@ -147,7 +147,7 @@ TEST_F(EventsTest, CreateLimitFollowsTheMemberType)
     EXPECT_EQ(fChat.Calls.count(QStringLiteral("ShowCreateTeamWindow")), 2);
 }
 
-TEST_F(EventsTest, CallsTransfersAndRoomsReachTheWindows)
+TEST_F(MainEventsTest, CallsTransfersAndRoomsReachTheWindows)
 {
     ASSERT_TRUE(LogInA());
     TQuorvixClient& b = Peer(QStringLiteral("10002"));
@@ -160,9 +160,12 @@ TEST_F(EventsTest, CallsTransfersAndRoomsReachTheWindows)
     ASSERT_TRUE(qxtest::WaitFor([&] { return Events().Router()->Waiting(QStringLiteral("10002")) == 2; }));
     fChat.LoadDisplay(QStringLiteral("10002"));
     ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.contains(QStringLiteral("GettedCancelAudioTransmite 10002")); }));
-    const QStringList order = fChat.Calls.filter(QStringLiteral("10002"));
+    // What the routing did for B (the contact pages' own toasts aside).
+    const QStringList order =
+        fChat.Calls.filter(QRegularExpression(QStringLiteral("^(Open|Flash|Getted)[A-Za-z]* 10002")));
     EXPECT_EQ(order, (QStringList{"Open 10002 front", "Flash 10002", "GettedAudioTransmiteRequest 10002",
-                                  "GettedCancelAudioTransmite 10002"}));
+                                  "GettedCancelAudioTransmite 10002"}))
+        << fChat.Calls.join(QLatin1Char('|')).toStdString();
 
     // A video call while the engine keeps A busy: a new window stays behind.
     TQuorvixClient& c = Peer(QStringLiteral("10003"));
@@ -203,7 +206,7 @@ TEST_F(EventsTest, CallsTransfersAndRoomsReachTheWindows)
     EXPECT_GT(fChat.RoomLogOuts, logOuts);
 }
 
-TEST_F(EventsTest, SystemMessagesAreDelayedCountedAndQueuedBehindTheTray)
+TEST_F(MainEventsTest, SystemMessagesAreDelayedCountedAndQueuedBehindTheTray)
 {
     ASSERT_TRUE(LogInA());
     TMainFormEvents& events = Events();
@@ -252,7 +255,7 @@ TEST_F(EventsTest, SystemMessagesAreDelayedCountedAndQueuedBehindTheTray)
     EXPECT_EQ(tomorrow.GetSystemMessageCounter(43), 1);
 }
 
-TEST_F(EventsTest, SharesLeaveOneByOneAndStopAtLogout)
+TEST_F(MainEventsTest, SharesLeaveOneByOneAndStopAtLogout)
 {
     ASSERT_TRUE(LogInA());
     Peer(QStringLiteral("10002"));

@@ -100,14 +100,18 @@ TEST_F(LoginTest, TypedLoginGoesThroughTheHostQueryToTheWorkArea)
     ASSERT_TRUE(form.History);
     EXPECT_TRUE(form.History->IsOpen());
     EXPECT_EQ(form.History->DatabaseFile(), history);
-    // The friends, strangers and blacklist pages in the navigator's first groups.
-    ASSERT_EQ(form.ContactListViews.size(), 3);
+    // Beside the latest contacts and the filter results, the friends,
+    // strangers and blacklist pages in the navigator's first groups.
+    ASSERT_EQ(form.ContactListViews.size(), 5);
+    EXPECT_EQ(form.ContactListViews[0].first, TMainForm::LVLatests);
+    EXPECT_EQ(form.ContactListViews[1].first, TMainForm::LVSearch);
     const QString captions[] = {TMainForm::LVFriends, TMainForm::LVStrangers, TMainForm::LVBlacklists};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(form.ContactListViews[i].first, captions[i]);
-        EXPECT_EQ(form.navForContacters->Groups().Object(i)->widget(), form.ContactListViews[i].second);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(form.ContactListViews[i + 2].first, captions[i]);
+        EXPECT_EQ(form.navForContacters->Groups().Object(i)->widget(), form.ContactListViews[i + 2].second);
         EXPECT_EQ(form.navForContacters->Groups().Get(i), captions[i]);
     }
+    EXPECT_EQ(form.ContactListViews[2].first, TMainForm::LVFriends);
     ASSERT_EQ(fServer->Sessions().size(), 1u);
     EXPECT_EQ(fServer->Sessions().front()->LoginName, QStringLiteral("10001"));
 }
@@ -250,7 +254,7 @@ TEST_F(LoginTest, AHistoryThatCannotOpenStillBuildsThePages)
     ASSERT_TRUE(qxtest::WriteFileBytes(fProgramFolder + QStringLiteral("History.dat"), "not a database"));
     TypeLogin(QStringLiteral("10001"), QStringLiteral("demo"));
     ASSERT_TRUE(WaitLoggedIn());
-    EXPECT_EQ(fForm->ContactListViews.size(), 3);
+    EXPECT_EQ(fForm->ContactListViews.size(), 5);
     EXPECT_FALSE(fForm->History && fForm->History->IsOpen());
     EXPECT_TRUE(qxtest::ReadFileBytes(fProgramFolder + QStringLiteral("Logs.txt")).contains("message history not opened"));
 }
@@ -266,7 +270,10 @@ TEST_F(LoginTest, ChangeUserBringsThePanelBackAndTheServerSeesTheUserLeave)
     EXPECT_TRUE(fForm->edLoginName->isVisible());
     EXPECT_TRUE(fForm->btLogin->isVisible());
     EXPECT_EQ(fForm->SystemMessageListView->Items().Count(), 0);
-    EXPECT_TRUE(fForm->ContactListViews.isEmpty());
+    // Only the latest contacts and the filter results stay, empty.
+    ASSERT_EQ(fForm->ContactListViews.size(), 2);
+    EXPECT_EQ(fForm->LatestListView->Items().Count(), 0);
+    EXPECT_TRUE(fForm->ContactTreeViews.isEmpty());
     EXPECT_EQ(fForm->navForContacters->Groups().Object(0)->widget(), nullptr);
     EXPECT_FALSE(fForm->mnuEdit->menuAction()->isVisible());
 }

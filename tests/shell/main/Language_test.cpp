@@ -40,8 +40,8 @@ TEST_F(MainFormTest, SwitchingLanguageRetitlesGroupsThatCarriedOldTexts)
     TQuorvixNavGroups& groups = form.navForContacters->Groups();
     // Group 4 carries the current LVLatests text; group 0 the friends text; group 3 a text no key has.
     groups.Put(3, QStringLiteral("自己的群"));
-    form.ContactListViews.append({TMainForm::LVSearch, nullptr});
-    form.ContactTreeViews.append({TMainForm::LVSearch, nullptr});  // trees follow only two keys
+    // The filter results' page is registered with the window.
+    ASSERT_EQ(form.ContactListViews.last().second, form.SearchListView);
 
     form.FillLanguageMenu(fProgramFolder + QStringLiteral("Languages/"));
     QList<QAction*> items = form.ppLanguages->actions();
@@ -65,8 +65,7 @@ TEST_F(MainFormTest, SwitchingLanguageRetitlesGroupsThatCarriedOldTexts)
     EXPECT_EQ(groups.Get(4), TMainForm::LVLatests);
     EXPECT_EQ(groups.Get(0), QStringLiteral("Friends"));
     EXPECT_EQ(groups.Get(3), QStringLiteral("自己的群"));
-    EXPECT_EQ(form.ContactListViews.first().first, QStringLiteral("Search"));
-    EXPECT_EQ(form.ContactTreeViews.first().first, QStringLiteral("查找"));
+    EXPECT_EQ(form.ContactListViews.last().first, QStringLiteral("Search"));
     // Keys the file lacks read as empty; component texts follow the file.
     EXPECT_EQ(TMainForm::LVMyContacters, QString());
     EXPECT_EQ(form.mnuTools->title(), QString());

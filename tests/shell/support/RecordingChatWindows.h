@@ -3,6 +3,7 @@
 // main window asked for, and lets a test say how many windows are open,
 // whether closing them works, and whether a room window is open.
 #include "chat/ChatWindows.h"
+#include "engine/model/QuorvixUser.h"
 
 #include "engine/core/QuorvixRoomMessage.h"
 #include "engine/core/QuorvixSystemMessage.h"
@@ -28,12 +29,40 @@ public:
         RoomOpen = false;
     }
 
+    // What the contact pages ask for, one line per call.
+    void OpenTalkingFormById(const QString& login, bool, bool) override { Calls << QStringLiteral("Open ") + login; }
+    void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) override
+    {
+        Calls << QStringLiteral("Alert ") + (user ? user->LoginName : QString());
+    }
+    void ShowUserInformation(const QString& login) override { Calls << QStringLiteral("Profile ") + login; }
+    void ShowMessagesManager(const QString& login) override { Calls << QStringLiteral("History ") + login; }
+    void ShowAddFriendForm(const QString& login, const QString&, int, const QString& groupId) override
+    {
+        Calls << QStringLiteral("AddFriend %1 %2").arg(login, groupId);
+    }
+    void MyInputBox(const QString& caption, const QString&, const QString& defaultText, int maxLength,
+                    std::function<void(const QString&)> done) override
+    {
+        Calls << QStringLiteral("Input %1 %2").arg(caption).arg(maxLength);
+        if (done)
+            done(InputAnswer.isNull() ? defaultText : InputAnswer);
+    }
+    void GroupAdded(const QString& id, const QString& name) override { Calls << QStringLiteral("GroupAdded %1 %2").arg(id, name); }
+    void GroupRenamed(const QString& id, const QString& name) override
+    {
+        Calls << QStringLiteral("GroupRenamed %1 %2").arg(id, name);
+    }
+    void GroupDeleted(const QString& id) override { Calls << QStringLiteral("GroupDeleted ") + id; }
+
     void SetOpen(int count) { fOpen = count; }
+    // What the next input box answers (null: the default, as Cancel does).
+    QString InputAnswer;
 
     // Chat windows by login: which are open, which have loaded their
     // display, which is in front. A test loads a display with LoadDisplay.
     bool HasTalkingForm(const QString& login) override { return Windows.contains(login.toLower()); }
-    bool OpenTalkingFormById(const QString& login, bool inFront) override
+    bool RequestTalkingForm(const QString& login, bool inFront) override
     {
         Calls << QStringLiteral("Open %1 %2").arg(login, inFront ? QStringLiteral("front") : QStringLiteral("back"));
         if (RefuseOpen)

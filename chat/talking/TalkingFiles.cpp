@@ -1,0 +1,231 @@
+#include "chat/talking/TalkingFiles.h"
+
+#include "chat/display/ChatDisplay.h"
+#include "chat/talking/LeaveFileMission.h"
+#include "chat/talking/TalkingForm.h"
+#include "chat/talking/TalkingForms.h"
+#include "chat/transfer/TransferBlock.h"
+#include "chat/transfer/TransferRules.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/crypto/Md5.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/transfer/LeaveFileTransmitter.h"
+#include "engine/transfer/fast/PtoPFileTransmitter.h"
+#include "engine/transfer/fast/SendFileRequestInfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+struct TWaitingFace {
+    QPointer<TChatDisplay> Browser;
+    QString FaceName;
+    QString ElementId;
+};
+
+std::vector<TWaitingFace>& WaitingFaceList()
+{
+    static std::vector<TWaitingFace> list;
+    return list;
+}
+
+// Pictures sent for a contact whose window is closed: kept until they end.
+std::vector<std::shared_ptr<TPtoPFileTransmitter>>& PictureSenders()
+{
+    static std::vector<std::shared_ptr<TPtoPFileTransmitter>> list;
+    return list;
+}
+
+void KeepPictureSender(const std::shared_ptr<TPtoPFileTransmitter>& t)
+{
+    PictureSenders().push_back(t);
+    TPtoPFileTransmitter* raw = t.get();
+    auto done = [raw] {
+        QTimer::singleShot(0, qApp, [raw] {
+            auto& list = PictureSenders();
+            list.erase(std::remove_if(list.begin(), list.end(), [raw](const auto& p) { return p.get() == raw; }),
+                       list.end());
+        });
+    };
+    t->OnFinished = [done](TPtoPFileTransmitter*) { done(); };
+    t->OnRefused = [done](TPtoPFileTransmitter*) { done(); };
+    t->OnStoppedByPeer = [done](TPtoPFileTransmitter*) { done(); };
+    t->OnError = [done](TFastStreamTransmitter*, const QString&) { done(); };
+}
+
+// A picture offer is taken only when this client asked for its code, it has
+// a picture's extension and a picture's size.
+bool PictureWanted(const TSendFileRequestInfo& r)
+{
+    const QString code = QFileInfo(r.FileName).completeBaseName();
+    return TransferRules::IsPictureCode(code) && TransferRules::IsPictureFileName(r.FileName) &&
+           r.FileSize > 0 && r.FileSize <= TransferRules::MaxPictureSize && IsWaitingFor(code);
+}
+
+void Refuse(TQuorvixClient* c, const TSendFileRequestInfo& r)
+{
+    try {
+        TPtoPFileTransmitter::AnswerRequest(false, QString(), r.Kind, r.LoginName, c, QString(), 0, r.OppositeID,
+                                            r.HashValue, r.PublicExponent, r.Modulus, false);
+    } catch (const std::exception&) {
+        // The offer times out on the sender's side.
+    }
+}
+
+}  // namespace
+
+QString& FileManagerBusAddress()
+{
+    static QString address;
+    return address;
+}
+
+QString ReceivedFacesFolder(ITalkingHost* host)
+{
+    QString folder = host->Client()->Settings().Folders().GetReceivedFacesFolder();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString FindFaceFile(ITalkingHost* host, const QString& code)
+{
+    // The code reaches a file pattern: only a real code may.
+    if (!TransferRules::IsPictureCode(code))
+        return {};
+    const QString folder = ReceivedFacesFolder(host);
+    const QStringList found = QDir(folder).entryList({code + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+    for (const QString& name : found)
+        if (TransferRules::IsPictureFileName(name))
+            return folder + name;
+    return {};
+}
+
+bool AddWaitingFace(TChatDisplay* display, const QString& code, const QString& elementId)
+{
+    const bool first = !IsWaitingFor(code);
+    WaitingFaceList().push_back({display, code, elementId});
+    return first;
+}
+
+bool IsWaitingFor(const QString& code)
+{
+    for (const TWaitingFace& w : WaitingFaceList())
+        if (w.FaceName.compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void ForgetWaitingFaces(TChatDisplay* display)
+{
+    auto& list = WaitingFaceList();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [display](const TWaitingFace& w) { return !w.Browser || w.Browser == display; }),
+               list.end());
+}
+
+void FaceImageDownloaded(const QString& fileName)
+{
+    const QString upper = fileName.toUpper();
+    auto& list = WaitingFaceList();
+    for (auto it = list.end(); it != list.begin();) {
+        --it;
+        if (!upper.contains(it->FaceName.toUpper()))
+            continue;
+        if (it->Browser)
+            it->Browser->Evaluate(TransferBlock::ReplacePictureScript(it->ElementId, fileName), [](const QVariant&) {});
+        it = list.erase(it);
+    }
+}
+
+void PictureReceived(const QString& fileName)
+{
+    const QString code = QFileInfo(fileName).completeBaseName();
+    if (!TransferRules::IsPictureCode(code) || Md5HexOfFile(fileName).compare(code, Qt::CaseInsensitive) != 0) {
+        QFile::remove(fileName);
+        return;
+    }
+    FaceImageDownloaded(fileName);
+}
+
+void InstallTalkingFileHandlers(ITalkingHost* host)
+{
+    TQuorvixClient* c = host->Client();
+    c->OnSendedSendFileRequest = [host](QObject*, const std::shared_ptr<TPtoPFileTransmitter>& t) {
+        if (!t)
+            return;
+        TTalkingForm* f = FindTalkingForm(host, t->PeerLogin);
+        if (!f && t->Kind == 1) {
+            KeepPictureSender(t);
+            return;
+        }
+        if (!f)
+            f = OpenTalkingFormById(host, t->PeerLogin, false);
+        if (f)
+            f->SendedSendFileRequest(t);
+    };
+    c->OnGettedSendFileRequest = [host, c](QObject*, const std::shared_ptr<TSendFileRequestInfo>& r) {
+        if (!r)
+            return;
+        TTalkingForm* f = FindTalkingForm(host, r->LoginName);
+        if (r->Kind == 1) {
+            if (f && PictureWanted(*r))
+                f->GettedSendFileRequest(*r);
+            else
+                Refuse(c, *r);
+            return;
+        }
+        if (!f)
+            f = OpenTalkingFormById(host, r->LoginName, false);
+        if (f)
+            f->GettedSendFileRequest(*r);
+        else
+            Refuse(c, *r);
+    };
+    c->OnCancelSendFile = [host](QObject*, const QString& login, uint32_t id) {
+        if (TTalkingForm* f = FindTalkingForm(host, login))
+            f->CancelSendFile(id);
+    };
+    c->OnPleaseSendFaceToMe = [host, c](QObject*, const QString& login, const QString& code) {
+        if (!TransferRules::IsPictureCode(code))
+            return;
+        QString file = host->Faces().FileOfCode(code);
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            file = FindFaceFile(host, code);
+        if (file.isEmpty())
+            return;
+        try {
+            const TTalkingSettings& s = host->Settings();
+            c->SendFile(s.UseCacheDir, s.CacheDir, login, file, 1);
+        } catch (const std::exception&) {
+            // The contact's placeholder stays a progress picture.
+        }
+    };
+    c->OnGettedLeaveFileMessage = [host](QObject*, const QString& login, const QString& fileName, int64_t size, int id,
+                                         const QString& address, int port) {
+        if (TTalkingForm* f = OpenTalkingFormById(host, login, false))
+            f->StartLeaveFileDownload(fileName, id, size, address, port);
+    };
+    c->OnGettedLeaveFileRequest = [host](QObject*, const QString& login, const std::shared_ptr<TLeaveFileTransmitter>& t,
+                                         int id) {
+        TTalkingForm* f = FindTalkingForm(host, login);
+        if (!f)
+            f = OpenTalkingFormById(host, login, false);
+        if (f)
+            f->AttachLeaveFileTransmitter(t, id);
+    };
+    c->OnGettedLeaveFileUploadIPPort = [](QObject*, const QString& address, int port) {
+        auto& queue = TLeaveFileMission::UploadQueue();
+        if (queue.empty())
+            return;
+        TLeaveFileMission* m = queue.front();
+        queue.pop_front();
+        m->SetServer(address, port, 1);
+        m->Connect();
+    };
+}

@@ -1,0 +1,45 @@
+#include "ContactSearch.h"
+
+#include "shell/util/ShellUtils.h"
+
+QString AsciiUpper(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return result;
+}
+
+QString TrimBlanksAndControls(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool TContactSearchTexts::Matches(const QString& keyword, bool joined) const
+{
+    return (joined ? Joined : Spaced).contains(keyword) || LoginInitials.contains(keyword) ||
+           NameInitials.contains(keyword) || WatchwordInitials.contains(keyword);
+}
+
+const TContactSearchTexts& TContactSearchCache::Get(const QString& loginName, const QString& showName,
+                                                    const QString& watchword)
+{
+    TContactSearchTexts& t = fTexts[loginName.toCaseFolded()];
+    if (t.Joined.isNull() || t.ShowName != showName || t.LoginName != loginName || t.Watchword != watchword) {
+        t.ShowName = showName;
+        t.LoginName = loginName;
+        t.Watchword = watchword;
+        t.Joined = AsciiUpper(showName + loginName + watchword);
+        t.Spaced = AsciiUpper(showName + QLatin1Char(' ') + loginName + QLatin1Char(' ') + watchword);
+        t.NameInitials = GetPinyinInitials(showName);
+        t.LoginInitials = GetPinyinInitials(loginName);
+        t.WatchwordInitials = GetPinyinInitials(watchword);
+    }
+    return t;
+}

@@ -1,0 +1,95 @@
+#include "GroupMembers.h"
+
+namespace {
+QString Fold(const QString& s) { return s.toCaseFolded(); }
+}  // namespace
+
+int TGroupMembers::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < fGroups.size(); ++i)
+        if (fGroups[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TGroupMembers::IndexOfID(const QString& id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (int i = 0; i < fGroups.size(); ++i)
+        if (fGroups[i].ID == id)
+            return i;
+    return -1;
+}
+
+int TGroupMembers::AddGroup(const QString& name, const QString& id)
+{
+    const int existing = IndexOf(name);
+    if (existing >= 0)
+        return existing;
+    fGroups.append({name, {}, id});
+    return int(fGroups.size()) - 1;
+}
+
+void TGroupMembers::RemoveGroup(int index)
+{
+    fGroups.removeAt(index);
+    fDirty = true;
+}
+
+bool TGroupMembers::RenameGroup(int index, const QString& name)
+{
+    const int other = IndexOf(name);
+    if (other >= 0 && other != index)
+        return false;
+    fGroups[index].Name = name;
+    return true;
+}
+
+void TGroupMembers::AddMember(int index, const QString& login)
+{
+    if (fGroups[index].Members.contains(login, Qt::CaseInsensitive))
+        return;
+    fGroups[index].Members.append(login);
+    fDirty = true;
+}
+
+bool TGroupMembers::RemoveMember(int index, const QString& login)
+{
+    QStringList& members = fGroups[index].Members;
+    for (int i = 0; i < members.size(); ++i)
+        if (members[i].compare(login, Qt::CaseInsensitive) == 0) {
+            members.removeAt(i);
+            fDirty = true;
+            return true;
+        }
+    return false;
+}
+
+void TGroupMembers::Clear()
+{
+    fGroups.clear();
+    fDirty = true;
+}
+
+void TGroupMembers::Assign(const QList<TGroup>& groups)
+{
+    fGroups = groups;
+    fDirty = true;
+}
+
+int TGroupMembers::GroupOf(const QString& login) const
+{
+    if (fDirty)
+        Reindex();
+    return fFirstGroup.value(Fold(login), -1);
+}
+
+void TGroupMembers::Reindex() const
+{
+    fFirstGroup.clear();
+    for (int g = 0; g < fGroups.size(); ++g)
+        for (const QString& m : fGroups[g].Members)
+            fFirstGroup.insert(Fold(m), std::min(g, fFirstGroup.value(Fold(m), g)));
+    fDirty = false;
+}
