@@ -3,6 +3,8 @@
 #include "IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace {
@@ -22,6 +24,21 @@ QString KeyName(const QString& name)
     return name.isEmpty() ? QStringLiteral("@") : name;
 }
 
+// Both programs change the store: each change reads, modifies and rewrites the
+// whole file, so changes are serialised between processes by a lock file beside it.
+class TStoreLock {
+public:
+    explicit TStoreLock(const QString& store) : fLock(store + QStringLiteral(".lock"))
+    {
+        QDir().mkpath(QFileInfo(store).absolutePath());
+        fLock.setStaleLockTime(10000);
+        fLock.tryLock(10000);  // a store that cannot be locked is still written
+    }
+
+private:
+    QLockFile fLock;
+};
+
 }  // namespace
 
 Registry::Registry() : fStore(DefaultStore()) {}
@@ -37,6 +54,7 @@ bool Registry::WriteString(const QString& path, const QString& name, const QStri
 {
     // Quoted, so the profile reader's trimming and quote stripping give back
     // exactly what was written (spaces and quotes included).
+    TStoreLock lock(fStore);
     return TIniFile(fStore).WriteString(path, KeyName(name), u'"' + value + u'"');
 }
 
@@ -47,6 +65,7 @@ bool Registry::ValueExists(const QString& path, const QString& name) const
 
 bool Registry::DeleteValue(const QString& path, const QString& name)
 {
+    TStoreLock lock(fStore);
     return TIniFile(fStore).DeleteKey(path, KeyName(name));
 }
 
@@ -57,4 +76,16 @@ QStringList Registry::ValueNames(const QString& path) const
         if (n == QLatin1String("@"))
             n.clear();
     return names;
+}
+
+bool Registry::DeleteKey(const QString& path)
+{
+    TStoreLock lock(fStore);
+    TIniFile ini(fStore);
+    const QString below = path + u'\\';
+    bool ok = true;
+    for (const QString& section : ini.ReadSections())
+        if (section.compare(path, Qt::CaseInsensitive) == 0 || section.startsWith(below, Qt::CaseInsensitive))
+            ok = ini.EraseSection(section) && ok;
+    return ok;
 }

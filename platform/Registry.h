@@ -16,6 +16,8 @@ public:
     bool ValueExists(const QString& path, const QString& name) const;
     bool DeleteValue(const QString& path, const QString& name);
     QStringList ValueNames(const QString& path) const;
+    // Removes the key with its values and subkeys; true also when it did not exist.
+    bool DeleteKey(const QString& path);
     const QString& StoreFile() const { return fStore; }
 
 private:

@@ -19,6 +19,8 @@ public:
     void Add(std::unique_ptr<THistoryRec> entry);
     // Writes what is left (window closing); the buffer is empty afterwards, also after an error.
     void FlushAndClear();
+    // Drops what is waiting (the history was cleared).
+    void Clear() { fItems.clear(); }
     int Count() const { return int(fItems.size()); }
     const std::vector<std::unique_ptr<THistoryRec>>& Items() const { return fItems; }
 

@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "TitleBar.h"
+#include "browser/nav/Navigation.h"
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/TabRules.h"
 #include "browser/tabs/ToolButton.h"
@@ -74,6 +75,7 @@ void TGXFrmMain::FormCreate()
     BuildLayout();
     BuildActions();
     RunCreationSteps();
+    Nav = new TGXNavigation(this);
     qApp->installEventFilter(this);
     TimerStatusBar.setInterval(500);
     TimerStatusBar.setSingleShot(true);
@@ -193,11 +195,6 @@ void TGXFrmMain::BuildLayout()
         }
     });
     connect(refresh, &QToolButton::clicked, this, [this] { if (FCurrentPage) FCurrentPage->WebBrowser()->reload(); });
-    // Address box: typing an address and Enter opens it in the current tab.
-    connect(cbURL->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (FCurrentPage && !cbURL->currentText().trimmed().isEmpty())
-            FCurrentPage->Navigate(cbURL->currentText().trimmed());
-    });
 }
 
 void TGXFrmMain::ShowPageTitle(const QString& title)
@@ -268,6 +265,8 @@ void TGXFrmMain::UpdateFromCurrentPage()
     guarded([this] { ShowStatusText(FCurrentPage->StatusText); });
     guarded([this] { UpdatePopupMenu(); });
     UpdateNavigationButtons();
+    if (Nav)
+        Nav->CurrentPageChanged();
     WMRefreshTabs();
     tbarTitle->update();
 }
@@ -360,6 +359,8 @@ bool TGXFrmMain::InsideCurrentPage(QObject* watched) const
 bool TGXFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     GXAppicationEventsMessage(watched, event);
+    if (Nav && Nav->FilterEvent(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

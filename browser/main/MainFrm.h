@@ -24,6 +24,7 @@ class QMenu;
 class QProgressBar;
 class QStackedWidget;
 class QToolButton;
+class TGXNavigation;
 class TGXTabContainer;
 class TGXTitleBar;
 class TWebIconDownLoader2;
@@ -90,7 +91,7 @@ public:
     // Fields the browser's features share.
     QString UserID, DisplayName, HeadImageFile, OtherIMAccounts;
     THistoryBuffer HistoryBuffer;
-    QStringList RecentClosedList;
+    TGXNavigation* Nav = nullptr;  // address box, page commands, browsing data
     int IsFav = -1;
     QString FavoritesJson;
     bool FirstRun = false;

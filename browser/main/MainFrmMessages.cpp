@@ -1,6 +1,8 @@
 // The main window's copy-data commands, posted messages and closing.
 #include "MainFrm.h"
 
+#include "browser/nav/Navigation.h"
+
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
@@ -116,5 +118,7 @@ void TGXFrmMain::FormClose()
         }
     } catch (...) {
     }
+    if (Nav)
+        Nav->WindowClosing();
     StopIconThreads();
 }

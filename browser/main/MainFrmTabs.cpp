@@ -1,6 +1,8 @@
 // The main window's tabs: opening, activating, closing, the tab menu and actions.
 #include "MainFrm.h"
 
+#include "browser/nav/Navigation.h"
+
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/TabRules.h"
 #include "browser/tabs/ToolButton.h"
@@ -198,6 +200,8 @@ TGXWebBrowserPage* TGXFrmMain::CreatePage()
         if (page == FCurrentPage)
             UpdateNavigationButtons();
     });
+    if (Nav)
+        Nav->PageCreated(page);
     return page;
 }
 
@@ -270,8 +274,8 @@ void TGXFrmMain::ActivateTab(TGXWebBrowserPage* page, TGXToolButton* button)
 
 void TGXFrmMain::RecordClosedPage(TGXWebBrowserPage* page)
 {
-    // The recently-closed list is kept by its own feature; closing only reports here.
-    Q_UNUSED(page);
+    if (Nav)
+        Nav->RecordClosedPage(page);
 }
 
 void TGXFrmMain::FreeTab(TGXToolButton* button)

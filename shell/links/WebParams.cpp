@@ -26,12 +26,9 @@ int HexValue(char c)
     return -1;
 }
 
-}  // namespace
-
-QString EncodeUrlParam(const QString& text)
+QString FormEncode(const QByteArray& bytes)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.trimmed().toUtf8();
     QString out;
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
@@ -47,6 +44,18 @@ QString EncodeUrlParam(const QString& text)
         }
     }
     return out;
+}
+
+}  // namespace
+
+QString EncodeUrlParam(const QString& text)
+{
+    return FormEncode(text.trimmed().toUtf8());
+}
+
+QString EncodeUrlText(const QString& text)
+{
+    return FormEncode(ToAnsi(text.trimmed()));
 }
 
 QString DecodeUrlParam(const QString& text)

@@ -8,6 +8,8 @@
 // Trims, converts to UTF-8 and form-encodes: A-Z a-z 0-9 and * @ . _ - $ ! ' ( )
 // stay, a blank becomes "+", any other byte "%XX" (upper-case hex).
 QString EncodeUrlParam(const QString& text);
+// The same form encoding of the text's CP936 bytes (no UTF-8 step).
+QString EncodeUrlText(const QString& text);
 // Form-decodes ("+" a blank, "%XX" that byte, "%%" a "%") and reads the bytes
 // as UTF-8. A "%" followed by anything else throws std::invalid_argument.
 QString DecodeUrlParam(const QString& text);

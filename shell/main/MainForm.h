@@ -334,6 +334,8 @@ public:
     void CancelFilter();
     // True while a filter pass is still running its slices.
     bool FilterPassRunning() const;
+    // Work per slice of a pass: a keystroke waits at most about this long.
+    qint64 FilterSliceNs = 6'000'000;
 
     // ---- Other programs ----
     void WMCopyData(int code, const QString& text);

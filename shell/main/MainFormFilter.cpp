@@ -18,8 +18,6 @@
 
 namespace {
 const QString kHint = QStringLiteral("查找联系人...");
-// Work per slice: short enough that a keystroke waits at most this long.
-constexpr qint64 kSliceNs = 6'000'000;
 
 void SetHintColour(QLineEdit* box, bool hint)
 {
@@ -99,7 +97,7 @@ void TMainForm::FilterStep()
     auto& items = SearchListView->Items();
     QElapsedTimer slice;
     slice.start();
-    while (slice.nsecsElapsed() < kSliceNs) {
+    while (slice.nsecsElapsed() < FilterSliceNs) {
         if (pass.Phase == 0) {
             if (pass.Index < 0) {
                 pass.Phase = 1;

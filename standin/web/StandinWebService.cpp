@@ -95,6 +95,19 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
             response.set_content("refused", "text/plain");
         }
     });
+    // The browser's search engines: a page titled with the raw query, so a user
+    // (and a test) sees exactly how the browser encoded the words.
+    for (const char* path : {"/baidu", "/search"})
+        fServer->Get(path, [](const httplib::Request& request, httplib::Response& response) {
+            const auto at = request.target.find('?');
+            const QString query =
+                QString::fromStdString(at == std::string::npos ? std::string() : request.target.substr(at + 1))
+                    .toHtmlEscaped();
+            response.set_content(QStringLiteral("<html><head><title>%1</title></head><body><p>%1</p></body></html>")
+                                     .arg(query)
+                                     .toStdString(),
+                                 "text/html; charset=utf-8");
+        });
     fServer->Get("/whoami", [this](const httplib::Request& request, httplib::Response& response) {
         QMutexLocker lock(&fLock);
         response.set_content(fSessions.value(CookieToken(request)).toStdString(), "text/plain; charset=utf-8");

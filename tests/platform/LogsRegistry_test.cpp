@@ -5,12 +5,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -85,6 +88,50 @@ TEST(Registry, ValuesRoundTripExactly)
     EXPECT_TRUE(reg.ValueExists(run, QStringLiteral("v1")));
     // Another store object over the same file sees the same values.
     EXPECT_EQ(Registry(reg.StoreFile()).ReadString(run, QStringLiteral("v4")), QStringLiteral("中文 鎔"));
+}
+
+// One writer of the test below, started as a process of its own.
+TEST(Registry, ChildWriter)
+{
+    const QByteArray store = qgetenv("QX_REGISTRY_CHILD_STORE");
+    if (store.isEmpty())
+        GTEST_SKIP() << "runs only as a child of WritersAtOnceLoseNothingAndKeysGoWithTheirSubkeys";
+    Registry reg(QString::fromLocal8Bit(store));
+    const QString id = qEnvironmentVariable("QX_REGISTRY_CHILD_ID");
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(reg.WriteString(QStringLiteral("HKCU\\Software\\Test"), id + QString::number(i), QStringLiteral("x")));
+}
+
+TEST(Registry, WritersAtOnceLoseNothingAndKeysGoWithTheirSubkeys)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("registry.ini"));
+    const QString key = QStringLiteral("HKCU\\Software\\Test");
+    // Four processes change the store at once (both programs write it).
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < 4; ++w) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QX_REGISTRY_CHILD_STORE"), store);
+        env.insert(QStringLiteral("QX_REGISTRY_CHILD_ID"), QStringLiteral("w%1-").arg(w));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Registry.ChildWriter")});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    Registry reg(store);
+    EXPECT_EQ(reg.ValueNames(key).size(), 100);
+
+    ASSERT_TRUE(reg.WriteString(key + QStringLiteral("\\Sub"), QStringLiteral("a"), QStringLiteral("1")));
+    ASSERT_TRUE(reg.WriteString(QStringLiteral("HKCU\\Software\\TestOther"), QStringLiteral("b"), QStringLiteral("2")));
+    ASSERT_TRUE(reg.DeleteKey(key));
+    EXPECT_TRUE(reg.ValueNames(key).isEmpty());
+    EXPECT_FALSE(reg.ValueExists(key + QStringLiteral("\\Sub"), QStringLiteral("a")));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("HKCU\\Software\\TestOther"), QStringLiteral("b")), QStringLiteral("2"));
+    EXPECT_TRUE(reg.DeleteKey(key));  // a missing key is no error
 }
 
 TEST(Registry, StoreFileFromEnvironmentOrConfigFolder)

@@ -1,5 +1,6 @@
 // The installed browser as a user starts it: one instance per user, later
 // starts handed to it, closing on SIGTERM, a start that cannot open its channel.
+#include "browser/data/DefaultBrowser.h"
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -221,6 +223,48 @@ TEST_F(InstalledBrowserTest, FailedStartIsReported)
     QFile log(sTree->path() + "/Logs.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count('\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstalledBrowserTest, AsTheDefaultBrowserItOpensTheDesktopsLinks)
+{
+    if (QStandardPaths::findExecutable("xdg-open").isEmpty())
+        GTEST_SKIP() << "xdg-utils is not installed";
+    // The desktop's tools without a known desktop: the generic way, our throw-away home.
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "BROWSER", "QX_REGISTRY_FILE"}) {
+        fOld.append({name, qgetenv(name)});
+        qunsetenv(name);
+        fEnv.remove(QString::fromLatin1(name));
+    }
+    QProcess* first = Start({fServer.Url("/page/one")});
+    ASSERT_TRUE(qxtest::WaitFor([] { return !FindBrowserWindow().isEmpty(); }, 60000));
+    ASSERT_TRUE(Requested("/page/one"));
+
+    QString error;
+    ASSERT_TRUE(DefaultBrowser::SetAsDefaultBrowser(true, Program(), &error)) << error.toStdString();
+    QProcess get;
+    get.start("xdg-settings", {"get", "default-web-browser"});
+    ASSERT_TRUE(get.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(get.readAllStandardOutput()).trimmed(), DefaultBrowser::kDesktopId);
+    EXPECT_TRUE(DefaultBrowser::IsDefaultBrowser(Program()));
+
+    // xdg-open starts our entry, which hands the address to the running browser.
+    QProcessEnvironment env = fEnv;
+    env.insert("DISPLAY", ":0");  // any display: links go to the scheme handler
+    QProcess open;
+    open.setProcessEnvironment(env);
+    open.start("xdg-open", {fServer.Url("/page/by-xdg-open")});
+    ASSERT_TRUE(open.waitForFinished(60000));
+    EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().constData();
+    EXPECT_TRUE(Requested("/page/by-xdg-open"));
+
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(first));
+    EXPECT_TRUE(LastCloseList().contains(fServer.Url("/page/by-xdg-open")));
 }
 
 }  // namespace

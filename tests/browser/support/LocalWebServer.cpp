@@ -83,6 +83,24 @@ TLocalWebServer::TLocalWebServer() : d(std::make_unique<TImpl>())
             break;
         }
     });
+    // Search engines: the title is the raw query, as the browser encoded it.
+    for (const char* path : {"/baidu", "/search"})
+        d->server.Get(path, [](const httplib::Request& req, httplib::Response& res) {
+            const auto q = req.target.find('?');
+            const std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+            res.set_content("<html><head><title>" + query + "</title></head><body>" + query + "</body></html>",
+                            "text/html; charset=utf-8");
+        });
+    // A session cookie and a persistent one; /cookies/show titles the cookies it was sent.
+    d->server.Get("/cookies/set", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "session=1; Path=/");
+        res.headers.emplace("Set-Cookie", "persistent=1; Path=/; Max-Age=86400");
+        res.set_content("<html><head><title>set</title></head></html>", "text/html");
+    });
+    d->server.Get("/cookies/show", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string cookies = req.has_header("Cookie") ? req.get_header_value("Cookie") : "none";
+        res.set_content("<html><head><title>" + cookies + "</title></head></html>", "text/html");
+    });
     d->server.Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard g(d->lock);
         const auto it = d->pages.find(req.path);

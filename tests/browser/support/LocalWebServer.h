@@ -19,6 +19,9 @@ public:
 
     // GET /page/<name>?title=T serves <title>T</title> (name when no title).
     // GET /html?body=... serves the body as an HTML page.
+    // GET /baidu?... and /search?... title the raw query.
+    // GET /cookies/set sets cookies "session" (for the session) and "persistent" (a day);
+    // GET /cookies/show titles the Cookie header it received ("none" without one).
     // GET /favicon.ico answers as the mode says (Trickle: a little every 20 ms, never ending).
     void SetIconMode(TIconMode mode);
     void SetPageBody(const QString& path, const QString& html);  // a page of its own at path

@@ -52,7 +52,8 @@ void BrowserTest::Config(const QString& section, const QString& key, const QStri
 void BrowserTest::MakeWindow()
 {
     fMain = std::make_unique<TGXFrmMain>(fFolder);
-    fMain->HistoryBuffer.Writer = [this](const std::vector<THistoryRec>& rows) { fHistoryWrites.push_back(rows); };
+    if (!fRealHistoryFile)
+        fMain->HistoryBuffer.Writer = [this](const std::vector<THistoryRec>& rows) { fHistoryWrites.push_back(rows); };
     fMain->OnUnhandledCommand = [this](int code, const QString& text) { fCommands.emplace_back(code, text); };
     fMain->showMaximized();
     fMain->activateWindow();

@@ -48,5 +48,6 @@ protected:
     TLocalWebServer fServer;
     std::unique_ptr<TGXFrmMain> fMain;
     std::vector<std::vector<THistoryRec>> fHistoryWrites;
+    bool fRealHistoryFile = false;  // keep the window's own history-file writer
     std::vector<std::pair<int, QString>> fCommands;
 };

@@ -13,6 +13,7 @@
 #include "standin/web/StandinWebService.h"
 #include "tests/support/TestSupport.h"
 
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

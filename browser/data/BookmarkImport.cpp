@@ -1,0 +1,189 @@
+#include "BookmarkImport.h"
+
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString kGxl = QStringLiteral(".gxl");
+
+// The text between the tag that starts at `from` and the closing tag.
+QString TagText(const QString& line, qsizetype from, const QString& closing)
+{
+    const qsizetype gt = line.indexOf(u'>', from);
+    if (gt < 0)
+        return {};
+    qsizetype end = line.indexOf(closing, gt + 1, Qt::CaseInsensitive);
+    if (end < 0)
+        end = line.indexOf(u'<', gt + 1);
+    return line.mid(gt + 1, end < 0 ? -1 : end - gt - 1);
+}
+
+// The value of HREF="..." in the anchor, empty without one.
+QString HrefOf(const QString& line, qsizetype anchor)
+{
+    static const QRegularExpression kHref(QStringLiteral("\\bHREF\\s*=\\s*\"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = kHref.match(line, anchor);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool IsWebAddress(const QString& url)
+{
+    for (const char* s : {"http://", "https://", "ftp://"})
+        if (url.startsWith(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QByteArray Utf8Cut(const QString& text, int maxBytes)
+{
+    QString cut = text;
+    while (cut.toUtf8().size() > maxBytes) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut.toUtf8();
+}
+
+}  // namespace
+
+QString DecodeBookmarkText(const QString& text)
+{
+    static const QRegularExpression kRef(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
+    QString out;
+    qsizetype last = 0;
+    auto it = kRef.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString name = m.captured(1);
+        QString rep;
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code = (name.size() > 1 && (name[1] == u'x' || name[1] == u'X')) ? name.mid(2).toUInt(&ok, 16)
+                                                                                         : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                const char32_t c = code;
+                rep = QString::fromUcs4(&c, 1);
+            }
+        } else {
+            const QString n = name.toLower();
+            if (n == QLatin1String("amp")) rep = QStringLiteral("&");
+            else if (n == QLatin1String("lt")) rep = QStringLiteral("<");
+            else if (n == QLatin1String("gt")) rep = QStringLiteral(">");
+            else if (n == QLatin1String("quot")) rep = QStringLiteral("\"");
+            else if (n == QLatin1String("apos")) rep = QStringLiteral("'");
+            else if (n == QLatin1String("nbsp")) rep = QStringLiteral(" ");
+        }
+        if (rep.isNull())
+            continue;  // unknown: kept as written
+        out += text.mid(last, m.capturedStart() - last) + rep;
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QString CleanBookmarkName(const QString& name, int maxBytes)
+{
+    QString n = name;
+    for (QChar& c : n)
+        if (QStringView(u"\"*/:<>?\\|").contains(c) || c.unicode() < 32)
+            c = u'-';
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String(".."))
+        n = QStringLiteral("-");
+    return QString::fromUtf8(Utf8Cut(n, maxBytes));
+}
+
+QString TGXImportFavorite::DecodeBookmarkBytes(const QByteArray& bytes)
+{
+    if (bytes.size() >= 4 && bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (utf8.contains(QLatin1String("charset=UTF-8"), Qt::CaseInsensitive))
+        return utf8;
+    return FromAnsi(bytes);
+}
+
+std::vector<TBookmarkEntry> TGXImportFavorite::ParseBookmarks(const QString& text)
+{
+    std::vector<TBookmarkEntry> entries;
+    QStringList stack;  // folder names by level, stack[0] = level 1
+    int level = 0;
+    auto folderPath = [&] { return QStringList(stack.mid(0, level)).join(u'\\'); };
+    // Every line, the last one too: a file that ends in a bookmark keeps it.
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        if (line.contains(QLatin1String("</DL>"), Qt::CaseInsensitive)) {
+            level = qMax(0, level - 1);
+            continue;
+        }
+        const qsizetype anchor = line.indexOf(QLatin1String("<A "), 0, Qt::CaseInsensitive);
+        if (anchor >= 0) {
+            const QString url = DecodeBookmarkText(HrefOf(line, anchor));
+            if (IsWebAddress(url))
+                entries.push_back({folderPath(), CleanBookmarkName(DecodeBookmarkText(TagText(line, anchor, QStringLiteral("</A")))),
+                                   url, level});
+            continue;  // other schemes (place:, javascript:) are no favourites here
+        }
+        const qsizetype h3 = line.indexOf(QLatin1String("<H3"), 0, Qt::CaseInsensitive);
+        if (h3 >= 0) {
+            ++level;
+            const QString name = CleanBookmarkName(DecodeBookmarkText(TagText(line, h3, QStringLiteral("</H3"))));
+            while (stack.size() < level)
+                stack << QString();
+            stack[level - 1] = name;
+            entries.push_back({folderPath(), QString(), QString(), level});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TBookmarkEntry& a, const TBookmarkEntry& b) {
+        const QByteArray fa = a.Folder.toUtf8(), fb = b.Folder.toUtf8();
+        if (fa != fb)
+            return fa < fb;
+        return a.Title.toUtf8() < b.Title.toUtf8();
+    });
+    return entries;
+}
+
+bool TGXImportFavorite::Execute()
+{
+    if (!Enabled)
+        return false;
+    if (CurrentFilePath.isEmpty() || FavoritesPath.trimmed().isEmpty())
+        return true;
+    QFile f(QDir(CurrentFilePath).filePath(CurrentFileName));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = DecodeBookmarkBytes(f.readAll());
+    const QString base = QDir::cleanPath(QDir(FavoritesPath).filePath(CleanBookmarkName(TargetSubFolder)));
+    QDir().mkdir(base);
+    if (!QFileInfo(base).isDir())
+        return false;
+    const std::vector<TBookmarkEntry> entries = ParseBookmarks(text);
+    for (const TBookmarkEntry& e : entries) {
+        const QString folder = QDir::cleanPath(base + u'/' + QString(e.Folder).replace(u'\\', u'/'));
+        // Names are cleaned; this keeps the promise even if cleaning missed a case.
+        if (folder != base && !folder.startsWith(base + u'/'))
+            continue;
+        if (e.Title.isEmpty() && e.URL.isEmpty()) {
+            QDir().mkpath(folder);
+            continue;
+        }
+        if (e.Title.isEmpty() || e.URL.isEmpty())
+            continue;
+        QString title = e.Title;
+        if (title.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
+            title.chop(4);
+        title = CleanBookmarkName(title, 255 - kGxl.size());
+        QDir().mkpath(folder);
+        TIniFile(folder + u'/' + title + kGxl).WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), e.URL);
+    }
+    if (OnAfterMakeFavorites)
+        OnAfterMakeFavorites(entries);
+    return true;
+}

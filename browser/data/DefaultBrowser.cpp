@@ -1,0 +1,151 @@
+#include "DefaultBrowser.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Registry.h"
+#include "shell/links/GXUtils.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace DefaultBrowser {
+
+namespace {
+
+const QString kStoreKey = QStringLiteral("HKCU\\Software\\Quorvix\\QXExplorer\\DefaultBrowser");
+const QStringList kPageTypes = {QStringLiteral("text/html"), QStringLiteral("application/xhtml+xml"),
+                                QStringLiteral("application/x-mimearchive")};
+
+// Runs a desktop tool; its trimmed output, or a null string when it failed.
+QString Run(const QString& tool, const QStringList& args, QString* error = nullptr)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForStarted(5000) || !p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("%1 %2 failed: %3").arg(tool, args.join(u' '),
+                                                          QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return {};
+    }
+    QString out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    if (out.isNull())
+        out = QLatin1String("");  // success is never a null string
+    return out;
+}
+
+// The program path as the Exec key's first word: bare when it needs no quoting
+// (the desktop tools read the first word as it stands), else quoted and escaped.
+QString QuoteExec(const QString& path)
+{
+    static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    if (std::none_of(path.begin(), path.end(), [](QChar c) { return kReserved.contains(c); }))
+        return path;
+    QString p = path;
+    p.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'`', QLatin1String("\\`"))
+        .replace(u'$', QLatin1String("\\$"));
+    return u'"' + p + u'"';
+}
+
+}  // namespace
+
+QString WriteDesktopEntry(const QString& programPath)
+{
+    const QString folder = GetSpecialFolderPath(CSIDL_PROGRAMS);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QString file = folder + u'/' + kDesktopId;
+    const QString text = QStringLiteral(
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=QXExplorer\n"
+                             "GenericName=Web Browser\n"
+                             "Comment=翠鸣浏览器\n"
+                             "Exec=%1 %u\n"
+                             "Terminal=false\n"
+                             "Categories=Network;WebBrowser;\n"
+                             "MimeType=text/html;application/xhtml+xml;application/x-mimearchive;"
+                             "x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/gxbrowserprotocol;\n")
+                             .arg(QuoteExec(programPath));
+    if (!WriteFileAtomically(file, text.toUtf8()))
+        return {};
+    // Lets the desktop's tools find the new types; missing tools are no error.
+    QProcess::execute(QStringLiteral("update-desktop-database"), {folder});
+    return file;
+}
+
+QString CurrentDefault()
+{
+    return Run(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+}
+
+bool IsDefaultBrowser(const QString& programPath)
+{
+    if (CurrentDefault() != kDesktopId)
+        return false;
+    QFile f(GetSpecialFolderPath(CSIDL_PROGRAMS) + u'/' + kDesktopId);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Exec="))
+            return QString::fromUtf8(line).startsWith(QStringLiteral("Exec=") + QuoteExec(programPath) + u' ');
+    return false;
+}
+
+bool SetAsDefaultBrowser(bool takeOver, const QString& programPath, QString* error)
+{
+    Registry reg;
+    const QString xdgSettings = QStringLiteral("xdg-settings"), xdgMime = QStringLiteral("xdg-mime");
+    if (takeOver) {
+        if (WriteDesktopEntry(programPath).isEmpty()) {
+            if (error)
+                *error = QStringLiteral("cannot write the desktop entry below %1").arg(GetSpecialFolderPath(CSIDL_PROGRAMS));
+            return false;
+        }
+        // Remember what was there, once: taking over twice must not remember ourselves.
+        const QString before = CurrentDefault();
+        if (!before.isEmpty() && before != kDesktopId) {
+            reg.WriteString(kStoreKey, QStringLiteral("Browser"), before);
+            const QString html = Run(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), kPageTypes[0]});
+            reg.WriteString(kStoreKey, QStringLiteral("Pages"), html == kDesktopId ? QString() : html);
+        }
+        // The desktop's own way first; where it refuses (a program path it cannot
+        // read back, say) the link handlers are set directly.
+        if (Run(xdgSettings, {QStringLiteral("set"), QStringLiteral("default-web-browser"), kDesktopId}).isNull() &&
+            Run(xdgMime, {QStringLiteral("default"), kDesktopId, QStringLiteral("x-scheme-handler/http"),
+                          QStringLiteral("x-scheme-handler/https")}, error).isNull())
+            return false;
+        return !Run(xdgMime, QStringList{QStringLiteral("default"), kDesktopId} + kPageTypes, error).isNull();
+    }
+    const QString browser = reg.ReadString(kStoreKey, QStringLiteral("Browser"));
+    const QString pages = reg.ReadString(kStoreKey, QStringLiteral("Pages"));
+    if (!browser.isEmpty() &&
+        Run(xdgSettings, {QStringLiteral("set"), QStringLiteral("default-web-browser"), browser}, error).isNull())
+        return false;
+    if (!pages.isEmpty() && Run(xdgMime, QStringList{QStringLiteral("default"), pages} + kPageTypes, error).isNull())
+        return false;
+    // Nothing to give back to: our entry stops being anyone's default.
+    const QString list = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/mimeapps.list");
+    QFile f(list);
+    if (f.open(QIODevice::ReadOnly)) {
+        QByteArrayList kept;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0 && line.mid(eq + 1).trimmed() == kDesktopId.toUtf8() + ';')
+                continue;
+            if (eq > 0 && line.mid(eq + 1).trimmed() == kDesktopId.toUtf8())
+                continue;
+            kept << line;
+        }
+        f.close();
+        WriteFileAtomically(list, kept.join('\n'));
+    }
+    reg.DeleteKey(kStoreKey);
+    return true;
+}
+
+}  // namespace DefaultBrowser

@@ -1,0 +1,25 @@
+#pragma once
+// Making the browser the desktop's default web browser and giving the role
+// back, through the desktop's own tools (xdg-settings, xdg-mime) and our
+// desktop entry. The handler in place before we took over is kept in the
+// registry store so that giving back restores it.
+#include <QString>
+
+namespace DefaultBrowser {
+
+inline const QString kDesktopId = QStringLiteral("QXExplorer.desktop");
+
+// Writes (or rewrites) our desktop entry below the user's applications folder;
+// programPath is the browser's own path. Returns the entry's path, empty on failure.
+QString WriteDesktopEntry(const QString& programPath);
+// The desktop's default web browser (a desktop id), empty when unknown.
+QString CurrentDefault();
+// Ours is the default, and our entry starts this program.
+bool IsDefaultBrowser(const QString& programPath);
+// Take over: remembers the current handler (unless it is ours), then makes
+// our entry the handler of web links and pages. Give back: restores the
+// remembered handler, or removes ours when there was none.
+// False, with a message, when a desktop tool failed.
+bool SetAsDefaultBrowser(bool takeOver, const QString& programPath, QString* error = nullptr);
+
+}  // namespace DefaultBrowser

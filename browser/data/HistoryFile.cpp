@@ -1,0 +1,142 @@
+#include "HistoryFile.h"
+
+#include "platform/AtomicFile.h"
+#include "shell/links/GXUtils.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kNamespace = QStringLiteral("GXHistory");
+const QString kItem = QStringLiteral("Item");
+
+// Loads with namespace processing: items are found by their namespace URI.
+enum class TLoad { Ok, Missing, Unreadable, Damaged };
+
+TLoad Load(const QString& fileName, QDomDocument& doc)
+{
+    QFile f(fileName);
+    if (!f.exists())
+        return TLoad::Missing;
+    if (!f.open(QIODevice::ReadOnly))
+        return TLoad::Unreadable;
+    if (!doc.setContent(f.readAll(), true) || doc.documentElement().localName() != QLatin1String("History"))
+        return TLoad::Damaged;
+    return TLoad::Ok;
+}
+
+QDomDocument NewDocument()
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    doc.appendChild(doc.createElementNS(kNamespace, QStringLiteral("History")));
+    return doc;
+}
+
+QDomElement FindItem(const QDomElement& root, const QString& url)
+{
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.localName() == kItem && e.namespaceURI() == url)
+            return e;
+    return {};
+}
+
+void AddItem(QDomDocument& doc, QDomElement& root, const THistoryRec& r)
+{
+    QDomElement item = doc.createElementNS(r.URL, kItem);
+    item.setAttribute(QStringLiteral("WebName"), r.Title);
+    item.setAttribute(QStringLiteral("NavTime"), r.Time);
+    item.appendChild(doc.createTextNode(r.URL));
+    root.appendChild(item);
+}
+
+// Removes items from the front while they are a week old or older; a date
+// that cannot be read ends the pruning and leaves the rest.
+void Prune(QDomElement& root, const QDate& today)
+{
+    for (QDomElement e = root.firstChildElement(); !e.isNull();) {
+        const QString navTime = e.attribute(QStringLiteral("NavTime"));
+        const qsizetype space = navTime.indexOf(u' ');
+        QDate date;
+        try {
+            date = StrToDateYMD(space < 0 ? QString() : navTime.left(space));
+        } catch (const std::invalid_argument&) {
+            return;
+        }
+        if (date.isValid() && date.daysTo(today) < 7)
+            return;
+        QDomElement next = e.nextSiblingElement();
+        root.removeChild(e);
+        e = next;
+    }
+}
+
+}  // namespace
+
+namespace HistoryFile {
+
+QString NavTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-M-d hh:mm"));
+}
+
+bool SaveHistory(const QString& fileName, const std::vector<THistoryRec>& visits, const QDate& today)
+{
+    QDomDocument doc;
+    switch (Load(fileName, doc)) {
+    case TLoad::Unreadable:
+        return false;
+    case TLoad::Damaged:
+        QFile::remove(fileName + QStringLiteral(".bad"));
+        if (!QFile::rename(fileName, fileName + QStringLiteral(".bad")))
+            return false;
+        doc = NewDocument();
+        break;
+    case TLoad::Missing:
+        doc = NewDocument();
+        break;
+    case TLoad::Ok:
+        break;
+    }
+    QDomElement root = doc.documentElement();
+    Prune(root, today);
+    for (const THistoryRec& r : visits) {
+        QDomElement item = FindItem(root, r.URL);
+        if (item.isNull()) {
+            AddItem(doc, root, r);
+            continue;
+        }
+        item.setAttribute(QStringLiteral("NavTime"), r.Time);
+        item.setAttribute(QStringLiteral("WebName"), r.Title);
+        root.appendChild(root.removeChild(item));
+    }
+    return WriteFileAtomically(fileName, doc.toByteArray(2));
+}
+
+QString ReadTitle(const QString& fileName, const QString& url)
+{
+    QDomDocument doc;
+    if (Load(fileName, doc) != TLoad::Ok)
+        return {};
+    return FindItem(doc.documentElement(), url).attribute(QStringLiteral("WebName"));
+}
+
+std::vector<THistoryRec> ReadAll(const QString& fileName)
+{
+    std::vector<THistoryRec> rows;
+    QDomDocument doc;
+    if (Load(fileName, doc) != TLoad::Ok)
+        return rows;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.localName() == kItem)
+            rows.push_back({e.attribute(QStringLiteral("WebName")), e.namespaceURI(),
+                            e.attribute(QStringLiteral("NavTime"))});
+    return rows;
+}
+
+}  // namespace HistoryFile

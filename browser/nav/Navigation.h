@@ -1,0 +1,118 @@
+#pragma once
+// The main window's navigation and browsing data: the address box (typed
+// list, completion, going to an address or searching), the page commands,
+// zoom and text size, the recently closed pages, the history file, the
+// clearing of browsing data and the default-browser switch. The window makes
+// one and reports its pages, closings and events to it.
+#include "browser/data/AddressList.h"
+#include "browser/data/RecentClosed.h"
+#include "browser/data/SearchRules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QActionGroup;
+class QCompleter;
+class QEvent;
+class QLineEdit;
+class QMenu;
+class QStringListModel;
+class QToolButton;
+class TGXFrmMain;
+class TGXWebBrowserPage;
+class TOfflineInterceptor;
+
+class TGXNavigation : public QObject {
+    Q_OBJECT
+public:
+    explicit TGXNavigation(TGXFrmMain* main);
+    ~TGXNavigation() override;
+
+    // Window hooks.
+    void PageCreated(TGXWebBrowserPage* page);
+    void RecordClosedPage(TGXWebBrowserPage* page);
+    void WindowClosing();  // the pages still open join the list, which is saved
+    void CurrentPageChanged();
+    // Application events: true when the event is taken from the page.
+    bool FilterEvent(QObject* watched, QEvent* event);
+
+    // acGo: the address box's text as an address or as search words.
+    void Go();
+    void SelectSearchEngine(TSearchEngine engine);
+    TSearchEngine SearchEngine() const { return fEngine; }
+
+    void SetZoom(int percent);
+    void SetTextSize(int size);
+    bool ZoomIs(int value) const;
+    bool TextSizeIs(int size) const;
+
+    void AddRecentClosed(const QString& title, const QString& address);
+    void OpenRecentClosed(int index);
+    void ClearRecentClosed();
+
+    // The five clearing operations of the clear-data dialog.
+    void ClearHistory();
+    void ClearTypedUrls();
+    void ClearTemporaryFiles();
+    void ClearCookies();
+    void ClearCaches();
+
+    bool SetAsDefaultBrowser(bool takeOver, QString* error = nullptr);
+    // Imports favourites from a folder of shortcuts or a bookmark file into the
+    // favourites folder ("Favorites" below the program folder, in "Bookmarks").
+    bool ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);
+    QString FavoritesFolder() const;
+    // Prints the current page to a PDF file; PrintFinished reports the result.
+    void PrintToPdf(const QString& file);
+    QString ProgramPath() const;
+
+    QString HistoryFileName() const;
+    QString RecentlyFileName() const;
+
+    TAddressList AddressList;
+    TRecentClosedList RecentClosed;
+    TSearchPrefixes SearchPrefixes;
+    bool AddressOpensNewTab = false;
+
+    QAction *acGo, *acOpen, *acSave, *acPrint, *acPrintView, *acSetPage, *acProperty, *acSendEmail, *acSendEmailLink,
+        *acSendDestopLink, *acOffLineWork, *acImport, *acExport, *acIESet, *acGoDocumentHead, *acGoDocumentEnd, *acFind,
+        *acLookSourceFile, *acKillPopWindow, *acKillSpashAdd, *acGXDefault, *acClearRecord, *acLookHistory,
+        *acNewDaohang, *acOptal, *acExpend, *acSmall, *acZoom;
+    QList<QAction*> ZoomActions;      // 50, 75 (70), 100, 150, 200
+    QList<QAction*> TextSizeActions;  // sizes 4 .. 0
+    QMenu *pmSearch, *pmCancelClose, *pmZoom, *pmTextSize, *pmMainMenu, *pmQuickStart;
+    QToolButton *btnSearch, *btnGo, *btnCancleClose, *btnPMainMenu;
+    QAction *NBaidu, *NGoogle, *NWholeSearch, *nClearRecentList;
+
+signals:
+    // Page commands that show dialogs report what they did (tests and status).
+    void PrintFinished(const QString& file, bool ok);
+
+private:
+    void BuildActions();
+    void BuildCommandActions();  // NavigationCommands.cpp
+    QMenu* BuildQuickStartMenu();
+    void ApplyOffline(TGXWebBrowserPage* page);
+    void ShowFindBar();
+    void BuildMenus();
+    void PlaceButtons();
+    void UpdateActions();
+    void UpdateRecentMenu();
+    void UpdateCompleter();
+    void Navigate(const QString& address, bool inNewTab);
+    void AddTyped(const QString& address);
+    void ImportFavorites();
+    void ExportFavorites();
+    void RunQuickStart(const QString& category);
+    TGXWebBrowserPage* Current() const;
+
+    TGXFrmMain* fMain;
+    TSearchEngine fEngine = TSearchEngine::Google;
+    QCompleter* fCompleter;
+    QStringListModel* fCompletions;
+    QActionGroup *fZoomGroup, *fTextGroup;
+    TOfflineInterceptor* fOffline = nullptr;
+    QPointer<QLineEdit> fFindBar;
+};

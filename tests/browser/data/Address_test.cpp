@@ -1,0 +1,127 @@
+#include "browser/data/AddressList.h"
+#include "browser/data/RecentClosed.h"
+#include "browser/data/SearchRules.h"
+#include "platform/Registry.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AddressRules, TypedTextBecomesAnAddress)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"example.test", "http://example.test"},
+        {"http://example.test/a", "http://example.test/a"},
+        {"HTTPS://Example.test", "HTTPS://Example.test"},
+        {"about:blank", "about:blank"},
+        {"file:///tmp/x.html", "file:///tmp/x.html"},
+        {"view-source:http://a.test/", "view-source:http://a.test/"},
+        {"gxbrowserprotocol://open", "gxbrowserprotocol://open"},
+        {"localhost:8080/x", "http://localhost:8080/x"},
+        {"javascript:alert(1)", "http://javascript:alert(1)"},
+        {"http:", "http://http:"},
+        {"", "http://"},
+    };
+    for (const auto& [typed, want] : cases)
+        EXPECT_EQ(AddressRules::CompleteUrl(QString::fromUtf8(typed)), QString::fromUtf8(want)) << typed;
+    EXPECT_TRUE(AddressRules::IsSearchWords(QStringLiteral("天气 预报")));
+    EXPECT_FALSE(AddressRules::IsSearchWords(QStringLiteral("example.test")));
+    EXPECT_FALSE(AddressRules::IsSearchWords(QStringLiteral("a/b")));
+}
+
+class TypedUrlsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Registry reg{dir.filePath(QStringLiteral("registry.ini"))};
+};
+
+TEST_F(TypedUrlsTest, ListKeepsTwentyFiveNewestFirstWithoutRepeats)
+{
+    TAddressList list;
+    for (int i = 0; i < 30; ++i)
+        list.AddTextToList(QStringLiteral("site%1.test").arg(i), reg);
+    EXPECT_EQ(list.AddTextToList(QStringLiteral("  site3.test "), reg), "http://site3.test");
+    EXPECT_EQ(list.Items.first(), "http://site3.test");
+    EXPECT_EQ(list.Items.count("http://site3.test"), 1);
+    EXPECT_EQ(reg.ReadString(AddressRules::kTypedUrlsKey, "Url0"), "http://site3.test");
+    EXPECT_EQ(reg.ReadString(AddressRules::kTypedUrlsKey, "Url1"), "http://site29.test");
+    EXPECT_TRUE(reg.ValueExists(AddressRules::kTypedUrlsKey, "Url24"));
+    EXPECT_FALSE(reg.ValueExists(AddressRules::kTypedUrlsKey, "Url25"));
+
+    TAddressList again;
+    again.LoadTypedUrls(reg);
+    ASSERT_EQ(again.Items.size(), 25);
+    EXPECT_EQ(again.Items.mid(0, 3), list.Items.mid(0, 3));
+
+    again.ClearItems(reg);
+    EXPECT_TRUE(again.Items.isEmpty());
+    EXPECT_TRUE(reg.ValueNames(AddressRules::kTypedUrlsKey).isEmpty());
+    again.ClearItems(reg);  // a missing key is no error
+    TAddressList empty;
+    empty.LoadTypedUrls(reg);
+    EXPECT_TRUE(empty.Items.isEmpty());
+}
+
+TEST(SearchRules, WordsAreEncodedPerEngine)
+{
+    const TSearchPrefixes p{QStringLiteral("http://h/baidu?word="), QStringLiteral("http://h/search?q=")};
+    EXPECT_EQ(SearchRules::BaiduAddress(p, QStringLiteral("天气")), "http://h/baidu?word=%CC%EC%C6%F8");
+    EXPECT_EQ(SearchRules::GoogleAddress(p, QStringLiteral("天气")), "http://h/search?q=%E5%A4%A9%E6%B0%94");
+    EXPECT_EQ(SearchRules::GoogleAddress(p, QStringLiteral("a b&c")), "http://h/search?q=a+b%26c");
+}
+
+TEST(SearchRules, PrefixesComeFromSearchConfigWhenItExists)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    EXPECT_TRUE(SearchRules::LoadSearchPrefixes(folder).Baidu.endsWith("/baidu?word="));
+    EXPECT_TRUE(SearchRules::LoadSearchPrefixes(folder).Google.endsWith("/search?q="));
+    ASSERT_TRUE(qxtest::WriteFileBytes(folder + "SearchConfig", "[SearchEngine]\r\ngoogle=http://x/search?q=\r\n"));
+    const TSearchPrefixes p = SearchRules::LoadSearchPrefixes(folder);
+    EXPECT_EQ(p.Google, "http://x/search?q=");
+    EXPECT_EQ(p.Baidu, "");
+}
+
+TEST(RecentClosed, KeepsTwentyNewestFirstAndSurvivesTheFile)
+{
+    TRecentClosedList list;
+    for (int i = 1; i <= 21; ++i)
+        list.Add(QStringLiteral("Page %1").arg(i), QStringLiteral("http://p%1.test/").arg(i));
+    list.Add(QStringLiteral("Blank"), QStringLiteral("about:blank"));
+    ASSERT_EQ(list.Items().size(), 20u);
+    EXPECT_EQ(list.Items().front().Caption, "Page 21");
+    EXPECT_EQ(list.Items().back().Caption, "Page 2");
+
+    list.Add(QStringLiteral("Page 5"), QStringLiteral("http://p5.test/"));
+    EXPECT_EQ(list.Items().size(), 20u);
+    EXPECT_EQ(list.Items().front().Address, "http://p5.test/");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Recently");
+    ASSERT_TRUE(list.SaveFile(file));
+    TRecentClosedList loaded;
+    loaded.LoadFile(file);
+    EXPECT_EQ(loaded.Lines(), list.Lines());
+    EXPECT_EQ(loaded.Lines().front(), "Page 5 -@- http://p5.test/");
+}
+
+TEST(RecentClosed, SameCaptionWithAnotherAddressIsAPageOfItsOwn)
+{
+    TRecentClosedList list;
+    list.Add(QStringLiteral("Search"), QStringLiteral("http://s.test/?q=old"));
+    list.Add(QStringLiteral("Search"), QStringLiteral("http://s.test/?q=new"));
+    ASSERT_EQ(list.Items().size(), 2u);
+    EXPECT_EQ(list.Items().front().Address, "http://s.test/?q=new");
+}
+
+TEST(RecentClosed, LongTitlesAreCutOnCharacters)
+{
+    EXPECT_EQ(TRecentClosedList::CaptionFor(QString(40, u'a')), QString(40, u'a'));
+    EXPECT_EQ(TRecentClosedList::CaptionFor(QString(41, u'a')), QString(20, u'a') + "...");
+    // 21 double-byte characters: 42 bytes, cut to 10 characters (20 bytes).
+    EXPECT_EQ(TRecentClosedList::CaptionFor(QString(21, QChar(0x5929))), QString(10, QChar(0x5929)) + "...");
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+#include "BrowserFixture.h"
+
+#include "browser/data/AddressList.h"
+#include "browser/data/HistoryFile.h"
+#include "browser/nav/ClearForm.h"
+#include "browser/nav/FavoritesImportForm.h"
+#include "platform/IniFile.h"
+#include "browser/nav/Navigation.h"
+#include "platform/Registry.h"
+#include "shell/links/GXUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+class NavigationTest : public BrowserTest {
+protected:
+    TGXNavigation* Nav() const { return fMain->Nav; }
+
+    // Types into the address box as the user does and presses Enter.
+    void Type(const QString& text)
+    {
+        QLineEdit* edit = fMain->cbURL->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);  // key clicks carry ASCII only
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    bool WaitTitle(TGXWebBrowserPage* page, const QString& title)
+    {
+        QPointer<TGXWebBrowserPage> p(page);
+        return Wait([&] { return p && p->PageTitle == title; });
+    }
+    // Shows the address again until its title says what is wanted (cookie changes settle late).
+    bool ReloadUntilTitle(TGXWebBrowserPage* page, const QString& url, const QString& title)
+    {
+        for (int i = 0; i < 20; ++i) {
+            page->Navigate(url);
+            if (WaitLoaded(page, url) && page->PageTitle == title)
+                return true;
+        }
+        return false;
+    }
+    static QString TypedUrl(int n)
+    {
+        return Registry().ReadString(AddressRules::kTypedUrlsKey, QStringLiteral("Url%1").arg(n));
+    }
+    QWidget* FocusedPage(TGXWebBrowserPage* page)
+    {
+        QWidget* proxy = page->WebBrowser()->focusProxy();
+        EXPECT_NE(proxy, nullptr);
+        proxy->setFocus();
+        EXPECT_TRUE(Wait([&] { return proxy->hasFocus(); }, 5000));
+        return proxy;
+    }
+};
+
+TEST_F(NavigationTest, TypedWordsSearchAndTypedAddressesOpen)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "SearchConfig",
+                                       ("[SearchEngine]\r\nbaidu=" + fServer.Url("/baidu?word=") +
+                                        "\r\ngoogle=" + fServer.Url("/search?q=") + "\r\n")
+                                           .toUtf8()));
+    Config("SearchEngineStyle", "Default", "0");
+    MakeWindow();
+    EXPECT_TRUE(Nav()->NBaidu->isChecked());
+    EXPECT_FALSE(Nav()->NGoogle->isChecked());
+    TGXWebBrowserPage* page = fMain->CurrentPage();
+
+    Type(QStringLiteral("天气"));
+    EXPECT_TRUE(WaitTitle(page, "word=%CC%EC%C6%F8")) << page->PageTitle.toStdString();
+    EXPECT_EQ(TypedUrl(0), fServer.Url("/baidu?word=%CC%EC%C6%F8"));
+
+    Nav()->NGoogle->trigger();
+    EXPECT_EQ(ReadIniInteger(fMain->ConfigFile(), "SearchEngineStyle", "Default", -1), 1);
+    Type(QStringLiteral("天气"));
+    EXPECT_TRUE(WaitTitle(page, "q=%E5%A4%A9%E6%B0%94")) << page->PageTitle.toStdString();
+
+    // Both engines: Google here, Baidu in a tab behind.
+    Nav()->NWholeSearch->trigger();
+    Type(QStringLiteral("雨"));
+    ASSERT_TRUE(Wait([&] { return fMain->TabStrip()->TabCount() == 2; }));
+    EXPECT_EQ(fMain->CurrentPage(), page);
+    EXPECT_TRUE(WaitTitle(page, "q=%E9%9B%A8"));
+    TGXWebBrowserPage* behind = fMain->TabStrip()->Tab(1)->Page();
+    EXPECT_TRUE(WaitTitle(behind, "word=%D3%EA")) << behind->PageTitle.toStdString();
+    EXPECT_EQ(TypedUrl(0), fServer.Url("/search?q=%E9%9B%A8"));
+    EXPECT_EQ(TypedUrl(1), fServer.Url("/baidu?word=%D3%EA"));
+
+    // An address without a scheme opens as http and enters the typed list with it.
+    const QString typed = QStringLiteral("127.0.0.1:%1/page/typed").arg(fServer.Port());
+    Type(typed);
+    EXPECT_TRUE(WaitTitle(page, "typed"));
+    EXPECT_EQ(TypedUrl(0), "http://" + typed);
+    EXPECT_EQ(fMain->cbURL->itemText(0), "http://" + typed);
+
+    // Privacy mode keeps the typed list as it was.
+    fMain->PageOptions.PrivateMode = true;
+    Type(QStringLiteral("127.0.0.1:%1/page/private").arg(fServer.Port()));
+    EXPECT_TRUE(WaitTitle(page, "private"));
+    EXPECT_EQ(TypedUrl(0), "http://" + typed);
+}
+
+TEST_F(NavigationTest, ShortcutsInsideThePageRunTheBrowsersActionsAndEscReachesThePage)
+{
+    MakeWindow();
+    fServer.SetPageBody("/keys",
+                        "<html><head><title>keys</title></head><body><input id=i>"
+                        "<script>window.escs = 0; document.addEventListener('keydown', e => {"
+                        " if (e.key === 'Escape') window.escs++; });</script></body></html>");
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/keys"));
+    QWidget* proxy = FocusedPage(page);
+
+    // A page still settling may miss the first key: press again only while none arrived.
+    bool reached = false;
+    for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
+        QTest::keyClick(proxy, Qt::Key_Escape);
+        reached = Wait([&] { return Eval(page, "window.escs").toInt() >= 1; }, 5000);
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(fMain->TabStrip()->TabCount(), 2);  // Esc closed nothing
+
+    const int loads = fServer.Requested().count("/keys");
+    QTest::keyClick(proxy, Qt::Key_F5);
+    EXPECT_TRUE(Wait([&] { return fServer.Requested().count("/keys") == loads + 1; }));
+
+    const int tabs = fMain->TabStrip()->TabCount();
+    proxy = FocusedPage(page);
+    QTest::keyClick(proxy, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(Wait([&] { return fMain->TabStrip()->TabCount() == tabs + 1; }));
+    EXPECT_NE(fMain->CurrentPage(), page);
+
+    fMain->SelectPage(page, page->TabButton);
+    proxy = FocusedPage(page);
+    QTest::keyClick(proxy, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(Wait([&] { return fMain->TabStrip()->TabCount() == tabs; }));
+}
+
+TEST_F(NavigationTest, ZoomIsPerTabFromActionsAndCtrlWheel)
+{
+    MakeWindow();
+    TGXWebBrowserPage* a = OpenAndWait(fServer.Url("/page/a"));
+    EXPECT_TRUE(Nav()->ZoomActions[2]->isChecked());  // 100%
+    EXPECT_TRUE(Nav()->TextSizeActions[2]->isChecked());  // 中
+
+    Nav()->ZoomActions[1]->trigger();  // "75%"
+    EXPECT_EQ(a->ZoomPercent, 70);
+    EXPECT_DOUBLE_EQ(a->WebBrowser()->zoomFactor(), 0.7);
+    for (QAction* z : Nav()->ZoomActions)
+        EXPECT_EQ(z->isChecked(), z == Nav()->ZoomActions[1]) << z->text().toStdString();
+
+    // Ctrl+wheel over the page zooms by 5 a notch and never reaches the page.
+    QWidget* proxy = FocusedPage(a);
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at, proxy->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(proxy, &wheel);
+    EXPECT_EQ(a->ZoomPercent, 80);
+    EXPECT_DOUBLE_EQ(a->WebBrowser()->zoomFactor(), 0.8);
+
+    TGXWebBrowserPage* b = OpenAndWait(fServer.Url("/page/b"));
+    EXPECT_EQ(b->ZoomPercent, 100);
+    EXPECT_TRUE(Nav()->ZoomActions[2]->isChecked());
+    EXPECT_FALSE(Nav()->ZoomActions[1]->isChecked());
+    for (int i = 0; i < 20; ++i)
+        Nav()->acExpend->trigger();
+    EXPECT_EQ(b->ZoomPercent, 600);  // the asked value keeps counting
+    EXPECT_DOUBLE_EQ(b->WebBrowser()->zoomFactor(), 5.0);
+    Nav()->TextSizeActions[0]->trigger();  // 最大
+    EXPECT_EQ(b->TextSize, 4);
+
+    fMain->SelectPage(a, a->TabButton);
+    EXPECT_TRUE(Nav()->ZoomActions[1]->isChecked() == false && a->ZoomPercent == 80);
+    EXPECT_TRUE(Nav()->TextSizeActions[2]->isChecked());
+    // A new site in the tab keeps the tab's zoom.
+    a->Navigate(fServer.Url("/page/a2"));
+    ASSERT_TRUE(WaitLoaded(a, fServer.Url("/page/a2")));
+    EXPECT_TRUE(Wait([&] { return qFuzzyCompare(a->WebBrowser()->zoomFactor(), 0.8); }, 5000));
+}
+
+TEST_F(NavigationTest, PageClosingItsWindowClosesItsTabAndTheLastOneBlanks)
+{
+    MakeWindow();
+    TGXWebBrowserPage* first = fMain->CurrentPage();
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/closing"));
+    ASSERT_EQ(fMain->TabStrip()->TabCount(), 2);
+    Eval(page, "window.close(); 1");
+    ASSERT_TRUE(Wait([&] { return fMain->TabStrip()->TabCount() == 1; }));
+
+    // The only tab: a page with one history entry may close its window; the tab stays, blank.
+    TGXWebBrowserPage* only = OpenAndWait(fServer.Url("/page/only"));
+    fMain->CloseTab(first, first->TabButton);
+    ASSERT_TRUE(Wait([&] { return fMain->TabStrip()->TabCount() == 1; }));
+    Eval(only, "window.close(); 1");
+    EXPECT_TRUE(Wait([&] { return only->GetLocationURL() == "about:blank"; }));
+    EXPECT_EQ(fMain->TabStrip()->TabCount(), 1);
+}
+
+TEST_F(NavigationTest, ClosedPagesFillTheMenuReopenAndSurviveARestart)
+{
+    MakeWindow();
+    OpenAndWait(fServer.Url("/page/one?title=Q%26A"));
+    fMain->acCloseCurPage->trigger();
+    ASSERT_FALSE(Nav()->RecentClosed.Items().empty());
+    EXPECT_EQ(Nav()->RecentClosed.Items().front().Address, fServer.Url("/page/one?title=Q%26A"));
+    EXPECT_EQ(Nav()->pmCancelClose->actions().first()->text(), "Q&&A");
+    EXPECT_EQ(Nav()->pmCancelClose->actions().first()->toolTip(), fServer.Url("/page/one?title=Q%26A"));
+
+    Nav()->btnCancleClose->click();
+    EXPECT_TRUE(Nav()->RecentClosed.Items().empty());
+    ASSERT_TRUE(Wait([&] { return fMain->CurrentPage()->PageTitle == "Q&A"; }))
+        << fMain->CurrentPage()->CurrentAddress().toStdString() << " " << fMain->TabStrip()->TabCount();
+
+    OpenAndWait(fServer.Url("/page/two"));
+    fMain->acCloseCurPage->trigger();
+    fMain.reset();  // the page still open joins the list at closing
+    MakeWindow();
+    ASSERT_EQ(Nav()->RecentClosed.Items().size(), 2u);
+    EXPECT_EQ(Nav()->RecentClosed.Items()[0].Address, fServer.Url("/page/one?title=Q%26A"));
+    EXPECT_EQ(Nav()->RecentClosed.Items()[1].Address, fServer.Url("/page/two"));
+    Nav()->nClearRecentList->trigger();
+    EXPECT_TRUE(Nav()->RecentClosed.Items().empty());
+    const int tabs = fMain->TabStrip()->TabCount();
+    Nav()->btnCancleClose->click();  // nothing left to reopen
+    EXPECT_EQ(fMain->TabStrip()->TabCount(), tabs);
+}
+
+TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsText)
+{
+    fRealHistoryFile = true;
+    MakeWindow();
+    OpenAndWait(fServer.Url("/page/h1"));
+    OpenAndWait(fServer.Url("/page/h2"));
+    fMain.reset();  // closing writes what is buffered
+    const QString file = fFolder + "Extensions/History.xml";
+    std::vector<THistoryRec> rows = HistoryFile::ReadAll(file);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].URL, fServer.Url("/page/h1"));
+    EXPECT_EQ(rows[1].Title, "h2");
+
+    const QString now = HistoryFile::NavTimeText(QDateTime::currentDateTime());
+    ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"<img src=x onerror=\"window.hacked=1\">", "http://x.test/", now},
+                                                {"script link", "javascript:window.hacked=2", now}}));
+    QFile page(QStringLiteral(QX_SOURCE_DIR "/data/browser/GXHistory.html"));
+    ASSERT_TRUE(page.copy(fFolder + "Extensions/GXHistory.html")) << page.errorString().toStdString();
+    Registry().WriteString(AddressRules::kTypedUrlsKey, "Url0", fServer.Url("/page/h1"));
+    MakeWindow();
+    // The address box's list shows the title the history keeps for a typed address.
+    const int typed = fMain->cbURL->findText(fServer.Url("/page/h1"));
+    ASSERT_GE(typed, 0);
+    EXPECT_EQ(fMain->cbURL->itemData(typed, Qt::ToolTipRole).toString(), "h1");
+    Nav()->acLookHistory->trigger();
+    TGXWebBrowserPage* shown = fMain->CurrentPage();
+    ASSERT_TRUE(Wait([&] { return Eval(shown, "document.querySelectorAll('li').length").toInt() == 4; }))
+        << shown->GetLocationURL().toStdString();
+    EXPECT_TRUE(Eval(shown, "document.body.innerText.includes('<img src=x onerror=')").toBool());
+    EXPECT_EQ(Eval(shown, "document.querySelectorAll('img').length").toInt(), 0);
+    EXPECT_EQ(Eval(shown, "String(window.hacked)").toString(), "undefined");
+    EXPECT_EQ(Eval(shown, "document.querySelectorAll('a').length").toInt(), 3);  // no javascript: link
+    EXPECT_EQ(fMain->cbURL->currentText(), "GX: History");
+}
+
+TEST_F(NavigationTest, EachClearingButtonClearsItsData)
+{
+    MakeWindow();
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/cookies/set"));
+    const QString show = fServer.Url("/cookies/show");
+    ASSERT_TRUE(ReloadUntilTitle(page, show, "session=1; persistent=1"));
+    TGXClearForm* form = TGXClearForm::ShowFor(fMain.get(), Nav());
+    auto done = [&] { return Wait([&] { return form->isEnabled() && form->lblStatus->text() == "清除完成"; }, 10000); };
+
+    form->btnCookies->click();
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_EQ(form->lblStatus->text(), "正在清除，请稍候……");
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(ReloadUntilTitle(page, show, "persistent=1")) << page->PageTitle.toStdString();
+
+    form->btnCaches->click();
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(ReloadUntilTitle(page, show, "none")) << page->PageTitle.toStdString();
+
+    // History: the file and the visits still waiting for the next save.
+    const QString history = fFolder + "Extensions/History.xml";
+    ASSERT_TRUE(HistoryFile::SaveHistory(history, {{"a", "http://a.test/", "2024-3-5 10:00"}}));
+    fMain->HistoryBuffer.Add(std::make_unique<THistoryRec>(THistoryRec{"b", "http://b.test/", "2024-3-5 10:01"}));
+    form->btnHistory->click();
+    ASSERT_TRUE(done());
+    EXPECT_FALSE(QFileInfo::exists(history));
+    EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
+
+    Registry reg;
+    Nav()->AddressList.AddTextToList("typed.test", reg);
+    form->btnAddress->click();
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(Registry().ValueNames(AddressRules::kTypedUrlsKey).isEmpty());
+    EXPECT_TRUE(Nav()->AddressList.Items.isEmpty());
+
+    QDir().mkpath(fFolder + "Cache");
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "Cache/x_favicon.ico", "icon"));
+    for (QCheckBox* c : {form->ckbTemporary, form->ckbHistory, form->ckbAddress, form->ckbCookies, form->ckbCaches})
+        c->setChecked(false);
+    form->btnSelected->click();
+    ASSERT_TRUE(done());
+    EXPECT_TRUE(QFileInfo::exists(fFolder + "Cache/x_favicon.ico"));
+    form->ckbTemporary->setChecked(true);
+    form->btnSelected->click();
+    ASSERT_TRUE(done());
+    EXPECT_FALSE(QFileInfo::exists(fFolder + "Cache/x_favicon.ico"));
+    form->btnExit->click();
+}
+
+TEST_F(NavigationTest, PrintsThePageToPdf)
+{
+    MakeWindow();
+    OpenAndWait(fServer.Url("/page/printed"));
+    QSignalSpy spy(Nav(), &TGXNavigation::PrintFinished);
+    const QString file = fFolder + "printed.pdf";
+    Nav()->PrintToPdf(file);
+    ASSERT_TRUE(Wait([&] { return spy.count() == 1; }));
+    EXPECT_TRUE(spy.first().at(1).toBool());
+    EXPECT_TRUE(qxtest::ReadFileBytes(file).startsWith("%PDF"));
+}
+
+TEST_F(NavigationTest, FavoritesImportFromAFolderOrAFileThatExists)
+{
+    MakeWindow();
+    TFavoritesImportForm form(fMain.get());
+    form.edtFav->setText(fFolder + "missing");
+    form.btnImport->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+
+    const QString source = fFolder + "ie";
+    QDir().mkpath(source + "/News");
+    ASSERT_TRUE(TIniFile(source + "/News/daily.url").WriteString("InternetShortcut", "URL", "http://daily.test/"));
+    TFavoritesImportForm ok(fMain.get());
+    ok.edtFav->setText(source);
+    ok.btnImport->click();
+    ASSERT_EQ(ok.result(), QDialog::Accepted);
+    ASSERT_TRUE(Nav()->ImportFavoritesFrom(ok.SourcePath(), ok.FromFolder(), ok.ClearOldFirst()));
+    const QString made = Nav()->FavoritesFolder() + "/Bookmarks/News/daily.gxl";
+    EXPECT_EQ(TIniFile(made).ReadString("InternetShortcut", "URL", ""), "http://daily.test/");
+
+    // Clearing first leaves only what the file brings.
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "one.htm",
+                                       "<DL><p>\n<DT><A HREF=\"http://one.test/\">One</A>\n</DL><p>\n"));
+    ASSERT_TRUE(Nav()->ImportFavoritesFrom(fFolder + "one.htm", false, true));
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(QFileInfo::exists(Nav()->FavoritesFolder() + "/Bookmarks/One.gxl"));
+}
+
+}  // namespace
