@@ -298,9 +298,9 @@ bool LoadXmlFileNS(const QString& fileName, QDomDocument& doc, QString* error)
     return LoadFile(fileName, doc, true, error);
 }
 
-bool SaveXmlFileUtf8(const QString& fileName, const QDomDocument& doc, QString* error)
+bool SaveXmlFileNS(const QString& fileName, const QDomDocument& doc, QString* error)
 {
-    // Qt's own writer keeps the namespace declarations; the declaration is ours.
+    // Qt's own writer declares the namespaces; the XML declaration is ours.
     QString body;
     QTextStream s(&body);
     for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
@@ -314,19 +314,38 @@ bool SaveXmlFileUtf8(const QString& fileName, const QDomDocument& doc, QString* 
     return WriteFileAtomically(fileName, text.toUtf8(), error);
 }
 
-QByteArray SaveXmlBytes(const QDomDocument& doc)
+namespace {
+
+QString XmlText(const QDomDocument& doc, const QString& encoding)
 {
     // Our own declaration always; one kept in the document would name
     // whatever encoding the file had when it was read.
     Writer w;
-    w.out = QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n");
+    w.out = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n").arg(encoding);
     for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isProcessingInstruction()
             && n.toProcessingInstruction().target().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
             continue;
         w.Node(n, 0, false);
     }
-    return ToAnsi(w.out);
+    return w.out;
+}
+
+}  // namespace
+
+QByteArray SaveXmlBytes(const QDomDocument& doc)
+{
+    return ToAnsi(XmlText(doc, QStringLiteral("gb2312")));
+}
+
+QByteArray SaveXmlBytesUtf8(const QDomDocument& doc)
+{
+    return XmlText(doc, QStringLiteral("utf-8")).toUtf8();
+}
+
+bool SaveXmlFileUtf8(const QString& fileName, const QDomDocument& doc, QString* error)
+{
+    return WriteFileAtomically(fileName, SaveXmlBytesUtf8(doc), error);
 }
 
 bool SaveXmlFile(const QString& fileName, const QDomDocument& doc, QString* error)

@@ -1,4 +1,5 @@
 // QXIM: the messenger's program block.
+#include "chat/windows/QXChatWindows.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/WebEngineFlags.h"
@@ -7,7 +8,6 @@
 #include "shell/app/TrueHiddenMainForm.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/main/MainForm.h"
-#include "shell/main/NoChatWindows.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     app.WatchTerminationSignals();
 
-    TNoChatWindows chatWindows;
+    TQXChatWindows chatWindows;
     int code = 0;
     {
         TTrueHiddenMainForm hidden(programFolder, chatWindows, timing);

@@ -55,6 +55,17 @@ int main(int argc, char* argv[])
                                         QStringLiteral("login"));
     parser.addOption(enterpriseOption);
     parser.addOption(webPortOption);
+    const QCommandLineOption browserVersionOption(QStringLiteral("browser-version"),
+                                                  QStringLiteral("The browser version the update session file offers."),
+                                                  QStringLiteral("version"));
+    const QCommandLineOption mustUpdateOption(QStringLiteral("must-update"),
+                                              QStringLiteral("The offered browser update is compulsory."));
+    const QCommandLineOption webFaultOption(QStringLiteral("web-fault"),
+                                            QStringLiteral("Browser services misbehave: silence, 500, nonzlib, truncated, huge."),
+                                            QStringLiteral("fault"));
+    parser.addOption(browserVersionOption);
+    parser.addOption(mustUpdateOption);
+    parser.addOption(webFaultOption);
     parser.addOption(echoOption);
     parser.process(app);
 
@@ -150,6 +161,18 @@ int main(int argc, char* argv[])
             QFile seed(parser.value(seedOption));
             if (seed.open(QIODevice::ReadOnly))
                 web->SeedFavoritesFlags(seed.readAll());
+        }
+        if (parser.isSet(browserVersionOption) || parser.isSet(mustUpdateOption))
+            web->SetBrowserVersion(parser.isSet(browserVersionOption) ? parser.value(browserVersionOption)
+                                                                      : QStringLiteral("2.1"),
+                                   parser.isSet(mustUpdateOption));
+        if (parser.isSet(webFaultOption)) {
+            bool known = false;
+            web->SetFault(TStandinWebService::FaultByName(parser.value(webFaultOption), &known));
+            if (!known) {
+                std::fprintf(stderr, "qxstandin: unknown web fault %s\n", qPrintable(parser.value(webFaultOption)));
+                return 1;
+            }
         }
         if (!ok || webPort > 65535 || !web->Listen(int(webPort))) {
             std::fprintf(stderr, "qxstandin: cannot start the web service on port %s\n",

@@ -92,6 +92,7 @@ void TGXFrmMain::RunCreationSteps()
     EnterNewPage = ReadIniBool(ConfigFile(), QStringLiteral("EnterNewPage"), QStringLiteral("Default"), false);
     SetIEPostPlatformTag();
     RegisterBrowserProtocol();
+    ServicesCreate();
 }
 
 void TGXFrmMain::MakeIcons()
@@ -311,6 +312,8 @@ void TGXFrmMain::changeEvent(QEvent* e)
         if (QScreen* s = screen())
             if (geometry() != s->availableGeometry())
                 setGeometry(s->availableGeometry());
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
     QWidget::changeEvent(e);
 }
 
@@ -374,7 +377,7 @@ void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         // User activity in the page: its next window request may open.
         if (InsideCurrentPage(watched))
-            FCurrentPage->UserClicked = true;
+            FCurrentPage->UserClicked = FCurrentPage->CommandClicked = true;
         break;
     default:
         break;

@@ -5,9 +5,14 @@
 // interface the pages report to.
 #include "HistoryBuffer.h"
 #include "browser/tabs/MainFormHost.h"
+#include "browser/services/ProtocolRules.h"
+#include "browser/services/WebDataPoster.h"
+#include "browser/services/WebHosts.h"
 #include "browser/tabs/PageOptions.h"
 
+#include <QDate>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -28,6 +33,9 @@ class TGXNavigation;
 class TGXTabContainer;
 class TGXTitleBar;
 class TWebIconDownLoader2;
+class QDialog;
+class QMessageBox;
+class QWebEnginePage;
 
 class TGXFrmMain : public QWidget, public IGXMainForm {
     Q_OBJECT
@@ -80,7 +88,7 @@ public:
     QString GetFavoritesJson() override { return FavoritesJson; }
     QString GetUserName() override { return DisplayName.isEmpty() ? UserID : DisplayName; }
     QString GetHomePageAddress() override;
-    void ProtocolCommandFromPage(const QString& command) override;
+    void ProtocolCommandFromPage(const QString& command, TGXPageForm* page) override;
     void WMHistoryEntry(std::unique_ptr<THistoryRec> entry) override;
     void WMSharePage(std::unique_ptr<TSharedURLRec> rec) override;
     void WMIconThreadStarted(std::unique_ptr<TWebIconDownLoader2> job) override;
@@ -100,8 +108,67 @@ public:
     int TabAppendStyle = 1;
     bool EnterNewPage = false;
 
-    // Until the protocol actions and the after-update restore exist, 9010 and
-    // 9011 are handed here (tests record them).
+    // Web services and the messenger link (MainFrmServices*.cpp).
+    void ServicesCreate();
+    void FormActivate();
+    void ServiceCopyData(int code, const QString& text);
+    void DoProtocolCommand(const QString& command, TCommandSource source);
+    void UserLoggedIn();
+    void Logout();
+    void ShowHeadImage();
+    void ShowLoggedOutHead();
+    void SetLoginMenuCaption(bool loggedIn);
+    void LoadHostConfig() { Hosts.LoadHostConfig(fFolder); }
+    void LoadUserHostConfig();
+    void LoadOtherIMProtocols() { Hosts.LoadOtherIMProtocols(fFolder); }
+    void ClearFavoritesJson() { FavoritesJson.clear(); }
+    void LoadNetworkFavorites();
+    void UploadNetworkFavorites();
+    void WMFavoritesDownloaded(bool ok, const QString& userId);  // 1042
+    void WMFavoritesUploaded(bool ok, const QString& userId);    // 1041
+    void RequestWebCookie();
+    void SignOutWebPages(const QString& userId);
+    void NavigateCookieBrowser(const QUrl& url);
+    void RunMessengerFromBrowser();
+    void SendToMessenger(int code, const QString& text);
+    void StartUpdateCheck(bool manual);
+    void WMUpdateChecked(int result);  // 1063
+    void StartUpdater();
+    void RestoreAfterUpdate();
+    void SharePage();
+    void IntroducePage();
+    void VotePage(bool up);
+    void PostComment(const QString& text, bool note);
+    void AddFavoriteItem(const QString& url, const QString& title);
+    void StartPoster(TPosterKind kind, TPosterFields fields, std::function<void(bool ok)> done);
+    // Shows a box without waiting; the answer (a QMessageBox::StandardButton) comes to then.
+    QMessageBox* ShowBox(int icon, const QString& text, int buttons, std::function<void(int)> then = {});
+
+    TWebHosts Hosts;
+    TPendingRequest PendingRequest;
+    QString BrowserLoginPassword;
+    bool ManualUpdateCheck = false;
+    bool UpdateCheckedToday = false;
+    QMenu* pmFav = nullptr;
+    QMap<QString, QAction*> FavoriteMenuMap;
+    QString LastOtherIMLink;  // the hidden other-IM view's last address
+    QLabel* imgHead = nullptr;
+    QAction *MnItemLogin = nullptr, *acLogin = nullptr, *acChangeUser = nullptr, *acQuitUser = nullptr;
+    QMenu* pmLogin = nullptr;
+    QPointer<QDialog> LoginDialogWnd;
+    std::vector<std::unique_ptr<QObject>> WorkerThreads;
+    std::unique_ptr<QWebEnginePage> CookieWebBrowser;
+    QString NetworkFavoritesFile;  // the logged-in user's downloaded bookmark file
+    bool CommentPosting = false;   // a comment or note is on its way
+    // Hooks the program replaces in tests: starting the messenger and the
+    // updater, opening a link outside the browser, the login dialog.
+    std::function<bool()> StartMessenger;
+    std::function<bool()> StartUpdaterProgram;
+    static bool RunUpdaterProgram(const QString& folder);
+    std::function<void(const QUrl&)> OpenExternal;
+    std::function<void(int mode)> ShowLoginDialog;
+    // Sees every protocol and after-update command before it is handled (a
+    // trace the program writes when asked to).
     std::function<void(int code, const QString& text)> OnUnhandledCommand;
 
     // Actions of the window (acMainForm).
@@ -117,6 +184,10 @@ public:
     QToolButton* tbTabClose;
     TGXTitleBar* tbarTitle;
     QToolButton *btnGoBack, *btnGoForward;
+
+signals:
+    void NetworkFavoritesChanged(bool ok);
+    void CommentPostFinished(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -146,6 +217,8 @@ private:
     void OpenBlankFromStrip();
 
     QString fFolder;
+    bool fLoginOfferedThisSpell = false;
+    QDate fLastUpdateCheck;
     TGXWebBrowserPage* FCurrentPage = nullptr;
     TGXToolButton* FCurrentTabButton = nullptr;
     QString FWindowTitleText;

@@ -27,19 +27,21 @@ void TGXFrmMain::WMCopyData(int code, const QString& text)
     case 9009:
         ForceForegroundWindow();
         break;
-    case 9010:
-    case 9011:
-        if (OnUnhandledCommand)
-            OnUnhandledCommand(code, text);
-        break;
     default:
+        ServiceCopyData(code, text);
         break;
     }
 }
 
-void TGXFrmMain::ProtocolCommandFromPage(const QString& command)
+void TGXFrmMain::ProtocolCommandFromPage(const QString& command, TGXPageForm* page)
 {
-    WMCopyData(9010, command);
+    // Only the page the user pressed in may run a command, once per press.
+    TCommandSource source = TCommandSource::UnclickedPage;
+    if (page && page->CommandClicked) {
+        page->CommandClicked = false;
+        source = page == FCurrentPage ? TCommandSource::ClickedPage : TCommandSource::BackgroundPage;
+    }
+    DoProtocolCommand(command, source);
 }
 
 QString TGXFrmMain::GetHomePageAddress()

@@ -15,6 +15,7 @@
 class QMenu;
 class QObject;
 class QWidget;
+class TGXPageForm;
 class TGXWebBrowserPage;
 class TGXToolButton;
 class TWebIconDownLoader2;
@@ -43,7 +44,7 @@ public:
     // The home-page address whose pages get the favourites (empty: none).
     virtual QString GetHomePageAddress() = 0;
     // A page's link asked for a protocol command (handled as copy-data 9010).
-    virtual void ProtocolCommandFromPage(const QString& command) = 0;
+    virtual void ProtocolCommandFromPage(const QString& command, TGXPageForm* page) = 0;
 
     // Posted-message handlers.
     virtual void WMHistoryEntry(std::unique_ptr<THistoryRec> entry) = 0;            // 1035

@@ -57,7 +57,7 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     connect(fPage, &TGXWebPage::NavigationRequested, this, &TGXPageForm::WebBeforeNavigate2);
     connect(fPage, &TGXWebPage::ProtocolCommand, this, [this](const QString& cmd) {
         if (Host)
-            Host->ProtocolCommandFromPage(cmd);
+            Host->ProtocolCommandFromPage(cmd, this);
     });
     connect(fPage, &QWebEnginePage::newWindowRequested, this, &TGXPageForm::WebNewWindow3);
     connect(fPage->action(QWebEnginePage::Back), &QAction::changed, this,

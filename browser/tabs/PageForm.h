@@ -45,6 +45,7 @@ public:
     bool ShareMode, PrivateMode, BlockPopups, BlockFloatAds;
     bool NoBackgroundSounds, NoImages, NoVideos, NoScripts, NoActiveXDownload, NoActiveXRun, NoJava, ShowSiteIcons;
     bool UserClicked = false;
+    bool CommandClicked = false;  // a press in this view allows one protocol command
     QMap<QString, QAction*> BlockedPopups;  // blocked address -> its menu item (owned by the page)
     QString OnlineViewAddress = QStringLiteral("about:blank");
     QString CommentViewAddress = QStringLiteral("about:blank");

@@ -150,7 +150,6 @@ void TTalkingForm::BuildLayout()
     tools->addWidget(fInviteButton);
     tools->addWidget(fTeamInviteButton);
     tools->addWidget(fTeamSettingsButton);
-    tools->addStretch();
     main->addWidget(fToolBar);
     connect(fInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
     connect(fTeamInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
@@ -337,6 +336,7 @@ void TTalkingForm::BuildLayout()
     team->addLayout(membersRow);
     body->addWidget(fTeamPanel);
     fTeamPanel->hide();
+    BuildCallControls(fToolBar, tools, body);
     fTeamInviteButton->hide();
     fTeamSettingsButton->hide();
 }
@@ -352,6 +352,8 @@ void TTalkingForm::ShowModeControls()
     fPersonPanel->setVisible(!fTeamMode);
     fTeamPanel->setVisible(fTeamMode);
     fShakeButton->setVisible(!fTeamMode);
+    fAudioButton->setVisible(!fTeamMode);
+    fVideoButton->setVisible(!fTeamMode);
     fInviteButton->setVisible(!fTeamMode);
     fTeamInviteButton->setVisible(fTeamMode);
     fTeamSettingsButton->setVisible(fTeamMode);

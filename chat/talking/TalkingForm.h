@@ -3,6 +3,7 @@
 // the input box below, the person or team panel at the right. The main window
 // feeds it through ITalkingHost and the routines of TalkingForms.h.
 #include "chat/display/ChatHtml.h"
+#include "chat/talking/CallMission.h"
 #include "chat/talking/TalkingHost.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
@@ -15,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
+class QImage;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -95,6 +98,57 @@ public:
     void TeamCreated(bool created, int teamId);
     // "修改群名片": asks for the own name card in this team.
     void ModifyOwnNameCard();
+
+    // Voice and video calls (TalkingFormCalls.cpp): the main window hands
+    // over the engine's call events of this contact.
+    void GettedVideoTransmiteRequest();
+    void SendedVideoTransmiteRequest();
+    void GettedVideoTransmiteResponse(bool accepted);
+    void GettedVideoTransmiteConnectted();
+    void GettedCancelVideoTransmite();
+    void GettedStopVideoTransmite(bool isStopper);
+    void GettedAudioTransmiteRequest();
+    void SendedAudioTransmiteRequest();
+    void GettedAudioTransmiteResponse(bool accepted);
+    void GettedAudioTransmiteConnectted();
+    void GettedCancelAudioTransmite();
+    void GettedStopAudioTransmite(bool isStopper);
+    // Pictures and levels of this contact's calls.
+    void ShowOwnVideoImage(const QImage& picture);
+    void ShowContactVideoImage(const QImage& picture);
+    void ShowMicrophoneLevel(int volume);
+    void ShowSpeakerLevel(int volume);
+    // The window's own colour (looks); recolours the detached video window it owns.
+    void ChangeColor(TColor color) override;
+    TColor WindowColor() const { return fWindowColor; }
+    // The user's call controls.
+    void actAudioExecute();
+    void actVideoExecute();
+    void btnAcceptAVClick();
+    void btnRejectAVClick();
+    void btnCloseAVClick();
+    void StopVideoCall();  // "结束视频对话(&S)"
+    void StopAudioCall();  // "结束音频对话(&T)"
+    void SetReceiveVoice(bool on);
+    void SetSendVoice(bool on);
+    // The floating video tick and the full-window button.
+    void SetShowVideoForm(bool on);
+    void FullWindowClick();
+    // "照片_<date>.BMP", with a date that makes no folders.
+    static QString SnapshotFileName(const QDate& day);
+    // Saves the contact (or own) picture as a bitmap; false on failure.
+    bool SaveSnapshot(const QString& fileName, bool own);
+    void SetCallActionEnabled(bool video, bool enabled);
+    class TCallPanel* CallPanel() const { return fCallPanel; }
+    TAudioMission* AudioMission() const { return fAudioMission.get(); }
+    TVideoMission* VideoMission() const { return fVideoMission.get(); }
+    QToolButton* AudioButton() const { return fAudioButton; }
+    QToolButton* VideoButton() const { return fVideoButton; }
+    QAction* StopVideoAction() const { return fStopVideoAction; }
+    QAction* StopAudioAction() const { return fStopAudioAction; }
+    class TVideoForm* VideoForm() const;
+    // Answers the snapshot's save dialog at once (tests); unset: a dialog asks.
+    std::function<QString(const QString& proposed)> ChooseSnapshotFile;
 
     int RunningTaskCount() const;
     void StopAllTasks();
@@ -184,6 +238,16 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBoxLayout* body);
+    void ApplyCallPanelRule();
+    void ShowCallPanel();
+    void ShowStillPictures();
+    void HideCallButtons();
+    int CallTaskCount() const;
+    void StopCallTasks();
+    void SnapshotClick(bool own);
+    // The detached video window went to another chat window: show the video here again.
+    void VideoFormTakenOver();
     void ShowModeControls();
     void Reload();
     void RichEdInputerChange();
@@ -252,6 +316,22 @@ private:
     QAction* fOnTopAction = nullptr;
     void Inform(const QString& text);
     bool fClosingConfirmed = false;
+
+    TColor fWindowColor = 0;
+
+    // Calls.
+    std::unique_ptr<TAudioMission> fAudioMission;
+    std::unique_ptr<TVideoMission> fVideoMission;
+    class TCallPanel* fCallPanel = nullptr;
+    QToolButton* fAudioButton = nullptr;
+    QToolButton* fVideoButton = nullptr;
+    QAction* fStopVideoAction = nullptr;
+    QAction* fStopAudioAction = nullptr;
+    QTimer fVideoReenable;
+    // Which engine pictures and levels this window takes (after the accept
+    // and the link): the main window routes them here by login.
+    bool fOwnImageAttached = false, fContactImageAttached = false, fLevelsAttached = false;
+
     void InitFiles();
     // Received pictures and placeholders for those still to come.
     ChatHtml::TPictureLookup PictureLookup();

@@ -130,11 +130,12 @@ void TTalkingForm::InitFiles()
 
 int TTalkingForm::RunningTaskCount() const
 {
-    return fFiles ? int(fFiles->FileMissions.size() + fFiles->LeaveMissions.size()) : 0;
+    return CallTaskCount() + (fFiles ? int(fFiles->FileMissions.size() + fFiles->LeaveMissions.size()) : 0);
 }
 
 void TTalkingForm::StopAllTasks()
 {
+    StopCallTasks();
     if (!fFiles)
         return;
     StopFileMissions();

@@ -96,6 +96,9 @@ public:
     virtual void ShowTeamOptions(int teamId) = 0;
     virtual void ShowMessagesManager(const QString& login, int teamId) = 0;
 
+    // Plays a sound file without waiting; a host without sound plays nothing.
+    virtual void PlaySoundFile(const QString& fileName) { (void)fileName; }
+
     // "Today" for message headers (tests set it).
     virtual QDate Today() { return QDate::currentDate(); }
 };

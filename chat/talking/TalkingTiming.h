@@ -9,6 +9,7 @@ struct TTalkingTiming {
     uint32_t ShakeInterval = 10000;      // shortest time between two shakes
     int ShakeStep = 20;                  // one step of the shake animation
     int ShakePause = 450;                // between the two shakes of a nudge
+    int VideoReenable = 3000;            // "视频" stays off this long after a video call
 };
 
 // The one timing of all chat windows of the process.

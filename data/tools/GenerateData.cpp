@@ -325,6 +325,39 @@ void WriteTreePictures(const QString& dir)
         g.drawEllipse(QRectF(9, 2, 6, 6));
         g.drawRoundedRect(QRectF(0, 9, 16, 6), 3, 3);
     });
+    // The tray's pictures of a waiting conversation: team, system message, someone
+    // without a head image. PNG data under the icon names (readers go by content;
+    // the icon writer leaves mask padding unset, so its files differ run to run).
+    auto icon = [&](const QString& name, const std::function<void(QPainter&)>& draw) {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        draw(g);
+        g.end();
+        const QString file = dir + "/" + name;
+        QDir().mkpath(QFileInfo(file).path());
+        if (!img.save(file, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            std::exit(1);
+        }
+    };
+    icon(QStringLiteral("Small/Team.ico"), [&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(green);
+        g.drawEllipse(QRectF(1, 2, 6, 6));
+        g.drawEllipse(QRectF(9, 2, 6, 6));
+        g.drawRoundedRect(QRectF(0, 9, 16, 6), 3, 3);
+    });
+    icon(QStringLiteral("Small/SystemMessage.ico"), [&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(orange);
+        g.drawEllipse(QRectF(1, 1, 14, 14));
+        g.setPen(QPen(Qt::white, 2));
+        g.drawLine(QPointF(8, 4), QPointF(8, 9));
+        g.drawPoint(QPointF(8, 12));
+    });
+    icon(QStringLiteral("Small/DefaultIcon.ico"), head);
     for (const bool open : {true, false})
         symbol(open ? QStringLiteral("OpenFolder.bmp") : QStringLiteral("CloseFolder.bmp"), 16, 16, [&](QPainter& g) {
             g.setPen(QColor(170, 120, 30));

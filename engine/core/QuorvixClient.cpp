@@ -813,6 +813,12 @@ void TQuorvixClient::DoGettedVideoTransmiteConnectted(const QString& ALoginName,
         OnGettedVideoTransmiteConnectted(this, ALoginName, ASendBigBmp, ARecvBigBmp);
 }
 
+void TQuorvixClient::DoCapturedVideoImage(const QString& ALoginName, const QImage& ABitmap)
+{
+    if (OnCapturedVideoImage)
+        OnCapturedVideoImage(this, ALoginName, ABitmap);
+}
+
 void TQuorvixClient::DoReceivedVideoImage(const QString& ALoginName, const QImage& ABitmap)
 {
     if (OnReceivedVideoImage)

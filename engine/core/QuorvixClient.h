@@ -87,6 +87,11 @@ public:
     void SetAutoLeaveInterval(int minutes);
     bool AutoBusy() const;
     void SetAutoBusy(bool value);
+    // Holds automatic busy off while a screen capture covers the screen,
+    // without touching the stored option; suspensions nest.
+    void SuspendAutoBusy() { ++fAutoBusySuspended; }
+    void ResumeAutoBusy() { if (fAutoBusySuspended > 0) --fAutoBusySuspended; }
+    bool AutoBusySuspended() const { return fAutoBusySuspended > 0; }
     bool ShowRemark() const;
     void SetShowRemark(bool value);
     bool ShareCamera() const;
@@ -246,7 +251,7 @@ public:
     TQuorvixGettedStopVideoTransmiteEvent OnGettedStopVideoTransmite;  // 52: a video call ended
     TQuorvixGettedVideoTransmiteConnecttedEvent OnGettedVideoTransmiteConnectted;  // 53: a video call is connected
     TQuorvixReceivedVideoImageEvent OnReceivedVideoImage;  // 54: a decoded frame of a video call
-    TQuorvixCapturedVideoImageEvent OnCapturedVideoImage;  // 55: never raised
+    TQuorvixCapturedVideoImageEvent OnCapturedVideoImage;  // 55: the own camera's newest picture of a video call (main thread)
     TQuorvixRoomReceivedVideoImageEvent OnRoomReceivedVideoImage;  // 56: never raised
     TQuorvixRoomCapturedVideoImageEvent OnRoomCapturedVideoImage;  // 57: never raised
     TQuorvixCreateTeamResultEvent OnCreateTeamResult;  // 58: team creation result 0x73
@@ -343,6 +348,7 @@ public:
     void DoGettedStopVideoTransmite(const QString& ALoginName, bool AIsStopper);
     void DoGettedVideoTransmiteConnectted(const QString& ALoginName, bool ASendBigBmp, bool ARecvBigBmp);
     void DoReceivedVideoImage(const QString& ALoginName, const QImage& ABitmap);
+    void DoCapturedVideoImage(const QString& ALoginName, const QImage& ABitmap);
     void DoCreateTeamResult(const QString& ATeamCaption, bool ACreated, int ATeamID, const QString& AFailingCause);
     void DoCanCreateTeams(const QString& ATeamCaption);
     void DoTeamInfoReady(const std::shared_ptr<TQuorvixTeam>& AQuorvixTeam);
@@ -710,6 +716,7 @@ private:
     TFrameDispatcher fDispatcher{TCommandDirection::Down};
 
     // Read by the engine's threads.
+    std::atomic<int> fAutoBusySuspended{0};
     std::atomic<bool> fLoggedIn{false};
     std::atomic<bool> fLoggingIn{false};
     std::atomic<bool> fRegistering{false};

@@ -646,7 +646,8 @@ void TQuorvixClient::SetDesktopProbe(std::unique_ptr<TDesktopProbe> probe) { fDe
 void TQuorvixClient::CheckAutoState(TCheckStatesThread& thread)
 {
     const auto me = Myself();
-    if (!fLoggedIn || !Connected() || !me || (!AutoBusy() && !AutoLeave()))
+    const bool autoBusy = AutoBusy() && !AutoBusySuspended();
+    if (!fLoggedIn || !Connected() || !me || (!autoBusy && !AutoLeave()))
         return;
     if (!fDesktop)
         fDesktop = TDesktopProbe::ForThisSession();
@@ -656,7 +657,7 @@ void TQuorvixClient::CheckAutoState(TCheckStatesThread& thread)
     const std::optional<bool> saver = fDesktop->ScreenSaverRunning();
     const std::optional<QRect> screen = fDesktop->Screen();
 
-    if (AutoBusy() && (me->LeaveMessage == kBusy || me->State == 1) && saver == false && screen) {
+    if (autoBusy && (me->LeaveMessage == kBusy || me->State == 1) && saver == false && screen) {
         const TDesktopProbe::TForeground front = fDesktop->Foreground();
         if (front.Known) {
             // The desktop itself in front says nothing; leave waits for the next round.

@@ -183,7 +183,7 @@ public:
         fTimer = std::make_unique<QTimer>();
         QObject::connect(fTimer.get(), &QTimer::timeout, [this] {
             const QImage picture = TTestMediaDevices::Pattern(fNumber++, fOwner.CameraWidth, fOwner.CameraHeight,
-                                                              fOwner.CameraNoise);
+                                                              fOwner.CameraNoise, fOwner.CameraTint);
             ++fOwner.fCameraFrames;
             const auto keep = fOnFrame;
             keep(picture);
@@ -234,8 +234,22 @@ std::vector<std::shared_ptr<TAudioRecord>> TTestMediaDevices::Records() const
     return fRecords;
 }
 
-QImage TTestMediaDevices::Pattern(int n, int width, int height, bool noise)
+QImage TTestMediaDevices::Pattern(int n, int width, int height, bool noise, const QColor& tint)
 {
+    if (tint.isValid() && !noise) {
+        // Three parts tint to one part pattern: the picture still moves, its colour tells the camera.
+        QImage img = Pattern(n, width, height, false);
+        const int tr = tint.red() * 3, tg = tint.green() * 3, tb = tint.blue() * 3;
+        for (int y = 0; y < height; ++y) {
+            uchar* line = img.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                line[x * 3] = uchar((line[x * 3] + tr) / 4);
+                line[x * 3 + 1] = uchar((line[x * 3 + 1] + tg) / 4);
+                line[x * 3 + 2] = uchar((line[x * 3 + 2] + tb) / 4);
+            }
+        }
+        return img;
+    }
     QImage img(width, height, QImage::Format_RGB888);
     if (noise) {
         std::mt19937 rng(uint32_t(n) * 2654435761u + 1);

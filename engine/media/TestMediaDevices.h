@@ -6,6 +6,7 @@
 #include "engine/media/MediaDevices.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -42,6 +43,7 @@ public:
     int CameraWidth = 640;
     int CameraHeight = 480;
     bool CameraNoise = false;     // frames of noise, which compress badly
+    QColor CameraTint;            // when valid, the pattern leans to it, so two cameras differ
 
     // Records of the speakers made so far, oldest first.
     std::vector<std::shared_ptr<TAudioRecord>> Records() const;
@@ -52,7 +54,7 @@ public:
     int OpenCameras() const { return fOpenCameras; }
 
     // The moving pattern's picture number n at the given size.
-    static QImage Pattern(int n, int width, int height, bool noise);
+    static QImage Pattern(int n, int width, int height, bool noise, const QColor& tint = QColor());
     // 16-bit or 8-bit mono PCM of a WAV file, resampled to the format; empty when unreadable.
     static QByteArray LoadWav(const QString& path, const TPcmFormat& format);
 

@@ -252,6 +252,7 @@ void TVideoTransmitter::Grabbed(const QImage& APicture)
         frame = APicture.convertToFormat(QImage::Format_RGB888).scaled(frame.size());
     }
     fCapture = frame.convertToFormat(QImage::Format_BGR888);
+    ShowPreview(frame);
     auto& s = *fState;
     if (!s.Running || s.Stalled)
         return;
@@ -260,6 +261,41 @@ void TVideoTransmitter::Grabbed(const QImage& APicture)
         s.Queue.push_back(fCapture);
         s.FrameReady.notify_all();
     }
+}
+
+void TVideoTransmitter::ShowPreview(const QImage& APicture)
+{
+    // A slow window skips pictures instead of piling them up: only the newest
+    // waits, and one hand-over is in flight at a time.
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> g(fState->PreviewLock);
+        fState->Preview = APicture;
+        post = !fState->PreviewPosted;
+        fState->PreviewPosted = true;
+    }
+    if (!post)
+        return;
+    std::weak_ptr<TCallState> weak = fState;
+    PostToMainThread([weak] {
+        const auto s = weak.lock();
+        if (!s)
+            return;
+        QImage picture;
+        {
+            std::lock_guard<std::mutex> g(s->PreviewLock);
+            picture = std::move(s->Preview);
+            s->Preview = QImage();
+            s->PreviewPosted = false;
+        }
+        if (!s->Client || !s->Running || picture.isNull())
+            return;
+        try {
+            s->Client->DoCapturedVideoImage(s->LoginName, picture);
+        } catch (...) {
+            // A failing window must not stop the call.
+        }
+    });
 }
 
 void TVideoTransmitter::ReleaseMedia()

@@ -66,6 +66,11 @@ public:
         uint32_t LastResyncTick = 0;
         bool ResyncAsked = false;
 
+        // The newest own picture waiting for the main thread; one hand-over at a time.
+        std::mutex PreviewLock;
+        QImage Preview;
+        bool PreviewPosted = false;
+
         // Counters for the curious.
         std::atomic<int> FramesSent{0};
         std::atomic<int> FramesDecoded{0};
@@ -123,6 +128,8 @@ protected:
 private:
     TVideoTransmitter(const QString& ALoginName, bool AIsRequester, TQuorvixClient* AClient);
     void BecomeRunning();
+    // Hands the own picture to the main thread for the window's preview.
+    void ShowPreview(const QImage& APicture);
     void StartSender();
     // The call's state for a fragment or an acknowledgement, on any thread.
     static std::shared_ptr<TCallState> StateFor(TQuorvixClient* Client, const QString& Login, TQuorvixPtoPBox* Box);

@@ -91,7 +91,7 @@ bool SetTeamStopped(const QString& file, int teamId, bool stopped, QString* erro
         root.appendChild(item);
     }
     item.setAttribute(QStringLiteral("Stoped"), stopped ? QStringLiteral("true") : QStringLiteral("false"));
-    return SaveXmlFileUtf8(file, doc, error);
+    return SaveXmlFileNS(file, doc, error);
 }
 
 }  // namespace TeamConfig

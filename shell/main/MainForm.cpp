@@ -11,6 +11,7 @@
 #include "shell/config/DefaultConfig.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "shell/main/MainFormChatHost.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/controls/Panel.h"
 #include "ui/tray/QuorvixTrayIcon.h"
@@ -85,11 +86,15 @@ TMainForm::TMainForm(const QString& programFolder, TChatWindows& chatWindows, co
         TheMainForm = nullptr;
         throw;
     }
+    fChatHost = new TMainFormChatHost(*this, fChatWindows);
+    fChatWindows.Attach(fChatHost->Hosts());
 }
 
 TMainForm::~TMainForm()
 {
-    // FormDestroy: a connected engine logs out before it goes.
+    // FormDestroy: the chat windows hold the hosts, so they go first; then a
+    // connected engine logs out.
+    fChatWindows.Detach();
     fQuitWaitTimer.stop();
     if (fQuitQuestion)
         delete fQuitQuestion.data();
@@ -167,11 +172,15 @@ void TMainForm::BuildActions()
     ppTrayIcon->addSeparator();
     ppTrayIcon->addAction(actQuit);
     TrayIcon->SetPopupMenu(ppTrayIcon);
-    connect(TrayIcon, &TQuorvixTrayIcon::DoubleClicked, this, &TMainForm::actOpenMainFormExecute);
-    connect(TrayIcon, &TQuorvixTrayIcon::Clicked, this, [this] {
-        if (MainFormHidden)
+    // Click and double click both open the newest waiting conversation, else the window.
+    auto trayClick = [this] {
+        if (fChatHost)
+            fChatHost->TrayIconDblClick();
+        else
             actOpenMainFormExecute();
-    });
+    };
+    connect(TrayIcon, &TQuorvixTrayIcon::DoubleClicked, this, trayClick);
+    connect(TrayIcon, &TQuorvixTrayIcon::Clicked, this, trayClick);
 
     // The main menu; its captions come from the language file.
     mnuFile = new QMenu(QStringLiteral("文件(&F)"), this);

@@ -52,6 +52,7 @@ class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
 class TMainFormEvents;
+class TMainFormChatHost;
 class QToolButton;
 
 class TMainForm : public TQuorvixSkinForm {
@@ -132,8 +133,13 @@ public:
     // Raised when the quit road ends: the program's loop should end now.
     std::function<void()> OnQuit;
 
+    // ---- Chat windows: their host, the unread queue, message arrival (MainFormChatHost.h) ----
+    TMainFormChatHost& ChatHost() { return *fChatHost; }
+    TChatWindows& ChatWindows() { return fChatWindows; }
+
     // ---- Settings files ----
     QString ProgramFolder() const { return fProgramFolder; }
+    TDefaultConfig& DefaultConfig() { return *fDefaultConfig; }
     QString DefaultConfigFile() const;
     void LoadDefaultConfig();
     bool SaveDefaultConfig(QString* error = nullptr);
@@ -384,6 +390,7 @@ private:
     QString fProgramFolder;
     std::unique_ptr<TDefaultConfig> fDefaultConfig;
     TChatWindows& fChatWindows;
+    TMainFormChatHost* fChatHost = nullptr;
     TShellTiming fTiming;
     QTimer fQuitWaitTimer;
     int fQuitWaits = 0;

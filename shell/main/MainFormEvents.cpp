@@ -294,10 +294,6 @@ void TMainFormEvents::BindRoomEvents()
         if (m)
             w->SendedRoomMessage(*m);
     };
-    fClient.OnSendRoomMessageFailed = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
-        if (m)
-            w->SendRoomMessageFailed(*m);
-    };
     fClient.OnCanRoomTaxis = [w](QObject*, const QString& login) { w->CanRoomTaxis(login); };
     fClient.OnCanRoomTransfer = [w](QObject*, const QString& login, int16_t minutes, int16_t slot,
                                     const QString& address, int port) {

@@ -13,6 +13,7 @@
 #include "platform/Logs.h"
 #include "shell/config/LoginRecord.h"
 #include "shell/config/UserSettings.h"
+#include "shell/main/MainFormChatHost.h"
 #include "shell/links/GXDownLoadHosts.h"
 #include "shell/links/GXProcessMessages.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
@@ -105,6 +106,9 @@ void TMainForm::UpdateLoginPanel()
     } else {
         // The tear-down of the last login that this window holds.
         pnlAll->setCurrentWidget(pnlLogout);
+        // A drop that waits to reconnect keeps the waiting conversations; a logout does not.
+        if (fChatHost && !c.IsAutoReconnecting())
+            fChatHost->ClearUnread();
         TrayIcon->SetIcon(windowIcon());
         hint += QStringLiteral(" - 未登录");
         SystemMessageListView->Items().Clear();
@@ -204,10 +208,13 @@ void TMainForm::QuorvixClientGettedFriendList()
             UIMainColor = TColor(UserConfig->Style.UIMainColor);
             SendCopyData(FindBrowserWindow(), CopyDataUIColor, QString::number(UIMainColor));
         });
+        fChatHost->UserSettingsLoaded(*UserConfig);
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("user settings not read: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
     FillContactPages();
+    // Conversations that waited through a reconnect flash again on the new pages.
+    fChatHost->RestartFlashes();
     fEvents->FriendListArrived();
     TimerForLogining->stop();
     UpdateLoginPanel();

@@ -245,7 +245,7 @@ void TMainFormEvents::ppTeamListViewPopup()
 void TMainFormEvents::actSendTeamMessageExecute()
 {
     if (const auto team = SelectedTeam())
-        fWindows.OpenTeamTalkingForm(team->TeamID);
+        fWindows.OpenTeamTalkingForm(team->TeamID, true);
 }
 
 void TMainFormEvents::actSeeTeamInformationExecute()

@@ -123,17 +123,6 @@ void DeleteFilesSilently(const QString& folder, const QString& mask)
     }
 }
 
-bool ForceForegroundWindow(QWidget* window)
-{
-    if (!window)
-        return false;
-    if (window->isMinimized())
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
-    return window->isActiveWindow();
-}
-
 QList<QImage> LoadTreeImages(const QString& programFolder)
 {
     const QDir dir(programFolder);

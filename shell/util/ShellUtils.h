@@ -2,6 +2,7 @@
 // Plain routines the messenger uses from many places: pinyin initials for the
 // contact filter, folder and file sizes, sounds, silent deletes, bringing a
 // window to the front and the dialogs' tree pictures.
+#include "ui/controls/ForegroundWindow.h"
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -33,9 +34,6 @@ std::function<void(const QString& fileName)>& PlaySoundHook();
 // Links are removed, never followed.
 void DeleteFilesSilently(const QString& folder, const QString& mask);
 
-// Restores a minimised window, raises and activates it; true when it is the
-// active window afterwards.
-bool ForceForegroundWindow(QWidget* window);
 
 // The seven pictures of the dialogs' contact trees, from the program folder:
 // grey default head, head with the leave mark, open folder, closed folder,

@@ -112,6 +112,7 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
         QMutexLocker lock(&fLock);
         response.set_content(fSessions.value(CookieToken(request)).toStdString(), "text/plain; charset=utf-8");
     });
+    RegisterBrowserRoutes();
 }
 
 TStandinWebService::~TStandinWebService()
@@ -147,8 +148,15 @@ void TStandinWebService::SeedFavoritesFlags(const QByteArray& json)
 {
     for (const QJsonValue& v : QJsonDocument::fromJson(json).object().value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject account = v.toObject();
+        const QString login = account.value(QStringLiteral("login")).toString();
         if (account.contains(QStringLiteral("isfav")))
-            SetFavoritesFlag(account.value(QStringLiteral("login")).toString(), account.value(QStringLiteral("isfav")).toInt());
+            SetFavoritesFlag(login, account.value(QStringLiteral("isfav")).toInt());
+        QMutexLocker lock(&fLock);
+        TWebAccount& web = fWebAccounts[login];
+        web.QQ = account.value(QStringLiteral("qq")).toString();
+        web.MSN = account.value(QStringLiteral("msn")).toString();
+        web.Aliww = account.value(QStringLiteral("aliww")).toString();
+        web.HeadHash = account.value(QStringLiteral("headhash")).toString();
     }
 }
 
@@ -181,9 +189,9 @@ QString TStandinWebService::HostTable(const QString& login) const
         {QStringLiteral("loginport"), QString::number(fMessagingPort)},
         {QStringLiteral("WebCommentHost"), base + QStringLiteral("/comments/")},
         {QStringLiteral("WebNoteHost"), base + QStringLiteral("/notes/")},
-        {QStringLiteral("WebIntroduceHost"), base + QStringLiteral("/introduce")},
+        {QStringLiteral("WebIntroduceHost"), base + QStringLiteral("/introduce/")},
         {QStringLiteral("webfavport"), QString::number(fPort)},
-        {QStringLiteral("favhost"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("favhost"), base + QStringLiteral("/")},
         {QStringLiteral("webcookieloginhost"), base + QStringLiteral("/cookie")},
     };
     QString table = QStringLiteral("action=6@");
@@ -192,28 +200,44 @@ QString TStandinWebService::HostTable(const QString& login) const
     return table;
 }
 
-bool TStandinWebService::PasswordMatches(const QString& login, const QString& upperDigest)
+bool TStandinWebService::OnServiceThread(const std::function<void()>& work)
 {
     if (QThread::currentThread() == thread()) {
-        const auto account = fStore.FindAccount(login);
-        return account && !upperDigest.isEmpty() && account->PasswordDigest.compare(upperDigest, Qt::CaseInsensitive) == 0;
+        work();
+        return true;
     }
     // The store lives on the service's own thread: ask there, and give up
     // when the service is going away (its thread may be waiting for us).
-    struct TAnswer {
-        QSemaphore Done;
-        bool Matches = false;
-    };
-    auto answer = std::make_shared<TAnswer>();
+    auto done = std::make_shared<QSemaphore>();
     QMetaObject::invokeMethod(
         this,
-        [this, answer, login, upperDigest] {
-            answer->Matches = PasswordMatches(login, upperDigest);
-            answer->Done.release();
+        [work, done] {
+            work();
+            done->release();
         },
         Qt::QueuedConnection);
-    while (!answer->Done.tryAcquire(1, 50))
+    while (!done->tryAcquire(1, 50))
         if (fStopping)
             return false;
-    return answer->Matches;
+    return true;
+}
+
+bool TStandinWebService::PasswordMatches(const QString& login, const QString& upperDigest)
+{
+    auto matches = std::make_shared<bool>(false);
+    OnServiceThread([this, matches, login, upperDigest] {
+        const auto account = fStore.FindAccount(login);
+        *matches = account && !upperDigest.isEmpty() && account->PasswordDigest.compare(upperDigest, Qt::CaseInsensitive) == 0;
+    });
+    return *matches;
+}
+
+QString TStandinWebService::DisplayNameOf(const QString& login)
+{
+    auto name = std::make_shared<QString>();
+    OnServiceThread([this, name, login] {
+        if (const auto account = fStore.FindAccount(login))
+            *name = account->DisplayName;
+    });
+    return *name;
 }

@@ -1,16 +1,20 @@
 #pragma once
 // The stand-in's web service on loopback: the server-host query (POST /hosts),
 // the cookie sign-on (GET /cookie) and, as a test aid, GET /whoami, which
-// answers the login of the request's session cookie.
+// answers the login of the request's session cookie. The browser's services
+// (StandinBrowserRoutes.cpp): its login, the favourites store, the page posts
+// (listed by GET /_posts, a test aid) and the update session file.
 //
 // Requests are served on a thread of their own; the account store is read on
 // the thread that owns the service (its event loop must run), so the store
 // stays single-threaded.
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -33,8 +37,22 @@ public:
 
     // The isfav field of an account's host table (0 when never set).
     void SetFavoritesFlag(const QString& login, int flag);
-    // Takes each account's "isfav" of a seed document ({"accounts":[{"login","isfav"}]}).
+    // Takes each account's "isfav", "qq", "msn", "aliww" and "headhash" of a
+    // seed document ({"accounts":[{"login", ...}]}).
     void SeedFavoritesFlags(const QByteArray& json);
+
+    // The browser's update session file: the version offered and whether it is compulsory.
+    void SetBrowserVersion(const QString& version, bool mustUpdate);
+    // Faults of the browser's login, favourites download and update file.
+    enum class TFault { None, Silence, ServerError, NotZlib, TruncatedZlib, HugeBody };
+    void SetFault(TFault fault) { fFault = fault; }
+    static TFault FaultByName(const QString& name, bool* ok);
+    // The stored favourites stream of a login (empty when none).
+    QByteArray FavoritesStream(const QString& login) const;
+    void SetFavoritesStream(const QString& login, const QByteArray& zlibStream);
+    int FavoritesFlag(const QString& login) const;
+    // Every page post so far, as a JSON array of {"path", fields...}.
+    QByteArray PostsJson() const;
     // The signature every request carries: upper-case hex MD5 of the CP936
     // login followed by the salt.
     static QString Signature(const QString& login);
@@ -45,7 +63,14 @@ public:
     int CookieRequests() const { return fCookieRequests.load(); }
 
 private:
+    struct TWebAccount {
+        QString QQ, MSN, Aliww, HeadHash;
+    };
+    void RegisterBrowserRoutes();
     bool PasswordMatches(const QString& login, const QString& upperDigest);
+    QString DisplayNameOf(const QString& login);
+    // Runs work on the service's thread and waits; false when the service stops first.
+    bool OnServiceThread(const std::function<void()>& work);
 
     TAccountStore& fStore;
     int fMessagingPort;
@@ -55,6 +80,12 @@ private:
     mutable QMutex fLock;
     QHash<QString, int> fFavorites;          // login -> isfav
     QHash<QString, QString> fSessions;       // cookie token -> login
+    QHash<QString, TWebAccount> fWebAccounts;
+    QHash<QString, QByteArray> fFavStreams;  // login -> zlib stream
+    QList<QByteArray> fPosts;                // JSON objects
+    QString fBrowserVersion = QStringLiteral("2.1");  // the installed tree's version: no update offered
+    bool fMustUpdate = false;
+    std::atomic<TFault> fFault{TFault::None};
     std::atomic<int> fHostQueries{0}, fCookieRequests{0};
     std::atomic<bool> fStopping{false};
 };

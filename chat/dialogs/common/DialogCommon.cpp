@@ -52,10 +52,3 @@ void PlaceCascaded(QWidget* previous, QWidget* form)
         form->move(at);
 }
 
-void ForceForegroundWindow(QWidget* form)
-{
-    if (form->isMinimized())
-        form->showNormal();
-    form->raise();
-    form->activateWindow();
-}

@@ -2,6 +2,7 @@
 // Pieces every contact and team dialog shares: the standard look taken from
 // the host, the "提示" box that never blocks, and the cascade placement of
 // per-target windows.
+#include "ui/controls/ForegroundWindow.h"
 #include <QString>
 #include <functional>
 
@@ -23,5 +24,3 @@ void AskOkCancel(QWidget* owner, const QString& text, const QString& caption, st
 // the work area when there is no previous window.
 void PlaceCascaded(QWidget* previous, QWidget* form);
 
-// raise() and activateWindow(), after showing.
-void ForceForegroundWindow(QWidget* form);

@@ -140,16 +140,15 @@ TEST_F(InstalledBrowserTest, LaterStartsAreHandedToTheFirst)
     ASSERT_TRUE(Ended(third));
     EXPECT_EQ(third->exitCode(), 0);
 
-    for (const QString& arg : {QString("GXBrowserProtocol://Action=13@url=x@"), QString("afterautoupdate**gx**")}) {
-        QProcess* p = Start({arg});
-        ASSERT_TRUE(Ended(p));
-        EXPECT_EQ(p->exitCode(), 0);
-    }
+    // A protocol command is forwarded (this one names no web address: it opens nothing).
+    QProcess* p = Start({QString("GXBrowserProtocol://Action=13@url=x@")});
+    ASSERT_TRUE(Ended(p));
+    EXPECT_EQ(p->exitCode(), 0);
     QProcess* bare = Start({});
     ASSERT_TRUE(Ended(bare));
     EXPECT_EQ(bare->exitCode(), 0);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 2; }, 30000));
-    EXPECT_EQ(Commands(), QStringList({"9010\tGXBrowserProtocol://Action=13@url=x@", "9011\tafterautoupdate**gx**"}));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 1; }, 30000));
+    EXPECT_EQ(Commands(), QStringList({"9010\tGXBrowserProtocol://Action=13@url=x@"}));
 
     const QString fileUrl = QUrl::fromLocalFile(cwd.path() + "/local.html").toString();
     // Let the local page load before closing, so every tab has its address.
@@ -159,6 +158,55 @@ TEST_F(InstalledBrowserTest, LaterStartsAreHandedToTheFirst)
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(LastCloseList(), QStringList({fServer.Url("/page/one"), fServer.Url("/page/two"), fileUrl}));
     EXPECT_TRUE(FindBrowserWindow().isEmpty());
+}
+
+TEST_F(InstalledBrowserTest, ProtocolLinksReachTheBrowserThroughTheDesktop)
+{
+    QProcess* browser = Start({fServer.Url("/page/start")});
+    ASSERT_TRUE(Requested("/page/start"));
+    // The browser made itself the scheme's handler in this user's folders.
+    const QString mimeApps = fEnv.value("XDG_CONFIG_HOME") + "/mimeapps.list";
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] { return qxtest::ReadFileBytes(mimeApps).contains("x-scheme-handler/gxbrowserprotocol=QXExplorer.desktop"); },
+        30000));
+    const QByteArray entry = qxtest::ReadFileBytes(fEnv.value("XDG_DATA_HOME") + "/applications/QXExplorer.desktop");
+    EXPECT_TRUE(entry.contains("Exec=" + Program().toUtf8() + " %u")) << entry.constData();
+
+    // xdg-open asks the scheme's handler only inside a desktop session: give it
+    // one by name (the browser it starts draws offscreen all the same).
+    QProcessEnvironment desktop = fEnv;
+    desktop.insert("DISPLAY", ":99");
+    QProcess open;
+    open.setProcessEnvironment(desktop);
+    open.start("xdg-open", {"gxbrowserprotocol://action=13@url=" + fServer.Url("/page/fromlink") + "@"});
+    ASSERT_TRUE(open.waitForFinished(60000));
+    EXPECT_TRUE(Requested("/page/fromlink"));
+    // A page-chosen address that is no web address opens nothing.
+    QProcess bad;
+    bad.setProcessEnvironment(desktop);
+    bad.start("xdg-open", {"gxbrowserprotocol://action=13@url=file:///etc/passwd@"});
+    ASSERT_TRUE(bad.waitForFinished(60000));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 2; }, 30000));
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(browser));
+    EXPECT_EQ(LastCloseList(), QStringList({fServer.Url("/page/start"), fServer.Url("/page/fromlink")}));
+}
+
+TEST_F(InstalledBrowserTest, RestartAfterUpdateReopensTheSavedTabs)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(sTree->path() + "/RURLSAUpdate",
+                                       (fServer.Url("/page/a") + "\r\n" + fServer.Url("/page/b") + "\r\n").toUtf8()));
+    QProcess* browser = Start({"afterautoupdate**gx**"});
+    ASSERT_TRUE(Requested("/page/a"));
+    ASSERT_TRUE(Requested("/page/b"));
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(browser));
+    const QStringList tabs = LastCloseList();
+    ASSERT_EQ(tabs.size(), 3) << tabs.join(' ').toStdString();
+    EXPECT_EQ(tabs[0], fServer.Url("/page/a"));
+    EXPECT_EQ(tabs[1], fServer.Url("/page/b"));
+    EXPECT_TRUE(tabs[2].endsWith("/update.htm")) << tabs[2].toStdString();
+    QFile::remove(sTree->path() + "/RURLSAUpdate");
 }
 
 TEST_F(InstalledBrowserTest, TwentyStartsAtOnceLeaveOneBrowser)

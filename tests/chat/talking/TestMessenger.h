@@ -2,6 +2,7 @@
 // Plays the main window's part for the chat windows of one engine: it hands
 // the engine's messages, typing notices, nudges and team changes to the open
 // windows or queues them as unread, and answers the window's questions.
+#include "chat/talking/CallEvents.h"
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/talking/TalkingForms.h"
@@ -74,6 +75,7 @@ public:
         client.OnJoinedTeam = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
         client.OnTeamDisbanded = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
         client.OnTeamQuitted = [teamChanged](QObject*, const auto& t, const QString&) { teamChanged(t); };
+        CallEvents = std::make_unique<TTalkingCallEvents>(this);
         InstallTalkingFileHandlers(this);
         client.OnModifyRemarkTeamNameResult = [this](QObject*, int id, const QString&, const QString&, uint8_t) {
             if (const auto t = fClient.FindTeam(id))
@@ -119,6 +121,7 @@ public:
     void ShowAddFriendForm(const QString& login) override { FriendRequests << login; }
     void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
     void ShowMessagesManager(const QString&, int) override {}
+    void PlaySoundFile(const QString& fileName) override { Sounds << fileName; }
     QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
 
     TQuorvixClient& fClient;
@@ -127,7 +130,8 @@ public:
     TFaceLists fFaces;
     std::unique_ptr<TQuorvixDBHistory> fHistory;
     std::map<QString, std::vector<TUnreadMessage>> fUnread;
-    QStringList Profiles, Flashes, FriendRequests;
+    std::unique_ptr<TTalkingCallEvents> CallEvents;  // the call events go to the windows
+    QStringList Profiles, Flashes, FriendRequests, Sounds;
     QStringList Chosen;  // what the user picker answers
     QDate TodayValue;
     QSet<int> Stopped;

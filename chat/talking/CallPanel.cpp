@@ -1,0 +1,148 @@
+#include "chat/talking/CallPanel.h"
+
+#include "chat/calls/VideoImage.h"
+#include "ui/controls/QuorvixMasterVolumeControl.h"
+#include "ui/controls/QuorvixMicrophoneVolumeControl.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* SmallButton(QWidget* parent, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QAction* CheckItem(QMenu* menu, const QString& text, QActionGroup* group = nullptr)
+{
+    QAction* a = menu->addAction(text);
+    a->setCheckable(true);
+    if (group)
+        group->addAction(a);
+    return a;
+}
+
+}  // namespace
+
+TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)
+{
+    setFixedWidth(330);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    ImgYourVideo = new TVideoImage(this);
+    ImgYourVideo->setObjectName(QStringLiteral("ImgYourVideo"));
+    ImgYourVideo->setFixedSize(320, 240);
+    PnlMyVideo = new QWidget(ImgYourVideo);
+    PnlMyVideo->setFixedSize(82, 62);
+    PnlMyVideo->setStyleSheet(QStringLiteral("background:white"));
+    ImgMyVideo = new TVideoImage(PnlMyVideo);
+    ImgMyVideo->setObjectName(QStringLiteral("ImgMyVideo"));
+    ImgMyVideo->setGeometry(1, 1, 80, 60);
+    ShowOwnVideo(false);
+    column->addWidget(ImgYourVideo);
+
+    auto* pictureButtons = new QHBoxLayout();
+    BtnFloat = SmallButton(this, QStringLiteral("浮动"), QStringLiteral("浮动视频窗口"));
+    BtnFloat->setCheckable(true);
+    BtnFullWindow = SmallButton(this, QStringLiteral("全屏"), QStringLiteral("全屏显示视频"));
+    BtnSnapshot = SmallButton(this, QStringLiteral("拍照"), QStringLiteral("拍照"));
+    BtnYourOptions = SmallButton(this, QStringLiteral("选项"), QStringLiteral("视频选项"));
+    BtnYourOptions->setPopupMode(QToolButton::InstantPopup);
+    for (QToolButton* b : {BtnFloat, BtnFullWindow, BtnSnapshot})
+        b->setEnabled(false);
+    pictureButtons->addWidget(BtnFloat);
+    pictureButtons->addWidget(BtnFullWindow);
+    pictureButtons->addWidget(BtnSnapshot);
+    pictureButtons->addStretch();
+    pictureButtons->addWidget(BtnYourOptions);
+    column->addLayout(pictureButtons);
+
+    YourMenu = new QMenu(this);
+    auto* yourGroup = new QActionGroup(YourMenu);
+    miShowPicture = CheckItem(YourMenu, QStringLiteral("查看显示图片(&P)"), yourGroup);
+    miShowVideo = CheckItem(YourMenu, QStringLiteral("查看视频(&V)"), yourGroup);
+    miShowVideo->setChecked(true);
+    YourMenu->addSeparator();
+    miShowVideoForm = CheckItem(YourMenu, QStringLiteral("浮动视频窗口(&F)"));
+    miSnapshot = YourMenu->addAction(QStringLiteral("拍照(&S)..."));
+    BtnYourOptions->setMenu(YourMenu);
+
+    MyMenu = new QMenu(this);
+    auto* myGroup = new QActionGroup(MyMenu);
+    miMyPicture = CheckItem(MyMenu, QStringLiteral("我的显示图片(&P)"), myGroup);
+    miMyVideo = CheckItem(MyMenu, QStringLiteral("我的视频(&V)"), myGroup);
+    miMyVideo->setChecked(true);
+    MyMenu->addSeparator();
+    miMySnapshot = MyMenu->addAction(QStringLiteral("拍照(&S)..."));
+    ImgMyVideo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ImgMyVideo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { MyMenu->popup(ImgMyVideo->mapToGlobal(p)); });
+
+    lblAVHint = new QLabel(this);
+    lblAVHint->setTextFormat(Qt::PlainText);
+    lblAVHint->setWordWrap(true);
+    column->addWidget(lblAVHint);
+    auto* answer = new QHBoxLayout();
+    btnAcceptAV = new QPushButton(QStringLiteral("接受"), this);
+    btnRejectAV = new QPushButton(QStringLiteral("拒绝"), this);
+    btnCloseAV = new QPushButton(QStringLiteral("结束"), this);
+    answer->addWidget(btnAcceptAV);
+    answer->addWidget(btnRejectAV);
+    answer->addWidget(btnCloseAV);
+    answer->addStretch();
+    column->addLayout(answer);
+    ChkVoice = new QCheckBox(QStringLiteral("打开语音"), this);
+    column->addWidget(ChkVoice);
+
+    auto* levels = new QGridLayout();
+    MasterVolume = new TQuorvixMasterVolumeControl(this);
+    MasterVolume->setFixedHeight(14);
+    MicrophoneVolume = new TQuorvixMicrophoneVolumeControl(this);
+    MicrophoneVolume->setFixedHeight(14);
+    BtnSpeakerOptions = SmallButton(this, QStringLiteral("扬声器"), QStringLiteral("音频对话选项"));
+    BtnMicrophoneOptions = SmallButton(this, QStringLiteral("麦克风"), QStringLiteral("音频对话选项"));
+    BtnSpeakerOptions->setPopupMode(QToolButton::InstantPopup);
+    BtnMicrophoneOptions->setPopupMode(QToolButton::InstantPopup);
+    levels->addWidget(BtnSpeakerOptions, 0, 0);
+    levels->addWidget(MasterVolume, 0, 1);
+    levels->addWidget(BtnMicrophoneOptions, 1, 0);
+    levels->addWidget(MicrophoneVolume, 1, 1);
+    column->addLayout(levels);
+    column->addStretch();
+
+    SpeakerMenu = new QMenu(this);
+    miStopReceive = SpeakerMenu->addAction(QStringLiteral("停止接收语音数据(&S)"));
+    miResumeReceive = SpeakerMenu->addAction(QStringLiteral("恢复接收语音数据(&O)"));
+    BtnSpeakerOptions->setMenu(SpeakerMenu);
+    MicrophoneMenu = new QMenu(this);
+    miStopSend = MicrophoneMenu->addAction(QStringLiteral("停止发送语音数据(&S)"));
+    miResumeSend = MicrophoneMenu->addAction(QStringLiteral("恢复发送语音数据(&O)"));
+    BtnMicrophoneOptions->setMenu(MicrophoneMenu);
+
+    for (QWidget* w : {static_cast<QWidget*>(lblAVHint), static_cast<QWidget*>(btnAcceptAV),
+                       static_cast<QWidget*>(btnRejectAV), static_cast<QWidget*>(btnCloseAV),
+                       static_cast<QWidget*>(ChkVoice)})
+        w->hide();
+}
+
+void TCallPanel::ShowOwnVideo(bool show)
+{
+    // Inside the contact picture or far outside it, as the window has always placed it.
+    PnlMyVideo->move(show ? QPoint(1, 1) : QPoint(-1000, -1000));
+}
+
+bool TCallPanel::OwnVideoShown() const { return PnlMyVideo->pos() == QPoint(1, 1); }

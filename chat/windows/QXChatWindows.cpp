@@ -1,0 +1,160 @@
+#include "chat/windows/QXChatWindows.h"
+
+#include "chat/dialogs/ContactDialogs.h"
+#include "chat/manager/MessagesManagerForm.h"
+#include "chat/manager/NoticeWindows.h"
+#include "chat/rooms/MeetingRooms.h"
+#include "chat/talking/TalkingForms.h"
+#include "chat/talking/TalkingHost.h"
+#include "chat/dialogs/MyInputBox.h"
+#include "chat/notices/UserCardForm.h"
+#include "chat/windows/TalkingFormWindow.h"
+#include "engine/model/QuorvixUser.h"
+
+TQXChatWindows::TQXChatWindows() = default;
+
+TQXChatWindows::~TQXChatWindows() { Detach(); }
+
+void TQXChatWindows::Attach(const TChatHosts& hosts)
+{
+    Detach();
+    fHosts = hosts;
+    fRooms = std::make_unique<TMeetingRooms>(hosts.Rooms);
+    fNotices = std::make_unique<TNoticeWindows>(hosts.Notices);
+    fDialogs = std::make_unique<TContactDialogs>(*hosts.Dialogs);
+}
+
+void TQXChatWindows::Detach()
+{
+    if (!fHosts.Talking)
+        return;
+    // The windows hold the hosts: they go before the hosts do.
+    ::FreeAllTalkingForms(fHosts.Talking);
+    if (fRooms)
+        fRooms->LogOut();
+    fDialogs.reset();
+    delete fCard.data();
+    if (fNotices)
+        fNotices->FreeAll();
+    fNotices.reset();
+    fRooms.reset();
+    fHosts = TChatHosts();
+}
+
+int TQXChatWindows::TalkingFormCount() const { return fHosts.Talking ? ::TalkingFormCount(fHosts.Talking) : 0; }
+
+void TQXChatWindows::FreeAllTalkingForms()
+{
+    if (fHosts.Talking)
+        ::FreeAllTalkingForms(fHosts.Talking);
+}
+
+TTalkingWindow* TQXChatWindows::FindTalkingForm(const QString& login)
+{
+    return fHosts.Talking ? TTalkingFormWindow::Of(::FindTalkingForm(fHosts.Talking, login)) : nullptr;
+}
+
+TTalkingWindow* TQXChatWindows::FindTeamTalkingForm(int teamId)
+{
+    return fHosts.Talking ? TTalkingFormWindow::Of(::FindTeamTalkingForm(fHosts.Talking, teamId)) : nullptr;
+}
+
+TTalkingWindow* TQXChatWindows::OpenTalkingForm(const QString& login, bool inFront)
+{
+    return fHosts.Talking ? TTalkingFormWindow::Of(::OpenTalkingFormById(fHosts.Talking, login, inFront)) : nullptr;
+}
+
+TTalkingWindow* TQXChatWindows::OpenTeamTalkingForm(int teamId, bool inFront)
+{
+    return fHosts.Talking ? TTalkingFormWindow::Of(::OpenTeamTalkingForm(fHosts.Talking, teamId, inFront)) : nullptr;
+}
+
+TMeetingRoomsWindow* TQXChatWindows::MeetingRoomsWindow() { return fRooms ? fRooms->MeetingRoomsWindow() : nullptr; }
+
+void TQXChatWindows::OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser)
+{
+    if (fHosts.Talking)
+        ::OpenTalkingFormById(fHosts.Talking, login, toFront, inBrowser);
+}
+
+void TQXChatWindows::ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user)
+{
+    if (fNotices && user)
+        fNotices->ShowOnlineOfflineAlert(user);
+}
+
+void TQXChatWindows::ShowUserInformation(const QString& login)
+{
+    if (fDialogs)
+        fDialogs->ShowUserInformation(login);
+}
+
+void TQXChatWindows::ShowMessagesManager(const QString& login)
+{
+    if (fNotices)
+        fNotices->SelectHistoryUser(login);
+}
+
+void TQXChatWindows::ShowAddFriendForm(const QString& login, const QString& name, int kind, const QString& groupId)
+{
+    (void)kind;  // the window asks in every case
+    if (fDialogs)
+        fDialogs->ShowAddFriend(login, name, groupId, false);
+}
+
+void TQXChatWindows::MyInputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                                int maxLength, std::function<void(const QString&)> done)
+{
+    ::MyInputBox(caption, prompt, defaultText, maxLength, std::move(done),
+                 fHosts.Talking ? fHosts.Talking->HostWindow() : nullptr);
+}
+
+void TQXChatWindows::StartAddGroup()
+{
+    if (fDialogs)
+        fDialogs->StartAddGroup();
+}
+
+void TQXChatWindows::ShowGroupManager()
+{
+    if (fDialogs)
+        fDialogs->ShowGroupManager();
+}
+
+void TQXChatWindows::GroupAdded(const QString& groupId, const QString& name)
+{
+    if (fDialogs)
+        fDialogs->GroupAdded(groupId, name);
+}
+
+void TQXChatWindows::GroupRenamed(const QString& groupId, const QString& name)
+{
+    if (fDialogs)
+        fDialogs->GroupRenamed(groupId, name);
+}
+
+void TQXChatWindows::GroupDeleted(const QString& groupId)
+{
+    if (fDialogs)
+        fDialogs->GroupDeleted(groupId);
+}
+
+void TQXChatWindows::RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user)
+{
+    if (!user || !fHosts.Talking)
+        return;
+    RefreshTalkingFormsForUser(fHosts.Talking, *user);
+    fDialogs->UserInformationReady(user);
+    fRooms->UserInformationReady(*user);
+}
+
+void TQXChatWindows::ShowUserCard(const QString& login, const QPoint& at)
+{
+    (void)at;  // the card places itself beside the main window
+    if (!fHosts.Notices)
+        return;
+    if (!fCard)
+        fCard = new TUserCardForm(fHosts.Notices);
+    fCard->SetUser(login);
+    fCard->StartShowTimer();
+}

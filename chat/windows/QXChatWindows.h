@@ -1,0 +1,81 @@
+#pragma once
+// The messenger's chat windows: the chat windows of the registry, the one
+// room window, the notice windows and the contact dialogs, all over the
+// hosts the main window attaches. Before Attach (and after Detach) nothing
+// is open and nothing opens.
+#include "chat/ChatWindows.h"
+
+#include <QPointer>
+#include <memory>
+
+class TUserCardForm;
+
+class TQXChatWindows : public TChatWindows {
+public:
+    TQXChatWindows();
+    ~TQXChatWindows() override;
+
+    void Attach(const TChatHosts& hosts) override;
+    void Detach() override;
+
+    int TalkingFormCount() const override;
+    void FreeAllTalkingForms() override;
+    TTalkingWindow* FindTalkingForm(const QString& login) override;
+    TTalkingWindow* FindTeamTalkingForm(int teamId) override;
+    TTalkingWindow* OpenTalkingForm(const QString& login, bool inFront) override;
+    TTalkingWindow* OpenTeamTalkingForm(int teamId, bool inFront) override;
+    TMeetingRoomsWindow* MeetingRoomsWindow() override;
+    TMeetingRooms* MeetingRooms() override { return fRooms.get(); }
+    TNoticeWindows* NoticeWindows() override { return fNotices.get(); }
+    TContactDialogs* ContactDialogs() override { return fDialogs.get(); }
+
+    void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
+    void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) override;
+    void ShowUserInformation(const QString& login) override;
+    void ShowMessagesManager(const QString& login) override;
+    void ShowAddFriendForm(const QString& login, const QString& name, int kind, const QString& groupId) override;
+    void MyInputBox(const QString& caption, const QString& prompt, const QString& defaultText, int maxLength,
+                    std::function<void(const QString&)> done) override;
+    void StartAddGroup() override;
+    void ShowGroupManager() override;
+    void GroupAdded(const QString& groupId, const QString& name) override;
+    void GroupRenamed(const QString& groupId, const QString& name) override;
+    void GroupDeleted(const QString& groupId) override;
+    void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) override;
+    void ShowUserCard(const QString& login, const QPoint& at) override;
+
+    // The main window's routing of pushed events (QXChatWindowsEvents.cpp).
+    bool HasTalkingForm(const QString& login) override;
+    bool RequestTalkingForm(const QString& login, bool inFront) override;
+    bool IsDisplayLoaded(const QString& login) override;
+    void WhenDisplayLoaded(const QString& login, std::function<void()> done) override;
+    bool IsTalkingFormInFront(const QString& login) override;
+    void FlashTalkingForm(const QString& login) override;
+    bool ShowNotifyAlert(const QString& text) override;
+    bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
+    void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;
+    void ShowTeamHistory(int teamId) override;
+    void ShowCreateTeamWindow() override;
+    void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag) override;
+    void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team) override;
+    void TeamGone(int teamId) override;
+    void GetRoomInfo(const std::shared_ptr<TRoom>& room) override;
+    void MyComeInRoom(const QString& login, bool manager) override;
+    void MyComeOutRoom(const QString& login, bool manager) override;
+    void ReceivedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void SendedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void CanRoomTaxis(const QString& login) override;
+    void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port) override;
+    void DropTaxis(const QString& login) override;
+    void RoomErrorCode(int code) override;
+    void RoomReject(const QString& login) override;
+    void RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword) override;
+    void LogOutRooms() override;
+
+private:
+    TChatHosts fHosts;
+    std::unique_ptr<TMeetingRooms> fRooms;
+    std::unique_ptr<TNoticeWindows> fNotices;
+    std::unique_ptr<TContactDialogs> fDialogs;
+    QPointer<TUserCardForm> fCard;
+};

@@ -1,0 +1,292 @@
+#include "shell/main/MainFormChatHost.h"
+
+#include "chat/text/FontText.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
+#include "shell/config/DefaultConfig.h"
+#include "shell/config/UserSettings.h"
+#include "shell/main/MainForm.h"
+#include "shell/main/MainFormChatHostAdapters.h"
+#include "shell/util/ShellUtils.h"
+#include "ui/contacts/QuorvixContacterListItem.h"
+#include "ui/contacts/QuorvixContacterListItems.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+constexpr int kTrayFlashMs = 350;
+
+// The message sound plays on its own; a missing file or device stays silent.
+void PlayOnce(const QString& file)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    auto* effect = new QSoundEffect(qApp);
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying())
+            effect->deleteLater();
+    });
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() == QSoundEffect::Error)
+            effect->deleteLater();
+    });
+    effect->setSource(QUrl::fromLocalFile(file));
+    effect->play();
+}
+
+}  // namespace
+
+TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
+    : QObject(&form),
+      fForm(form),
+      fWindows(windows),
+      fArrival(*form.QuorvixClient, windows, fUnread, *this),
+      fTalking(std::make_unique<TTalking>(*this)),
+      fDialogs(std::make_unique<TDialogs>(*this)),
+      fNotices(std::make_unique<TNotices>(*this)),
+      fRooms(std::make_unique<TRooms>(*this))
+{
+    PlaySoundFile = PlayOnce;
+    fTalkingSettings.MessageFont = QStringLiteral("\"宋体\", 9, [], [clBlack]");
+    const TDefaultConfig& config = form.DefaultConfig();
+    if (config.TalkingFormWidth > 0 && config.TalkingFormHeight > 0) {
+        fTalkingSettings.TalkingFormLeft = config.TalkingFormLeft;
+        fTalkingSettings.TalkingFormTop = config.TalkingFormTop;
+        fTalkingSettings.TalkingFormWidth = config.TalkingFormWidth;
+        fTalkingSettings.TalkingFormHeight = config.TalkingFormHeight;
+    }
+    fArrival.History = [this] { return fForm.History.get(); };
+    fArrival.BindEngineEvents();
+    fFlashTimer.setInterval(kTrayFlashMs);
+    connect(&fFlashTimer, &QTimer::timeout, this, &TMainFormChatHost::TimerForFlashTrayIconTimer);
+}
+
+TMainFormChatHost::~TMainFormChatHost() = default;
+
+TChatHosts TMainFormChatHost::Hosts()
+{
+    TChatHosts hosts;
+    hosts.Talking = fTalking.get();
+    hosts.Dialogs = fDialogs.get();
+    hosts.Notices = fNotices.get();
+    hosts.Rooms = fRooms.get();
+    return hosts;
+}
+
+TUserSettings* TMainFormChatHost::UserSettings() { return fForm.UserConfig.get(); }
+
+TFacesConfig* TMainFormChatHost::FacesConfig() { return fForm.UserConfig ? &fForm.UserConfig->Faces : nullptr; }
+
+void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)
+{
+    fSettingsLoaded = true;
+    TTalkingSettings& t = fTalkingSettings;
+    t.CtrlEnterSendMessage = settings.Style.CtrlEnterSendMessage;
+    t.TalkingFormAlwaysOnTop = settings.Style.TalkingFormAlwaysOnTop;
+    t.AllowURL = settings.Safe.AllowURL;
+    t.ShowHistoryInNewWindow = settings.Safe.ShowHistoryInNewWindow;
+    t.AutoSaveMessage = settings.Safe.AutoSaveMessage;
+    t.MessageFont = FontToString(settings.Faces.MessageFont, true);
+    TArrivalSettings& a = fArrival.Settings;
+    a.AutoSaveMessage = settings.Safe.AutoSaveMessage;
+    a.PlaySoundOnGetMessage = settings.HintAndSound.PlaySoundOnGetMessage;
+    a.FlashImageOnGetMessage = settings.HintAndSound.FlashImageOnGetMessage;
+    a.ShowShareComment = settings.Style.ShowShareComment;
+    fFaces = TFaceLists();
+    for (const TFaceEntry& e : settings.Faces.FaceList)
+        if (e.Face)
+            fFaces.Faces.push_back(*e.Face);
+    fFaces.SystemCount = settings.Faces.DefaultFaceCount;
+}
+
+void TMainFormChatHost::OpenTalkingForm(const QString& login)
+{
+    if (TTalkingWindow* w = fWindows.OpenTalkingForm(login, true))
+        BringToFront(w->Window());
+}
+
+void TMainFormChatHost::OpenTeamTalkingForm(int teamId)
+{
+    if (TTalkingWindow* w = fWindows.OpenTeamTalkingForm(teamId, true))
+        BringToFront(w->Window());
+}
+
+// ---- item flashes ----
+
+void TMainFormChatHost::StartUserItemFlash(const QString& login) { fForm.StartUserItemFlash(login); }
+
+void TMainFormChatHost::StopUserItemFlash(const QString& login) { fForm.StopUserItemFlash(login); }
+
+void TMainFormChatHost::StartTeamItemFlash(int teamId)
+{
+    if (fForm.TeamListView)
+        if (TQuorvixContacterListItem* item = fForm.TeamListView->Items().Find(QString::number(teamId)))
+            item->StartFlashImage(0);
+}
+
+void TMainFormChatHost::StopTeamItemFlash(int teamId)
+{
+    if (fForm.TeamListView)
+        if (TQuorvixContacterListItem* item = fForm.TeamListView->Items().Find(QString::number(teamId)))
+            item->StopFlashImage();
+}
+
+void TMainFormChatHost::RestartFlashes()
+{
+    if (fUnread.Empty())
+        return;
+    if (fArrival.Settings.FlashImageOnGetMessage) {
+        for (const QString& key : fUnread.Keys()) {
+            if (TUnreadMessages::IsSystemKey(key))
+                continue;
+            if (TUnreadMessages::IsTeamKey(key)) {
+                const int team = TUnreadMessages::TeamOfKey(key);
+                const auto record = fForm.QuorvixClient->FindTeam(team);
+                if (!(record && record->BlockMessages))
+                    StartTeamItemFlash(team);
+            } else {
+                StartUserItemFlash(key);
+            }
+        }
+    }
+    StartTrayFlash();
+}
+
+// ---- sound, alerts ----
+
+void TMainFormChatHost::PlayMessageSound()
+{
+    const TUserSettings* s = UserSettings();
+    if (PlaySoundFile)
+        PlaySoundFile(s ? THintAndSoundConfig::FindSoundFile(s->HintAndSound.GetMessageSoundFile) : QString());
+}
+
+void TMainFormChatHost::AlertWindow(QWidget* window)
+{
+    if (window && !window->isActiveWindow())
+        QApplication::alert(window);
+}
+
+void TMainFormChatHost::BringToFront(QWidget* window) { ForceForegroundWindow(window); }
+
+void TMainFormChatHost::LatestContact(const QString& login)
+{
+    TQuorvixContacterListView* latest = fForm.LatestListView;
+    const auto user = fForm.QuorvixClient->FindUser(login);
+    if (!latest || !user)
+        return;
+    if (latest->Items().IndexOf(login) < 0)
+        latest->Items().Add(login);
+    TQuorvixContacterListItem* item = latest->Items().Find(login);
+    if (!item)
+        return;
+    fForm.FillContactItem(item, user, false, true);
+    item->MoveToTop();
+}
+
+// ---- tray ----
+
+void TMainFormChatHost::StartTrayFlash()
+{
+    // Without a tray the queue still works; the main window asks for attention instead.
+    if (!TQuorvixTrayIcon::HostAvailable())
+        QApplication::alert(&fForm);
+    if (!fFlashTimer.isActive())
+        fFlashTimer.start();
+}
+
+void TMainFormChatHost::ClearUnread()
+{
+    fUnread.Clear();
+    fFlashTimer.stop();
+    fTrayFlashFrame = 0;
+    fFlashKey.clear();
+    fFlashPicture = QIcon();
+    fForm.TrayIcon->SetIcon(fForm.windowIcon());
+}
+
+QIcon TMainFormChatHost::MakeFlashPicture(const TUnreadEntry& entry) const
+{
+    // Any file may be missing or broken: each picture falls back to the next.
+    auto load = [](const QString& file) {
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            return QImage();
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        return reader.read();
+    };
+    const QString small = fForm.ProgramFolder() + QStringLiteral("Images/Small/");
+    QImage picture;
+    if (TUnreadMessages::IsTeamKey(entry.Key)) {
+        picture = load(small + QStringLiteral("Team.ico"));
+    } else if (TUnreadMessages::IsSystemKey(entry.Key)) {
+        picture = load(small + QStringLiteral("SystemMessage.ico"));
+    } else {
+        const auto user = fForm.QuorvixClient->GetUser(entry.Key, true);
+        if (user)
+            picture = load(user->GetHeadImageFileName());
+    }
+    if (picture.isNull())
+        picture = load(small + QStringLiteral("DefaultIcon.ico"));
+    if (picture.isNull())
+        return QIcon(fForm.windowIcon().pixmap(16, 16));
+    return QIcon(QPixmap::fromImage(picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TMainFormChatHost::TimerForFlashTrayIconTimer()
+{
+    const TUnreadEntry* newest = fUnread.Newest();
+    if (!newest) {
+        fFlashTimer.stop();
+        fFlashKey.clear();
+        fForm.TrayIcon->SetIcon(fForm.windowIcon());
+        return;
+    }
+    if (!fForm.QuorvixClient->IsLoggedIn()) {
+        fFlashTimer.stop();
+        return;
+    }
+    // The picture is made once per newest entry, not on every tick.
+    if (fFlashKey != newest->Key || fFlashPicture.isNull()) {
+        fFlashKey = newest->Key;
+        fFlashPicture = MakeFlashPicture(*newest);
+    }
+    if (fTrayFlashFrame == 0) {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        fForm.TrayIcon->SetIcon(QIcon(blank));
+    } else {
+        fForm.TrayIcon->SetIcon(fFlashPicture);
+    }
+    fTrayFlashFrame = 1 - fTrayFlashFrame;
+}
+
+void TMainFormChatHost::TrayIconDblClick()
+{
+    const TUnreadEntry* newest = fUnread.Newest();
+    if (!newest) {
+        fForm.actOpenMainFormExecute();
+        return;
+    }
+    const QString key = newest->Key;
+    if (TUnreadMessages::IsTeamKey(key)) {
+        OpenTeamTalkingForm(TUnreadMessages::TeamOfKey(key));
+    } else if (TUnreadMessages::IsSystemKey(key)) {
+        // System messages show through their own road; the entry goes either way.
+        if (OnShowSystemMessage && newest->SystemMessage)
+            OnShowSystemMessage(newest->SystemMessage);
+        fUnread.RemoveNewest();
+    } else {
+        OpenTalkingForm(key);
+    }
+}

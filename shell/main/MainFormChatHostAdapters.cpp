@@ -1,0 +1,200 @@
+#include "shell/main/MainFormChatHostAdapters.h"
+
+#include "chat/dialogs/ContactDialogs.h"
+#include "chat/dialogs/pickers/AddUserForm.h"
+#include "chat/faces/SelFaceForm.h"
+#include "chat/manager/MessagesManagerForm.h"
+#include "chat/manager/NoticeWindows.h"
+#include "chat/text/FontText.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
+#include "platform/Logs.h"
+#include "shell/config/DefaultConfig.h"
+#include "shell/config/UserSettings.h"
+#include "shell/main/MainForm.h"
+
+// ---- chat windows ----
+
+TQuorvixClient* TMainFormChatHost::TTalking::Client() { return fHost.fForm.QuorvixClient; }
+QWidget* TMainFormChatHost::TTalking::HostWindow() { return &fHost.fForm; }
+QString TMainFormChatHost::TTalking::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
+QString TMainFormChatHost::TTalking::SkinName() { return fHost.fForm.SkinName(); }
+TColor TMainFormChatHost::TTalking::UIColor() { return fHost.fForm.UIMainColor; }
+
+void TMainFormChatHost::TTalking::SetCtrlEnterSendMessage(bool value)
+{
+    fHost.fTalkingSettings.CtrlEnterSendMessage = value;
+    if (TUserSettings* s = fHost.UserSettings()) {
+        s->Style.CtrlEnterSendMessage = value;
+        try {
+            s->Style.SaveStyleConfig();
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("send key not saved: %1").arg(QString::fromUtf8(e.what())), ProgramFolder());
+        }
+    }
+}
+
+void TMainFormChatHost::TTalking::SetMessageFont(const QString& fontText)
+{
+    fHost.fTalkingSettings.MessageFont = fontText;
+    if (TFacesConfig* faces = fHost.FacesConfig()) {
+        TFontRec font = faces->MessageFont;
+        StringToFont(fontText, font);
+        try {
+            faces->SetMessageFont(font);
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("chat font not saved: %1").arg(QString::fromUtf8(e.what())), ProgramFolder());
+        }
+    }
+}
+
+void TMainFormChatHost::TTalking::SetTalkingFormAlwaysOnTop(bool value)
+{
+    fHost.fTalkingSettings.TalkingFormAlwaysOnTop = value;
+    if (TUserSettings* s = fHost.UserSettings()) {
+        s->Style.TalkingFormAlwaysOnTop = value;
+        try {
+            s->Style.SaveStyleConfig();
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("chat window flag not saved: %1").arg(QString::fromUtf8(e.what())), ProgramFolder());
+        }
+    }
+}
+
+void TMainFormChatHost::TTalking::SaveDefaultConfig()
+{
+    const TTalkingSettings& s = fHost.fTalkingSettings;
+    TDefaultConfig& config = fHost.fForm.DefaultConfig();
+    config.TalkingFormLeft = s.TalkingFormLeft;
+    config.TalkingFormTop = s.TalkingFormTop;
+    config.TalkingFormWidth = s.TalkingFormWidth;
+    config.TalkingFormHeight = s.TalkingFormHeight;
+    QString error;
+    if (!fHost.fForm.SaveDefaultConfig(&error))
+        AppendLog(error, ProgramFolder());
+}
+
+bool TMainFormChatHost::TTalking::IsTeamStopped(int teamId)
+{
+    const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId);
+    return team && team->BlockMessages;
+}
+
+void TMainFormChatHost::TTalking::SetTeamStopped(int teamId, bool stopped)
+{
+    if (const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId))
+        team->BlockMessages = stopped;
+}
+
+TQuorvixDBHistory* TMainFormChatHost::TTalking::History() { return fHost.fForm.History.get(); }
+
+void TMainFormChatHost::TTalking::ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done)
+{
+    ::ChooseUsers(*fHost.fDialogs, window, done);
+}
+
+void TMainFormChatHost::TTalking::ShowUserInformation(const QString& login)
+{
+    if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
+        dialogs->ShowUserInformation(login);
+}
+
+void TMainFormChatHost::TTalking::ShowAddFriendForm(const QString& login)
+{
+    TContactDialogs* dialogs = fHost.fWindows.ContactDialogs();
+    if (!dialogs)
+        return;
+    const auto user = fHost.fForm.QuorvixClient->FindUser(login);
+    dialogs->ShowAddFriend(login, user ? user->GetShowName() : login, QString(), false);
+}
+
+void TMainFormChatHost::TTalking::ShowTeamOptions(int teamId)
+{
+    TContactDialogs* dialogs = fHost.fWindows.ContactDialogs();
+    if (const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId); dialogs && team)
+        dialogs->ShowTeamOptions(team);
+}
+
+void TMainFormChatHost::TTalking::ShowMessagesManager(const QString& login, int teamId)
+{
+    TNoticeWindows* notices = fHost.fWindows.NoticeWindows();
+    if (!notices)
+        return;
+    if (teamId > 0)
+        notices->SelectHistoryTeam(teamId);
+    else
+        notices->SelectHistoryUser(login);
+}
+
+// ---- contact dialogs ----
+
+TQuorvixClient& TMainFormChatHost::TDialogs::Client() { return *fHost.fForm.QuorvixClient; }
+QWidget* TMainFormChatHost::TDialogs::HostWindow() { return &fHost.fForm; }
+QString TMainFormChatHost::TDialogs::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
+QString TMainFormChatHost::TDialogs::SkinName() { return fHost.fForm.SkinName(); }
+TColor TMainFormChatHost::TDialogs::UIColor() { return fHost.fForm.UIMainColor; }
+
+QStringList TMainFormChatHost::TDialogs::ReservedGroupNames()
+{
+    return {TMainForm::LVFriends, TMainForm::LVStrangers, TMainForm::LVBlacklists, TMainForm::LVLatests,
+            TMainForm::LVTeams,   TMainForm::LVSearch};
+}
+
+QString TMainFormChatHost::TDialogs::StrangersCaption() { return TMainForm::LVStrangers; }
+
+void TMainFormChatHost::TDialogs::ShowUserInformation(const QString& login)
+{
+    if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
+        dialogs->ShowUserInformation(login);
+}
+
+// ---- notices and the message manager ----
+
+TQuorvixClient* TMainFormChatHost::TNotices::Client() { return fHost.fForm.QuorvixClient; }
+QString TMainFormChatHost::TNotices::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
+QString TMainFormChatHost::TNotices::SkinName() { return fHost.fForm.SkinName(); }
+TColor TMainFormChatHost::TNotices::UIColor() { return fHost.fForm.UIMainColor; }
+QWidget* TMainFormChatHost::TNotices::HostWindow() { return &fHost.fForm; }
+
+bool TMainFormChatHost::TNotices::ShowGIFInMailForm()
+{
+    const TUserSettings* s = fHost.UserSettings();
+    return s && s->Style.ShowGIFInMailForm;
+}
+
+TQuorvixDBHistory* TMainFormChatHost::TNotices::History() { return fHost.fForm.History.get(); }
+QString TMainFormChatHost::TNotices::StrangersCaption() { return TMainForm::LVStrangers; }
+QString TMainFormChatHost::TNotices::BlacklistCaption() { return TMainForm::LVBlacklists; }
+QString TMainFormChatHost::TNotices::TeamsCaption() { return TMainForm::LVTeams; }
+QString TMainFormChatHost::TNotices::SystemMessagesCaption() { return TMainForm::LVSystemMessage; }
+
+// ---- the room window ----
+
+TQuorvixClient* TMainFormChatHost::TRooms::Client() { return fHost.fForm.QuorvixClient; }
+QString TMainFormChatHost::TRooms::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
+QString TMainFormChatHost::TRooms::SkinName() { return fHost.fForm.SkinName(); }
+TColor TMainFormChatHost::TRooms::UIColor() { return fHost.fForm.UIMainColor; }
+
+QString TMainFormChatHost::TRooms::FriendShowName(const QString& login)
+{
+    const auto friendRecord = fHost.fForm.QuorvixClient->Model().Friends.Find(login);
+    return friendRecord ? friendRecord->GetShowName() : QString();
+}
+
+void TMainFormChatHost::TRooms::ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done)
+{
+    ::ChooseUsers(*fHost.fDialogs, window, done);
+}
+
+void TMainFormChatHost::TRooms::ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done)
+{
+    TFacesConfig* config = fHost.FacesConfig();
+    if (!config)
+        return;
+    auto* picker = new TRoomFaceForm(fHost.fNotices.get(), *config, window);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->SetTarget([done](const TFace&, int position) { done(position); });
+    picker->show();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The main window's half of a chat message's road: store it in the history,
+// hand it to a ready chat window or queue it as unread, flash the contact's
+// item and the tray, play the message sound; forward nudges, typing notices
+// and room-message failures. No widgets of its own: what it does outside
+// the queue and the windows goes through IArrivalSignals.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TChatWindows;
+class TQuorvixClient;
+class TQuorvixDBHistory;
+class TQuorvixMessage;
+class TQuorvixRoomMessage;
+class TQuorvixTeamMessage;
+class TUnreadMessages;
+
+class IArrivalSignals {
+public:
+    virtual ~IArrivalSignals() = default;
+    virtual void StartUserItemFlash(const QString& login) = 0;
+    virtual void StartTeamItemFlash(int teamId) = 0;
+    virtual void PlayMessageSound() = 0;
+    // A new entry waits: the tray starts blinking (or the main window asks for attention).
+    virtual void StartTrayFlash() = 0;
+    // A ready chat window that is not the active one gets a message: flash its caption.
+    virtual void AlertWindow(QWidget* window) = 0;
+    virtual void BringToFront(QWidget* window) = 0;
+    // The other party of a one-to-one message goes to the top of the latest contacts.
+    virtual void LatestContact(const QString& login) = 0;
+};
+
+struct TArrivalSettings {
+    bool AutoSaveMessage = true;
+    bool PlaySoundOnGetMessage = true;
+    bool FlashImageOnGetMessage = true;
+    bool ShowShareComment = false;
+};
+
+class TMessageArrival {
+public:
+    static const QString ShareCommentMarker;    // "4AAE-BD2F"
+    static const QString RecommendationMarker;  // "3AAE-BD2E"
+
+    TMessageArrival(TQuorvixClient& client, TChatWindows& windows, TUnreadMessages& queue, IArrivalSignals& arrivalSignals);
+
+    TArrivalSettings Settings;
+    // The open history store, null when none.
+    std::function<TQuorvixDBHistory*()> History;
+    // Whether the user follows the comments of a login.
+    std::function<bool(const QString& login)> IsFollowed;
+    // How long a nudged window may take to load before it is shaken all the same.
+    int ShakeLoadDeadlineMs = 10000;
+
+    // Binds the engine's message, nudge, typing and room-failure events.
+    void BindEngineEvents();
+
+    void StoreAndShowMessage(const std::shared_ptr<TQuorvixMessage>& message, bool sendFailed);
+    void StoreAndShowTeamMessage(const std::shared_ptr<TQuorvixTeamMessage>& message, bool sendFailed);
+    void ShakeWindow(const QString& login);
+    void Inputting(const QString& login, bool inputting);
+    void SendRoomMessageFailed(const TQuorvixRoomMessage& message);
+
+private:
+    bool IsOwn(const QString& login) const;
+    bool IsStranger(const QString& login) const;
+    void Store(int teamId, const QString& sender, const QString& receiver, double time, const QString& font,
+               const QString& text);
+
+    TQuorvixClient& fClient;
+    TChatWindows& fWindows;
+    TUnreadMessages& fQueue;
+    IArrivalSignals& fSignals;
+};

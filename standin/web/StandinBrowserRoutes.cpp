@@ -1,0 +1,267 @@
+// The browser's web services of the stand-in: login, favourites, page posts
+// and the update session file.
+#include "StandinWebService.h"
+
+#include "platform/AnsiText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <httplib.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The service's form encoding (UTF-8; A-Z a-z 0-9 *@._-$!'() kept, blank "+").
+QString FormEncoded(const QString& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    QString out;
+    for (const char c : text.trimmed().toUtf8()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (std::isalnum(b) || std::strchr("*@._-$!'()", c))
+            out += QLatin1Char(c);
+        else if (c == ' ')
+            out += QLatin1Char('+');
+        else
+        {
+            out += QLatin1Char('%');
+            out += QLatin1Char(kHex[b >> 4]);
+            out += QLatin1Char(kHex[b & 15]);
+        }
+    }
+    return out;
+}
+
+QUrlQuery FormOf(const std::string& body)
+{
+    return QUrlQuery(QString::fromStdString(body).replace(QLatin1Char('+'), QLatin1Char(' ')));
+}
+
+QString FormValue(const QUrlQuery& form, const char* key)
+{
+    return form.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
+}
+
+QString QueryValue(const httplib::Request& request, const char* name)
+{
+    return request.has_param(name) ? QString::fromStdString(request.get_param_value(name)) : QString();
+}
+
+// Inflates a zlib stream; empty when it is not a whole stream or grows past the cap.
+QByteArray Inflate(const QByteArray& in, qint64 cap)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    z.avail_in = uInt(in.size());
+    QByteArray out;
+    char chunk[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK && out.size() <= cap) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && out.size() <= cap ? out : QByteArray();
+}
+
+}  // namespace
+
+TStandinWebService::TFault TStandinWebService::FaultByName(const QString& name, bool* ok)
+{
+    static const QHash<QString, TFault> names = {
+        {QStringLiteral("none"), TFault::None},          {QStringLiteral("silence"), TFault::Silence},
+        {QStringLiteral("500"), TFault::ServerError},     {QStringLiteral("nonzlib"), TFault::NotZlib},
+        {QStringLiteral("truncated"), TFault::TruncatedZlib}, {QStringLiteral("huge"), TFault::HugeBody}};
+    if (ok)
+        *ok = names.contains(name);
+    return names.value(name, TFault::None);
+}
+
+void TStandinWebService::SetBrowserVersion(const QString& version, bool mustUpdate)
+{
+    QMutexLocker lock(&fLock);
+    fBrowserVersion = version;
+    fMustUpdate = mustUpdate;
+}
+
+QByteArray TStandinWebService::FavoritesStream(const QString& login) const
+{
+    QMutexLocker lock(&fLock);
+    return fFavStreams.value(login);
+}
+
+void TStandinWebService::SetFavoritesStream(const QString& login, const QByteArray& zlibStream)
+{
+    QMutexLocker lock(&fLock);
+    fFavStreams.insert(login, zlibStream);
+}
+
+int TStandinWebService::FavoritesFlag(const QString& login) const
+{
+    QMutexLocker lock(&fLock);
+    return fFavorites.value(login, 0);
+}
+
+QByteArray TStandinWebService::PostsJson() const
+{
+    QMutexLocker lock(&fLock);
+    return "[" + fPosts.join(",") + "]";
+}
+
+void TStandinWebService::RegisterBrowserRoutes()
+{
+    // A fault answers instead of the service; false lets the service answer.
+    auto faulted = [this](httplib::Response& response, bool zlibRoute) {
+        switch (fFault.load()) {
+        case TFault::None:
+            return false;
+        case TFault::Silence:
+            // Hold the request until the client gives up or the service stops.
+            for (int i = 0; i < 600 && !fStopping; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            response.status = 504;
+            return true;
+        case TFault::ServerError:
+            response.status = 500;
+            response.set_content("server error", "text/plain");
+            return true;
+        case TFault::NotZlib:
+            response.set_content("<html>not found</html>", "text/html");
+            return true;
+        case TFault::TruncatedZlib: {
+            if (!zlibRoute)
+                return false;
+            QByteArray page(4096, 'x');
+            uLongf size = compressBound(uLong(page.size()));
+            QByteArray packed(qsizetype(size), Qt::Uninitialized);
+            compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(page.constData()),
+                      uLong(page.size()), Z_DEFAULT_COMPRESSION);
+            packed.resize(qsizetype(size) - 6);  // the end of the stream and its checksum are lost
+            response.set_content(packed.toStdString(), "application/octet-stream");
+            return true;
+        }
+        case TFault::HugeBody: {
+            // 1 GiB of body, streamed, so the stand-in itself never holds it.
+            const size_t total = size_t(1) << 30;
+            response.set_content_provider(total, "application/octet-stream",
+                                          [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                              if (fStopping)
+                                                  return false;
+                                              static const std::string block(65536, 'z');
+                                              sink.write(block.data(), std::min(length, block.size()));
+                                              (void)offset;
+                                              return true;
+                                          });
+            return true;
+        }
+        }
+        return false;
+    };
+
+    fServer->Post("/browserlogin", [this, faulted](const httplib::Request& request, httplib::Response& response) {
+        if (faulted(response, false))
+            return;
+        const QUrlQuery form = FormOf(request.body);
+        const QString login = FormValue(form, "UserID");
+        const QString digest = FormValue(form, "pd");
+        const bool accepted = !login.isEmpty() && FormValue(form, "MessageR") == Signature(login)
+                              && PasswordMatches(login, digest);
+        QString reply = QStringLiteral("AResult=0@");
+        if (accepted) {
+            const QString displayName = DisplayNameOf(login);
+            TWebAccount web;
+            {
+                QMutexLocker lock(&fLock);
+                web = fWebAccounts.value(login);
+            }
+            reply = QStringLiteral("AResult=1@QQ=%1@MSN=%2@Aliww=%3@DisplayName=%4@HeadImageHashValue=%5@")
+                        .arg(web.QQ, FormEncoded(web.MSN), FormEncoded(web.Aliww),
+                             FormEncoded(displayName), web.HeadHash);
+        }
+        response.set_content(reply.toStdString(), "text/plain; charset=utf-8");
+    });
+
+    fServer->Get("/fav_down.aspx", [this, faulted](const httplib::Request& request, httplib::Response& response) {
+        if (faulted(response, true))
+            return;
+        const QString login = QueryValue(request, "UserID");
+        if (login.isEmpty() || QueryValue(request, "MessageR") != Signature(login)) {
+            response.status = 403;
+            return;
+        }
+        const QByteArray stream = FavoritesStream(login);
+        if (stream.isEmpty()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(stream.toStdString(), "application/octet-stream");
+    });
+
+    fServer->Post("/fav_add.aspx", [this](const httplib::Request& request, httplib::Response& response) {
+        const QString login = QueryValue(request, "UserID");
+        const bool signedRight = !login.isEmpty() && QueryValue(request, "MessageR") == Signature(login);
+        const auto files = request.files;
+        const bool onePart = files.size() == 1 && files.begin()->first.empty()
+                             && files.begin()->second.content_type == "File";
+        if (!signedRight || !onePart) {
+            response.set_content("0", "text/plain");
+            return;
+        }
+        const QByteArray stream = QByteArray::fromStdString(files.begin()->second.content);
+        if (Inflate(stream, 32 * 1024 * 1024).isEmpty()) {
+            response.set_content("0", "text/plain");
+            return;
+        }
+        SetFavoritesStream(login, stream);
+        SetFavoritesFlag(login, 1);
+        response.set_content("1", "text/plain");
+    });
+
+    // Page posts: share, introduce, comments, notes and votes.
+    const char* postPaths[] = {"/onlineadd.aspx", "/introduce/recommurl_add.aspx", "/introduce/hotfav_add.aspx",
+                               "/addreview.aspx", "/Note_add.aspx", "/notes/Note_add.aspx", "/suport", "/unsuport"};
+    for (const char* path : postPaths) {
+        fServer->Post(path, [this, path, faulted](const httplib::Request& request, httplib::Response& response) {
+            if (fFault.load() == TFault::ServerError || fFault.load() == TFault::Silence) {
+                faulted(response, false);
+                return;
+            }
+            const QUrlQuery form = FormOf(request.body);
+            const QString login = FormValue(form, "UserID");
+            if (FormValue(form, "MessageR") != Signature(login)) {
+                response.status = 403;
+                response.set_content("refused", "text/plain");
+                return;
+            }
+            QJsonObject post{{QStringLiteral("path"), QLatin1String(path)}};
+            for (const auto& item : form.queryItems(QUrl::FullyDecoded))
+                post.insert(item.first, item.second);
+            {
+                QMutexLocker lock(&fLock);
+                fPosts << QJsonDocument(post).toJson(QJsonDocument::Compact);
+            }
+            response.set_content("1", "text/plain");
+        });
+    }
+    fServer->Get("/_posts", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(PostsJson().toStdString(), "application/json");
+    });
+
+    fServer->Get("/update/Session.ini", [this, faulted](const httplib::Request&, httplib::Response& response) {
+        if (faulted(response, false))
+            return;
+        QMutexLocker lock(&fLock);
+        const QString ini = QStringLiteral("[Update]\r\nGXBrowserVer=%1\r\n[MustUpdate]\r\nDefault=%2\r\n")
+                                .arg(fBrowserVersion, fMustUpdate ? QStringLiteral("1") : QStringLiteral("0"));
+        response.set_content(ini.toStdString(), "text/plain");
+    });
+}

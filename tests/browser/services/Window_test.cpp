@@ -1,0 +1,350 @@
+// The main window's copy-data and protocol commands, login state, update road,
+// favourites and posters, against the stand-in and a messenger peer.
+#include "WindowFixture.h"
+
+#include "browser/services/ShareLogs.h"
+#include "engine/crypto/AesCipher.h"
+#include "browser/tabs/WebBrowserPage.h"
+#include "shell/links/GXProcessMessages.h"
+#include "shell/links/GXUtils.h"
+#include "shell/links/WebParams.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <zlib.h>
+
+namespace {
+
+QString Cmd(const QString& fields)
+{
+    return QStringLiteral("gxbrowserprotocol://") + fields;
+}
+
+QStringList Addresses(TGXFrmMain& w)
+{
+    QStringList list;
+    for (TGXWebBrowserPage* p : w.Pages())
+        list << p->CurrentAddress();
+    return list;
+}
+
+}  // namespace
+
+TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    WriteIniString(fRoot + "UserHostConfig", "OnlineCommentHost", "WebNoteHost", "http://notes.example/");
+    FromMessenger(CopyDataAskCredentials);  // nobody logged in: nothing goes out
+    FromMessenger(CopyDataUserId, "10001");
+    FromMessenger(CopyDataPassword, "demo");
+    FromMessenger(CopyDataDisplayName, QStringLiteral("演示一"));
+    FromMessenger(CopyDataHeadImage, "ABC.JPG");
+    FromMessenger(CopyDataOtherIMAccounts, "a#b#c");
+    FromMessenger(CopyDataFavoritesFlag, "0");
+    EXPECT_TRUE(fMain->IsLoggedIn());
+    EXPECT_EQ(fMain->MnItemLogin->text(), QStringLiteral("用户登录"));
+    EXPECT_EQ(fMain->acLogin->toolTip(), QStringLiteral("用户演示一(10001)已登录"));
+    EXPECT_EQ(fMain->imgHead->toolTip(), QStringLiteral("演示一\n\r用户(10001)已登录"));
+    EXPECT_TRUE(fMain->imgHead->property("defaultPicture").toBool());  // the file is missing
+    EXPECT_EQ(fMain->Hosts.WebNoteHost, "http://notes.example/");
+    EXPECT_EQ(fMain->OtherIMAccounts, "a#b#c");
+    EXPECT_EQ(fMain->IsFav, 0);
+
+    FromMessenger(CopyDataAskCredentials);
+    ASSERT_TRUE(WaitReceived(1));
+    EXPECT_EQ(Received()[0], std::make_pair(CopyDataCredentials, QStringLiteral("userid=10001@psw=demo@")));
+
+    FromMessenger(CopyDataLogout);
+    EXPECT_FALSE(fMain->IsLoggedIn());
+    EXPECT_EQ(fMain->MnItemLogin->text(), QStringLiteral("用户登录(&L)"));
+    EXPECT_EQ(fMain->imgHead->toolTip(), QStringLiteral("当前没有用户登录"));
+    EXPECT_EQ(fMain->OtherIMAccounts, "a#b#c");  // kept across a log-out
+}
+
+TEST_F(ServicesWindowTest, PendingRequestReachesTheMessengerOnceAfterItLogsIn)
+{
+    MakeWindow();
+    LogIn();
+    // Two requests while the messenger starts: only the second is kept.
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=1@userid=20002@"));
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=2@userid=30003@"));
+    EXPECT_EQ(fMessengerStarts, 2);
+    EXPECT_EQ(fMain->PendingRequest.Code, CopyDataChatWith);
+    StartMessengerPeer();
+    FromMessenger(CopyDataFlushPending);
+    FromMessenger(CopyDataFlushPending);
+    FromMessenger(CopyDataAskCredentials);  // a marker after whatever the flushes sent
+    ASSERT_TRUE(WaitReceived(2));
+    EXPECT_EQ(Received()[0], std::make_pair(CopyDataChatWith, QStringLiteral("30003")));
+    EXPECT_EQ(Received()[1].first, CopyDataCredentials);
+
+    // A log-out drops a waiting recommendation.
+    fPeer->Close();
+    fMain->CurrentPage()->Navigate(fWeb->BaseURL() + "/page");
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=8@"));
+    EXPECT_EQ(fMain->PendingRequest.Code, CopyDataRecommendPage);
+    EXPECT_TRUE(fMain->PendingRequest.Text.endsWith(fWeb->BaseURL() + "/page"));
+    FromMessenger(CopyDataLogout);
+    EXPECT_FALSE(fMain->PendingRequest.IsPending());
+}
+
+TEST_F(ServicesWindowTest, LoggedOutRequestsWarnAndOfferTheMessenger)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=1@userid=20002@"));
+    ASSERT_TRUE(WaitBox(QStringLiteral("登录之后才能加好友！")));
+    EXPECT_EQ(Box()->windowTitle(), QStringLiteral("提示"));
+    ASSERT_TRUE(WaitReceived(1));
+    EXPECT_EQ(Received()[0].first, CopyDataShowMainForm);
+    Answer(QMessageBox::Ok);
+
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=5@userid=55555@"));
+    ASSERT_TRUE(WaitBox(QStringLiteral("系统繁忙，注册失败，请重新注册！55555")));
+    Answer(QMessageBox::Ok);
+
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=8@"));
+    ASSERT_TRUE(WaitBox(QStringLiteral("要登录后才能推荐，是否登录？")));
+    Answer(QMessageBox::Yes);
+    ASSERT_TRUE(WaitReceived(2));
+    EXPECT_EQ(Received()[1], std::make_pair(CopyDataLoginAs, QString()));
+}
+
+TEST_F(ServicesWindowTest, OpeningCommandsOpenOnlyWebAddresses)
+{
+    MakeWindow();
+    const QString page = fWeb->BaseURL() + "/a";
+    const struct {
+        QString command;
+        bool opens;
+    } cases[] = {
+        {Cmd("action=13@url=" + page + "@"), true},
+        {Cmd("action=13@url=javascript:alert(1)@"), false},
+        {Cmd("action=13@url=file:///etc/passwd@"), false},
+        {Cmd("url=" + page + "@"), false},
+        {Cmd("action=6@url=" + page + "@"), false},
+        {Cmd("action=18@url=" + page + "@"), false},
+        {Cmd("action=x@url=" + page + "@"), false},
+    };
+    for (const auto& c : cases) {
+        fMain->acCloseAllPages->trigger();
+        FromMessenger(CopyDataProtocolCommand, c.command);
+        EXPECT_EQ(Addresses(*fMain).contains(page), c.opens) << c.command.toStdString();
+        EXPECT_EQ(fMain->Pages().size(), 1) << c.command.toStdString();  // the blank tab is reused
+    }
+}
+
+TEST_F(ServicesWindowTest, PageCommandsNeedAPressInThatPage)
+{
+    MakeWindow();
+    TGXWebBrowserPage* first = fMain->CurrentPage();
+    first->Navigate(fWeb->BaseURL() + "/first");
+    TGXWebBrowserPage* second = fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
+    const QString target = fWeb->BaseURL() + "/target";
+    const QString open = Cmd("action=13@url=" + target + "@");
+
+    fMain->ProtocolCommandFromPage(open, second);  // script-fired: no press
+    EXPECT_FALSE(Addresses(*fMain).contains(target));
+
+    second->CommandClicked = true;
+    fMain->ProtocolCommandFromPage(open, second);
+    EXPECT_TRUE(Addresses(*fMain).contains(target));
+    EXPECT_FALSE(second->CommandClicked);  // used up
+
+    // A pressed background page may open pages, but never send the current
+    // page's address away.
+    fMain->ActivateTab(second, second->TabButton);
+    first->CommandClicked = true;
+    const int before = fMain->Pages().size();
+    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), first);
+    EXPECT_EQ(fMain->Pages().size(), before);
+    second->CommandClicked = true;
+    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), fMain->CurrentPage());
+    EXPECT_TRUE(Addresses(*fMain).contains(fWeb->BaseURL() + "/about?url=" + EncodeUrlParam(fWeb->BaseURL() + "/second")
+                                           + "&title="))
+        << Addresses(*fMain).join(' ').toStdString();
+}
+
+TEST_F(ServicesWindowTest, FavouriteItemsAndOtherIMLinks)
+{
+    MakeWindow();
+    const QString title = QString(25, u'中');
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=17@url=http://a.example/@title=" + title + "@"));
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=17@url=http://b.example/@title=" + title + "@"));
+    ASSERT_EQ(fMain->pmFav->actions().size(), 1);
+    EXPECT_EQ(fMain->pmFav->actions()[0]->text(), QString(10, u'中') + "...");
+    EXPECT_EQ(fMain->pmFav->actions()[0]->toolTip(), "http://a.example/");
+
+    WriteIniString(fRoot + "GXQM/OtherIMProtocl.ini", "IMs", "QQ", "tencent://message/?uin=%s");
+    fMain->LoadOtherIMProtocols();
+    const QString cipher = AESEncryptStr(EncodeBase64("12345"), OtherIMKey);
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=10@OtherIMid=" + cipher + "@"));
+    FromMessenger(CopyDataProtocolCommand, Cmd("action=10@OtherIMid=garbage@"));
+    ASSERT_EQ(fExternal.size(), 1u);
+    EXPECT_EQ(fExternal[0].toString(), "tencent://message/?uin=12345");
+}
+
+TEST_F(ServicesWindowTest, UpdaterThatDoesNotStartKeepsEverythingRunning)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    fMain->CurrentPage()->Navigate(fWeb->BaseURL() + "/one");
+    fMain->OpenUrlInTab("about:blank", true, false);
+    fMain->OpenUrlInTab(fWeb->BaseURL() + "/two", true, false);
+    fMain->WMUpdateChecked(2);
+    ASSERT_TRUE(WaitBox(QStringLiteral("您有新版本可以升级，升级后将拥有最新的功能！\n\r是否马上升级？")));
+    Answer(QMessageBox::Yes);
+    EXPECT_EQ(fUpdaterCalls, 1);
+    ASSERT_TRUE(WaitBox(QStringLiteral("无法启动升级程序 QXUpdate，请重新安装翠鸣或稍后再试。")));
+    Answer(QMessageBox::Ok);
+    EXPECT_TRUE(fMain->isVisible());
+    FromMessenger(CopyDataAskCredentials);
+    LogIn();
+    FromMessenger(CopyDataAskCredentials);
+    ASSERT_TRUE(WaitReceived(1));
+    EXPECT_EQ(Received()[0].first, CopyDataCredentials);  // no 9019 went out before
+
+    fUpdaterStarts = true;
+    WriteIniString(fRoot + "Update/Session.ini", "MustUpdate", "Default", "1");
+    fMain->WMUpdateChecked(2);
+    ASSERT_TRUE(WaitBox(QStringLiteral("对不起，您的翠鸣必须升级到最新版本才能继续使用！")));
+    EXPECT_EQ(Box()->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));  // no choice
+    Answer(QMessageBox::Ok);
+    ASSERT_TRUE(WaitReceived(2));
+    EXPECT_EQ(Received()[1], std::make_pair(CopyDataQuitForUpdate, QString()));
+    EXPECT_FALSE(fMain->isVisible());
+    EXPECT_EQ(qxtest::ReadFileBytes(fRoot + "RURLSAUpdate"),
+              (fWeb->BaseURL() + "/one\r\n" + fWeb->BaseURL() + "/two\r\n").toUtf8());
+}
+
+TEST_F(ServicesWindowTest, RestoreAfterUpdateReopensTabsAndTheUpdatePage)
+{
+    MakeWindow();
+    const QString base = fWeb->BaseURL();
+    ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "RURLSAUpdate", (base + "/one\r\n\r\n" + base + "/two\r\n").toUtf8()));
+    fMain->OpenUrlInTab(base + "/old", true, false);
+    FromMessenger(CopyDataAfterUpdate, "afterautoupdate**gx**");
+    EXPECT_EQ(Addresses(*fMain), (QStringList{base + "/one", base + "/two", base + "/update.htm"}));
+
+    QFile::remove(fRoot + "RURLSAUpdate");
+    FromMessenger(CopyDataAfterUpdate, "afterautoupdate**gx**");
+    EXPECT_EQ(Addresses(*fMain).last(), base + "/update.htm");
+    EXPECT_EQ(Addresses(*fMain).size(), 2);  // the blank tab and the update page
+}
+
+TEST_F(ServicesWindowTest, UpdateChecksAgainstTheStandin)
+{
+    MakeWindow();
+    // Manual check, same version.
+    fMain->StartUpdateCheck(true);
+    ASSERT_TRUE(WaitBox(QStringLiteral("您的版本是最新的，不需要升级！")));
+    Answer(QMessageBox::Ok);
+    // Failures: the manual check says so, the automatic one stays silent.
+    fWeb->SetFault(TStandinWebService::TFault::ServerError);
+    fMain->StartUpdateCheck(false);
+    fMain->StartUpdateCheck(true);
+    ASSERT_TRUE(WaitBox(QStringLiteral("检测失败，请检查网络设置！")));
+    Answer(QMessageBox::Ok);
+    EXPECT_FALSE(Wait([&] { return Box() != nullptr; }, 500));
+    // A new version.
+    fWeb->SetFault(TStandinWebService::TFault::None);
+    fWeb->SetBrowserVersion("2.2", false);
+    fMain->StartUpdateCheck(false);
+    ASSERT_TRUE(WaitBox(QStringLiteral("您有新版本可以升级，升级后将拥有最新的功能！\n\r是否马上升级？")));
+    Answer(QMessageBox::No);
+    EXPECT_EQ(fUpdaterCalls, 0);
+    // No address at all.
+    WriteIniString(fRoot + "HostConfig", "Hosts", "UpdateSessionFile", "");
+    fMain->StartUpdateCheck(true);
+    ASSERT_TRUE(WaitBox(QStringLiteral("检测失败，请检查网络设置！")));
+}
+
+namespace {
+
+QByteArray Zlib(const QByteArray& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+              uLong(data.size()), Z_DEFAULT_COMPRESSION);
+    out.resize(qsizetype(size));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ServicesWindowTest, FavouritesRoundTripAndBadDownloadsKeepTheFile)
+{
+    MakeWindow();
+    LogIn();
+    QSignalSpy changed(fMain.get(), &TGXFrmMain::NetworkFavoritesChanged);
+    const QString bookmarks = fRoot + "Extensions/10001/GXBookMarks.htm";
+    const QByteArray mine = "<!DOCTYPE NETSCAPE-Bookmark-file-1><DL><DT><A HREF=\"http://a/\">甲</A></DL>";
+    QDir().mkpath(fRoot + "Extensions/10001");
+    ASSERT_TRUE(qxtest::WriteFileBytes(bookmarks, mine));
+    fMain->UploadNetworkFavorites();
+    ASSERT_TRUE(Wait([&] { return changed.size() == 1; }));
+    EXPECT_TRUE(changed[0][0].toBool());
+    EXPECT_EQ(fWeb->FavoritesStream("10001"), Zlib(mine));
+    EXPECT_EQ(fWeb->FavoritesFlag("10001"), 1);
+
+    ASSERT_TRUE(QFile::remove(bookmarks));
+    FromMessenger(CopyDataFavoritesFlag, "1");
+    ASSERT_TRUE(Wait([&] { return changed.size() == 2; }));
+    EXPECT_TRUE(changed[1][0].toBool());
+    EXPECT_EQ(qxtest::ReadFileBytes(bookmarks), mine);
+
+    using F = TStandinWebService::TFault;
+    for (const F fault : {F::NotZlib, F::TruncatedZlib, F::ServerError, F::HugeBody}) {
+        fWeb->SetFault(fault);
+        const qsizetype before = changed.size();
+        FromMessenger(CopyDataFavoritesFlag, "1");
+        ASSERT_TRUE(Wait([&] { return changed.size() == before + 1; }, 60000)) << int(fault);
+        EXPECT_FALSE(changed.last()[0].toBool()) << int(fault);
+        EXPECT_EQ(qxtest::ReadFileBytes(bookmarks), mine) << int(fault);
+    }
+    // A result for someone else changes nothing.
+    fMain->WMFavoritesDownloaded(true, "20002");
+    EXPECT_EQ(changed.size(), 6);
+}
+
+TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    const QString page = fWeb->BaseURL() + "/page?x=1";
+    fMain->CurrentPage()->Navigate(page);
+    fMain->SharePage();
+    ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", page); }));
+    EXPECT_TRUE(Posts().contains("\"path\":\"/onlineadd.aspx\"")) << Posts().constData();
+    EXPECT_TRUE(Posts().contains(("\"Data\":\"" + page + "\"").toUtf8()));
+    fMain->SharePage();
+    ASSERT_TRUE(WaitBox(QStringLiteral("您今天已经分享过这个网页了！")));
+    Answer(QMessageBox::Ok);
+    EXPECT_EQ(Posts().count("/onlineadd.aspx"), 1);
+
+    QSignalSpy posted(fMain.get(), &TGXFrmMain::CommentPostFinished);
+    fWeb->SetFault(TStandinWebService::TFault::ServerError);
+    fMain->PostComment(QStringLiteral("好文"), false);
+    EXPECT_TRUE(fMain->CommentPosting);
+    ASSERT_TRUE(Wait([&] { return posted.size() == 1; }));
+    EXPECT_FALSE(posted[0][0].toBool());
+    EXPECT_FALSE(fMain->CommentPosting);
+    fWeb->SetFault(TStandinWebService::TFault::None);
+    fMain->PostComment(QStringLiteral("好文"), false);
+    ASSERT_TRUE(Wait([&] { return posted.size() == 2; }));
+    EXPECT_TRUE(posted[1][0].toBool());
+    ASSERT_TRUE(WaitReceived(1));
+    EXPECT_EQ(Received()[0].first, CopyDataCommentNotice);
+    EXPECT_TRUE(Posts().contains(QStringLiteral("\"Data\":\"好文\"").toUtf8()));
+
+    fMain->VotePage(true);
+    ASSERT_TRUE(Wait([&] { return IsUrlSupported(fRoot, "10001", page); }));
+    fMain->VotePage(false);  // already voted: nothing more is sent
+    EXPECT_FALSE(Wait([&] { return Posts().contains("/unsuport"); }, 500));
+}

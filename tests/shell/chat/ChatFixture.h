@@ -1,0 +1,64 @@
+#pragma once
+// A main window ("10001") on a temporary install tree with the real chat
+// windows, logged in by typing against an in-process stand-in (messaging,
+// contacts, teams, web host query), and plain engines for the other people
+// ("bob", "carol", strangers) on the same server.
+#include "chat/talking/TalkingForm.h"
+#include "chat/windows/QXChatWindows.h"
+#include "engine/core/QuorvixClient.h"
+#include "shell/main/MainForm.h"
+#include "shell/main/MainFormChatHost.h"
+#include "standin/StandinServer.h"
+#include "standin/handlers/ChatService.h"
+#include "standin/handlers/ContactService.h"
+#include "standin/handlers/LoginService.h"
+#include "standin/handlers/TeamService.h"
+#include "standin/store/AccountStore.h"
+#include "standin/store/ContactStore.h"
+#include "standin/web/StandinWebService.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class ChatTest : public ::testing::Test {
+protected:
+    static constexpr int kTeam = 5001;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main window, logged in as alice (built on first use).
+    TMainForm& Alice();
+    TMainFormChatHost& Host() { return Alice().ChatHost(); }
+    // A logged-in engine for the login; messages go through the server.
+    TQuorvixClient& Engine(const QString& login);
+    // Sends a one-to-one message from an engine.
+    void Send(TQuorvixClient& from, const QString& to, const QString& text);
+    // Waits until alice's engine sees the login online.
+    bool AliceSeesOnline(const QString& login);
+    // The open chat window of the main window for a login (team: number), or null.
+    TTalkingForm* WindowOf(const QString& login);
+    TTalkingForm* TeamWindowOf(int teamId);
+    // The text of a chat window's display, once it holds text (deadline 20 s).
+    static bool DisplayShows(TTalkingForm* form, const QString& text);
+    static QString DisplayText(TTalkingForm* form);
+
+    QTemporaryDir fTemp;
+    QString fRoot, fProgramFolder;
+    QByteArray fOldEnv[4];
+    std::unique_ptr<TStandinServer> fServer;
+    std::unique_ptr<TAccountStore> fStore;
+    std::unique_ptr<TLoginService> fLogin;
+    std::unique_ptr<TChatService> fChat;
+    std::unique_ptr<TContactStore> fContacts;
+    std::unique_ptr<TContactService> fContactService;
+    std::unique_ptr<TTeamService> fTeams;
+    std::unique_ptr<TStandinWebService> fWeb;
+    TQXChatWindows fWindows;
+    std::unique_ptr<TMainForm> fForm;
+    std::vector<std::unique_ptr<TQuorvixClient>> fEngines;
+    QStringList fSounds;  // sound files the main window played
+};

@@ -1,0 +1,104 @@
+// Waiting conversations in the real main window: the tray blinks with the
+// newest one's picture, a tray click opens it, the window takes the entry;
+// a drop keeps the entries, a logout empties the queue.
+#include "ChatFixture.h"
+
+#include "engine/core/QuorvixMessage.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+
+// Whether an icon is the fully transparent 16 x 16 frame.
+bool IsBlank(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return !image.isNull();
+}
+
+}  // namespace
+
+TEST_F(ChatTest, ThreeMessagesWaitAsOneEntryUntilTheTrayClickOpensTheirWindow)
+{
+    TMainForm& alice = Alice();
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+    const QIcon stateIcon = alice.windowIcon();
+    for (const char* text : {"one", "two", "three"})
+        Send(bob, QStringLiteral("10001"), QString::fromLatin1(text));
+    TMainFormChatHost& host = Host();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return host.Unread().Count(QStringLiteral("10002")) == 3; }));
+    EXPECT_EQ(host.Unread().EntryCount(), 1);
+    EXPECT_EQ(fSounds.size(), 1);
+    EXPECT_EQ(fWindows.TalkingFormCount(), 0);
+
+    // The tray alternates between the blank frame and bob's picture.
+    ASSERT_TRUE(host.TimerForFlashTrayIcon()->isActive());
+    EXPECT_EQ(host.TimerForFlashTrayIcon()->interval(), 350);
+    bool sawBlank = false, sawPicture = false;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        const QIcon shown = alice.TrayIcon->Icon();
+        sawBlank = sawBlank || IsBlank(shown);
+        sawPicture = sawPicture || (!IsBlank(shown) && shown.cacheKey() == host.FlashPicture().cacheKey());
+        return sawBlank && sawPicture;
+    }));
+    EXPECT_EQ(host.FlashPicture().pixmap(16, 16).size(), QSize(16, 16));
+
+    alice.TrayIcon->Click();
+    TTalkingForm* window = WindowOf(QStringLiteral("10002"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(DisplayShows(window, QStringLiteral("three")));
+    const QString shown = DisplayText(window);
+    EXPECT_LT(shown.indexOf(QStringLiteral("one")), shown.indexOf(QStringLiteral("two")));
+    EXPECT_LT(shown.indexOf(QStringLiteral("two")), shown.indexOf(QStringLiteral("three")));
+    EXPECT_TRUE(host.Unread().Empty());
+    // The next tick finds the queue empty: the state icon is back.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !host.TimerForFlashTrayIcon()->isActive(); }));
+    EXPECT_EQ(alice.TrayIcon->Icon().cacheKey(), stateIcon.cacheKey());
+
+    // A ready window gets the next message directly.
+    Send(bob, QStringLiteral("10001"), QStringLiteral("four"));
+    EXPECT_TRUE(DisplayShows(window, QStringLiteral("four")));
+    EXPECT_TRUE(host.Unread().Empty());
+}
+
+TEST_F(ChatTest, TrayClickWithNothingWaitingShowsTheMainWindow)
+{
+    TMainForm& alice = Alice();
+    alice.HideToTray();
+    ASSERT_TRUE(alice.MainFormHidden);
+    alice.TrayIcon->Click();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !alice.MainFormHidden && alice.isVisible(); }));
+    EXPECT_EQ(fWindows.TalkingFormCount(), 0);
+}
+
+TEST_F(ChatTest, ADropKeepsTheEntriesAndALogoutEmptiesThem)
+{
+    TMainForm& alice = Alice();
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+    Send(bob, QStringLiteral("10001"), QStringLiteral("wait for me"));
+    TMainFormChatHost& host = Host();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return host.Unread().Count(QStringLiteral("10002")) == 1; }));
+
+    alice.QuorvixClient->SetAutoConnect(true);
+    ASSERT_TRUE(fLogin->DropUser(QStringLiteral("10001")));
+    // While the engine waits to reconnect the tick stops and the entry stays.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !host.TimerForFlashTrayIcon()->isActive(); }));
+    EXPECT_EQ(host.Unread().Count(QStringLiteral("10002")), 1);
+    // Back with the friend list: the tray blinks again for the waiting entry.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return alice.IsLoggedIn() && host.TimerForFlashTrayIcon()->isActive(); }, 20000));
+    EXPECT_EQ(host.Unread().Count(QStringLiteral("10002")), 1);
+
+    alice.QuorvixClient->SetAutoConnect(false);
+    alice.actLogoutExecute();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !alice.QuorvixClient->LoggedIn(); }));
+    EXPECT_TRUE(host.Unread().Empty());
+    EXPECT_FALSE(host.TimerForFlashTrayIcon()->isActive());
+}
