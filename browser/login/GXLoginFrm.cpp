@@ -40,6 +40,10 @@ TGXLoginForm::TGXLoginForm(const QString& root, QWidget* parent) : QDialog(paren
     btnCancle = new QPushButton(QStringLiteral("取消"), this);
     btnRegister = new QPushButton(QStringLiteral("注册新用户"), this);
     btnGetKey = new QPushButton(QStringLiteral("忘记密码？"), this);
+    // Enter presses the login button (the dialog's default) and nothing else,
+    // also after the login disabled the boxes and the focus moved on.
+    for (QPushButton* other : {btnCancle, btnRegister, btnGetKey})
+        other->setAutoDefault(false);
     for (QPushButton* link : {btnRegister, btnGetKey}) {
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
@@ -62,6 +66,14 @@ TGXLoginForm::TGXLoginForm(const QString& root, QWidget* parent) : QDialog(paren
     buttons->addWidget(btnLogin);
     buttons->addWidget(btnCancle);
     grid->addLayout(buttons, 5, 0, 1, 3);
+    // Account, password, then login: the links come last.
+    QWidget::setTabOrder(cbUserID, edtPSW);
+    QWidget::setTabOrder(edtPSW, ckAutoLogin);
+    QWidget::setTabOrder(ckAutoLogin, ckPopOnStart);
+    QWidget::setTabOrder(ckPopOnStart, btnLogin);
+    QWidget::setTabOrder(btnLogin, btnCancle);
+    QWidget::setTabOrder(btnCancle, btnRegister);
+    QWidget::setTabOrder(btnRegister, btnGetKey);
 
     // The account history, most recent first.
     QFile caches(fRoot + QStringLiteral("Extensions/UserCaches"));
@@ -94,7 +106,6 @@ TGXLoginForm::TGXLoginForm(const QString& root, QWidget* parent) : QDialog(paren
             [this](bool on) { WriteIniBool(Config(), QStringLiteral("AutoPop"), QStringLiteral("Default"), on); });
     connect(cbUserID, &QComboBox::activated, this, &TGXLoginForm::ChooseAccount);
     connect(btnLogin, &QPushButton::clicked, this, &TGXLoginForm::btnLoginClick);
-    connect(edtPSW, &QLineEdit::returnPressed, btnLogin, &QPushButton::click);
     connect(btnCancle, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnRegister, &QPushButton::clicked, this, [this] {
         if (ShowRegister)

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTimer>
 #include <QWebEnginePage>
 
 namespace {
@@ -95,6 +96,12 @@ void TGXFrmMain::ServicesCreate()
         dialog->Start();
     };
     ShowLoggedOutHead();
+    // The first activation comes with the first show, also where no window
+    // manager ever makes the window active; the steps keep to once a spell.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            FormActivate();
+    });
 }
 
 void TGXFrmMain::SendToMessenger(int code, const QString& text)

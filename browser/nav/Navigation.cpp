@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -595,4 +596,26 @@ void TGXNavigation::WindowClosing()
     // The pages still open were recorded by the window's closing; privacy keeps nothing.
     if (!fMain->PageOptions.PrivateMode)
         RecentClosed.SaveFile(RecentlyFileName());
+    ClearDataOnExit();
+}
+
+void TGXNavigation::ClearDataOnExit()
+{
+    const QString config = fMain->ConfigFile();
+    const QString section = QStringLiteral("NeedClearData");
+    if (!ReadIniBool(config, section, QStringLiteral("Default"), false))
+        return;
+    auto wanted = [&](const char* key) { return ReadIniBool(config, section, QString::fromLatin1(key), false); };
+    if (wanted("ClearInternetTmpFile"))
+        ClearTemporaryFiles();
+    if (wanted("ClearHistoryFile"))
+        ClearHistory();
+    if (wanted("ClearAddHistory"))
+        ClearTypedUrls();
+    if (wanted("ClearCookies"))
+        ClearCookies();
+    if (wanted("ClearCaches"))
+        ClearCaches();
+    if (wanted("ClearRecently"))
+        QFile::remove(RecentlyFileName());
 }

@@ -34,6 +34,8 @@ public:
     void PageCreated(TGXWebBrowserPage* page);
     void RecordClosedPage(TGXWebBrowserPage* page);
     void WindowClosing();  // the pages still open join the list, which is saved
+    // The data the user chose to clear whenever the browser exits ([NeedClearData] of the Config).
+    void ClearDataOnExit();
     void CurrentPageChanged();
     // Application events: true when the event is taken from the page.
     bool FilterEvent(QObject* watched, QEvent* event);

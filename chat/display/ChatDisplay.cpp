@@ -81,6 +81,10 @@ void TChatDisplay::LoadFinished(bool)
     page()->runJavaScript(ChatHtml::BodyStyleScript(fBackground));
     fLoaded = true;
     Flush();
+    const auto scripts = std::move(fPendingScripts);
+    fPendingScripts.clear();
+    for (const auto& [script, done] : scripts)
+        Evaluate(script, done);
     if (OnLoaded)
         OnLoaded();
 }
@@ -120,6 +124,11 @@ void TChatDisplay::Restyle(const QString& backgroundImage)
 
 void TChatDisplay::Evaluate(const QString& script, const std::function<void(const QVariant&)>& done)
 {
+    if (!fLoaded) {
+        // The page is not there yet: it would run on the blank page, before the blocks it is about.
+        fPendingScripts.emplace_back(script, done);
+        return;
+    }
     Flush();
     page()->runJavaScript(script, [done](const QVariant& v) {
         if (done)

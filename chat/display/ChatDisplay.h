@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWebEngineView>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWebEngineNewWindowRequest;
 
@@ -60,5 +62,7 @@ private:
     bool fFlushQueued = false;
     int fRefused = 0;
     QStringList fPending;
+    // Scripts asked for before the load; they run after the appends.
+    std::vector<std::pair<QString, std::function<void(const QVariant&)>>> fPendingScripts;
     Interceptor* fInterceptor = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "chat/rooms/MeetingRoomsForm.h"
 
 #include "chat/display/ChatDisplay.h"
+#include "chat/transfer/Pictures.h"
+#include "engine/settings/ClientSettings.h"
 #include "chat/display/ChatHtml.h"
 #include "chat/display/InputText.h"
 #include "chat/rooms/RoomMessageBox.h"
@@ -179,8 +181,15 @@ void TMeetingRoomsForm::AppendRoomMessage(const TQuorvixRoomMessage& message, bo
     TFontRec font;
     StringToFont(message.Font, font, true);
     const bool links = fHost->AllowURL();
-    const QString body =
-        ChatHtml::ExpandChatPictureTags(TextToHTMLWithLinks(message.Text, links), fHost->Faces(), !timedOut);
+    // Pictures the user lacks come through the server's face relay.
+    TQuorvixClient* client = fHost->Client();
+    const ChatHtml::TPictureLookup pictures = MakePictureLookup(
+        fDisplay, client ? client->Settings().Folders().GetReceivedFacesFolder() : QString(), client, [client](const QString& code) {
+            if (client)
+                client->SendTeamFaceRequest(code);
+        });
+    const QString body = ChatHtml::ExpandChatPictureTags(TextToHTMLWithLinks(message.Text, links), fHost->Faces(),
+                                                         !timedOut, &pictures);
     fDisplay->Append(RoomMessageHtml(TextToHTMLWithLinks(header, links), font, body));
 }
 

@@ -5,6 +5,7 @@
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingForms.h"
 #include "chat/transfer/TransferBlock.h"
+#include "chat/transfer/Pictures.h"
 #include "chat/transfer/TransferRules.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
@@ -21,18 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct TWaitingFace {
-    QPointer<TChatDisplay> Browser;
-    QString FaceName;
-    QString ElementId;
-};
-
-std::vector<TWaitingFace>& WaitingFaceList()
-{
-    static std::vector<TWaitingFace> list;
-    return list;
-}
 
 // Pictures sent for a contact whose window is closed: kept until they end.
 std::vector<std::shared_ptr<TPtoPFileTransmitter>>& PictureSenders()
@@ -60,11 +49,11 @@ void KeepPictureSender(const std::shared_ptr<TPtoPFileTransmitter>& t)
 
 // A picture offer is taken only when this client asked for its code, it has
 // a picture's extension and a picture's size.
-bool PictureWanted(const TSendFileRequestInfo& r)
+bool PictureWanted(const TSendFileRequestInfo& r, const TQuorvixClient* c)
 {
     const QString code = QFileInfo(r.FileName).completeBaseName();
     return TransferRules::IsPictureCode(code) && TransferRules::IsPictureFileName(r.FileName) &&
-           r.FileSize > 0 && r.FileSize <= TransferRules::MaxPictureSize && IsWaitingFor(code);
+           r.FileSize > 0 && r.FileSize <= TransferRules::MaxPictureSize && IsWaitingFor(code, c);
 }
 
 void Refuse(TQuorvixClient* c, const TSendFileRequestInfo& r)
@@ -95,62 +84,24 @@ QString ReceivedFacesFolder(ITalkingHost* host)
 
 QString FindFaceFile(ITalkingHost* host, const QString& code)
 {
-    // The code reaches a file pattern: only a real code may.
+    return FindFaceFileIn(ReceivedFacesFolder(host), code);
+}
+
+
+
+
+
+
+// The picture a contact or the server asks for: a face or picture of the
+// lists, else a received one; never anything a code does not name.
+static QString FaceFileToSend(ITalkingHost* host, const QString& code)
+{
     if (!TransferRules::IsPictureCode(code))
         return {};
-    const QString folder = ReceivedFacesFolder(host);
-    const QStringList found = QDir(folder).entryList({code + QStringLiteral(".*")}, QDir::Files, QDir::Name);
-    for (const QString& name : found)
-        if (TransferRules::IsPictureFileName(name))
-            return folder + name;
-    return {};
-}
-
-bool AddWaitingFace(TChatDisplay* display, const QString& code, const QString& elementId)
-{
-    const bool first = !IsWaitingFor(code);
-    WaitingFaceList().push_back({display, code, elementId});
-    return first;
-}
-
-bool IsWaitingFor(const QString& code)
-{
-    for (const TWaitingFace& w : WaitingFaceList())
-        if (w.FaceName.compare(code, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-void ForgetWaitingFaces(TChatDisplay* display)
-{
-    auto& list = WaitingFaceList();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [display](const TWaitingFace& w) { return !w.Browser || w.Browser == display; }),
-               list.end());
-}
-
-void FaceImageDownloaded(const QString& fileName)
-{
-    const QString upper = fileName.toUpper();
-    auto& list = WaitingFaceList();
-    for (auto it = list.end(); it != list.begin();) {
-        --it;
-        if (!upper.contains(it->FaceName.toUpper()))
-            continue;
-        if (it->Browser)
-            it->Browser->Evaluate(TransferBlock::ReplacePictureScript(it->ElementId, fileName), [](const QVariant&) {});
-        it = list.erase(it);
-    }
-}
-
-void PictureReceived(const QString& fileName)
-{
-    const QString code = QFileInfo(fileName).completeBaseName();
-    if (!TransferRules::IsPictureCode(code) || Md5HexOfFile(fileName).compare(code, Qt::CaseInsensitive) != 0) {
-        QFile::remove(fileName);
-        return;
-    }
-    FaceImageDownloaded(fileName);
+    const QString file = host->Faces().FileOfCode(code);
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        return file;
+    return FindFaceFile(host, code);
 }
 
 void InstallTalkingFileHandlers(ITalkingHost* host)
@@ -174,7 +125,7 @@ void InstallTalkingFileHandlers(ITalkingHost* host)
             return;
         TTalkingForm* f = FindTalkingForm(host, r->LoginName);
         if (r->Kind == 1) {
-            if (f && PictureWanted(*r))
+            if (f && PictureWanted(*r, c))
                 f->GettedSendFileRequest(*r);
             else
                 Refuse(c, *r);
@@ -192,11 +143,7 @@ void InstallTalkingFileHandlers(ITalkingHost* host)
             f->CancelSendFile(id);
     };
     c->OnPleaseSendFaceToMe = [host, c](QObject*, const QString& login, const QString& code) {
-        if (!TransferRules::IsPictureCode(code))
-            return;
-        QString file = host->Faces().FileOfCode(code);
-        if (file.isEmpty() || !QFileInfo(file).isFile())
-            file = FindFaceFile(host, code);
+        const QString file = FaceFileToSend(host, code);
         if (file.isEmpty())
             return;
         try {
@@ -206,6 +153,12 @@ void InstallTalkingFileHandlers(ITalkingHost* host)
             // The contact's placeholder stays a progress picture.
         }
     };
+    // Team and room pictures go through the server: it asks for the ones it
+    // lacks and pushes the ones asked for.
+    c->OnPleaseUploadTeamFace = [host](QObject*, const QString& code, QString& fileName) {
+        fileName = FaceFileToSend(host, code);
+    };
+    c->OnDownloadTeamFace = [](QObject*, const QString& fileName) { PictureReceived(fileName); };
     c->OnGettedLeaveFileMessage = [host](QObject*, const QString& login, const QString& fileName, int64_t size, int id,
                                          const QString& address, int port) {
         if (TTalkingForm* f = OpenTalkingFormById(host, login, false))

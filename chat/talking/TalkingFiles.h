@@ -2,6 +2,8 @@
 // The main window's side of files and pictures in chat windows: it hands the
 // engine's transfer events to the right window, answers a contact's request
 // for a picture, and keeps the placeholders of pictures still on their way.
+#include "chat/transfer/Pictures.h"
+
 #include <QString>
 
 class ITalkingHost;
@@ -15,17 +17,6 @@ QString ReceivedFacesFolder(ITalkingHost* host);
 // The stored picture of a code (32 hex digits) in the received-faces folder,
 // empty when there is none or the code is not one.
 QString FindFaceFile(ITalkingHost* host, const QString& code);
-// A placeholder waits for a picture; the first for its code returns true
-// (the picture is then asked for).
-bool AddWaitingFace(TChatDisplay* display, const QString& code, const QString& elementId);
-bool IsWaitingFor(const QString& code);
-// The display goes: its placeholders are forgotten.
-void ForgetWaitingFaces(TChatDisplay* display);
-// A picture file has arrived: every placeholder of its code shows it.
-void FaceImageDownloaded(const QString& fileName);
-// A received picture: kept and shown only when its content's MD5 is the
-// code it was asked for under; otherwise deleted.
-void PictureReceived(const QString& fileName);
 
 // The bus "show in folder" asks the file manager on: empty for the session
 // bus, else a bus address (tests run a private bus).

@@ -168,28 +168,17 @@ void TTalkingForm::ShowMessage(const QString& title, const QString& text)
 
 ChatHtml::TPictureLookup TTalkingForm::PictureLookup()
 {
-    ChatHtml::TPictureLookup lookup;
-    lookup.FindFile = [this](const QString& code) { return FindFaceFile(fHost, code); };
-    lookup.Missing = [this](const QString& code, int position) {
-        static int counter = 0;
-        const QString id = code + QString::number(TickCount()) + QString::number(++counter) + QString::number(position);
-        if (AddWaitingFace(fDisplay, code, id)) {
-            // The first placeholder of a code asks for the picture; the others wait with it.
-            TQuorvixClient* c = fHost->Client();
-            try {
-                if (c && fTeamMode)
-                    c->SendTeamFaceRequest(code);
-                else if (c)
-                    c->RequestFace(fPeerLogin, code);
-            } catch (const std::exception&) {
-                // Not logged in: the placeholder stays.
-            }
+    return MakePictureLookup(fDisplay, ReceivedFacesFolder(fHost), fHost->Client(), [this](const QString& code) {
+        TQuorvixClient* c = fHost->Client();
+        try {
+            if (c && fTeamMode)
+                c->SendTeamFaceRequest(code);
+            else if (c)
+                c->RequestFace(fPeerLogin, code);
+        } catch (const std::exception&) {
+            // Not logged in: the placeholder stays.
         }
-        return QStringLiteral("<img %1 ID = \"%2\" src=\"%3\" align=\"absBottom\" hspace=\"1\" >")
-            .arg(ChatHtml::FaceMenuAttribute(code), id,
-                 ChatHtml::FileUrl(fDisplay->ProgramFolder() + QStringLiteral("Images/progress.gif")));
-    };
-    return lookup;
+    });
 }
 
 // ---- Offering files ----

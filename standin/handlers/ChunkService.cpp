@@ -227,15 +227,20 @@ void TChunkService::HandleFaceRequest(TStandinSession& session, TPacketReader& b
     const QString name = ReceivedFileNames::BaseName(body.ReadTextToEnd());
     if (name.isEmpty())
         return;
-    const QString path = FacesFolder() + name;
-    if (QFileInfo::exists(path)) {
-        PushFile(session, QxCmd::TeamFaceOffer, path, name);
-        return;
+    // A face is asked for by its file name or by its bare MD5 text; either
+    // way the MD5 text finds it, whatever extension it was uploaded with.
+    const QString md5 = QFileInfo(name).completeBaseName().isEmpty() ? name : QFileInfo(name).completeBaseName();
+    const QStringList stored = QDir(FacesFolder()).entryList({md5 + QStringLiteral(".*"), md5}, QDir::Files);
+    for (const QString& found : stored) {
+        if (QFileInfo(found).completeBaseName().compare(md5, Qt::CaseInsensitive) == 0 ||
+            found.compare(md5, Qt::CaseInsensitive) == 0) {
+            PushFile(session, QxCmd::TeamFaceOffer, FacesFolder() + found, found);
+            return;
+        }
     }
     // Not here yet: whoever has it is asked to upload it, by its MD5 text.
     Watch(session);
-    fFaceWaiters[name.toLower()].append(&session);
-    const QString md5 = QFileInfo(name).completeBaseName();
+    fFaceWaiters[md5.toLower()].append(&session);
     for (TStandinSession* s : fServer.Sessions())
         if (s != &session && s->IsOpen() && !s->LoginName.isEmpty() && fLogin.OnlineSession(s->LoginName) == s)
             s->Send(TPacketWriter(QxCmd::TeamFaceUploadRequest).WriteTextToEnd(md5, "face md5"));
@@ -244,7 +249,7 @@ void TChunkService::HandleFaceRequest(TStandinSession& session, TPacketReader& b
 void TChunkService::FaceStored(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    const QList<TStandinSession*> waiters = fFaceWaiters.take(name.toLower());
+    const QList<TStandinSession*> waiters = fFaceWaiters.take(QFileInfo(name).completeBaseName().toLower());
     bool onTheWeb = false;
     if (!FaceWebFolder.isEmpty() && QDir().mkpath(FaceWebFolder)) {
         const QString published = QDir(FaceWebFolder).filePath(name);

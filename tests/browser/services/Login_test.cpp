@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 TEST(LoginRules, InputChecks)
 {
@@ -84,7 +85,11 @@ TEST_F(BrowserLoginTest, TypedLoginHandsTheSessionToTheWindow)
     EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("翠鸣互动浏览器登录"));
     Dialog()->ckAutoLogin->setChecked(true);
     EXPECT_FALSE(Dialog()->ckPopOnStart->isEnabled());
-    Type(" 10001 ", "demo");
+    // Typed as a user does: Enter in the password box logs in.
+    Dialog()->cbUserID->setEditText(" 10001 ");
+    Dialog()->edtPSW->setText("demo");
+    Dialog()->edtPSW->setFocus();
+    QTest::keyClick(Dialog()->edtPSW, Qt::Key_Return);
     EXPECT_TRUE(Dialog()->lbShowHint->isVisible());
     EXPECT_FALSE(Dialog()->btnLogin->isEnabled());
     ASSERT_TRUE(Wait([&] { return fMain->IsLoggedIn(); }));

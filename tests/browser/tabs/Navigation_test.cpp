@@ -242,6 +242,7 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
     MakeWindow();
     OpenAndWait(fServer.Url("/page/h1"));
     OpenAndWait(fServer.Url("/page/h2"));
+    ASSERT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 2; }));  // visits are reported after the load
     fMain.reset();  // closing writes what is buffered
     const QString file = fFolder + "Extensions/History.xml";
     std::vector<THistoryRec> rows = HistoryFile::ReadAll(file);
@@ -318,6 +319,35 @@ TEST_F(NavigationTest, EachClearingButtonClearsItsData)
     ASSERT_TRUE(done());
     EXPECT_FALSE(QFileInfo::exists(fFolder + "Cache/x_favicon.ico"));
     form->btnExit->click();
+}
+
+TEST_F(NavigationTest, ClosingClearsTheDataChosenForExit)
+{
+    fRealHistoryFile = true;
+    for (const char* key : {"Default", "ClearHistoryFile", "ClearRecently", "ClearAddHistory", "ClearInternetTmpFile"})
+        Config("NeedClearData", key, "1");
+    MakeWindow();
+    QDir().mkpath(fFolder + "Cache");
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "Cache/x_favicon.ico", "icon"));
+    Registry reg;
+    Nav()->AddressList.AddTextToList("exit.test", reg);
+    OpenAndWait(fServer.Url("/page/gone"));
+    fMain->acCloseCurPage->trigger();
+    OpenAndWait(fServer.Url("/page/open"));
+    fMain.reset();
+    EXPECT_FALSE(QFileInfo::exists(fFolder + "Extensions/History.xml"));
+    EXPECT_FALSE(QFileInfo::exists(fFolder + "Extensions/Recently"));
+    EXPECT_FALSE(QFileInfo::exists(fFolder + "Cache/x_favicon.ico"));
+    EXPECT_TRUE(Registry().ValueNames(AddressRules::kTypedUrlsKey).isEmpty());
+
+    // Without the master switch nothing is cleared.
+    Config("NeedClearData", "Default", "0");
+    MakeWindow();
+    OpenAndWait(fServer.Url("/page/kept"));
+    ASSERT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 1; }));  // the visit is reported after the load
+    fMain.reset();
+    EXPECT_TRUE(QFileInfo::exists(fFolder + "Extensions/History.xml"));
+    EXPECT_TRUE(QFileInfo::exists(fFolder + "Extensions/Recently"));
 }
 
 TEST_F(NavigationTest, PrintsThePageToPdf)

@@ -152,5 +152,25 @@ TEST_F(PicturesTest, HostileCodesAndUnwantedPicturesAreRefused)
     ASSERT_TRUE(qxtest::WaitFor([&] { return b->FileMissionList().empty(); }, 20000));
     EXPECT_FALSE(QFileInfo::exists(stored));
     EXPECT_TRUE(ImageSources(b).first().endsWith(QStringLiteral("progress.gif")));
-    EXPECT_TRUE(IsWaitingFor(wanted.MD5Code));
+    EXPECT_TRUE(IsWaitingFor(wanted.MD5Code, &mb.fClient));
+}
+
+// In a team the server relays pictures: it asks a member who has the picture
+// to upload it and pushes it to the one who asked.
+TEST_F(PicturesTest, TeamPictureComesThroughTheServer)
+{
+    TTestMessenger& ma = Person(QStringLiteral("alice"));
+    TTestMessenger& mb = Person(QStringLiteral("bob"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return ma.fClient.FindTeam(kTeam) && mb.fClient.FindTeam(kTeam); }));
+    const TFace pic = AddPicture(ma, Qt::darkRed);
+    TTalkingForm* b = OpenTeamTalkingForm(&mb, kTeam, true);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(WaitLoaded(b));
+    ma.fClient.SendTeamMessage(kTeam, ma.fSettings.MessageFont, QStringLiteral("[IMG:") + pic.MD5Code + QLatin1Char(']'));
+    const QString storedUrl =
+        QUrl::fromLocalFile(ReceivedFacesFolder(&mb) + pic.MD5Code + QStringLiteral(".JPG")).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return ImageSources(b).size() == 1 && ImageSources(b).first() == storedUrl; },
+                                20000))
+        << ImageSources(b).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(Md5HexOfFile(ReceivedFacesFolder(&mb) + pic.MD5Code + QStringLiteral(".JPG")), pic.MD5Code);
 }

@@ -52,6 +52,10 @@ Timing FastTiming()
     t.MessageIDRetryDelay = 1;
     t.ReconnectCountdownStep = 40;
     t.ReconnectConnectWaitStep = 10;
+    // Unacknowledged messages fail within seconds.
+    t.ResendAge = 500;
+    t.RelayResendAge = 700;
+    t.MessageFailAge = 1500;
     return t;
 }
 

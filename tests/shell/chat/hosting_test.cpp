@@ -4,7 +4,13 @@
 
 #include "chat/talking/TalkingForms.h"
 #include "engine/core/QuorvixMessage.h"
+#include "chat/history/QuorvixDBHistory.h"
+#include "engine/p2p/QuorvixPtoPBox.h"
+#include "engine/model/QuorvixUser.h"
+#include "standin/handlers/RelayService.h"
 #include "ui/controls/QuorvixRichEdit.h"
+
+#include <QLabel>
 
 #include <QTest>
 
@@ -37,4 +43,37 @@ TEST_F(ChatTest, MainWindowOpensAChatWhoseMessagesReachTheOtherClientAndBack)
     // Logging out closes the window and the main window stays whole.
     Alice().ChatWindows().FreeAllTalkingForms();
     EXPECT_TRUE(qxtest::WaitFor([&] { return fWindows.TalkingFormCount() == 0; }));
+}
+
+TEST_F(ChatTest, NudgeOpensAndShakesTheWindowAndTypingNoticesReachIt)
+{
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+    const auto alice = bob.GetUser(QStringLiteral("10001"), true);
+    alice->GetPtoPBox()->SendShakeWindow();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(QStringLiteral("10002")) != nullptr; }));
+    TTalkingForm* window = WindowOf(QStringLiteral("10002"));
+    EXPECT_TRUE(DisplayShows(window, QStringLiteral("Bob 给您 发送了一个闪屏震动。")));
+    EXPECT_EQ(DisplayText(window).count(QStringLiteral("闪屏震动")), 1);
+
+    alice->GetPtoPBox()->SendInputting(true);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return window->lblState()->text() == QStringLiteral("Bob 正在输入消息..."); }));
+}
+
+TEST_F(ChatTest, AMessageTheServerDropsShowsItsFailureMarkAndIsStoredOnce)
+{
+    TMainForm& alice = Alice();
+    Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+    fChat->Relay().SetFault(0x3A, TRelayFault::Drop);
+    Host().OpenTalkingForm(QStringLiteral("10002"));
+    TTalkingForm* window = WindowOf(QStringLiteral("10002"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->IsDisplayLoaded(); }, 30000));
+    QTest::keyClicks(window->RichEdInputer(), QStringLiteral("lost words"));
+    QTest::keyClick(window->RichEdInputer(), Qt::Key_Return);
+    EXPECT_TRUE(DisplayShows(window, QStringLiteral("(消息发送超时)")));
+    ASSERT_TRUE(alice.History);
+    const auto rows = alice.History->GetMessagesPage(-1, QStringLiteral("10001"), QStringLiteral("10002"), 0, 0, 1, 100);
+    EXPECT_EQ(rows.TotalCount, 1);
 }
