@@ -179,20 +179,7 @@ void TMainFormEvents::BindChatEvents()
 {
     TChatEventRouter* r = fRouter;
     TChatWindows* w = &fWindows;
-    fClient.OnGettedSendFileRequest = [r, w](QObject*, const std::shared_ptr<TSendFileRequestInfo>& info) {
-        const QString login = info->LoginName;
-        // A face picture is accepted by the window itself: no attention for it.
-        r->Request(login, info->Kind != 1, [w, login, info] { w->GettedSendFileRequest(login, info); });
-    };
-    fClient.OnSendedSendFileRequest = [r, w](QObject*, const std::shared_ptr<TPtoPFileTransmitter>& t) {
-        const QString login = t->PeerLogin;
-        if (t->Kind != 1 && !w->HasTalkingForm(login))
-            w->RequestTalkingForm(login, true);
-        r->ToOpenWindow(login, [w, login, t] { w->SendedSendFileRequest(login, t); });
-    };
-    fClient.OnCancelSendFile = [r, w](QObject*, const QString& login, uint32_t id) {
-        r->CancelToOpenWindow(login, [w, login, id] { w->CancelSendFile(login, id); });
-    };
+    // File offers, sent offers and cancels are bound by the chat windows' own transfer code.
     fClient.OnGettedLeaveFileMessage = [r, w](QObject*, const QString& login, const QString& file, int64_t size, int id,
                                               const QString& ip, int port) {
         r->Request(login, false, [=] { w->StartLeaveFileDownload(login, file, id, size, ip, port); });

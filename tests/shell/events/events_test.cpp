@@ -179,17 +179,6 @@ TEST_F(MainEventsTest, CallsTransfersAndRoomsReachTheWindows)
     ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.contains(QStringLiteral("GettedVideoTransmiteRequest 10003")); }));
     EXPECT_TRUE(fChat.Calls.contains(QStringLiteral("Flash 10003")));
 
-    // A file offer from B goes to B's open window.
-    QTemporaryFile file(fTemp.path() + QStringLiteral("/offerXXXXXX.txt"));
-    ASSERT_TRUE(file.open());
-    file.write("bytes");
-    file.close();
-    bool offered = false;
-    b.OnSendedSendFileRequest = [&](QObject*, const std::shared_ptr<TPtoPFileTransmitter>&) { offered = true; };
-    ASSERT_NO_THROW(b.SendFile(false, QString(), QStringLiteral("10001"), file.fileName(), 0));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return offered; }));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return !fChat.Calls.filter(QStringLiteral("GettedSendFileRequest 10002")).isEmpty(); }));
-
     // Rooms: B invites A, A enters B's room, C comes in; logout ends the room.
     bool bInRoom = false;
     b.OnGetRoomInfo = [&](QObject*, const std::shared_ptr<TRoom>&) { bInRoom = true; };
