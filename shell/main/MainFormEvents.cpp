@@ -177,75 +177,8 @@ void TMainFormEvents::IntroduceToFriend(const QString& text)
 
 void TMainFormEvents::BindChatEvents()
 {
-    TChatEventRouter* r = fRouter;
-    TChatWindows* w = &fWindows;
-    // File offers, sent offers and cancels are bound by the chat windows' own transfer code.
-    fClient.OnGettedLeaveFileMessage = [r, w](QObject*, const QString& login, const QString& file, int64_t size, int id,
-                                              const QString& ip, int port) {
-        r->Request(login, false, [=] { w->StartLeaveFileDownload(login, file, id, size, ip, port); });
-    };
-    fClient.OnGettedLeaveFileRequest = [r, w](QObject*, const QString& login,
-                                              const std::shared_ptr<TLeaveFileTransmitter>& t, int id) {
-        r->Request(login, false, [=] { w->AttachLeaveFileTransmitter(login, t, id); });
-    };
-    fClient.OnGettedLeaveFileUploadIPPort = [w](QObject*, const QString& ip, int port) {
-        w->LeaveFileUploadServer(ip, port);
-    };
-    fClient.OnGettedAudioTransmiteRequest = [r, w](QObject*, const QString& login) {
-        r->Request(login, true, [w, login] { w->GettedAudioTransmiteRequest(login); });
-    };
-    fClient.OnGettedVideoTransmiteRequest = [r, w](QObject*, const QString& login) {
-        r->Request(login, true, [w, login] { w->GettedVideoTransmiteRequest(login); });
-    };
-    fClient.OnSendedAudioTransmiteRequest = [r, w](QObject*, const QString& login) {
-        r->ToOpenWindow(login, [w, login] { w->SendedAudioTransmiteRequest(login); });
-    };
-    fClient.OnGettedAudioTransmiteResponse = [r, w](QObject*, const QString& login, bool accepted) {
-        r->ToOpenWindow(login, [=] { w->GettedAudioTransmiteResponse(login, accepted); });
-    };
-    fClient.OnGettedCancelAudioTransmite = [r, w](QObject*, const QString& login) {
-        r->ToOpenWindow(login, [w, login] { w->GettedCancelAudioTransmite(login); });
-    };
-    fClient.OnGettedStopAudioTransmite = [r, w](QObject*, const QString& login, bool stopper) {
-        r->ToOpenWindow(login, [=] { w->GettedStopAudioTransmite(login, stopper); });
-    };
-    fClient.OnGettedAudioTransmiteConnectted = [r, w](QObject*, const QString& login) {
-        r->ToOpenWindow(login, [w, login] { w->GettedAudioTransmiteConnectted(login); });
-    };
-    fClient.OnSendedVideoTransmiteRequest = [r, w](QObject*, const QString& login) {
-        r->ToOpenWindow(login, [w, login] { w->SendedVideoTransmiteRequest(login); });
-    };
-    fClient.OnGettedVideoTransmiteResponse = [r, w](QObject*, const QString& login, bool accepted) {
-        r->ToOpenWindow(login, [=] { w->GettedVideoTransmiteResponse(login, accepted); });
-    };
-    fClient.OnGettedCancelVideoTransmite = [r, w](QObject*, const QString& login) {
-        r->ToOpenWindow(login, [w, login] { w->GettedCancelVideoTransmite(login); });
-    };
-    fClient.OnGettedStopVideoTransmite = [r, w](QObject*, const QString& login, bool stopper) {
-        r->ToOpenWindow(login, [=] { w->GettedStopVideoTransmite(login, stopper); });
-    };
-    fClient.OnGettedVideoTransmiteConnectted = [r, w](QObject*, const QString& login, bool sendBig, bool receiveBig) {
-        r->ToOpenWindow(login, [=] { w->GettedVideoTransmiteConnectted(login, sendBig, receiveBig); });
-    };
-    fClient.OnPleaseSendFaceToMe = [this](QObject*, const QString& login, const QString& code) {
-        const QString file = FaceFileFor(code);
-        if (file.isEmpty())
-            return;
-        try {
-            const bool useCache = fSettings && fSettings->ReceiveFile.UseCacheDir;
-            fClient.SendFile(useCache, useCache ? fSettings->ReceiveFile.CacheDir : QString(), login, file, 1);
-        } catch (const std::exception& e) {
-            // A second transfer of the same face to the same peer is refused: nothing to show.
-            AppendLog(QStringLiteral("face not sent to %1: %2").arg(login, QString::fromUtf8(e.what())),
-                      fForm.ProgramFolder());
-        }
-    };
-    fClient.OnPleaseUploadTeamFace = [this](QObject*, const QString& code, QString& fileName) {
-        const QString file = FaceFileFor(code);
-        if (!file.isEmpty())
-            fileName = file;
-    };
-    fClient.OnDownloadTeamFace = [w](QObject*, const QString& fileName) { w->FaceImageDownloaded(fileName); };
+    // Calls, file offers, offline files and face requests are bound by the
+    // chat windows' own call and transfer code, which opens its windows.
 }
 
 QString TMainFormEvents::FaceFileFor(const QString& code) const

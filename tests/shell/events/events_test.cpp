@@ -147,37 +147,13 @@ TEST_F(MainEventsTest, CreateLimitFollowsTheMemberType)
     EXPECT_EQ(fChat.Calls.count(QStringLiteral("ShowCreateTeamWindow")), 2);
 }
 
-TEST_F(MainEventsTest, CallsTransfersAndRoomsReachTheWindows)
+TEST_F(MainEventsTest, RoomsReachTheWindows)
 {
     ASSERT_TRUE(LogInA());
     TQuorvixClient& b = Peer(QStringLiteral("10002"));
 
-    // B calls: A's window opens in front, the call waits for its display.
-    b.SendAudioTransmiteRequest(QStringLiteral("10001"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.contains(QStringLiteral("Open 10002 front")); }));
-    EXPECT_FALSE(fChat.Calls.contains(QStringLiteral("GettedAudioTransmiteRequest 10002")));
-    b.CancelAudioTransmite(QStringLiteral("10001"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Events().Router()->Waiting(QStringLiteral("10002")) == 2; }));
-    fChat.LoadDisplay(QStringLiteral("10002"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.contains(QStringLiteral("GettedCancelAudioTransmite 10002")); }));
-    // What the routing did for B (the contact pages' own toasts aside).
-    const QStringList order =
-        fChat.Calls.filter(QRegularExpression(QStringLiteral("^(Open|Flash|Getted)[A-Za-z]* 10002")));
-    EXPECT_EQ(order, (QStringList{"Open 10002 front", "Flash 10002", "GettedAudioTransmiteRequest 10002",
-                                  "GettedCancelAudioTransmite 10002"}))
-        << fChat.Calls.join(QLatin1Char('|')).toStdString();
-
-    // A video call while the engine keeps A busy: a new window stays behind.
     TQuorvixClient& c = Peer(QStringLiteral("10003"));
     TQuorvixClient& a = *Form().QuorvixClient;
-    a.AutoStateActive = true;
-    a.Myself()->State = 2;  // stLeave
-    a.Myself()->LeaveMessage = QStringLiteral("忙碌");
-    c.SendVideoTransmiteRequest(QStringLiteral("10001"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.contains(QStringLiteral("Open 10003 back")); }));
-    fChat.LoadDisplay(QStringLiteral("10003"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.contains(QStringLiteral("GettedVideoTransmiteRequest 10003")); }));
-    EXPECT_TRUE(fChat.Calls.contains(QStringLiteral("Flash 10003")));
 
     // Rooms: B invites A, A enters B's room, C comes in; logout ends the room.
     bool bInRoom = false;
