@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QImageReader>
 #include <QTest>
 
 namespace {
@@ -306,4 +307,33 @@ TEST_F(DialogTest, LoginGoesThroughTheProxySetOnTheNetworkPage)
     EXPECT_EQ(logIn(), QString());
     http.Stop();
     EXPECT_NE(logIn(), QString()) << "with the HTTP proxy stopped";
+}
+
+TEST_F(DialogTest, ChosenSystemHeadImageGoesOutAsA96PixelJpeg)
+{
+    TDialogMessenger& a = Messenger(QStringLiteral("alice"));
+    TOptionsForm* f = a.Dialogs.ShowOptionsForm(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->lvSysHeadImages->count(), 0) << "the system head images are listed";
+    EXPECT_FALSE(f->btDelHeadImage->isEnabled()) << "no own head image yet";
+    QListWidgetItem* item = f->lvSysHeadImages->item(1);
+    const QRect rect = f->lvSysHeadImages->visualItemRect(item);
+    QTest::mouseClick(f->lvSysHeadImages->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(f->SelectedHeadImage.endsWith(QStringLiteral("HeadImages/1.gif"))) << f->SelectedHeadImage.toStdString();
+    EXPECT_TRUE(f->btDelHeadImage->isEnabled());
+    EXPECT_TRUE(f->btApply->isEnabled());
+
+    ASSERT_TRUE(f->btApplyClick());
+    const QString sent = f->SelectedHeadImage;
+    EXPECT_TRUE(QFileInfo(sent).fileName().startsWith(QStringLiteral("TMP")) && sent.endsWith(QStringLiteral(".JPG")))
+        << sent.toStdString();
+    QImageReader reader(sent);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(96, 96));
+    QFile::remove(sent);
+
+    f->btDelHeadImage->click();
+    EXPECT_TRUE(f->SelectedHeadImage.isEmpty());
+    EXPECT_FALSE(f->btDelHeadImage->isEnabled());
+    EXPECT_TRUE(f->btApplyClick()) << "clearing goes out as the clear request";
 }
