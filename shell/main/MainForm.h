@@ -54,6 +54,7 @@ class TUserSettings;
 class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
+class TMainFormEvents;
 class TMainFormChatHost;
 class QToolButton;
 
@@ -410,6 +411,9 @@ public:
     void DeviceChange();
     bool IsLoggedIn() const;
 
+    // Pushed events: teams, transfers, calls, rooms, system messages, shares (MainFormEvents.*).
+    TMainFormEvents* Events() const { return fEvents; }
+
 private slots:
     void PrepareForSleep(bool start);
 
@@ -469,6 +473,7 @@ private:
     int fTrayImage = 0;
     QPointer<QWidget> fOtherStateBox;
     QPointer<QWidget> fColorDialog;
+    TMainFormEvents* fEvents = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run
     TContactSearchCache fSearchCache;
