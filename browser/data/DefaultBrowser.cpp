@@ -1,12 +1,11 @@
 #include "DefaultBrowser.h"
 
+#include "browser/services/DesktopProtocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
 
 #include <QDir>
-
-#include <algorithm>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -37,40 +36,16 @@ QString Run(const QString& tool, const QStringList& args, QString* error = nullp
     return out;
 }
 
-// The program path as the Exec key's first word: bare when it needs no quoting
-// (the desktop tools read the first word as it stands), else quoted and escaped.
-QString QuoteExec(const QString& path)
-{
-    static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    if (std::none_of(path.begin(), path.end(), [](QChar c) { return kReserved.contains(c); }))
-        return path;
-    QString p = path;
-    p.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'`', QLatin1String("\\`"))
-        .replace(u'$', QLatin1String("\\$"));
-    return u'"' + p + u'"';
-}
-
 }  // namespace
 
 QString WriteDesktopEntry(const QString& programPath)
 {
+    // The same entry the protocol registration writes at every start.
     const QString folder = GetSpecialFolderPath(CSIDL_PROGRAMS);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return {};
     const QString file = folder + u'/' + kDesktopId;
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=QXExplorer\n"
-                             "GenericName=Web Browser\n"
-                             "Comment=翠鸣浏览器\n"
-                             "Exec=%1 %u\n"
-                             "Terminal=false\n"
-                             "Categories=Network;WebBrowser;\n"
-                             "MimeType=text/html;application/xhtml+xml;application/x-mimearchive;"
-                             "x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/gxbrowserprotocol;\n")
-                             .arg(QuoteExec(programPath));
-    if (!WriteFileAtomically(file, text.toUtf8()))
+    if (!WriteFileAtomically(file, BrowserDesktopEntryText(programPath).toUtf8()))
         return {};
     // Lets the desktop's tools find the new types; missing tools are no error.
     QProcess::execute(QStringLiteral("update-desktop-database"), {folder});
@@ -89,10 +64,15 @@ bool IsDefaultBrowser(const QString& programPath)
     QFile f(GetSpecialFolderPath(CSIDL_PROGRAMS) + u'/' + kDesktopId);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("Exec="))
-            return QString::fromUtf8(line).startsWith(QStringLiteral("Exec=") + QuoteExec(programPath) + u' ');
-    return false;
+    const QByteArray ours = BrowserDesktopEntryText(programPath).toUtf8();
+    auto execLine = [](const QByteArray& text) {
+        for (const QByteArray& line : text.split('\n'))
+            if (line.startsWith("Exec="))
+                return line;
+        return QByteArray();
+    };
+    const QByteArray exec = execLine(f.readAll());
+    return !exec.isEmpty() && exec == execLine(ours);
 }
 
 bool SetAsDefaultBrowser(bool takeOver, const QString& programPath, QString* error)

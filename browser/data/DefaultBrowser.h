@@ -3,11 +3,13 @@
 // back, through the desktop's own tools (xdg-settings, xdg-mime) and our
 // desktop entry. The handler in place before we took over is kept in the
 // registry store so that giving back restores it.
+#include "browser/services/DesktopProtocol.h"
+
 #include <QString>
 
 namespace DefaultBrowser {
 
-inline const QString kDesktopId = QStringLiteral("QXExplorer.desktop");
+inline const QString& kDesktopId = BrowserDesktopEntry;
 
 // Writes (or rewrites) our desktop entry below the user's applications folder;
 // programPath is the browser's own path. Returns the entry's path, empty on failure.

@@ -10,6 +10,9 @@
 namespace {
 
 const QString kMime = QStringLiteral("x-scheme-handler/gxbrowserprotocol");
+// What the browser opens when the user makes it the default browser.
+const QString kWebTypes = QStringLiteral("text/html;application/xhtml+xml;application/x-mimearchive;"
+                                         "x-scheme-handler/http;x-scheme-handler/https;");
 
 bool MimeAppsNameUs()
 {
@@ -30,7 +33,7 @@ QString BrowserDesktopEntryText(const QString& program)
 {
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=QXExplorer\nExec=%1 %u\nMimeType=%2;\n"
                           "NoDisplay=true\nTerminal=false\n")
-        .arg(TAutoStartEntry::ExecLine(program, {}), kMime);
+        .arg(TAutoStartEntry::ExecLine(program, {}), kWebTypes + kMime);
 }
 
 bool RegisterBrowserProtocolHandler(const QString& program)

@@ -550,6 +550,7 @@ void TTalkingForm::showEvent(QShowEvent* event)
     if (fShownOnce)
         return;
     fShownOnce = true;
+    LoadLooks();
     // What arrives before the display has loaded waits in it and goes in order.
     try {
         ShowRecentHistory();

@@ -71,6 +71,11 @@ public:
     void InsertFaceIntoInput(int faceIndex);
     // Adds a picture file to the main window's picture list and the input.
     void InsertPictureIntoInput(const QString& fileName);
+    // A picture (pasted or captured) as a JPEG under its MD5 in the
+    // received-faces folder, then into the input; false when it cannot be stored.
+    bool AddPictureImage(const QImage& image);
+    // The screen capture for this window (its "截图" button).
+    void spbCopyScreenClick();
     // The picture chooser ("发送图片"): a file dialog, then AddChosenPicture.
     void spbSendImageClick();
     // A chosen picture file: a bitmap becomes a JPEG (quality 80), a GIF stays
@@ -118,9 +123,24 @@ public:
     void ShowContactVideoImage(const QImage& picture);
     void ShowMicrophoneLevel(int volume);
     void ShowSpeakerLevel(int volume);
-    // The window's own colour (looks); recolours the detached video window it owns.
+    // Looks (TalkingFormLooks.cpp): the chat's background and colour,
+    // remembered in the user folder; the colour change recolours the
+    // detached video window this window owns.
     void ChangeColor(TColor color) override;
     TColor WindowColor() const { return fWindowColor; }
+    bool OwnColor() const { return fOwnColor; }
+    const QString& BackgroundImage() const { return fBackgroundImage; }
+    void LoadBackground();
+    void SaveBackground();
+    void SetBackgroundImage(const QString& path);
+    void LoadWindowColor();
+    void SaveWindowColor();
+    void LoadLooks();
+    // A colour of the colour menu or dialog: shown, then stored.
+    void ChooseWindowColor(TColor colour);
+    void RebuildColorMenu();
+    QToolButton* BackgroundButton() const { return fBackgroundButton; }
+    QMenu* ColorMenu() const { return fColorMenu; }
     // The user's call controls.
     void actAudioExecute();
     void actVideoExecute();
@@ -248,6 +268,8 @@ private:
     void SnapshotClick(bool own);
     // The detached video window went to another chat window: show the video here again.
     void VideoFormTakenOver();
+    void BuildLooksControls(QWidget* toolBar, QHBoxLayout* tools);
+    QString LooksKey() const;
     void ShowModeControls();
     void Reload();
     void RichEdInputerChange();
@@ -318,6 +340,12 @@ private:
     bool fClosingConfirmed = false;
 
     TColor fWindowColor = 0;
+    bool fOwnColor = false;
+    QString fBackgroundImage;
+    QToolButton* fBackgroundButton = nullptr;
+    QToolButton* fColorButton = nullptr;
+    QMenu* fColorMenu = nullptr;
+    QAction* fMoreColors = nullptr;
 
     // Calls.
     std::unique_ptr<TAudioMission> fAudioMission;
@@ -325,6 +353,7 @@ private:
     class TCallPanel* fCallPanel = nullptr;
     QToolButton* fAudioButton = nullptr;
     QToolButton* fVideoButton = nullptr;
+    QToolButton* fCaptureButton = nullptr;
     QAction* fStopVideoAction = nullptr;
     QAction* fStopAudioAction = nullptr;
     QTimer fVideoReenable;
@@ -340,3 +369,7 @@ private:
                                const std::function<void(const QString&)>& accept);
     std::shared_ptr<TTalkingFiles> fFiles;
 };
+
+// A skin change of the main window: each chat window of the host takes the
+// skin (or keeps its own when it fails) and its own or the main colour.
+void ApplySkinToTalkingForms(ITalkingHost* host, const QString& skinName);

@@ -1,5 +1,6 @@
 // TTalkingForm: the voice and video call panel and its missions.
 #include "chat/calls/VideoForm.h"
+#include "chat/capture/CopyScreenForm.h"
 #include "chat/calls/VideoImage.h"
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
@@ -46,8 +47,15 @@ void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBox
     fStopVideoAction->setVisible(false);
     connect(stops, &QMenu::aboutToShow, this, [this] { fStopAudioAction->setEnabled(bool(fAudioMission)); });
     fVideoButton->setMenu(stops);
+    fCaptureButton = new QToolButton(toolBar);
+    fCaptureButton->setText(QStringLiteral("截图"));
+    fCaptureButton->setToolTip(QStringLiteral("屏幕截图"));
+    fCaptureButton->setAutoRaise(true);
+    connect(fCaptureButton, &QToolButton::clicked, this, &TTalkingForm::spbCopyScreenClick);
+    tools->insertWidget(0, fCaptureButton);
     tools->insertWidget(0, fVideoButton);
     tools->insertWidget(0, fAudioButton);
+    BuildLooksControls(toolBar, tools);
     tools->addStretch();
     connect(fAudioButton->defaultAction(), &QAction::triggered, this, &TTalkingForm::actAudioExecute);
     connect(fVideoButton->defaultAction(), &QAction::triggered, this, &TTalkingForm::actVideoExecute);
@@ -475,6 +483,17 @@ void TTalkingForm::StopAudioCall()
 void TTalkingForm::SetReceiveVoice(bool on) { TAudioTransmitter::SetReceiveVoice(on); }
 
 void TTalkingForm::SetSendVoice(bool on) { TAudioTransmitter::SetSendVoice(on); }
+
+// ---- Screen capture ----
+
+void TTalkingForm::spbCopyScreenClick()
+{
+    QPointer<TTalkingForm> self(this);
+    TCopyScreenForm::Open(fHost->Client(), this, [self](const QImage& picture) {
+        if (self && !self->AddPictureImage(picture))
+            self->ShowNotice(QStringLiteral("截取的图片无法保存，请检查用户文件夹是否可写。"));
+    }, fHost->UIColor());
+}
 
 // ---- Floating video, full window and snapshots ----
 

@@ -155,18 +155,25 @@ void TTalkingForm::PastePicture()
     if (!data || !data->hasImage() || data->hasText())
         return;
     const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (!image.isNull() && !AddPictureImage(image))
+        ShowNotice(QStringLiteral("粘贴的图片无法保存，请检查用户文件夹是否可写。"));
+}
+
+bool TTalkingForm::AddPictureImage(const QImage& image)
+{
     TQuorvixClient* c = fHost->Client();
     if (image.isNull() || !c)
-        return;
+        return false;
     try {
         const QString folder = c->Settings().Folders().GetReceivedFacesFolder();
         const QString saved = SaveUnderMd5(folder, QStringLiteral("JPG"),
                                            [&](const QString& to) { return image.save(to, "JPG", 90); });
         if (saved.isEmpty())
-            throw std::runtime_error("save");
+            return false;
         InsertPictureIntoInput(saved);
+        return true;
     } catch (const std::exception&) {
-        ShowNotice(QStringLiteral("粘贴的图片无法保存，请检查用户文件夹是否可写。"));
+        return false;
     }
 }
 

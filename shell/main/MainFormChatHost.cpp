@@ -1,5 +1,6 @@
 #include "shell/main/MainFormChatHost.h"
 
+#include "chat/talking/TalkingFiles.h"
 #include "chat/text/FontText.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
@@ -67,6 +68,8 @@ TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
     }
     fArrival.History = [this] { return fForm.History.get(); };
     fArrival.BindEngineEvents();
+    // Files, offline files and pictures go to the chat windows.
+    InstallTalkingFileHandlers(fTalking.get());
     fFlashTimer.setInterval(kTrayFlashMs);
     connect(&fFlashTimer, &QTimer::timeout, this, &TMainFormChatHost::TimerForFlashTrayIconTimer);
 }
@@ -97,6 +100,14 @@ void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)
     t.ShowHistoryInNewWindow = settings.Safe.ShowHistoryInNewWindow;
     t.AutoSaveMessage = settings.Safe.AutoSaveMessage;
     t.MessageFont = FontToString(settings.Faces.MessageFont, true);
+    t.RecvFileDir = settings.ReceiveFile.RecvFileDir;
+    t.UseCacheDir = settings.ReceiveFile.UseCacheDir;
+    t.CacheDir = settings.ReceiveFile.CacheDir;
+    t.DontUseCacheFileOnBigFile = settings.ReceiveFile.DontUseCacheFileOnBigFile;
+    t.BigFileSizeMB = settings.ReceiveFile.BigFileSize;
+    t.ScanVirus = settings.ReceiveFile.ScanVirus;
+    t.ScanProgram = settings.ReceiveFile.ScanVirusProgram;
+    t.RecvFileSafeLevel = settings.Safe.RecvFileSafeLevel;
     TArrivalSettings& a = fArrival.Settings;
     a.AutoSaveMessage = settings.Safe.AutoSaveMessage;
     a.PlaySoundOnGetMessage = settings.HintAndSound.PlaySoundOnGetMessage;

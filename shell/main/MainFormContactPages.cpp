@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,6 +63,9 @@ TContactTexts ContactTexts(const TQuorvixUser& u)
 
 QImage HeadPicture(const TQuorvixUser& u)
 {
+    // Most contacts have no picture of their own: no file to look for.
+    if (u.HeadImageFileType == 255 || u.HeadImageHashValue.isEmpty())
+        return {};
     const QString file = u.GetHeadImageFileName();
     if (file.isEmpty() || !QFileInfo::exists(file))
         return {};
@@ -166,7 +170,13 @@ void TMainForm::BuildContactPages()
 
 void TMainForm::LoadContactPicture(QImage& picture, const QString& file, bool& failed)
 {
-    QImage loaded(fProgramFolder + file);
+    // Every page loads the same few dozen files: read each once per run.
+    static QHash<QString, QImage> loadedFiles;
+    const QString path = fProgramFolder + file;
+    auto it = loadedFiles.find(path);
+    if (it == loadedFiles.end())
+        it = loadedFiles.insert(path, QImage(path));
+    const QImage loaded = it.value();
     if (loaded.isNull()) {
         failed = true;
         AppendLog(QStringLiteral("picture not loaded: %1").arg(file), fProgramFolder);

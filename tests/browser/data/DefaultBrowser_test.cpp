@@ -72,6 +72,8 @@ TEST_F(DefaultBrowserTest, TakeOverTwiceThenGiveBackRestoresTheHandlerBefore)
     const QByteArray mimeapps = qxtest::ReadFileBytes(home.path() + "/config/mimeapps.list");
     const QByteArray entry = qxtest::ReadFileBytes(home.path() + "/data/applications/QXExplorer.desktop");
     EXPECT_TRUE(entry.contains(("Exec=" + program + " %u").toUtf8())) << entry.constData();
+    EXPECT_TRUE(entry.contains("x-scheme-handler/http;")) << entry.constData();
+    EXPECT_TRUE(entry.contains("x-scheme-handler/gxbrowserprotocol;")) << entry.constData();
     ASSERT_TRUE(DefaultBrowser::SetAsDefaultBrowser(true, program, &error)) << error.toStdString();
     EXPECT_EQ(qxtest::ReadFileBytes(home.path() + "/config/mimeapps.list"), mimeapps);
     EXPECT_EQ(qxtest::ReadFileBytes(home.path() + "/data/applications/QXExplorer.desktop"), entry);

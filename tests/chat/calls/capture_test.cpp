@@ -1,0 +1,201 @@
+// The screen capture window on a real X server (Xvfb), at scale 1 and 2.
+#include "chat/capture/CopyScreenForm.h"
+#include "engine/core/QuorvixClient.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window of four flat colour blocks at the screen's top left.
+class TPatternWindow : public QWidget {
+public:
+    TPatternWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setGeometry(0, 0, 200, 160);
+    }
+    static QColor Block(int i) { return QColor::fromRgb(i & 1 ? 230 : 20, i & 2 ? 200 : 40, i == 1 || i == 2 ? 60 : 180); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        for (int i = 0; i < 4; ++i)
+            p.fillRect((i % 2) * 100, (i / 2) * 80, 100, 80, Block(i));
+    }
+};
+
+// Runs this program's child test under a fresh Xvfb with the given scale.
+void RunChildUnderX(const QString& scale)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is needed";
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 3 -screen 0 800x600x24 "
+                                                                           "-nolisten tcp 3>&1 1>/dev/null 2>&1")});
+    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    qxtest::WaitFor([&] { return xvfb.canReadLine() || xvfb.state() != QProcess::Running; }, 20000);
+    bool ok = false;
+    const int display = xvfb.readLine().trimmed().toInt(&ok);
+    ASSERT_TRUE(ok) << "Xvfb did not start";
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    env.insert(QStringLiteral("QX_CAPTURE_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CaptureUnderX.Child")});
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    xvfb.kill();
+    xvfb.waitForFinished(10000);
+    ASSERT_TRUE(finished) << output.constData();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test") && !output.contains("SKIPPED")) << output.constData();
+}
+
+// Drags a selection on the capture window, in window pixels.
+void DragOn(TCopyScreenForm* f, QPoint from, QPoint to)
+{
+    QTest::mousePress(f, Qt::LeftButton, {}, from);
+    QTest::mouseMove(f, from + (to - from) / 2);
+    QTest::mouseMove(f, to);
+    QTest::mouseRelease(f, Qt::LeftButton, {}, to);
+}
+
+bool SameColour(QRgb a, const QColor& b) { return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) < 6; }
+
+}  // namespace
+
+TEST(CaptureUnderX, AtScaleOne) { RunChildUnderX(QStringLiteral("1")); }
+TEST(CaptureUnderX, AtScaleTwo) { RunChildUnderX(QStringLiteral("2")); }
+
+TEST(CaptureUnderX, Child)
+{
+    if (qEnvironmentVariableIsEmpty("QX_CAPTURE_CHILD"))
+        GTEST_SKIP() << "runs under Xvfb from the other cases";
+    QTemporaryDir folder;
+    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
+        ASSERT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
+                                folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    const QString personal = folder.path() + QStringLiteral("/PersonalConfig.XML");
+    QFile::setPermissions(personal, QFile::ReadOwner | QFile::WriteOwner);
+    auto readPersonal = [&] {
+        QFile f(personal);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TQuorvixClient client(nullptr, folder.path() + QLatin1Char('/'));
+    const bool busy = client.AutoBusy();
+    const QByteArray before = readPersonal();
+    ASSERT_FALSE(before.isEmpty());
+
+    TPatternWindow pattern;
+    pattern.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pattern));
+    const qreal ratio = pattern.devicePixelRatioF();
+    // Once the X server shows the pattern (and no earlier capture), the capture freezes it.
+    auto openOnPattern = [&](QObject* owner, TCopyScreenForm::TDeliver deliver) {
+        TCopyScreenForm* opened = nullptr;
+        qxtest::WaitFor([&] {
+            if (opened)
+                opened->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            pattern.repaint();  // without a compositor the server keeps no copy of what a capture covered
+            opened = TCopyScreenForm::Open(&client, owner, deliver, 0xC08040);
+            return opened && SameColour(opened->Screen().pixel(int(150 * ratio), int(120 * ratio)), TPatternWindow::Block(3)) &&
+                   SameColour(opened->Screen().pixel(int(20 * ratio), int(20 * ratio)), TPatternWindow::Block(0));
+        }, 10000);
+        return opened;
+    };
+    TCopyScreenForm* form = openOnPattern(nullptr, nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(TCopyScreenForm::Open(&client, nullptr, nullptr, 0xC08040), nullptr);  // one at a time
+    for (int i = 0; i < 4; ++i) {
+        const QPoint centre(int(((i % 2) * 100 + 50) * ratio), int(((i / 2) * 80 + 40) * ratio));
+        EXPECT_TRUE(SameColour(form->Screen().pixel(centre), TPatternWindow::Block(i))) << i;
+    }
+    EXPECT_EQ(client.AutoBusy(), busy);
+    EXPECT_TRUE(client.AutoBusySuspended());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+
+    // A 5 x 5 selection is dropped by Space; the window stays.
+    DragOn(form, {20, 20}, {25, 25});
+    QTest::keyClick(form, Qt::Key_Space);
+    EXPECT_EQ(form->Selection().State(), TScreenSelection::NoSelection);
+    EXPECT_EQ(TCopyScreenForm::Instance(), form);
+
+    // F5 saves the selection as a bitmap and the window stays.
+    DragOn(form, {50, 40}, {150, 120});
+    const QImage selected = form->SelectionImage();
+    ASSERT_EQ(selected.size(), QSize(int(100 * ratio), int(80 * ratio)));
+    // The frame on screen is not in the picture: its corners are the pattern's.
+    EXPECT_TRUE(SameColour(selected.pixel(0, 0), TPatternWindow::Block(0)));
+    EXPECT_TRUE(SameColour(selected.pixel(selected.width() - 1, selected.height() - 1), TPatternWindow::Block(3)));
+    const QString saved = folder.path() + QStringLiteral("/shot.bmp");
+    form->ChooseSaveFile = [&](const QString& proposed) {
+        EXPECT_TRUE(proposed.startsWith(QStringLiteral("SC")) && proposed.endsWith(QStringLiteral(".BMP")));
+        return saved;
+    };
+    QTest::keyClick(form, Qt::Key_F5);
+    EXPECT_EQ(QImage(saved, "BMP").convertToFormat(QImage::Format_RGB32), selected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(TCopyScreenForm::Instance(), form);
+
+    // Space sends: with the owner gone meanwhile, only the clipboard gets it.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form, Qt::Key_Space);
+    EXPECT_EQ(TCopyScreenForm::Instance(), nullptr);
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              selected.convertToFormat(QImage::Format_RGB32));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(client.AutoBusySuspended());
+
+    // An owner that lives gets the picture; one that went does not.
+    for (const bool ownerLives : {true, false}) {
+        auto* owner = new QObject;
+        QImage delivered;
+        form = openOnPattern(owner, [&](const QImage& p) { delivered = p; });
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        DragOn(form, {110, 90}, {116, 91});  // 6 x 1 is sent
+        if (!ownerLives)
+            delete owner;
+        QTest::keyClick(form, Qt::Key_Return);
+        EXPECT_EQ(TCopyScreenForm::Instance(), nullptr);
+        EXPECT_EQ(delivered.isNull(), !ownerLives);
+        if (ownerLives) {
+            EXPECT_EQ(delivered.size(), QSize(int(6 * ratio), int(1 * ratio)));
+            EXPECT_TRUE(SameColour(delivered.pixel(0, 0), TPatternWindow::Block(3)));
+            delete owner;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Escape twice closes; the stored option never changed.
+    form = TCopyScreenForm::Open(&client, nullptr, nullptr, 0xC08040);
+    ASSERT_TRUE(form);
+    DragOn(form, {50, 40}, {150, 120});
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_EQ(TCopyScreenForm::Instance(), form);
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_EQ(TCopyScreenForm::Instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(client.AutoBusy(), busy);
+    EXPECT_FALSE(client.AutoBusySuspended());
+    EXPECT_EQ(readPersonal(), before);
+}

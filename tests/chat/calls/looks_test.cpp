@@ -1,0 +1,111 @@
+// Chat window looks: the background chooser and the remembered colour.
+#include "CallFixture.h"
+
+#include "chat/display/ChatDisplay.h"
+#include "chat/looks/ChatLooks.h"
+#include "chat/looks/SelBackForm.h"
+#include "engine/settings/ClientSettings.h"
+
+#include <QColorDialog>
+#include <QMenu>
+
+namespace {
+
+QString Stored(const QString& file, const QString& key, const QString& attribute)
+{
+    QString value;
+    return ChatLooks::ReadValue(file, key, attribute, &value) ? value : QStringLiteral("<none>");
+}
+
+}  // namespace
+
+TEST_F(CallTest, BackgroundsComeFromTheChooserAndAreRememberedPerChat)
+{
+    TTestMessenger& alice = Caller(QStringLiteral("alice"), QColor(220, 0, 0));
+    const QString program = alice.ProgramFolder();
+    const QString user = alice.fClient.Settings().Folders().GetUserFolder();
+    // The program folder's file names a picture that is gone.
+    {
+        QFile f(program + ChatLooks::BackgroundsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"gb2312\"?><BackGroundImages><Ubob BackGroundImage=\"" +
+                (program + QStringLiteral("gone.jpg")).toUtf8() + "\"/></BackGroundImages>");
+    }
+    QDir().mkpath(program + QStringLiteral("Back"));
+    QImage scene(640, 480, QImage::Format_RGB32);
+    scene.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(scene.save(program + QStringLiteral("Back/3.jpg")));
+    if (QFile::exists(user + ChatLooks::BackgroundsFile))
+        QFile::remove(user + ChatLooks::BackgroundsFile);
+
+    TTalkingForm* a = Window(alice, QStringLiteral("bob"));
+    ASSERT_TRUE(WaitLoaded(a));
+    EXPECT_TRUE(QFile::exists(user + ChatLooks::BackgroundsFile));  // copied on first use
+    EXPECT_EQ(a->BackgroundImage(), QString());                     // the deleted picture shows as none
+
+    // "更改场景", third picture.
+    a->BackgroundButton()->click();
+    TSelBackForm* chooser = TSelBackForm::Instance();
+    ASSERT_TRUE(chooser);
+    QTest::mouseClick(chooser->SceneButton(3), Qt::LeftButton);
+    const QString third = program + QStringLiteral("Back/3.jpg");
+    EXPECT_EQ(a->BackgroundImage(), third);
+    EXPECT_EQ(Stored(user + ChatLooks::BackgroundsFile, QStringLiteral("Ubob"), QStringLiteral("BackGroundImage")), third);
+    EXPECT_TRUE(qxtest::WaitFor([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); return !TSelBackForm::Instance(); }));
+    EXPECT_TRUE(qxtest::WaitFor([&] {
+        return Eval(a, QStringLiteral("getComputedStyle(document.body).backgroundImage")).toString().contains(QStringLiteral("3.jpg"));
+    }));
+
+    // A custom picture chosen after its window closed goes nowhere.
+    TTalkingForm* c = Window(alice, QStringLiteral("carol"));
+    c->BackgroundButton()->click();
+    chooser = TSelBackForm::Instance();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->Target(), c);
+    chooser->ChooseCustomFile = [&] { return third; };
+    c->close();
+    FreeAllTalkingForms(&alice);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (TSelBackForm* still = TSelBackForm::Instance())
+        still->Choose(-1);
+    EXPECT_EQ(Stored(user + ChatLooks::BackgroundsFile, QStringLiteral("Ucarol"), QStringLiteral("BackGroundImage")),
+              QStringLiteral("<none>"));
+}
+
+TEST_F(CallTest, AColourEqualToTheMainOneLeavesOwnColourOff)
+{
+    TTestMessenger& alice = Caller(QStringLiteral("alice"), QColor(220, 0, 0));
+    const QString user = alice.fClient.Settings().Folders().GetUserFolder();
+    TTalkingForm* a = Window(alice, QStringLiteral("bob"));
+    a->ChooseWindowColor(0x123456);
+    EXPECT_TRUE(a->OwnColor());
+    EXPECT_EQ(Stored(user + ChatLooks::ColorsFile, QStringLiteral("Ubob"), QStringLiteral("WindowColor")),
+              QString::number(0x123456));
+    a->ChooseWindowColor(alice.UIColor());
+    EXPECT_FALSE(a->OwnColor());
+    EXPECT_EQ(Stored(user + ChatLooks::ColorsFile, QStringLiteral("Ubob"), QStringLiteral("WindowColor")),
+              QString::number(alice.UIColor()));
+    // A new window of the chat takes the stored colour; a skin change gives the main colour to windows without their own.
+    a->ChooseWindowColor(0x123456);
+    FreeAllTalkingForms(&alice);
+    a = Window(alice, QStringLiteral("bob"));
+    a->LoadWindowColor();
+    EXPECT_EQ(a->WindowColor(), TColor(0x123456));
+    TTalkingForm* c = Window(alice, QStringLiteral("carol"));
+    c->ChangeColor(0x00FF00);
+    ApplySkinToTalkingForms(&alice, QStringLiteral("qxMainForm"));
+    EXPECT_EQ(a->WindowColor(), TColor(0x123456));
+    EXPECT_EQ(c->WindowColor(), alice.UIColor());
+    // The colour menu lists the custom colours, the current one checked and disabled.
+    QColorDialog::setCustomColor(0, QColor(0x56, 0x34, 0x12));
+    QColorDialog::setCustomColor(1, Qt::white);
+    QColorDialog::setCustomColor(2, QColor(10, 20, 30));
+    a->RebuildColorMenu();
+    const QList<QAction*> items = a->ColorMenu()->actions();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("颜色0"));
+    EXPECT_FALSE(items[0]->isEnabled());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("颜色2"));
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+}
