@@ -249,7 +249,9 @@ QString UnwritableName(const QDomNode& node)
 
 }  // namespace
 
-bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error)
+namespace {
+
+bool ParseXml(const QByteArray& bytes, QDomDocument& doc, bool namespaces, QString* error)
 {
     QString text;
     if (!Decode(bytes, text, error))
@@ -258,7 +260,7 @@ bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error)
     int line = 0;
     int column = 0;
     QDomDocument parsed;
-    if (!parsed.setContent(text, false, &message, &line, &column))
+    if (!parsed.setContent(text, namespaces, &message, &line, &column))
         return Fail(error, QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(message));
     // Such a file is damaged: loading it would save a file that no longer loads.
     const QString name = UnwritableName(parsed.firstChild());
@@ -268,15 +270,48 @@ bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error)
     return true;
 }
 
-bool LoadXmlFile(const QString& fileName, QDomDocument& doc, QString* error)
+bool LoadFile(const QString& fileName, QDomDocument& doc, bool namespaces, QString* error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return Fail(error, QStringLiteral("cannot open %1: %2").arg(fileName, f.errorString()));
     QString why;
-    if (!LoadXmlBytes(f.readAll(), doc, &why))
+    if (!ParseXml(f.readAll(), doc, namespaces, &why))
         return Fail(error, fileName + QStringLiteral(": ") + why);
     return true;
+}
+
+}  // namespace
+
+bool LoadXmlBytes(const QByteArray& bytes, QDomDocument& doc, QString* error)
+{
+    return ParseXml(bytes, doc, false, error);
+}
+
+bool LoadXmlFile(const QString& fileName, QDomDocument& doc, QString* error)
+{
+    return LoadFile(fileName, doc, false, error);
+}
+
+bool LoadXmlFileNS(const QString& fileName, QDomDocument& doc, QString* error)
+{
+    return LoadFile(fileName, doc, true, error);
+}
+
+bool SaveXmlFileNS(const QString& fileName, const QDomDocument& doc, QString* error)
+{
+    // Qt's own writer declares the namespaces; the XML declaration is ours.
+    QString body;
+    QTextStream s(&body);
+    for (QDomNode n = doc.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isProcessingInstruction()
+            && n.toProcessingInstruction().target().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+            continue;
+        n.save(s, 2);
+    }
+    s.flush();
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + body;
+    return WriteFileAtomically(fileName, text.toUtf8(), error);
 }
 
 namespace {

@@ -15,3 +15,11 @@ QByteArray SaveXmlBytes(const QDomDocument& doc);
 // The same as UTF-8 with an encoding="utf-8" declaration (files shared with web pages).
 bool SaveXmlFileUtf8(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);
 QByteArray SaveXmlBytesUtf8(const QDomDocument& doc);
+
+// As LoadXmlFile, with namespace processing: elements and attributes carry
+// their namespace URI and local name.
+bool LoadXmlFileNS(const QString& fileName, QDomDocument& doc, QString* error = nullptr);
+// Saves a document with namespaces as UTF-8 with an encoding="utf-8"
+// declaration, atomically; each element's namespace is declared where it
+// changes.
+bool SaveXmlFileNS(const QString& fileName, const QDomDocument& doc, QString* error = nullptr);

@@ -1,6 +1,7 @@
 #include "chat/dialogs/ContactDialogs.h"
 
 #include "chat/dialogs/groups/GroupManagerForm.h"
+#include "chat/dialogs/options/OptionsForm.h"
 #include "chat/dialogs/profile/SeeInformationForm.h"
 #include "chat/dialogs/requests/AddFriendForm.h"
 #include "chat/dialogs/requests/AddFriendRequestForm.h"
@@ -8,13 +9,19 @@
 #include "chat/dialogs/search/SearchTeamForm.h"
 #include "chat/dialogs/teams/CreateTeamForm.h"
 #include "chat/dialogs/teams/TeamOptionsForm.h"
+#include "engine/core/QuorvixClient.h"
 #include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
 
 TSearchForm* TContactDialogs::ShowSearchWindow() { return ::ShowSearchWindow(fHost); }
 TSearchTeamForm* TContactDialogs::ShowSearchTeamWindow() { return ::ShowSearchTeamWindow(fHost); }
 TCreateTeamForm* TContactDialogs::ShowCreateTeamWindow() { return ::ShowCreateTeamWindow(fHost); }
 TGroupManagerForm* TContactDialogs::ShowGroupManager() { return ::ShowGroupManager(fHost); }
 void TContactDialogs::StartAddGroup() { ::StartAddGroup(fHost); }
+
+TOptionsForm* TContactDialogs::ShowOptionsForm(int startPage) { return ::ShowOptionsForm(fHost, startPage); }
+
+TOptionsForm* TContactDialogs::OptionsWindow() { return ::OptionsWindow(fHost); }
 
 TSeeInformationForm* TContactDialogs::ShowUserInformation(const QString& login)
 {
@@ -66,6 +73,12 @@ void TContactDialogs::UserInformationReady(const std::shared_ptr<TQuorvixUser>& 
     RefreshSeeInformationForm(fHost, user);
     if (user)
         RefreshTeamOptionsMember(fHost, *user);
+    // The own profile changed: the open options dialog shows it (pending edits go).
+    if (TOptionsForm* options = OptionsWindow();
+        options && user && user->LoginName.compare(fHost.Client().LoginName(), Qt::CaseInsensitive) == 0) {
+        options->LoadHeadImage();
+        options->LoadAllSettings();
+    }
 }
 
 void TContactDialogs::TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team) { RefreshTeamOptionsForm(fHost, team); }

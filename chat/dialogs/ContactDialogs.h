@@ -14,6 +14,7 @@ class TCreateTeamForm;
 class TGroupManagerForm;
 class TTeamOptionsForm;
 class TSeeInformationForm;
+class TOptionsForm;
 
 class TContactDialogs {
 public:
@@ -28,6 +29,10 @@ public:
     TSeeInformationForm* ShowUserInformation(const QString& login);
     TTeamOptionsForm* ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team);
     void ShowAddFriend(const QString& login, const QString& name, const QString& groupId, bool stayOnTop);
+    // The options dialog on a page (0 own profile, 2 hints, 5 network); nullptr when it is open already.
+    TOptionsForm* ShowOptionsForm(int startPage = 0);
+    // The open options dialog (the main window reloads it when the own profile changes), nullptr when none.
+    TOptionsForm* OptionsWindow();
 
     // Engine events, as the main window receives them.
     void AddFriendRequest(const QString& login, const QString& tag);

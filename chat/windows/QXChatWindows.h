@@ -44,6 +44,34 @@ public:
     void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) override;
     void ShowUserCard(const QString& login, const QPoint& at) override;
 
+    // The main window's routing of pushed events (QXChatWindowsEvents.cpp).
+    bool HasTalkingForm(const QString& login) override;
+    bool RequestTalkingForm(const QString& login, bool inFront) override;
+    bool IsDisplayLoaded(const QString& login) override;
+    void WhenDisplayLoaded(const QString& login, std::function<void()> done) override;
+    bool IsTalkingFormInFront(const QString& login) override;
+    void FlashTalkingForm(const QString& login) override;
+    bool ShowNotifyAlert(const QString& text) override;
+    bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
+    void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;
+    void ShowTeamHistory(int teamId) override;
+    void ShowCreateTeamWindow() override;
+    void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag) override;
+    void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team) override;
+    void TeamGone(int teamId) override;
+    void GetRoomInfo(const std::shared_ptr<TRoom>& room) override;
+    void MyComeInRoom(const QString& login, bool manager) override;
+    void MyComeOutRoom(const QString& login, bool manager) override;
+    void ReceivedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void SendedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void CanRoomTaxis(const QString& login) override;
+    void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port) override;
+    void DropTaxis(const QString& login) override;
+    void RoomErrorCode(int code) override;
+    void RoomReject(const QString& login) override;
+    void RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword) override;
+    void LogOutRooms() override;
+
 private:
     TChatHosts fHosts;
     std::unique_ptr<TMeetingRooms> fRooms;

@@ -7,4 +7,7 @@ struct TShellTiming {
     int InstancePollMs = 50;
     int QuitWaitStepMs = 100;       // quit: steps of waiting for chat windows to go
     int QuitWaitSteps = 101;        // ... given up after this many
+    int SystemMessageTickMs = 1000; // pushed system messages count their delay down in these steps
+    int DisplayWaitMs = 10000;      // a chat window's display gets this long to load before events go to it anyway
+    int ShareIntervalMs = 5000;     // comment shares and recommendations leave one per interval
 };

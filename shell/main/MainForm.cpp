@@ -1,5 +1,6 @@
 // Construction, showing, hiding to the tray and the quit road of the main window.
 #include "MainForm.h"
+#include "MainFormEvents.h"
 
 #include "chat/ChatWindows.h"
 #include "shell/config/UserSettings.h"
@@ -98,6 +99,9 @@ TMainForm::~TMainForm()
     if (fQuitQuestion)
         delete fQuitQuestion.data();
     try {
+        // A room recording is finished even when the connection is gone.
+        if (fEvents)
+            fEvents->BeforeLogout();
         if (QuorvixClient->Connected())
             QuorvixClient->Logout();
     } catch (const std::exception& e) {
@@ -127,6 +131,8 @@ void TMainForm::FormCreate()
     LoadDefaultConfig();
     BindEngineEvents();
     BindContactEvents();
+    fEvents = new TMainFormEvents(*this, fChatWindows, fTiming);
+    fEvents->BindEngineEvents();
     WatchSession();
     // 15. Language; ends with the login panel update, which shows the tray icon.
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
@@ -295,6 +301,7 @@ void TMainForm::actQuitExecute()
         if (QuorvixClient->Connected()) {
             if (TMeetingRoomsWindow* room = fChatWindows.MeetingRoomsWindow())
                 room->LeaveRoom();
+            fEvents->BeforeLogout();
             if (fChatWindows.TalkingFormCount() > 0) {
                 // Asked without a nested loop: the answer continues the road.
                 auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"),
@@ -329,6 +336,7 @@ void TMainForm::QuitForUpdate()
     if (QuorvixClient->Connected()) {
         if (TMeetingRoomsWindow* room = fChatWindows.MeetingRoomsWindow())
             room->LeaveRoom();
+        fEvents->BeforeLogout();
         if (fChatWindows.TalkingFormCount() > 0) {
             if (isVisible())
                 close();
@@ -373,6 +381,9 @@ void TMainForm::WaitForChatWindows()
                       .arg(fQuitWaits * fTiming.QuitWaitStepMs),
                   fProgramFolder);
     try {
+        // A room recording is finished even when the connection is gone.
+        if (fEvents)
+            fEvents->BeforeLogout();
         if (QuorvixClient->Connected())
             QuorvixClient->Logout();
         FinishQuit();

@@ -51,6 +51,7 @@ class TUserSettings;
 class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
+class TMainFormEvents;
 class TMainFormChatHost;
 class QToolButton;
 
@@ -353,6 +354,9 @@ public:
     void DeviceChange();
     bool IsLoggedIn() const;
 
+    // Pushed events: teams, transfers, calls, rooms, system messages, shares (MainFormEvents.*).
+    TMainFormEvents* Events() const { return fEvents; }
+
 private slots:
     void PrepareForSleep(bool start);
 
@@ -398,6 +402,7 @@ private:
     TGetServerHostExcuter* fHostQuery = nullptr;
     std::shared_ptr<TCookieBrowser> fCookieBrowser;
     uint32_t fNoticeCounter = 0;
+    TMainFormEvents* fEvents = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run
     TContactSearchCache fSearchCache;

@@ -1,6 +1,7 @@
 // Messages from the other programs of the suite, and what the window tells
 // the browser when it shows.
 #include "MainForm.h"
+#include "MainFormEvents.h"
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
@@ -69,6 +70,12 @@ void TMainForm::WMCopyData(int code, const QString& text)
         }
         break;
     }
+    case CopyDataCommentNotice:
+        fEvents->CommentShare(text);
+        break;
+    case CopyDataRecommendPage:
+        fEvents->IntroduceToFriend(text);
+        break;
     default:
         break;  // codes this window does not handle are ignored
     }

@@ -2,6 +2,7 @@
 // login result, disconnection with its logout time-out, the reconnect
 // countdown, being dropped, the logout action and the system notices.
 #include "MainForm.h"
+#include "MainFormEvents.h"
 
 #include "CookieBrowser.h"
 #include "chat/ChatWindows.h"
@@ -111,6 +112,8 @@ void TMainForm::UpdateLoginPanel()
         TrayIcon->SetIcon(windowIcon());
         hint += QStringLiteral(" - 未登录");
         SystemMessageListView->Items().Clear();
+        if (fEvents)
+            fEvents->LoggedOut();
         TearDownContactPages();
     }
     TrayIcon->SetHint(hint);
@@ -212,6 +215,7 @@ void TMainForm::QuorvixClientGettedFriendList()
     FillContactPages();
     // Conversations that waited through a reconnect flash again on the new pages.
     fChatHost->RestartFlashes();
+    fEvents->FriendListArrived();
     TimerForLogining->stop();
     UpdateLoginPanel();
 }
@@ -286,12 +290,14 @@ void TMainForm::actLogoutExecute()
             fChatWindows.FreeAllTalkingForms();
             if (TMeetingRoomsWindow* room = fChatWindows.MeetingRoomsWindow())
                 room->LeaveRoom();
+            fEvents->BeforeLogout();
             ResetBrowserHandOver();
             QuorvixClient->Logout();
         });
         box->open();
         return;
     }
+    fEvents->BeforeLogout();
     ResetBrowserHandOver();
     QuorvixClient->Logout();
     if (MainFormHidden)

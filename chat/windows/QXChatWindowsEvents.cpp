@@ -1,0 +1,172 @@
+// The engine's pushed events as the main window routes them: chat windows
+// for transfers and calls, toasts and system messages, team dialogs, and
+// the room window's owner.
+#include "chat/windows/QXChatWindows.h"
+
+#include "chat/dialogs/ContactDialogs.h"
+#include "chat/manager/MessagesManagerForm.h"
+#include "chat/manager/NoticeWindows.h"
+#include "chat/notices/UserCardForm.h"
+#include "chat/rooms/MeetingRooms.h"
+#include "engine/core/QuorvixSystemMessage.h"
+
+#include <QApplication>
+#include <QWidget>
+
+bool TQXChatWindows::HasTalkingForm(const QString& login)
+{
+    return FindTalkingForm(login) != nullptr;
+}
+
+bool TQXChatWindows::RequestTalkingForm(const QString& login, bool inFront)
+{
+    return OpenTalkingForm(login, inFront) != nullptr;
+}
+
+bool TQXChatWindows::IsDisplayLoaded(const QString& login)
+{
+    TTalkingWindow* w = FindTalkingForm(login);
+    return w && w->IsDisplayLoaded();
+}
+
+void TQXChatWindows::WhenDisplayLoaded(const QString& login, std::function<void()> done)
+{
+    if (TTalkingWindow* w = FindTalkingForm(login))
+        w->WhenDisplayLoaded(std::move(done));
+}
+
+bool TQXChatWindows::IsTalkingFormInFront(const QString& login)
+{
+    TTalkingWindow* w = FindTalkingForm(login);
+    return w && w->Window() && w->Window()->isActiveWindow();
+}
+
+void TQXChatWindows::FlashTalkingForm(const QString& login)
+{
+    if (TTalkingWindow* w = FindTalkingForm(login); w && w->Window())
+        QApplication::alert(w->Window(), 1000);
+}
+
+bool TQXChatWindows::ShowNotifyAlert(const QString& text)
+{
+    if (!fNotices)
+        return false;
+    fNotices->ShowNotifyAlert(text);
+    return true;
+}
+
+bool TQXChatWindows::ShowSystemMessage(const TQuorvixSystemMessage& message)
+{
+    if (!fNotices)
+        return false;
+    fNotices->ShowSystemMessage(message);
+    return true;
+}
+
+void TQXChatWindows::ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team)
+{
+    if (fDialogs)
+        fDialogs->ShowTeamOptions(team);
+}
+
+void TQXChatWindows::ShowTeamHistory(int teamId)
+{
+    if (fNotices)
+        fNotices->SelectHistoryTeam(teamId);
+}
+
+void TQXChatWindows::ShowCreateTeamWindow()
+{
+    if (fDialogs)
+        fDialogs->ShowCreateTeamWindow();
+}
+
+void TQXChatWindows::JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag)
+{
+    if (fDialogs)
+        fDialogs->JoinTeamRequest(team, login, tag);
+}
+
+void TQXChatWindows::TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team)
+{
+    if (fDialogs)
+        fDialogs->TeamInfoReady(team);
+}
+
+void TQXChatWindows::TeamGone(int teamId)
+{
+    if (fDialogs)
+        fDialogs->TeamGone(teamId);
+}
+
+void TQXChatWindows::GetRoomInfo(const std::shared_ptr<TRoom>& room)
+{
+    if (fRooms)
+        fRooms->GetRoomInfo(room);
+}
+
+void TQXChatWindows::MyComeInRoom(const QString& login, bool manager)
+{
+    if (fRooms)
+        fRooms->MyComeInRoom(login, manager);
+}
+
+void TQXChatWindows::MyComeOutRoom(const QString& login, bool manager)
+{
+    if (fRooms)
+        fRooms->MyComeOutRoom(login, manager);
+}
+
+void TQXChatWindows::ReceivedRoomMessage(const TQuorvixRoomMessage& message)
+{
+    if (fRooms)
+        fRooms->ReceivedRoomMessage(message);
+}
+
+void TQXChatWindows::SendedRoomMessage(const TQuorvixRoomMessage& message)
+{
+    if (fRooms)
+        fRooms->SendedRoomMessage(message);
+}
+
+void TQXChatWindows::CanRoomTaxis(const QString& login)
+{
+    if (fRooms)
+        fRooms->CanRoomTaxis(login);
+}
+
+void TQXChatWindows::CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port)
+{
+    if (fRooms)
+        fRooms->CanRoomTransfer(login, minutes, slot, address, port);
+}
+
+void TQXChatWindows::DropTaxis(const QString& login)
+{
+    if (fRooms)
+        fRooms->DropTaxis(login);
+}
+
+void TQXChatWindows::RoomErrorCode(int code)
+{
+    if (fRooms)
+        fRooms->RoomErrorCode(code);
+}
+
+void TQXChatWindows::RoomReject(const QString& login)
+{
+    if (fRooms)
+        fRooms->RoomReject(login);
+}
+
+void TQXChatWindows::RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword)
+{
+    if (fRooms)
+        fRooms->RoomInvite(roomCode, inviter, hasPassword);
+}
+
+void TQXChatWindows::LogOutRooms()
+{
+    if (fRooms)
+        fRooms->LogOut();
+}

@@ -1,0 +1,256 @@
+// The main window's pushed events: construction, the engine's bindings, the
+// login hooks, system messages, transfers and calls, faces, shares and the
+// cache folder. Teams are in MainFormTeams.cpp.
+#include "MainFormEvents.h"
+
+#include "MainForm.h"
+#include "chat/ChatWindows.h"
+#include "chat/history/QuorvixDBHistory.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/core/QuorvixSystemMessage.h"
+#include "engine/transfer/fast/PtoPFileTransmitter.h"
+#include "engine/transfer/fast/SendFileRequestInfo.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/settings/UserFolders.h"
+#include "platform/Logs.h"
+#include "platform/OpenFolder.h"
+#include "shell/config/UserSettings.h"
+#include "shell/events/CacheFolder.h"
+#include "shell/events/ChatEventRouter.h"
+#include "shell/events/FaceRequests.h"
+#include "shell/events/ShareSenders.h"
+#include "shell/events/SystemMessages.h"
+#include "shell/util/ShellUtils.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+
+#include <QMessageBox>
+
+TMainFormEvents::TMainFormEvents(TMainForm& form, TChatWindows& windows, const TShellTiming& timing)
+    : QObject(&form),
+      fForm(form),
+      fWindows(windows),
+      fClient(*form.QuorvixClient),
+      fTiming(timing),
+      fRouter(new TChatEventRouter(form.QuorvixClient, windows, timing.DisplayWaitMs, this)),
+      fSystemMessages(new TSystemMessageQueue(timing.SystemMessageTickMs, this)),
+      fShareSenders(new TShareSenders(form.QuorvixClient, timing.ShareIntervalMs, this))
+{
+    Today = [] { return QDate::currentDate(); };
+    fRouter->PlayMessageSound = [this] {
+        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetMessage)
+            PlaySoundAsync(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
+                                                                  fSettings->HintAndSound.GetMessageSoundFile));
+    };
+    fSystemMessages->Counter = [this]() -> std::unique_ptr<TSystemMessageCounter> {
+        if (fClient.LoginName().isEmpty())
+            return nullptr;
+        return std::make_unique<TSystemMessageCounter>(fClient.Settings().Folders().GetUserFolder(),
+                                                       fForm.ProgramFolder(), [this] { return Today(); });
+    };
+    fSystemMessages->OnStore = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        if (!fSettings || !fSettings->Safe.AutoSaveMessage || !fForm.History)
+            return;
+        try {
+            fForm.History->AddSystemMessage(m->MessageID, m->ShowUrl, m->DisplayMode, m->Left, m->Top, m->Width,
+                                            m->Height, m->Title, m->Content, m->Url, m->AutoClose);
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("system message not stored: %1").arg(QString::fromUtf8(e.what())),
+                      fForm.ProgramFolder());
+        }
+    };
+    fSystemMessages->OnShow = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fWindows.ShowSystemMessage(*m);
+    };
+    fSystemMessages->OnQueue = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fUnreadSystem.append(m);
+        if (!TimerForFlashTrayIcon.isActive())
+            TimerForFlashTrayIcon.start();
+        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetSystemMessage)
+            PlaySoundAsync(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
+                                                                  fSettings->HintAndSound.GetSystemMessageSoundFile));
+    };
+    TimerForFlashTrayIcon.setInterval(500);
+    connect(&TimerForFlashTrayIcon, &QTimer::timeout, this, &TMainFormEvents::FlashTrayStep);
+    connect(form.TrayIcon, &TQuorvixTrayIcon::Clicked, this, &TMainFormEvents::TrayClicked);
+}
+
+TMainFormEvents::~TMainFormEvents() = default;
+
+void TMainFormEvents::BindEngineEvents()
+{
+    BindTeamEvents();
+    BindChatEvents();
+    BindRoomEvents();
+    fClient.OnReceivedSystemMessage = [this](QObject*, const std::shared_ptr<TQuorvixSystemMessage>& m) {
+        fSystemMessages->QuorvixClientReceivedSystemMessage(m);
+    };
+    fClient.OnReceivedCustomMessage = [](QObject*, const QString&) {};
+}
+
+void TMainFormEvents::FriendListArrived()
+{
+    BindTeamListView();
+    fSettings = std::make_unique<TUserSettings>(fForm.ProgramFolder());
+    fSettings->SetUserFolder(fClient.Settings().Folders().GetUserFolder());
+    // The login's files were read (and made from their templates) just before.
+    try {
+        fSettings->HintAndSound.LoadHintAndSoundConfig();
+        fSettings->ReceiveFile.LoadReceiveFileConfig();
+        fSettings->Safe.LoadSafeConfig();
+        fSettings->Faces.LoadFacesConfig();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("event settings not read: %1").arg(QString::fromUtf8(e.what())), fForm.ProgramFolder());
+    }
+    try {
+        CheckCacheFolder();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("cache folder check failed: %1").arg(QString::fromUtf8(e.what())), fForm.ProgramFolder());
+    }
+}
+
+void TMainFormEvents::BeforeLogout()
+{
+    fShareSenders->StopAll();
+    fWindows.LogOutRooms();
+}
+
+void TMainFormEvents::LoggedOut()
+{
+    fShareSenders->StopAll();
+    fWindows.LogOutRooms();
+    fRouter->Clear();
+    fSystemMessages->Clear();
+    fUnreadSystem.clear();
+    TimerForFlashTrayIcon.stop();
+}
+
+// ---- System messages behind the tray ----
+
+bool TMainFormEvents::TrayClicked()
+{
+    if (fUnreadSystem.isEmpty())
+        return false;
+    const std::shared_ptr<TQuorvixSystemMessage> m = fUnreadSystem.takeFirst();
+    if (fUnreadSystem.isEmpty()) {
+        TimerForFlashTrayIcon.stop();
+        fTrayFlashOn = false;
+        fForm.TrayIcon->SetIcon(fForm.windowIcon());
+    }
+    fSystemMessages->ShowSystemMessageNow(m);
+    return true;
+}
+
+void TMainFormEvents::FlashTrayStep()
+{
+    fTrayFlashOn = !fTrayFlashOn;
+    if (!fTrayFlashOn) {
+        fForm.TrayIcon->SetIcon(fForm.windowIcon());
+        return;
+    }
+    const QImage picture(fForm.ProgramFolder() + QStringLiteral("Images/SysMsg/SimpleMessage.bmp"));
+    fForm.TrayIcon->SetIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+}
+
+// ---- Shares ----
+
+void TMainFormEvents::CommentShare(const QString& text)
+{
+    if (!fForm.IsLoggedIn())
+        return;
+    fShareSenders->StartCommentShare(text);
+}
+
+void TMainFormEvents::IntroduceToFriend(const QString& text)
+{
+    if (!fForm.IsLoggedIn())
+        return;
+    const QString login = fClient.LoginName();
+    fWindows.ChooseUsers([this, text, login](const QStringList& logins) {
+        // The choice belongs to the login that asked; a later one sends nothing of it.
+        if (!logins.isEmpty() && fForm.IsLoggedIn() && fClient.LoginName() == login)
+            fShareSenders->StartIntroduceToFriend(text, logins);
+    });
+}
+
+// ---- Transfers, calls and faces ----
+
+void TMainFormEvents::BindChatEvents()
+{
+    // Calls, file offers, offline files and face requests are bound by the
+    // chat windows' own call and transfer code, which opens its windows.
+}
+
+QString TMainFormEvents::FaceFileFor(const QString& code) const
+{
+    const auto lookup = [this](const QString& md5) -> QString {
+        if (!fSettings)
+            return QString();
+        for (const TFaceList* list : {&fSettings->Faces.FaceList, &fSettings->Faces.PictureList})
+            for (const TFaceEntry& entry : *list)
+                if (entry.Face && entry.Face->MD5Code.compare(md5, Qt::CaseInsensitive) == 0)
+                    return entry.Face->FileName;
+        return QString();
+    };
+    QString received;
+    if (!fClient.LoginName().isEmpty())
+        received = fClient.Settings().Folders().GetReceivedFacesFolder();
+    return FaceRequests::FaceFileFor(code, lookup, received);
+}
+
+// ---- Rooms ----
+
+void TMainFormEvents::BindRoomEvents()
+{
+    TChatWindows* w = &fWindows;
+    fClient.OnGetRoomInfo = [w](QObject*, const std::shared_ptr<TRoom>& room) { w->GetRoomInfo(room); };
+    fClient.OnMyComeInRoom = [w](QObject*, const QString& login, int16_t manager) { w->MyComeInRoom(login, manager != 0); };
+    fClient.OnMyComeOutRoom = [w](QObject*, const QString& login, int16_t manager) { w->MyComeOutRoom(login, manager != 0); };
+    fClient.OnReceivedRoomMessage = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
+        if (m)
+            w->ReceivedRoomMessage(*m);
+    };
+    fClient.OnSendedRoomMessage = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
+        if (m)
+            w->SendedRoomMessage(*m);
+    };
+    fClient.OnCanRoomTaxis = [w](QObject*, const QString& login) { w->CanRoomTaxis(login); };
+    fClient.OnCanRoomTransfer = [w](QObject*, const QString& login, int16_t minutes, int16_t slot,
+                                    const QString& address, int port) {
+        w->CanRoomTransfer(login, minutes, slot, address, port);
+    };
+    fClient.OnDropTaxis = [w](QObject*, const QString& login) { w->DropTaxis(login); };
+    fClient.OnRoomErrorCode = [w](QObject*, int16_t code) { w->RoomErrorCode(code); };
+    fClient.OnRoomReject = [w](QObject*, const QString&, const QString& login, bool) { w->RoomReject(login); };
+    fClient.OnRoomInvite = [w](QObject*, const QString& code, const QString& login, bool hasPassword) {
+        w->RoomInvite(code, login, hasPassword);
+    };
+    fClient.OnComeInRoomResult = [](QObject*, int) {};
+}
+
+// ---- Cache folder ----
+
+void TMainFormEvents::CheckCacheFolder()
+{
+    if (!fSettings)
+        return;
+    const TReceiveFileConfig& rf = fSettings->ReceiveFile;
+    TCacheRules rules;
+    rules.CacheDir = rf.CacheDir;
+    rules.AutoDelete = rf.AudoDeleteCacheFile;
+    rules.Days = rf.DeleteDays;
+    rules.LimitSize = rf.LimitCacheDirSize;
+    rules.MaxSizeMB = rf.MaxSize;
+    if (!CleanCacheFolder(rules, QDateTime(Today(), QTime::currentTime()), GetFolderSize))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), CacheWarningText(rf.MaxSize),
+                                QMessageBox::Ok | QMessageBox::Cancel, &fForm);
+    box->setObjectName(QStringLiteral("CacheWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QString folder = rf.CacheDir;
+    connect(box, &QMessageBox::finished, this, [folder](int result) {
+        if (result == QMessageBox::Ok)
+            OpenFolderInFileManager(folder);
+    });
+    box->open();
+}
