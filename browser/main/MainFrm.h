@@ -140,6 +140,35 @@ public:
     void VotePage(bool up);
     void PostComment(const QString& text, bool note);
     void AddFavoriteItem(const QString& url, const QString& title);
+
+    // Favourites menus (MainFrmFavorites.cpp): the shared copy below
+    // "Extensions/", the logged-in user's below "Extensions/<user>/".
+    void FavoritesCreate();
+    QString SharedFavoritesRoot() const;
+    QString UserFavoritesRoot() const;
+    bool UserFavoritesActive() const { return !UserID.isEmpty() && NetFavoritesActive; }
+    QString ActiveFavoritesRoot() const { return UserFavoritesActive() ? UserFavoritesRoot() : SharedFavoritesRoot(); }
+    void BuildFavoritesFrom(const QString& root, bool clearFirst, bool buildMenu);
+    void RebuildFavoritesMenu(const QString& root);
+    void OnFavoriteItems(const std::vector<struct TBookmarkEntry>& items);
+    bool ExportFavorites(const QString& root);
+    void SetFavoritesActionsEnabled(bool enabled);
+    void ShowLocalFavoritesCaptions();
+    void ShowNetworkFavoritesCaptions();
+    void BuildInitialFavorites();
+    void AddToFavorites();
+    // Writes the shortcut, repacks the bookmark file and rebuilds the menu (and
+    // for the user copy uploads it and recommends the page).
+    bool AddFavoriteToActiveCopy(const QString& folder, const QString& name, const QString& url, const QString& title);
+    void FavoritesLoggedOut();
+    // After an import or an edit of the active folder: repack, rebuild, upload.
+    void FavoritesEdited();
+    bool NetFavoritesActive = false;
+    QAction *acAddToFavorites = nullptr, *acEditFavorites = nullptr, *acImportFav = nullptr, *acExportFavorites = nullptr;
+    QAction* NWebFavHint = nullptr;
+    QMenu* NImAndExPortFav = nullptr;
+    QToolButton* btnFav = nullptr;
+    std::vector<QPointer<QObject>> FavoriteMenuObjects;  // what a rebuild frees
     void StartPoster(TPosterKind kind, TPosterFields fields, std::function<void(bool ok)> done);
     // Shows a box without waiting; the answer (a QMessageBox::StandardButton) comes to then.
     QMessageBox* ShowBox(int icon, const QString& text, int buttons, std::function<void(int)> then = {});

@@ -47,6 +47,7 @@ void TGXFrmMain::ServicesCreate()
     StartUpdaterProgram = [this] { return RunUpdaterProgram(fFolder); };
     OpenExternal = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     pmFav = new QMenu(this);
+    FavoritesCreate();
     imgHead = new QLabel(this);
     imgHead->setObjectName(QStringLiteral("imgHead"));
     imgHead->setFixedSize(44, 44);
@@ -355,7 +356,7 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
 
 void TGXFrmMain::AddFavoriteItem(const QString& url, const QString& title)
 {
-    const QString key = QStringLiteral("\\") + title;
+    const QString key = (QStringLiteral("\\") + title).toLower();
     if (FavoriteMenuMap.contains(key) || !IsOpenableWebAddress(url))
         return;
     auto* item = new QAction(FavoriteItemCaption(title), pmFav);
@@ -366,6 +367,7 @@ void TGXFrmMain::AddFavoriteItem(const QString& url, const QString& title)
         item->setIcon(QIcon(pixmap));
     connect(item, &QAction::triggered, this, [this, url] { OpenUrlInTab(url, true, true); });
     pmFav->addAction(item);
+    FavoriteMenuObjects.emplace_back(item);
     FavoriteMenuMap.insert(key, item);
 }
 
@@ -402,6 +404,7 @@ void TGXFrmMain::Logout()
     PendingRequest.Clear();
     fLoginOfferedThisSpell = false;
     ShowLoggedOutHead();
+    FavoritesLoggedOut();
 }
 
 void TGXFrmMain::ShowHeadImage()

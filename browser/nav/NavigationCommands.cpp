@@ -355,11 +355,11 @@ void TGXNavigation::ClearCaches()
     profile->clearAllVisitedLinks();
 }
 
-// Favourites files: the favourites folder below the program folder.
+// Favourites files: the unpacked folder of the copy the menu shows.
 
 QString TGXNavigation::FavoritesFolder() const
 {
-    return fMain->ProgramFolder() + QStringLiteral("Favorites");
+    return fMain->ActiveFavoritesRoot() + QStringLiteral("Favorites");
 }
 
 bool TGXNavigation::ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld)
@@ -391,9 +391,11 @@ void TGXNavigation::ImportFavorites()
     form->setAttribute(Qt::WA_DeleteOnClose);
     connect(form, &QDialog::accepted, this, [this, form] {
         const QString source = form->SourcePath();
-        fMain->ShowStatusText(ImportFavoritesFrom(source, form->FromFolder(), form->ClearOldFirst())
-                                  ? QStringLiteral("收藏夹已导入：") + FavoritesFolder()
-                                  : QStringLiteral("导入收藏夹失败：") + source);
+        const bool ok = ImportFavoritesFrom(source, form->FromFolder(), form->ClearOldFirst());
+        fMain->ShowStatusText(ok ? QStringLiteral("收藏夹已导入：") + FavoritesFolder()
+                                 : QStringLiteral("导入收藏夹失败：") + source);
+        if (ok)
+            fMain->FavoritesEdited();
     });
     form->open();
 }
@@ -403,7 +405,7 @@ void TGXNavigation::ExportFavorites()
     AskFile(fMain, QFileDialog::AcceptSave, QStringLiteral("导出收藏夹"), QStringLiteral("IE收藏夹文件 (*.htm *.html)"),
             QDir::home().filePath(QStringLiteral("newbook.htm")), [this](const QString& file) {
                 TGXExportFavorite exp;
-                exp.FavoritesPath = FavoritesFolder();
+                exp.FavoritesPath = FavoritesFolder() + QStringLiteral("/Bookmarks");
                 const QFileInfo fi(file);
                 exp.TargetPath = fi.absolutePath();
                 exp.TargetFileName = fi.fileName();

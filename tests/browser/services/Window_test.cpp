@@ -55,8 +55,9 @@ TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
     EXPECT_EQ(fMain->IsFav, 0);
 
     FromMessenger(CopyDataAskCredentials);
-    ASSERT_TRUE(WaitReceived(1));
-    EXPECT_EQ(Received()[0], std::make_pair(CopyDataCredentials, QStringLiteral("userid=10001@psw=demo@")));
+    ASSERT_TRUE(WaitReceived(2));
+    EXPECT_EQ(Received()[0], std::make_pair(CopyDataFavoritesState, QStringLiteral("1")));  // isfav 0: no download
+    EXPECT_EQ(Received()[1], std::make_pair(CopyDataCredentials, QStringLiteral("userid=10001@psw=demo@")));
 
     FromMessenger(CopyDataLogout);
     EXPECT_FALSE(fMain->IsLoggedIn());
@@ -175,9 +176,9 @@ TEST_F(ServicesWindowTest, FavouriteItemsAndOtherIMLinks)
     const QString title = QString(25, u'中');
     FromMessenger(CopyDataProtocolCommand, Cmd("action=17@url=http://a.example/@title=" + title + "@"));
     FromMessenger(CopyDataProtocolCommand, Cmd("action=17@url=http://b.example/@title=" + title + "@"));
-    ASSERT_EQ(fMain->pmFav->actions().size(), 1);
-    EXPECT_EQ(fMain->pmFav->actions()[0]->text(), QString(10, u'中') + "...");
-    EXPECT_EQ(fMain->pmFav->actions()[0]->toolTip(), "http://a.example/");
+    ASSERT_EQ(fMain->FavoriteMenuMap.size(), 1);
+    EXPECT_EQ(fMain->FavoriteMenuMap.first()->text(), QString(10, u'中') + "...");
+    EXPECT_EQ(fMain->FavoriteMenuMap.first()->toolTip(), "http://a.example/");
 
     WriteIniString(fRoot + "GXQM/OtherIMProtocl.ini", "IMs", "QQ", "tencent://message/?uin=%s");
     fMain->LoadOtherIMProtocols();
@@ -305,6 +306,8 @@ TEST_F(ServicesWindowTest, FavouritesRoundTripAndBadDownloadsKeepTheFile)
         FromMessenger(CopyDataFavoritesFlag, "1");
         ASSERT_TRUE(Wait([&] { return changed.size() == before + 1; }, 60000)) << int(fault);
         EXPECT_FALSE(changed.last()[0].toBool()) << int(fault);
+        ASSERT_NE(Box(), nullptr);
+        Answer(QMessageBox::No);
         EXPECT_EQ(qxtest::ReadFileBytes(bookmarks), mine) << int(fault);
     }
     // A result for someone else changes nothing.

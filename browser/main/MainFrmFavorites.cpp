@@ -1,0 +1,318 @@
+// The favourites menu: built from the active copy's bookmark file, which is
+// unpacked into a folder of ".gxl" shortcuts that the add and import commands
+// edit and that is packed back into the file (and uploaded for a user).
+#include "MainFrm.h"
+
+#include "browser/data/BookmarkExport.h"
+#include "browser/data/BookmarkImport.h"
+#include "browser/nav/Navigation.h"
+#include "browser/services/ProtocolRules.h"
+#include "browser/tabs/WebBrowserPage.h"
+#include "platform/AnsiText.h"
+#include "platform/IniFile.h"
+#include "shell/links/GXProcessMessages.h"
+#include "shell/links/GXUtils.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+
+namespace {
+
+const QString kBookmarkFile = QStringLiteral("GXBookMarks.htm");
+
+// Keys of the menu map compare without regard to case.
+QString MenuKey(const QString& key)
+{
+    return key.toLower();
+}
+
+// Menu captions show "&" as itself.
+QString MenuCaption(const QString& text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
+// A title as a file name: the characters a file name cannot hold become spaces.
+QString CleanFileTitle(QString title)
+{
+    for (QChar& c : title)
+        if (QStringLiteral("\\/:*?\"|<>").contains(c))
+            c = u' ';
+    return AnsiLeft(title.trimmed(), 255);
+}
+
+}  // namespace
+
+QString TGXFrmMain::SharedFavoritesRoot() const
+{
+    return fFolder + QStringLiteral("Extensions/");
+}
+
+QString TGXFrmMain::UserFavoritesRoot() const
+{
+    return fFolder + QStringLiteral("Extensions/") + UserID + u'/';
+}
+
+void TGXFrmMain::FavoritesCreate()
+{
+    NWebFavHint = pmFav->addAction(QStringLiteral("正在更新收藏夹文件，请稍候..."));
+    NWebFavHint->setEnabled(false);
+    NWebFavHint->setVisible(false);
+    acAddToFavorites = pmFav->addAction(QString(), this, &TGXFrmMain::AddToFavorites);
+    acAddToFavorites->setObjectName(QStringLiteral("acAddToFavorites"));
+    acAddToFavorites->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    acAddToFavorites->setShortcutContext(Qt::WindowShortcut);
+    addAction(acAddToFavorites);  // Ctrl+D works without the menu open
+    acEditFavorites = pmFav->addAction(QString(), this, [this] {
+        // Organising happens in the desktop's file manager on the unpacked folder;
+        // the result is packed when the user imports or adds next.
+        const QString folder = ActiveFavoritesRoot() + QStringLiteral("Favorites/Bookmarks");
+        QDir().mkpath(folder);
+        if (OpenExternal)
+            OpenExternal(QUrl::fromLocalFile(folder));
+    });
+    NImAndExPortFav = pmFav->addMenu(QString());
+    acImportFav = NImAndExPortFav->addAction(QStringLiteral("导入收藏夹..."), this, [this] {
+        if (Nav)
+            Nav->acImport->trigger();
+    });
+    acExportFavorites = NImAndExPortFav->addAction(QStringLiteral("导出收藏夹..."), this, [this] {
+        if (Nav)
+            Nav->acExport->trigger();
+    });
+    pmFav->addSeparator();
+
+    btnFav = new QToolButton(this);
+    btnFav->setObjectName(QStringLiteral("btnFav"));
+    btnFav->setText(QStringLiteral("收藏"));
+    btnFav->setAutoRaise(true);
+    btnFav->setPopupMode(QToolButton::InstantPopup);
+    btnFav->setMenu(pmFav);
+    if (auto* row = cbURL->parentWidget()->layout())
+        row->addWidget(btnFav);
+    ShowLocalFavoritesCaptions();
+    BuildInitialFavorites();
+}
+
+void TGXFrmMain::ShowLocalFavoritesCaptions()
+{
+    acAddToFavorites->setText(QStringLiteral("添加到本地公用收藏夹(&A)..."));
+    acEditFavorites->setText(QStringLiteral("整理本地公用收藏夹(&O)"));
+    btnFav->setToolTip(QStringLiteral("本地公用收藏夹"));
+    NImAndExPortFav->setTitle(QStringLiteral("导入导出本地公用收藏夹..."));
+}
+
+void TGXFrmMain::ShowNetworkFavoritesCaptions()
+{
+    acAddToFavorites->setText(QStringLiteral("添加到网络收藏夹(&A)..."));
+    acEditFavorites->setText(QStringLiteral("整理网络收藏夹(&O)"));
+    btnFav->setToolTip(QStringLiteral("网络收藏夹"));
+    NImAndExPortFav->setTitle(QStringLiteral("导入导出网络收藏夹..."));
+}
+
+void TGXFrmMain::SetFavoritesActionsEnabled(bool enabled)
+{
+    for (QAction* a : {acAddToFavorites, acEditFavorites, acImportFav, acExportFavorites})
+        a->setEnabled(enabled);
+    NWebFavHint->setVisible(!enabled);
+}
+
+void TGXFrmMain::BuildFavoritesFrom(const QString& root, bool clearFirst, bool buildMenu)
+{
+    if (!QFileInfo(root + kBookmarkFile).isFile())
+        return;
+    const QString favorites = root + QStringLiteral("Favorites");
+    QDir().mkpath(favorites);
+    if (clearFirst)
+        QDir(favorites + QStringLiteral("/Bookmarks")).removeRecursively();
+    TGXImportFavorite imp;
+    imp.CurrentFilePath = root;
+    imp.CurrentFileName = kBookmarkFile;
+    imp.FavoritesPath = favorites;
+    if (buildMenu)
+        imp.OnAfterMakeFavorites = [this](const std::vector<TBookmarkEntry>& items) { OnFavoriteItems(items); };
+    imp.Execute();
+}
+
+void TGXFrmMain::RebuildFavoritesMenu(const QString& root)
+{
+    // Children were made after their parents: free from the back.
+    for (auto it = FavoriteMenuObjects.rbegin(); it != FavoriteMenuObjects.rend(); ++it)
+        delete it->data();
+    FavoriteMenuObjects.clear();
+    FavoriteMenuMap.clear();
+    FavoritesJson.clear();
+    BuildFavoritesFrom(root, true, true);
+}
+
+void TGXFrmMain::OnFavoriteItems(const std::vector<TBookmarkEntry>& items)
+{
+    FavoritesJson.clear();
+    QStringList json;
+    auto parentMenu = [this](const QString& folder) -> QMenu* {
+        const QAction* a = FavoriteMenuMap.value(MenuKey(folder));
+        if (!folder.isEmpty() && a && a->menu())
+            return a->menu();
+        return pmFav;
+    };
+    for (const TBookmarkEntry& e : items) {
+        if (e.Title.isEmpty() && e.URL.isEmpty()) {
+            const QString key = MenuKey(e.Folder);
+            if (e.Folder.isEmpty() || FavoriteMenuMap.contains(key))
+                continue;
+            const qsizetype cut = e.Folder.lastIndexOf(u'\\');
+            QMenu* parent = parentMenu(cut < 0 ? QString() : e.Folder.left(cut));
+            auto* sub = new QMenu(MenuCaption(e.Folder.mid(cut + 1)), parent);
+            sub->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+            parent->addMenu(sub);
+            FavoriteMenuObjects.emplace_back(sub);
+            FavoriteMenuMap.insert(key, sub->menuAction());
+            continue;
+        }
+        const QString key = MenuKey(e.Folder + u'\\' + e.Title);
+        if (FavoriteMenuMap.contains(key))
+            continue;
+        QMenu* parent = parentMenu(e.Folder);
+        auto* item = new QAction(MenuCaption(FavoriteItemCaption(e.Title)), parent);
+        item->setToolTip(e.URL);
+        const QPixmap icon(fFolder + QStringLiteral("Cache/") + GetFaviconCacheName(e.URL));
+        item->setIcon(icon.isNull() ? style()->standardIcon(QStyle::SP_FileIcon) : QIcon(icon));
+        const QString url = e.URL;
+        connect(item, &QAction::triggered, this, [this, url] { OpenUrlInTab(url, true, true); });
+        parent->addAction(item);
+        FavoriteMenuObjects.emplace_back(item);
+        FavoriteMenuMap.insert(key, item);
+        if (IsLoggedIn()) {
+            // Apostrophes become spaces as the home page has always received them;
+            // the encoder escapes everything else.
+            QJsonObject o{{QStringLiteral("opName"), QString(e.Title).replace(u'\'', u' ')},
+                          {QStringLiteral("opValue"), QString(e.URL).replace(u'\'', u' ')}};
+            json << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        }
+    }
+    FavoritesJson = json.join(u',');
+}
+
+bool TGXFrmMain::ExportFavorites(const QString& root)
+{
+    TGXExportFavorite exp;
+    exp.FavoritesPath = root + QStringLiteral("Favorites/Bookmarks");
+    exp.TargetPath = root;
+    exp.TargetFileName = kBookmarkFile;
+    return QFileInfo(exp.FavoritesPath).isDir() && exp.Execute();
+}
+
+void TGXFrmMain::BuildInitialFavorites()
+{
+    FavoritesJson.clear();
+    if (UserFavoritesActive() && QFileInfo(UserFavoritesRoot() + kBookmarkFile).isFile())
+        RebuildFavoritesMenu(UserFavoritesRoot());
+    else
+        RebuildFavoritesMenu(SharedFavoritesRoot());
+}
+
+void TGXFrmMain::FavoritesEdited()
+{
+    const QString root = ActiveFavoritesRoot();
+    if (!ExportFavorites(root))
+        return;
+    RebuildFavoritesMenu(root);
+    if (UserFavoritesActive()) {
+        SetFavoritesActionsEnabled(false);
+        UploadNetworkFavorites();
+    }
+}
+
+void TGXFrmMain::FavoritesLoggedOut()
+{
+    RebuildFavoritesMenu(SharedFavoritesRoot());
+    ShowLocalFavoritesCaptions();
+    // A transfer still running for the old user must not keep the shared copy locked.
+    SetFavoritesActionsEnabled(true);
+}
+
+bool TGXFrmMain::AddFavoriteToActiveCopy(const QString& folder, const QString& name, const QString& url,
+                                         const QString& title)
+{
+    const QString root = ActiveFavoritesRoot();
+    const QString base = QDir::cleanPath(root + QStringLiteral("Favorites/Bookmarks"));
+    const QString target = QDir::cleanPath(base + u'/' + folder);
+    if (target != base && !target.startsWith(base + u'/'))
+        return false;  // the folder list only offers folders below the copy
+    QString file = CleanFileTitle(name);
+    if (file.isEmpty())
+        return false;
+    if (file.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
+        file.chop(4);
+    QDir().mkpath(target);
+    if (!TIniFile(target + u'/' + file + QStringLiteral(".gxl"))
+             .WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), url))
+        return false;
+    const bool user = UserFavoritesActive();
+    FavoritesEdited();
+    if (user) {
+        TPosterFields f;
+        f.UserID = UserID;
+        f.UserName = DisplayName.isEmpty() ? UserID : DisplayName;
+        f.HeadFile = HeadImageFile;
+        f.OtherIM = OtherIMAccounts;
+        f.URL = url;
+        f.UrlTitle = title;
+        f.Data = url;
+        f.Address = Hosts.WebIntroduceHost + QStringLiteral("hotfav_add.aspx");
+        StartPoster(TPosterKind::URLIntroduce, f, [](bool) {});
+    }
+    return true;
+}
+
+void TGXFrmMain::AddToFavorites()
+{
+    if (!FCurrentPage || !acAddToFavorites->isEnabled())
+        return;
+    const QString url = FCurrentPage->CurrentAddress();
+    if (url.isEmpty() || url == QLatin1String("about:blank"))
+        return;
+    const QString title = FCurrentPage->PageTitle.isEmpty() ? url : FCurrentPage->PageTitle;
+    const QString base = ActiveFavoritesRoot() + QStringLiteral("Favorites/Bookmarks");
+    QDir().mkpath(base);
+
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("AddFavoriteDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("添加收藏"));
+    auto* form = new QFormLayout(dialog);
+    auto* name = new QLineEdit(CleanFileTitle(title), dialog);
+    name->setObjectName(QStringLiteral("edtName"));
+    auto* folder = new QComboBox(dialog);
+    folder->setObjectName(QStringLiteral("cbFolder"));
+    folder->addItem(QStringLiteral("收藏夹"), QString());
+    QDirIterator it(base, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList folders;
+    while (it.hasNext())
+        folders << QDir(base).relativeFilePath(it.next());
+    folders.sort();
+    for (const QString& f : folders)
+        folder->addItem(f, f);
+    form->addRow(QStringLiteral("名称："), name);
+    form->addRow(QStringLiteral("创建位置："), folder);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, name, folder, url, title] {
+        AddFavoriteToActiveCopy(folder->currentData().toString(), name->text(), url, title);
+        Q_UNUSED(dialog);
+    });
+    dialog->open();
+}

@@ -1,0 +1,170 @@
+// The favourites menu against the copies on disk, the stand-in's favourites
+// service and the messenger peer.
+#include "WindowFixture.h"
+
+#include "browser/tabs/WebBrowserPage.h"
+#include "platform/IniFile.h"
+#include "shell/links/GXProcessMessages.h"
+#include "shell/links/GXUtils.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+QByteArray BookmarkFile(const QByteArray& body)
+{
+    return "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+           "<DL><p>\r\n" + body + "</DL><p>\r\n";
+}
+
+QMenu* SubMenu(QMenu* menu, const QString& title)
+{
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->menu()->title() == title)
+            return a->menu();
+    return nullptr;
+}
+
+QStringList Tips(QMenu* menu)
+{
+    QStringList tips;
+    for (QAction* a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && !a->toolTip().isEmpty() && a->toolTip().startsWith("http"))
+            tips << a->toolTip() + u'=' + a->text();
+    return tips;
+}
+
+// The messenger was told this favourites state.
+bool Told(const std::vector<std::pair<int, QString>>& received, const QString& state)
+{
+    return std::count(received.begin(), received.end(), std::make_pair(CopyDataFavoritesState, state)) > 0;
+}
+
+}  // namespace
+
+
+TEST_F(ServicesWindowTest, SharedFavouritesMenuAndAddingAPage)
+{
+    const QString longTitle = QString(25, u'中');
+    ASSERT_TRUE(qxtest::WriteFileBytes(
+        fRoot + "Extensions/GXBookMarks.htm",
+        BookmarkFile("<DT><A HREF=\"http://top.example/\">Top &amp; co</A>\r\n"
+                     "<DT><H3>News</H3>\r\n<DL><p>\r\n"
+                     "<DT><A HREF=\"http://daily.example/\">Daily</A>\r\n"
+                     "<DT><A HREF=\"http://other.example/\">DAILY</A>\r\n"
+                     "<DT><A HREF=\"http://long.example/\">" + longTitle.toUtf8() + "</A>\r\n"
+                     "<DT><H3>Deep</H3>\r\n<DL><p>\r\n<DT><A HREF=\"http://deep.example/\">In</A>\r\n</DL><p>\r\n"
+                     "</DL><p>\r\n")));
+    MakeWindow();
+    EXPECT_EQ(fMain->acAddToFavorites->text(), QStringLiteral("添加到本地公用收藏夹(&A)..."));
+    EXPECT_EQ(fMain->acEditFavorites->text(), QStringLiteral("整理本地公用收藏夹(&O)"));
+    EXPECT_EQ(fMain->NImAndExPortFav->title(), QStringLiteral("导入导出本地公用收藏夹..."));
+    EXPECT_EQ(fMain->btnFav->toolTip(), QStringLiteral("本地公用收藏夹"));
+
+    EXPECT_EQ(Tips(fMain->pmFav), QStringList{"http://top.example/=Top && co"});
+    QMenu* news = SubMenu(fMain->pmFav, "News");
+    ASSERT_NE(news, nullptr);
+    // "Daily" and "DAILY" are one key; the long title is cut on bytes.
+    EXPECT_EQ(Tips(news).size(), 2) << Tips(news).join(' ').toStdString();
+    EXPECT_TRUE(Tips(news).contains("http://long.example/=" + QString(10, u'中') + "..."));
+    ASSERT_NE(SubMenu(news, "Deep"), nullptr);
+    EXPECT_EQ(Tips(SubMenu(news, "Deep")), QStringList{"http://deep.example/=In"});
+    EXPECT_TRUE(fMain->FavoritesJson.isEmpty());  // only for a logged-in user
+
+    // Adding a blank page does nothing; a real page goes through the dialog.
+    fMain->acAddToFavorites->trigger();
+    EXPECT_EQ(fMain->findChild<QDialog*>("AddFavoriteDialog"), nullptr);
+    const QString page = fWeb->BaseURL() + "/page?x=1";
+    fMain->CurrentPage()->Navigate(page);
+    fMain->acAddToFavorites->trigger();
+    auto* dialog = fMain->findChild<QDialog*>("AddFavoriteDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* folder = dialog->findChild<QComboBox*>("cbFolder");
+    ASSERT_GE(folder->findText("News/Deep"), 0);
+    folder->setCurrentIndex(folder->findText("News/Deep"));
+    dialog->findChild<QLineEdit*>("edtName")->setText("Mine: a/b");
+    dialog->accept();
+    const QString shortcut = fRoot + "Extensions/Favorites/Bookmarks/News/Deep/Mine  a b.gxl";
+    EXPECT_EQ(ReadIniString(shortcut, "InternetShortcut", "URL", ""), page);
+    EXPECT_TRUE(qxtest::ReadFileBytes(fRoot + "Extensions/GXBookMarks.htm").contains("Mine  a b"));
+    EXPECT_TRUE(Tips(SubMenu(SubMenu(fMain->pmFav, "News"), "Deep")).contains(page + "=Mine  a b"));
+    EXPECT_TRUE(fMain->FavoriteMenuMap.contains("news\\deep\\mine  a b"));
+    EXPECT_FALSE(Posts().contains("hotfav_add"));  // the shared copy recommends nothing
+}
+
+TEST_F(ServicesWindowTest, UserWithoutServiceCopyGetsItsOwnMenuAndSafeJson)
+{
+    StartMessengerPeer();
+    QDir().mkpath(fRoot + "Extensions/10001");
+    ASSERT_TRUE(qxtest::WriteFileBytes(
+        fRoot + "Extensions/10001/GXBookMarks.htm",
+        BookmarkFile("<DT><A HREF=\"http://a.example/?q=&quot;}],&quot;x&quot;:{&quot;\">It's \\</A>\r\n"
+                     "<DT><A HREF=\"http://b.example/?a=1');alert(1);('\">B</A>\r\n")));
+    MakeWindow();
+    LogIn();
+    FromMessenger(CopyDataFavoritesFlag, "0");
+    ASSERT_TRUE(Wait([&] { return Told(Received(), "1"); }));
+    EXPECT_EQ(fMain->acAddToFavorites->text(), QStringLiteral("添加到网络收藏夹(&A)..."));
+    EXPECT_EQ(fMain->btnFav->toolTip(), QStringLiteral("网络收藏夹"));
+    EXPECT_EQ(fMain->FavoriteMenuMap.size(), 2);
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(("[" + fMain->FavoritesJson + "]").toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << fMain->FavoritesJson.toStdString();
+    const QJsonArray items = doc.array();
+    ASSERT_EQ(items.size(), 2);
+    // Sorted by title; apostrophes become spaces, the file name lost the backslash.
+    EXPECT_EQ(items[0].toObject().keys(), (QStringList{"opName", "opValue"}));
+    EXPECT_EQ(items[0]["opName"].toString(), "B");
+    EXPECT_EQ(items[0]["opValue"].toString(), "http://b.example/?a=1 );alert(1);( ");
+    EXPECT_EQ(items[1]["opName"].toString(), "It s -");
+    EXPECT_EQ(items[1]["opValue"].toString(), "http://a.example/?q=\"}],\"x\":{\"");
+
+    // Logging out shows the shared copy again and empties the list.
+    FromMessenger(CopyDataLogout);
+    EXPECT_EQ(fMain->acAddToFavorites->text(), QStringLiteral("添加到本地公用收藏夹(&A)..."));
+    EXPECT_TRUE(fMain->FavoriteMenuMap.isEmpty());
+    EXPECT_TRUE(fMain->FavoritesJson.isEmpty());
+}
+
+TEST_F(ServicesWindowTest, FailedDownloadOffersRetryAndFallsBackToTheSharedCopy)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "Extensions/GXBookMarks.htm",
+                                       BookmarkFile("<DT><A HREF=\"http://shared.example/\">Shared</A>\r\n")));
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    fWeb->SetFault(TStandinWebService::TFault::ServerError);
+    QSignalSpy changed(fMain.get(), &TGXFrmMain::NetworkFavoritesChanged);
+    FromMessenger(CopyDataFavoritesFlag, "1");
+    EXPECT_FALSE(fMain->acAddToFavorites->isEnabled());
+    EXPECT_TRUE(fMain->NWebFavHint->isVisible());
+    const QString ask = QStringLiteral("收藏夹文件没有成功下载，请检查网络设置！目前只能使用本地收藏夹，\n\r是否重新下载？");
+    ASSERT_TRUE(WaitBox(ask));
+    EXPECT_TRUE(fMain->acAddToFavorites->isEnabled());
+    EXPECT_TRUE(Wait([&] { return Told(Received(), "0"); }));
+    Answer(QMessageBox::Yes);  // asks the service again
+    ASSERT_TRUE(Wait([&] { return changed.size() == 2; }));
+    ASSERT_TRUE(WaitBox(ask));
+    Answer(QMessageBox::No);
+    EXPECT_EQ(fMain->acAddToFavorites->text(), QStringLiteral("添加到本地公用收藏夹(&A)..."));
+    EXPECT_TRUE(fMain->FavoriteMenuMap.contains("\\shared"));
+
+    // A transfer still running when the user logs out does not lock the shared copy.
+    fMain->SetFavoritesActionsEnabled(false);
+    FromMessenger(CopyDataLogout);
+    EXPECT_TRUE(fMain->acAddToFavorites->isEnabled());
+    fMain->WMFavoritesDownloaded(false, "10001");
+    EXPECT_TRUE(fMain->acAddToFavorites->isEnabled());
+    EXPECT_EQ(Box(), nullptr);
+}
