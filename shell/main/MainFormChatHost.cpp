@@ -1,5 +1,6 @@
 #include "shell/main/MainFormChatHost.h"
 
+#include "chat/talking/CallEvents.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/text/FontText.h"
 #include "engine/core/QuorvixClient.h"
@@ -70,6 +71,7 @@ TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
     fArrival.BindEngineEvents();
     // Files, offline files and pictures go to the chat windows.
     InstallTalkingFileHandlers(fTalking.get());
+    fCallEvents = std::make_unique<TTalkingCallEvents>(fTalking.get());
     fFlashTimer.setInterval(kTrayFlashMs);
     connect(&fFlashTimer, &QTimer::timeout, this, &TMainFormChatHost::TimerForFlashTrayIconTimer);
 }

@@ -19,6 +19,7 @@ class TMainForm;
 class TUserSettings;
 class TFacesConfig;
 class TQuorvixSystemMessage;
+class TTalkingCallEvents;
 
 class TMainFormChatHost : public QObject, public IArrivalSignals {
     Q_OBJECT
@@ -99,4 +100,6 @@ private:
     std::unique_ptr<TDialogs> fDialogs;
     std::unique_ptr<TNotices> fNotices;
     std::unique_ptr<TRooms> fRooms;
+    // Call requests, answers, pictures and levels go to the chat windows.
+    std::unique_ptr<TTalkingCallEvents> fCallEvents;
 };

@@ -33,6 +33,11 @@ public:
     void ShowAddFriendForm(const QString& login) override;
     void ShowTeamOptions(int teamId) override;
     void ShowMessagesManager(const QString& login, int teamId) override;
+    void PlaySoundFile(const QString& fileName) override
+    {
+        if (fHost.PlaySoundFile)
+            fHost.PlaySoundFile(fileName);
+    }
 
 private:
     TMainFormChatHost& fHost;
