@@ -123,6 +123,9 @@ void TMainForm::FormCreate()
     BuildActions();
     BuildLoginPanel();
     BuildWorkArea();
+    BuildPresence();
+    BuildColorMenu();
+    BuildHotKeys();
     // 7. Caption.
     setWindowTitle(title);
     actOpenMainForm->setText(QStringLiteral("打开 ") + title + QStringLiteral(" 主界面(&O)"));

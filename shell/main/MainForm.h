@@ -31,6 +31,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TQXHotKey;
+class QFrame;
+class QIcon;
 
 class TQuorvixButton;
 class QStackedWidget;
@@ -97,7 +100,7 @@ public:
     QCheckBox* spbAutoLogin = nullptr;
     QLabel* lblLoginState = nullptr;
     QLabel* lblGetServerHostState = nullptr;
-    QLabel* spbDisplayName = nullptr;
+    QToolButton* spbDisplayName = nullptr;
 
     // ---- Window state (DefaultConfig.XML) ----
     TColor UIMainColor = 0xC08000;
@@ -233,6 +236,60 @@ public:
     // Message boxes of the login road (non-modal, "提示"); tests press them.
     QMessageBox* ShowLoginMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::Information);
 
+
+    // ---- Own presence and signature (MainFormPresence.cpp) ----
+    QToolButton* spbLoginState = nullptr;
+    QMenu* ppLoginStates = nullptr;
+    QAction *miOnline = nullptr, *miHidden = nullptr, *miBusy = nullptr, *miLeave = nullptr, *miWillBack = nullptr,
+            *miPhone = nullptr, *miRepast = nullptr, *miMeeting = nullptr, *miOtherState = nullptr;
+    QMenu* ppChangeStates = nullptr;
+    QAction *actOnline = nullptr, *actHidden = nullptr, *actBusy = nullptr, *actLeave = nullptr,
+            *actWillBack = nullptr, *actPhone = nullptr, *actRepast = nullptr, *actMeeting = nullptr,
+            *actOtherState = nullptr, *actOffline = nullptr;
+    QLabel* imgHead = nullptr;
+    QLabel *imgHide = nullptr, *imgLeave = nullptr, *imgBusy = nullptr;
+    QToolButton* spbWatchword = nullptr;
+    QLineEdit* edWatchword = nullptr;
+    QFrame* shpWatchwordBorder = nullptr;
+    bool ShowGIFInMailForm = false;
+    // The tray picture last chosen for the own state (0..3 states, 4 busy).
+    int TrayImage() const { return fTrayImage; }
+    static QIcon TrayStateIcon(int index, TColor color);
+
+    void miLoginStateClick(uint8_t state, const QString& leaveMessage);
+    void miOtherStateClick();
+    void ChangeMyState(uint8_t state, const QString& text);
+    void actOtherStateExecute();
+    void RefreshMyInfo();
+    void CheckStateActions();
+    void spbWatchwordClick();
+    void edWatchwordExit();
+    // The away-text box while it is open (non-modal; tests answer it).
+    QWidget* OtherStateBox() const { return fOtherStateBox; }
+
+    // ---- Main colour and skins (MainFormColors.cpp) ----
+    QToolButton* spbSelUIColor = nullptr;
+    QMenu* ppColors = nullptr;
+    QAction* miMoreColors = nullptr;
+    QAction* miDefaultColor = nullptr;
+    QMenu* miSkins = nullptr;
+    void ApplyUIColor(TColor color);
+    void ColorMenuItemClick(QAction* item);
+    void miDefaultColorClick();
+    void miMoreColorsClick();
+    void ppColorsPopup();
+    void FillSkinsMenu();
+    void SkinMenuItemClick(QAction* item);
+    void StylePopupMenu(QMenu* menu);
+    // Writes the colour and skin into the user's StyleConfig.XML.
+    bool SaveStyleConfig(QString* error = nullptr);
+    QWidget* ColorDialog() const { return fColorDialog; }
+
+    // ---- Global hot keys (MainFormHotKeys.cpp) ----
+    TQXHotKey* ViewMsgHotKey = nullptr;
+    TQXHotKey* ScreenHotKey = nullptr;
+    void ViewMsgHotKeyPressed();
+    void ScreenHotKeyPressed();
     // ---- Contact pages (MainFormContactPages.cpp, MainFormContactUpdates.cpp,
     // MainFormContactEvents.cpp, MainFormContactMenu.cpp, MainFormFilter.cpp) ----
     QLineEdit* edFilterKeyword = nullptr;
@@ -402,6 +459,20 @@ private:
     TGetServerHostExcuter* fHostQuery = nullptr;
     std::shared_ptr<TCookieBrowser> fCookieBrowser;
     uint32_t fNoticeCounter = 0;
+    // Own presence and colour.
+    void BuildPresence();
+    // Hooks of the login road: the panel's state caption, the state actions
+    // and own-user area after each panel update, the own record's changes.
+    void ShowLoginStateChoice();
+    void UpdatePresenceControls(bool loggedIn);
+    // The login's step after the user's StyleConfig.XML: GIF head, hot keys.
+    void ApplyUserStyle();
+    void BuildColorMenu();
+    void BuildHotKeys();
+    QString SkinsFolderPath() const;  // with a trailing "/"
+    int fTrayImage = 0;
+    QPointer<QWidget> fOtherStateBox;
+    QPointer<QWidget> fColorDialog;
     TMainFormEvents* fEvents = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run

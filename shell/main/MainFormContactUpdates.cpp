@@ -142,8 +142,8 @@ void TMainForm::QuorvixClientUserInformationReady(const std::shared_ptr<TQuorvix
         FillContactItem(SearchListView->Items().Find(login), user, false, true);
     FillContactItem(LatestListView->Items().Find(login), user, false, true);
     const bool enterprise = c.ServerMode() == 1;
-    if (own && spbDisplayName)
-        spbDisplayName->setText(user->GetShowName().isEmpty() ? login : user->GetShowName());
+    if (own)
+        RefreshMyInfo();
     if (enterprise || (UserConfig->Style.ShowTree && c.Model().Friends.Contains(login))) {
         if (TQuorvixContacterTreeView* tree = MyContactersTree())
             if (TQuorvixEmployee* e = tree->FindEmployee(login))

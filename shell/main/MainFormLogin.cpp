@@ -202,13 +202,6 @@ void TMainForm::BuildWorkArea()
     pnlWorkArea->setObjectName(QStringLiteral("pnlWorkArea"));
     auto* column = new QVBoxLayout(pnlWorkArea);
     column->setContentsMargins(8, 8, 8, 8);
-    spbDisplayName = new QLabel(pnlWorkArea);
-    spbDisplayName->setObjectName(QStringLiteral("spbDisplayName"));
-    spbDisplayName->setTextFormat(Qt::PlainText);
-    QFont bold = spbDisplayName->font();
-    bold.setBold(true);
-    spbDisplayName->setFont(bold);
-    column->addWidget(spbDisplayName);
     navForContacters = new TQuorvixNavigater(pnlWorkArea);
     navForContacters->setObjectName(QStringLiteral("navForContacters"));
     navForContacters->Groups().Assign({QStringLiteral("我的好友"), QStringLiteral("陌生人"), QStringLiteral("黑名单"),
@@ -245,6 +238,7 @@ void TMainForm::RefreshLoginOptions()
     FAutoLogin = FAutoLogin && FSavePassword;
     spbAutoLogin->setEnabled(FSavePassword);
     spbAutoLogin->setChecked(FAutoLogin);
+    ShowLoginStateChoice();
 }
 
 void TMainForm::edLoginNameChange()

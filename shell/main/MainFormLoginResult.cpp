@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -118,6 +119,7 @@ void TMainForm::UpdateLoginPanel()
     }
     TrayIcon->SetHint(hint);
     TrayIcon->SetVisible(true);
+    UpdatePresenceControls(loggedIn);
 }
 
 void TMainForm::QuorvixClientLoginStateChanged()
@@ -206,6 +208,7 @@ void TMainForm::QuorvixClientGettedFriendList()
         UserConfig->SetUserFolder(c.Settings().Folders().GetUserFolder());
         UserConfig->LoadUserSettings(c.ServerMode() == 1, [&] {
             UIMainColor = TColor(UserConfig->Style.UIMainColor);
+            ApplyUserStyle();
             SendCopyData(FindBrowserWindow(), CopyDataUIColor, QString::number(UIMainColor));
         });
         fChatHost->UserSettingsLoaded(*UserConfig);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include "ui/controls/QuorvixButton.h"
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -39,8 +39,10 @@ TEST_F(MainFormTest, LoginCarriesTheVersionAndShowsTheWorkArea)
     ASSERT_EQ(fServer->Sessions().size(), 1u);
     EXPECT_EQ(fServer->Sessions().front()->ClientVersion, 11010049u);
     EXPECT_EQ(fForm->pnlAll->currentWidget(), fForm->pnlWorkArea);
-    EXPECT_EQ(fForm->spbDisplayName->text(), QStringLiteral("10001的名字"));
-    EXPECT_EQ(fForm->TrayIcon->Hint(), fForm->windowTitle() + QStringLiteral("\n10001"));
+    // The own line follows the own record once the friend list is there.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fForm->QuorvixClient->Myself() != nullptr; }));
+    EXPECT_EQ(fForm->spbDisplayName->text(), QStringLiteral("10001的名字 [在线]"));
+    EXPECT_EQ(fForm->TrayIcon->Hint(), fForm->windowTitle() + QStringLiteral(" - 10001的名字 [在线]"));
 }
 
 TEST_F(MainFormTest, WrongPasswordKeepsTheLoginPanelAndSaysWhy)

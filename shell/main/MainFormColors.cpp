@@ -1,0 +1,232 @@
+// The main colour: the colour menu with the installation's colours, the
+// default colour and the colour dialog, the hidden skin submenu, saving the
+// choice and telling the browser; and the painting of the popup menus.
+#include "MainForm.h"
+
+#include "chat/ChatWindows.h"
+#include "chat/dialogs/ContactDialogs.h"
+#include "engine/core/QuorvixClient.h"
+#include "engine/settings/ClientSettings.h"
+#include "engine/settings/SettingsError.h"
+#include "platform/Logs.h"
+#include "shell/config/ColorConfig.h"
+#include "shell/config/StyleConfig.h"
+#include "shell/config/UserSettings.h"
+#include "shell/links/GXProcessMessages.h"
+#include "ui/skin/QuorvixSkin.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+// A 16 x 16 swatch with a grey line along its top and left edges.
+QIcon Swatch(TColor color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(ToQColor(color));
+    QPainter p(&pixmap);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawLine(0, 0, 15, 0);
+    p.drawLine(0, 0, 0, 15);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+void TMainForm::BuildColorMenu()
+{
+    spbSelUIColor = new QToolButton(this);
+    spbSelUIColor->setObjectName(QStringLiteral("spbSelUIColor"));
+    spbSelUIColor->setToolTip(QStringLiteral("更改外观"));
+    spbSelUIColor->setAutoRaise(true);
+    spbSelUIColor->setIcon(Swatch(UIMainColor));
+    spbSelUIColor->setFocusPolicy(Qt::NoFocus);
+    spbSelUIColor->setFixedSize(20, 18);
+    ppColors = new QMenu(this);
+    ppColors->setObjectName(QStringLiteral("ppColors"));
+    ppColors->addSeparator();
+    miMoreColors = ppColors->addAction(QStringLiteral("更多颜色(&O)..."));
+    miMoreColors->setObjectName(QStringLiteral("miMoreColors"));
+    ppColors->addSeparator();
+    miDefaultColor = ppColors->addAction(QStringLiteral("默认颜色(&D)"));
+    miDefaultColor->setObjectName(QStringLiteral("miDefaultColor"));
+    miDefaultColor->setCheckable(true);
+    miSkins = ppColors->addMenu(QStringLiteral("更改窗体样式(&W)"));
+    miSkins->setObjectName(QStringLiteral("miSkins"));
+    miSkins->menuAction()->setVisible(false);
+    connect(ppColors, &QMenu::aboutToShow, this, &TMainForm::ppColorsPopup);
+    connect(miMoreColors, &QAction::triggered, this, &TMainForm::miMoreColorsClick);
+    connect(miDefaultColor, &QAction::triggered, this, &TMainForm::miDefaultColorClick);
+    connect(spbSelUIColor, &QToolButton::clicked, this, [this] {
+        ppColors->popup(spbSelUIColor->mapToGlobal(QPoint(0, spbSelUIColor->height() + 1)));
+    });
+    // The button sits in the caption band, left of the caption buttons.
+    spbSelUIColor->move(width() - 110, 6);
+}
+
+void TMainForm::ppColorsPopup()
+{
+    miDefaultColor->setChecked(true);
+    // The items of the previous opening go; the five fixed ones stay.
+    const QList<QAction*> items = ppColors->actions();
+    const int fixedStart = items.size() - 5;
+    for (int i = 0; i < fixedStart; ++i)
+        delete items[i];
+    QList<TColorEntry> entries;
+    QString error;
+    const bool ok = ReadColorConfig(SkinsFolderPath() + QStringLiteral("ColorConfig.xml"), entries, &error);
+    QAction* first = ppColors->actions().value(0);
+    for (const TColorEntry& entry : entries) {
+        auto* item = new QAction(entry.Name, ppColors);
+        item->setData(uint(entry.Color));
+        const bool current = entry.Color == UIMainColor;
+        item->setCheckable(true);
+        item->setChecked(current);
+        item->setEnabled(!current);
+        if (current)
+            miDefaultColor->setChecked(false);
+        else
+            item->setIcon(Swatch(entry.Color));
+        connect(item, &QAction::triggered, this, [this, item] { ColorMenuItemClick(item); });
+        ppColors->insertAction(first, item);
+    }
+    if (!ok)
+        AppendLog(QStringLiteral("colour menu: %1").arg(error), fProgramFolder);
+    FillSkinsMenu();
+}
+
+QString TMainForm::SkinsFolderPath() const
+{
+    QString folder = TQuorvixSkinForm::SkinsFolder();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void TMainForm::FillSkinsMenu()
+{
+    miSkins->clear();
+    const QStringList folders = QDir(SkinsFolderPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : folders) {
+        QAction* item = new QAction(name, miSkins);
+        // The folder name is kept apart: a "&" in the caption reads as a mnemonic.
+        item->setData(name);
+        item->setCheckable(true);
+        item->setChecked(name == SkinName());
+        item->setEnabled(name != SkinName());
+        connect(item, &QAction::triggered, this, [this, item] { SkinMenuItemClick(item); });
+        miSkins->insertAction(miSkins->actions().value(0), item);
+    }
+}
+
+void TMainForm::ColorMenuItemClick(QAction* item)
+{
+    ApplyUIColor(TColor(item->data().toUInt()));
+}
+
+void TMainForm::miDefaultColorClick()
+{
+    TStyleConfig style(TConfigFolders{fProgramFolder, QString()});
+    try {
+        ApplyUIColor(TColor(style.DefaultUIMainColor()));
+    } catch (const ESettingsError& e) {
+        AppendLog(QStringLiteral("default colour: %1").arg(e.Message()), fProgramFolder);
+        miDefaultColor->setChecked(false);
+    }
+}
+
+void TMainForm::miMoreColorsClick()
+{
+    if (fColorDialog) {
+        fColorDialog->raise();
+        return;
+    }
+    auto* dialog = new QColorDialog(ToQColor(UIMainColor), this);
+    dialog->setObjectName(QStringLiteral("ColorDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor& c) { ApplyUIColor(FromQColor(c)); });
+    fColorDialog = dialog;
+    dialog->open();
+}
+
+void TMainForm::ApplyUIColor(TColor color)
+{
+    ChangeColor(color);
+    UIMainColor = color;
+    spbSelUIColor->setIcon(Swatch(color));
+    for (QMenu* menu : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        StylePopupMenu(menu);
+    ShowLoginStateChoice();
+    RefreshMyInfo();
+    QString error;
+    if (QuorvixClient->LoggedIn() && QuorvixClient->Connected() && !SaveStyleConfig(&error))
+        AppendLog(error, fProgramFolder);
+    if (!SaveDefaultConfig(&error))
+        AppendLog(error, fProgramFolder);
+    SendCopyData(FindBrowserWindow(), CopyDataUIColor, QString::number(color));
+}
+
+bool TMainForm::SaveStyleConfig(QString* error)
+{
+    if (!UserConfig)
+        return false;
+    UserConfig->Style.UIMainColor = int(UIMainColor);
+    UserConfig->Style.SkinName = SkinName();
+    try {
+        UserConfig->Style.SaveStyleConfig();
+        return true;
+    } catch (const ESettingsError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+void TMainForm::SkinMenuItemClick(QAction* item)
+{
+    const QString old = SkinName();
+    const QString name = item->data().toString();
+    try {
+        SetSkin(name);
+        if (TContactDialogs* dialogs = fChatWindows.ContactDialogs())
+            dialogs->ApplySkin(SkinName());
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("skin %1: %2").arg(name, QString::fromUtf8(e.what())), fProgramFolder);
+        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("加载界面时出错！"),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("SkinErrorBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        if (SkinName() != old) {
+            try {
+                SetSkin(old);
+            } catch (const std::exception&) {
+                // The old skin was loaded a moment ago; SetSkin keeps it on failure.
+            }
+        }
+    }
+    ChangeColor(UIMainColor);
+    QString error;
+    if (QuorvixClient->LoggedIn() && QuorvixClient->Connected() && !SaveStyleConfig(&error))
+        AppendLog(error, fProgramFolder);
+    if (!SaveDefaultConfig(&error))
+        AppendLog(error, fProgramFolder);
+}
+
+void TMainForm::StylePopupMenu(QMenu* menu)
+{
+    const QColor back = ToQColor(FormColor());
+    const QColor selected = ToQColor(ColorizeColor(0xE8C89A, UIMainColor));
+    const QColor frame = ToQColor(ColorizeColor(0x9A6A3A, UIMainColor));
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %3; }"
+                                       "QMenu::item:selected { background: %2; border: 1px solid %3; }"
+                                       "QMenu::item:disabled { color: gray; }")
+                            .arg(back.name(), selected.name(), frame.name()));
+    menu->setFont(font());
+}

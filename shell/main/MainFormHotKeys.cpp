@@ -1,0 +1,54 @@
+// The two global hot keys of the main window: bring up waiting messages or
+// the window, and start a screen capture; and the user's style settings that
+// the login applies after reading them.
+#include "MainForm.h"
+
+#include "platform/Logs.h"
+#include "shell/config/QXHotKey.h"
+#include "shell/config/UserSettings.h"
+#include "shell/util/ShellUtils.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void TMainForm::BuildHotKeys()
+{
+    ViewMsgHotKey = new TQXHotKey(this);
+    ViewMsgHotKey->setObjectName(QStringLiteral("ViewMsgHotKey"));
+    ViewMsgHotKey->OnHotKey = [this](TQXHotKey*) { ViewMsgHotKeyPressed(); };
+    ScreenHotKey = new TQXHotKey(this);
+    ScreenHotKey->setObjectName(QStringLiteral("ScreenHotKey"));
+    ScreenHotKey->OnHotKey = [this](TQXHotKey*) { ScreenHotKeyPressed(); };
+}
+
+void TMainForm::ApplyUserStyle()
+{
+    ShowGIFInMailForm = UserConfig->Style.ShowGIFInMailForm;
+    const QStringList conflicts = ApplyStyleHotKeys(UserConfig->Style, *ViewMsgHotKey, *ScreenHotKey);
+    for (const QString& text : conflicts) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("HotKeyConflictBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
+void TMainForm::ViewMsgHotKeyPressed()
+{
+    // Waiting messages or a hidden window: what a double click on the tray does.
+    if (MainFormHidden || !isVisible()) {
+        TrayIcon->DoubleClick();
+        return;
+    }
+    if (QApplication::activeWindow() == this)
+        close();  // hides to the tray
+    else
+        ForceForegroundWindow(this);
+}
+
+void TMainForm::ScreenHotKeyPressed()
+{
+    // The capture window belongs to the chat side, which has none yet.
+    AppendLog(QStringLiteral("screen hot key: no capture window in this build"), fProgramFolder);
+}

@@ -1,0 +1,152 @@
+// The colour menu from the installation's colour list, a choice saved and
+// told to the browser, and a broken skin refused.
+#include "MainFormFixture.h"
+
+#include "platform/XmlFile.h"
+#include "shell/config/ColorConfig.h"
+#include "shell/links/GXProcessMessages.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+class ColorsTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        CopyData(QStringLiteral("Skins"));
+        CopyData(QStringLiteral("StyleConfig.XML"));
+        TQuorvixSkinForm::SetSkinsFolder(fProgramFolder + QStringLiteral("Skins"));
+    }
+
+    void WriteColors(const QString& entries)
+    {
+        ASSERT_TRUE(qxtest::WriteFileBytes(
+            fProgramFolder + QStringLiteral("Skins/ColorConfig.xml"),
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Colors>") + entries + QStringLiteral("</Colors>"))
+                .toUtf8()));
+    }
+
+    // The colour items the menu shows, in order, after opening it.
+    QList<QAction*> OpenColorMenu()
+    {
+        TMainForm& form = Form();
+        emit form.ppColors->aboutToShow();
+        QList<QAction*> items = form.ppColors->actions();
+        return items.mid(0, items.size() - 5);
+    }
+
+    static QString Entry(const QString& value, const QString& name)
+    {
+        return QStringLiteral("<c colorstr=\"%1\" colorName=\"%2\"/>").arg(value, name);
+    }
+};
+
+}  // namespace
+
+TEST_F(ColorsTest, MenuListsTheFileInOrderWithTheCurrentColourCheckedAndDisabled)
+{
+    WriteColors(Entry("255", "红") + Entry("FFFFFF", "跳过") + Entry("$FFFFFF", "白") + Entry("$00FF00", "绿"));
+    TMainForm& form = Form();
+    form.UIMainColor = 0x00FF00;
+    for (int opening = 0; opening < 2; ++opening) {
+        const QList<QAction*> items = OpenColorMenu();
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[0]->text(), QStringLiteral("红"));
+        EXPECT_EQ(items[0]->data().toUInt(), 255u);
+        EXPECT_TRUE(items[0]->isEnabled());
+        EXPECT_FALSE(items[0]->icon().isNull());
+        EXPECT_EQ(items[1]->text(), QStringLiteral("白"));
+        EXPECT_EQ(items[1]->data().toUInt(), 0xFFFFFFu);
+        EXPECT_EQ(items[2]->text(), QStringLiteral("绿"));
+        EXPECT_TRUE(items[2]->isChecked());
+        EXPECT_FALSE(items[2]->isEnabled());
+        EXPECT_TRUE(items[2]->icon().isNull());
+        EXPECT_FALSE(form.miDefaultColor->isChecked());
+        // The fixed part: separator, more colours, separator, default, skins.
+        const QList<QAction*> all = form.ppColors->actions();
+        ASSERT_EQ(all.size(), 8);
+        EXPECT_TRUE(all[3]->isSeparator());
+        EXPECT_EQ(all[4], form.miMoreColors);
+        EXPECT_TRUE(all[5]->isSeparator());
+        EXPECT_EQ(all[6], form.miDefaultColor);
+    }
+    // A colour of none of the entries leaves the default checked.
+    form.UIMainColor = 0x123456;
+    OpenColorMenu();
+    EXPECT_TRUE(form.miDefaultColor->isChecked());
+}
+
+TEST_F(ColorsTest, NonIntegerColourEndsTheListButKeepsTheFixedItems)
+{
+    // Read from the bottom up, as the menu is built: the entry below the
+    // fault is there, the one above it is not.
+    WriteColors(Entry("255", "红") + Entry("ffffff", "坏") + Entry("65280", "绿"));
+    const QList<QAction*> items = OpenColorMenu();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("绿"));
+    EXPECT_EQ(Form().ppColors->actions().size(), 6);
+    QList<TColorEntry> entries;
+    QString error;
+    EXPECT_FALSE(ReadColorConfig(fProgramFolder + QStringLiteral("Skins/missing.xml"), entries, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ColorsTest, ChoiceRecoloursSavesBothFilesAndTellsTheBrowser)
+{
+    WriteColors(Entry("255", "红") + Entry("3381555", "青草绿"));
+    TCopyDataChannel browser;
+    ASSERT_TRUE(browser.Listen(BrowserWindowClass, true));
+    QList<QPair<int, QString>> got;
+    QObject::connect(&browser, &TCopyDataChannel::CopyDataReceived,
+                     [&](int code, const QString& text) { got.append({code, text}); });
+    ASSERT_TRUE(LogIn());
+    TMainForm& form = Form();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return form.QuorvixClient->Myself() != nullptr; }));
+    got.clear();
+    OpenColorMenu()[1]->trigger();
+    EXPECT_EQ(form.UIMainColor, 3381555u);
+    EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("UIMainColor")), QStringLiteral("3381555"));
+    QDomDocument style;
+    ASSERT_TRUE(LoadXmlFile(fProgramFolder + QStringLiteral("Users/10001/StyleConfig.XML"), style));
+    EXPECT_EQ(style.documentElement().firstChildElement(QStringLiteral("UIMainColor")).attribute(QStringLiteral("Value")),
+              QStringLiteral("3381555"));
+    // The login's own hand-over messages may still be on their way.
+    EXPECT_TRUE(qxtest::WaitFor(
+        [&] { return got.contains(QPair<int, QString>{CopyDataUIColor, QStringLiteral("3381555")}); }));
+
+    // The default colour is the template's.
+    form.miDefaultColor->trigger();
+    EXPECT_EQ(form.UIMainColor, 12480050u);
+}
+
+TEST_F(ColorsTest, BrokenSkinSaysSoAndKeepsTheOldOne)
+{
+    QDir().mkpath(fProgramFolder + QStringLiteral("Skins/broken"));
+    ASSERT_TRUE(qxtest::WriteFileBytes(fProgramFolder + QStringLiteral("Skins/broken/SkinConfig.XML"), "<not xml"));
+    TMainForm& form = Form();
+    const QString before = form.SkinName();
+    OpenColorMenu();
+    QAction* broken = nullptr;
+    QAction* current = nullptr;
+    for (QAction* a : form.miSkins->actions()) {
+        if (a->data().toString() == QStringLiteral("broken"))
+            broken = a;
+        if (a->data().toString() == before)
+            current = a;
+    }
+    ASSERT_NE(broken, nullptr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->isChecked());
+    EXPECT_FALSE(current->isEnabled());
+    broken->trigger();
+    auto* box = form.findChild<QMessageBox*>(QStringLiteral("SkinErrorBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("加载界面时出错！"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("错误"));
+    EXPECT_EQ(form.SkinName(), before);
+    EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("SkinName")), before);
+}
