@@ -161,6 +161,14 @@ public:
     // for the user copy uploads it and recommends the page).
     bool AddFavoriteToActiveCopy(const QString& folder, const QString& name, const QString& url, const QString& title);
     void FavoritesLoggedOut();
+
+    // The comment bar (MainFrmComment.cpp).
+    void CommentCreate();
+    void AddComment(bool note);
+    void ShowCommentBarState();
+    class QPlainTextEdit* memoComment = nullptr;
+    QLabel *pnlAddingComment = nullptr, *pnlSupportHint = nullptr, *pnlUnSupportHint = nullptr;
+    QAction *acAddComment = nullptr, *acAddWebNote = nullptr;
     // After an import or an edit of the active folder: repack, rebuild, upload.
     void FavoritesEdited();
     bool NetFavoritesActive = false;

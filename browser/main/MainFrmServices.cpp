@@ -48,6 +48,7 @@ void TGXFrmMain::ServicesCreate()
     OpenExternal = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     pmFav = new QMenu(this);
     FavoritesCreate();
+    CommentCreate();
     imgHead = new QLabel(this);
     imgHead->setObjectName(QStringLiteral("imgHead"));
     imgHead->setFixedSize(44, 44);

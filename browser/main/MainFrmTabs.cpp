@@ -270,6 +270,7 @@ void TGXFrmMain::ActivateTab(TGXWebBrowserPage* page, TGXToolButton* button)
     UpdateFromCurrentPage();
     UpdateTabActions();
     WMPlaceTabCloseButton();
+    ShowCommentBarState();
 }
 
 void TGXFrmMain::RecordClosedPage(TGXWebBrowserPage* page)

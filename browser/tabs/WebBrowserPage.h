@@ -2,6 +2,7 @@
 // A browser tab's page: reports its state to the main window and keeps it
 // while it is not the current page.
 #include "PageForm.h"
+#include "browser/comment/CommentState.h"
 
 class TGXToolButton;
 
@@ -17,6 +18,7 @@ public:
     QString StatusText;
     int TextSize = 2;
     int ZoomPercent = 100;
+    TCommentBarState CommentBar;  // the bottom bar while this page is current
 
     bool IsCurrent() const;
 

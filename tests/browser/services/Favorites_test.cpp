@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -167,4 +169,34 @@ TEST_F(ServicesWindowTest, FailedDownloadOffersRetryAndFallsBackToTheSharedCopy)
     fMain->WMFavoritesDownloaded(false, "10001");
     EXPECT_TRUE(fMain->acAddToFavorites->isEnabled());
     EXPECT_EQ(Box(), nullptr);
+}
+
+TEST_F(ServicesWindowTest, CommentBarKeepsEachTabsOwnState)
+{
+    MakeWindow();
+    LogIn();
+    TGXWebBrowserPage* first = fMain->CurrentPage();
+    first->Navigate(fWeb->BaseURL() + "/page?x=1");
+    fMain->memoComment->setPlainText(QString(200, u'评') + "x");
+    fMain->acAddComment->trigger();
+    ASSERT_TRUE(WaitBox(QStringLiteral("评论内容过长，请发表200字以内的评论！")));
+    Answer(QMessageBox::Ok);
+
+    QSignalSpy posted(fMain.get(), &TGXFrmMain::CommentPostFinished);
+    fMain->memoComment->setPlainText(QString(200, u'评'));
+    fMain->acAddComment->trigger();
+    EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("正在发表评论……"));
+    EXPECT_FALSE(fMain->memoComment->isEnabled());
+    // Another tab shows its own, empty bar; back again the post is still on its way or done.
+    fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
+    EXPECT_TRUE(fMain->memoComment->isEnabled());
+    EXPECT_TRUE(fMain->memoComment->toPlainText().isEmpty());
+    EXPECT_FALSE(fMain->pnlAddingComment->isVisible());
+    ASSERT_TRUE(Wait([&] { return posted.size() == 1; }));
+    EXPECT_FALSE(fMain->pnlAddingComment->isVisible());  // the result went to the first page only
+    EXPECT_EQ(first->CommentBar.CommentStatus, QStringLiteral("评论发表成功！"));
+    fMain->SelectPage(first, first->TabButton);
+    EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("评论发表成功！"));
+    EXPECT_TRUE(fMain->memoComment->isEnabled());
+    EXPECT_TRUE(Posts().contains(QString(200, u'评').toUtf8()));
 }

@@ -348,6 +348,8 @@ TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
 
     fMain->VotePage(true);
     ASSERT_TRUE(Wait([&] { return IsUrlSupported(fRoot, "10001", page); }));
-    fMain->VotePage(false);  // already voted: nothing more is sent
+    fMain->VotePage(false);  // already voted: refused here, nothing more is sent
+    ASSERT_TRUE(WaitBox(QStringLiteral("您已经评价过了，欢迎下次再来！")));
+    Answer(QMessageBox::Ok);
     EXPECT_FALSE(Wait([&] { return Posts().contains("/unsuport"); }, 500));
 }
