@@ -69,13 +69,17 @@ void TMainForm::BuildContactMenus()
         {&actShowLoginName, {QStringLiteral("账号(&L)"), 1}},
         {&actShowDisplayName, {QStringLiteral("昵称(&D)"), 0}},
         {&actShowAllName, {QStringLiteral("昵称<账号>(&A)"), 2}}};
-    for (const auto& [action, spec] : nameActions) {
-        *action = names->addAction(spec.first);
-        (*action)->setCheckable(true);
-        (*action)->setActionGroup(nameGroup);
-        const int style = spec.second;
-        connect(*action, &QAction::triggered, this, [this, style] { SetCaptionStyle(style); });
-    }
+    // Each choice is a checkable item of its group that applies its style number.
+    auto addStyleChoices = [this](QMenu* menu, QActionGroup* group, const auto& choices, auto apply) {
+        for (const auto& [action, choice] : choices) {
+            *action = menu->addAction(choice.first);
+            (*action)->setCheckable(true);
+            (*action)->setActionGroup(group);
+            const int style = choice.second;
+            connect(*action, &QAction::triggered, this, [this, apply, style] { (this->*apply)(style); });
+        }
+    };
+    addStyleChoices(names, nameGroup, nameActions, &TMainForm::SetCaptionStyle);
     QMenu* pictures = ppContacterViewStyle->addMenu(QStringLiteral("显示图片(&P)"));
     auto* pictureGroup = new QActionGroup(this);
     const std::pair<QAction**, std::pair<QString, int>> pictureActions[] = {
@@ -83,13 +87,7 @@ void TMainForm::BuildContactMenus()
         {&actShowMiddleHeadImage, {QStringLiteral("中(&M)"), 1}},
         {&actShowSmallHeadImage, {QStringLiteral("小(&S)"), 2}},
         {&actShowNormalHeadImage, {QStringLiteral("不显示自定义图片(&N)"), 3}}};
-    for (const auto& [action, spec] : pictureActions) {
-        *action = pictures->addAction(spec.first);
-        (*action)->setCheckable(true);
-        (*action)->setActionGroup(pictureGroup);
-        const int style = spec.second;
-        connect(*action, &QAction::triggered, this, [this, style] { SetListStyle(style); });
-    }
+    addStyleChoices(pictures, pictureGroup, pictureActions, &TMainForm::SetListStyle);
     ppContacterViewStyle->addSeparator();
     actShowStrangers = ppContacterViewStyle->addAction(QStringLiteral("显示陌生人(&S)"));
     actShowBlacklists = ppContacterViewStyle->addAction(QStringLiteral("显示黑名单(&B)"));

@@ -96,6 +96,28 @@ void FillCommon(T& target, const TQuorvixUser& u)
     target.HeadImagePicture = HeadPicture(u);
 }
 
+// The scroll bar pictures, selection colours and item background every
+// contact list and tree view shares.
+template <class View, class Load>
+void DressContactView(View& view, const Load& load)
+{
+    TScrollBarPictures& sp = view.ScrollPictures;
+    for (int part = 0; part < spPartCount; ++part)
+        for (int state = 0; state < 3; ++state) {
+            const QString name = kScrollFiles[part]
+                                     ? QString::fromLatin1(kScrollFiles[part]) +
+                                           (state == 1 ? QStringLiteral("Hover") : state == 2 ? QStringLiteral("Down") : QString())
+                                     : QStringLiteral("ScrollBackground");
+            load(sp.Get(TScrollPart(part), TScrollPictureState(state)), QStringLiteral("Images/VScrollBar/%1.bmp").arg(name));
+        }
+    view.SelectedItemBorderColor = kSelectedItemBorderColor;
+    view.SelectedItemBorderInnerColor = kSelectedItemBorderInnerColor;
+    view.SelectedItemBackColor = kSelectedItemBackColor;
+    view.HeadImageBorderColor = kHeadImageBorderColor;
+    view.HeadImageBackColor = kHeadImageBackColor;
+    load(view.SelectedItemBackgroud, QStringLiteral("Images/Small/ItemBack.bmp"));
+}
+
 }  // namespace
 
 void TMainForm::BuildContactPages()
@@ -209,22 +231,7 @@ int TMainForm::CreateContactListView(QScrollArea* parent, const QString& caption
     parent->setWidgetResizable(true);
     parent->setWidget(view);
     bool failed = false;
-    TScrollBarPictures& sp = view->ScrollPictures;
-    for (int part = 0; part < spPartCount; ++part)
-        for (int state = 0; state < 3; ++state) {
-            const QString name = kScrollFiles[part]
-                                     ? QString::fromLatin1(kScrollFiles[part]) +
-                                           (state == 1 ? QStringLiteral("Hover") : state == 2 ? QStringLiteral("Down") : QString())
-                                     : QStringLiteral("ScrollBackground");
-            LoadContactPicture(sp.Get(TScrollPart(part), TScrollPictureState(state)),
-                               QStringLiteral("Images/VScrollBar/%1.bmp").arg(name), failed);
-        }
-    view->SelectedItemBorderColor = kSelectedItemBorderColor;
-    view->SelectedItemBorderInnerColor = kSelectedItemBorderInnerColor;
-    view->SelectedItemBackColor = kSelectedItemBackColor;
-    view->HeadImageBorderColor = kHeadImageBorderColor;
-    view->HeadImageBackColor = kHeadImageBackColor;
-    LoadContactPicture(view->SelectedItemBackgroud, QStringLiteral("Images/Small/ItemBack.bmp"), failed);
+    DressContactView(*view, [this, &failed](QImage& picture, const QString& file) { LoadContactPicture(picture, file, failed); });
     LoadContactPicture(view->DefaultPictureBig, QStringLiteral("Images/Small/DefaultHeadImage_60.bmp"), failed);
     LoadContactPicture(view->DefaultPictureMiddle, QStringLiteral("Images/Small/DefaultHeadImage_24.bmp"), failed);
     LoadContactPicture(view->DefaultPictureSmall, QStringLiteral("Images/Small/DefaultHeadImage_16.bmp"), failed);
@@ -260,22 +267,7 @@ int TMainForm::CreateContactTreeView(QScrollArea* parent, const QString& caption
     parent->setWidgetResizable(true);
     parent->setWidget(tree);
     bool failed = false;
-    TScrollBarPictures& sp = tree->ScrollPictures;
-    for (int part = 0; part < spPartCount; ++part)
-        for (int state = 0; state < 3; ++state) {
-            const QString name = kScrollFiles[part]
-                                     ? QString::fromLatin1(kScrollFiles[part]) +
-                                           (state == 1 ? QStringLiteral("Hover") : state == 2 ? QStringLiteral("Down") : QString())
-                                     : QStringLiteral("ScrollBackground");
-            LoadContactPicture(sp.Get(TScrollPart(part), TScrollPictureState(state)),
-                               QStringLiteral("Images/VScrollBar/%1.bmp").arg(name), failed);
-        }
-    tree->SelectedItemBorderColor = kSelectedItemBorderColor;
-    tree->SelectedItemBorderInnerColor = kSelectedItemBorderInnerColor;
-    tree->SelectedItemBackColor = kSelectedItemBackColor;
-    tree->HeadImageBorderColor = kHeadImageBorderColor;
-    tree->HeadImageBackColor = kHeadImageBackColor;
-    LoadContactPicture(tree->SelectedItemBackgroud, QStringLiteral("Images/Small/ItemBack.bmp"), failed);
+    DressContactView(*tree, [this, &failed](QImage& picture, const QString& file) { LoadContactPicture(picture, file, failed); });
     LoadContactPicture(tree->DefaultPicture, QStringLiteral("Images/Small/DefaultHeadImage_16.bmp"), failed);
     LoadContactPicture(tree->BranchExpandedPicture, QStringLiteral("Images/OpenFolder.bmp"), failed);
     LoadContactPicture(tree->BranchCollapsedPicture, QStringLiteral("Images/CloseFolder.bmp"), failed);
