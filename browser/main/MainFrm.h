@@ -9,6 +9,7 @@
 #include "browser/services/WebDataPoster.h"
 #include "browser/services/WebHosts.h"
 #include "browser/tabs/PageOptions.h"
+#include "browser/skin/GXIconsForm.h"
 
 #include <QDate>
 #include <QList>
@@ -36,6 +37,7 @@ class TWebIconDownLoader2;
 class QDialog;
 class QMessageBox;
 class QWebEnginePage;
+class TSkinPainter;
 
 class TGXFrmMain : public QWidget, public IGXMainForm {
     Q_OBJECT
@@ -96,6 +98,65 @@ public:
     void WMRefreshTabs();          // 1037
     void WMPlaceTabCloseButton();  // 1043
 
+    // Settings, start pages, bottom-bar switches, compact mode, the options
+    // and about boxes (MainFrmSettings.cpp).
+    void SettingsCreate();
+    void LoadSettings();
+    void OpenStartPages();
+    void PushPageOptions();
+    void UpdateBottomSwitches();
+    void UpdateAdFilterCounter();
+    QString AdFilterStateText() const;
+    void SetBottomBarVisible(bool visible);
+    void ToggleCompactMode();
+    void ShowOptions();
+    void ShowConnectionSettings();
+    void ShowAbout();
+    QAction *acGXSet = nullptr, *acAbout = nullptr, *acFullScreen = nullptr, *acEnterNewPageSet = nullptr,
+            *acNavNoRecord = nullptr, *acShareNav = nullptr, *acKillSet = nullptr;
+    QMenu* pmAdFilter = nullptr;
+    QWidget* pnlBottom = nullptr;
+    bool BottomBarVisible = true, CompactMode = false, CloseButtonShow = true;
+    QPointer<QDialog> OptionsDialog;
+
+    // The comment side bar (MainFrmSideBar.cpp): LeftBarState 2 docked, 3 floating.
+    void SideBarCreate();
+    void ApplyCommentSideBarSettings();
+    void DockLeftBar(bool open);
+    void FloatLeftBar();
+    void CheckFloatingLeftBar();  // every 500 ms while floating
+    bool LeftBarIsOpen() const;
+    void SetLeftBarOpen(bool open);
+    int SavedLeftBarWidth() const;
+    void SaveLeftBarWidth(int width);
+    QString CommentViewUrl(const QString& address) const;
+    void LoadCommentPanel(TGXWebBrowserPage* page);
+    bool CommentPanelStale(TGXWebBrowserPage* page) const;
+    void RefreshCommentPanel(TGXWebBrowserPage* page);
+    void ShowPageSidePanels(TGXWebBrowserPage* page);
+    int LeftBarState = 2;
+    QWidget *pnlLeft = nullptr, *pnlLeftSdock = nullptr;
+    QStackedWidget* pnlLeftContext = nullptr;
+    class QSplitter* cxSptLeft = nullptr;
+    QToolButton *tbLeftBarTitle = nullptr, *btnLeftSetState = nullptr, *tbnLefBarClose = nullptr,
+                *btnShowLeftBar = nullptr;
+    QAction* acShowLeftBar = nullptr;
+    QTimer TimerLeftBar;
+
+    // Recommending pages (MainFrmShare.cpp).
+    void ShareCreate();
+    void RecommendToFriends();    // 9029 to the messenger, or pending while it starts
+    void RecommendCurrentPage();  // tbnShareURL: also posts the page once a day
+    QToolButton *tbnShareURL = nullptr, *tbnIntoduce = nullptr, *tbnYue = nullptr;
+    QAction* acStartIM = nullptr;
+
+    // The skin (MainFrmSkin.cpp): pictures, drawing and the messenger's colour.
+    void SkinCreate();
+    void ApplyUIColor(TColor color);  // 0x00BBGGRR from the messenger
+    void RefreshToolBars();
+    std::unique_ptr<TGXIconsForm> Icons;
+    TSkinPainter* SkinPainter = nullptr;
+
     // Fields the browser's features share.
     QString UserID, DisplayName, HeadImageFile, OtherIMAccounts;
     THistoryBuffer HistoryBuffer;
@@ -136,7 +197,7 @@ public:
     void StartUpdater();
     void RestoreAfterUpdate();
     void SharePage();
-    void IntroducePage();
+    void IntroducePage(bool quietWhenDoneToday = false);
     void VotePage(bool up);
     void PostComment(const QString& text, bool note);
     void AddFavoriteItem(const QString& url, const QString& title);

@@ -212,8 +212,15 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
     case CopyDataPassword:
         BrowserLoginPassword = text;
         break;
+    case CopyDataUIColor: {
+        bool ok = false;
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        if (ok)
+            ApplyUIColor(TColor(value));
+        break;
+    }
     default:
-        break;  // 9024's colours come with the skin; the rest is not ours
+        break;  // not ours
     }
 }
 
@@ -269,31 +276,9 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
         SendToMessenger(CopyDataLoginAs, id);
         break;
     }
-    case 8: {
-        if (!FCurrentPage)
-            break;
-        const QString text = RecommendationText(FCurrentPage->PageTitle, FCurrentPage->CurrentAddress());
-        if (IsLoggedIn()) {
-            if (!FindMessengerWindow().isEmpty()) {
-                SendToMessenger(CopyDataRecommendPage, text);
-            } else {
-                PendingRequest = {CopyDataRecommendPage, text};
-                RunMessengerFromBrowser();
-            }
-        } else {
-            ShowBox(QMessageBox::Information, QStringLiteral("要登录后才能推荐，是否登录？"),
-                    QMessageBox::Yes | QMessageBox::No, [this](int answer) {
-                        if (answer != QMessageBox::Yes)
-                            return;
-                        if (!FindMessengerWindow().isEmpty())
-                            showMinimized();
-                        else
-                            RunMessengerFromBrowser();
-                        SendToMessenger(CopyDataLoginAs, QString());
-                    });
-        }
+    case 8:
+        RecommendToFriends();
         break;
-    }
     case 9:
         // The comment box comes with the comment bar; until then nothing to focus.
         break;

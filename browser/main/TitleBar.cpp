@@ -87,10 +87,14 @@ void TGXTitleBar::mouseDoubleClickEvent(QMouseEvent* e)
 void TGXTitleBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(92, 140, 196));
-    g.setColorAt(1, QColor(60, 110, 170));
-    p.fillRect(rect(), g);
+    if (!Background.isNull()) {
+        p.drawImage(rect(), Background);
+    } else {
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(92, 140, 196));
+        g.setColorAt(1, QColor(60, 110, 170));
+        p.fillRect(rect(), g);
+    }
     fWindow->windowIcon().paint(&p, QRect(4, 4, 16, 16));
     p.setPen(Qt::white);
     p.drawText(QRect(24, 0, width() - 24 - 90, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

@@ -2,6 +2,7 @@
 // The window's own title bar: icon (opens our system menu), title text cut to
 // the width, caption buttons; a left drag moves the window and a double
 // click toggles maximized.
+#include <QImage>
 #include <QWidget>
 
 class QMenu;
@@ -16,6 +17,7 @@ public:
     QString ShownText() const;
     QMenu* SystemMenu() const { return fSystemMenu; }
     QToolButton *tbarMin, *tbarState, *tbarClose;
+    QImage Background;  // the skin's title-row picture, stretched; a plain gradient without one
 
 signals:
     void ToggleMaximized();
