@@ -222,6 +222,13 @@ public:
     // for the user copy uploads it and recommends the page).
     bool AddFavoriteToActiveCopy(const QString& folder, const QString& name, const QString& url, const QString& title);
     void FavoritesLoggedOut();
+    // Our own organise, import and export dialogs (MainFrmFavoritesDialogs.cpp).
+    void OrganizeFavorites();
+    void ImportFavoritesDialog();
+    void ExportFavoritesDialog();
+    void ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);
+    static bool IsBookmarkFile(const QString& file);
+    QPointer<QDialog> FavoritesDialog;  // the organise, import or export dialog while open
 
     // The comment bar (MainFrmComment.cpp).
     void CommentCreate();
