@@ -223,12 +223,19 @@ TEST_F(ServicesWindowTest, OrganiseDialogEditsTheFolderAndRepacksOnClose)
     EXPECT_TRUE(form->DeleteEntry("Beta.gxl"));
     // Refused: a folder into itself, the root, a name taken.
     EXPECT_TRUE(form->CreateFolder("", "其它"));
-    EXPECT_FALSE(form->MoveEntry("工作", "工作"));
-    EXPECT_FALSE(form->DeleteEntry(""));
-    EXPECT_FALSE(form->DeleteEntry("../Favorites"));
-    EXPECT_FALSE(form->CreateFolder("", "工作"));
-    EXPECT_TRUE(WaitBox(QStringLiteral("无法创建文件夹“工作”：名称为空或已存在。")));
-    Answer(QMessageBox::Ok);
+    const std::pair<std::function<bool()>, QString> refusals[] = {
+        {[&] { return form->MoveEntry("工作", "工作"); },
+         QStringLiteral("无法移动“工作”：目标文件夹中已有同名项，或不能移到它自身之中。")},
+        {[&] { return form->DeleteEntry(""); }, QStringLiteral("请先选择要删除的收藏项。")},
+        {[&] { return form->DeleteEntry("../Favorites"); }, QStringLiteral("请先选择要删除的收藏项。")},
+        {[&] { return form->CreateFolder("", "工作"); }, QStringLiteral("无法创建文件夹“工作”：名称为空或已存在。")},
+    };
+    for (const auto& [operation, text] : refusals) {
+        EXPECT_FALSE(operation()) << text.toStdString();
+        ASSERT_TRUE(WaitBox(text)) << text.toStdString();
+        Answer(QMessageBox::Ok);
+        ASSERT_TRUE(Wait([&] { return !Box(); }));
+    }
     EXPECT_TRUE(QFileInfo::exists(fRoot + "Extensions/Favorites/Bookmarks/工作/Renamed.gxl"));
 
     // Nothing is packed until the dialog closes.
