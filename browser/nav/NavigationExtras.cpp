@@ -153,7 +153,7 @@ void TGXNavigation::BuildExtras()
 
     btnCopyAddress = new QToolButton(box->parentWidget());
     btnCopyAddress->setObjectName(QStringLiteral("btnCopyAddress"));
-    btnCopyAddress->setText(QStringLiteral("⧉"));
+    btnCopyAddress->setText(QStringLiteral("复制"));
     btnCopyAddress->setToolTip(QStringLiteral("复制地址"));
     btnCopyAddress->setAutoRaise(true);
     connect(btnCopyAddress, &QToolButton::clicked, acSelectAllCopy, &QAction::trigger);
