@@ -478,7 +478,7 @@ bool TGXFrmMain::DeferCloseForSignOut()
         close();
     };
     connect(CookieWebBrowser.get(), &QWebEnginePage::loadFinished, this, finish);
-    QTimer::singleShot(3000, this, finish);
+    QTimer::singleShot(3000, Qt::PreciseTimer, this, finish);  // a coarse timer may come 5 % early
     return true;
 }
 
