@@ -23,8 +23,10 @@ void TGXFrmMain::SkinCreate()
     RefreshToolBars();
 }
 
-void TGXFrmMain::ApplyUIColor(TColor color)
+void TGXFrmMain::TintSkin(TColor color)
 {
+    if (!Icons)
+        return;
     Icons->ApplyUIColor(color);
     RefreshToolBars();
 }
