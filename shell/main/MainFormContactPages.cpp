@@ -413,12 +413,16 @@ void TMainForm::UpdateGroupCaptions()
 
 void TMainForm::ApplyFlashCaptionOnOnline(bool value)
 {
-    for (const auto& entry : ContactListViews)
-        if (entry.second)
-            entry.second->FlashCaptionOnOnline = value;
+    // Strangers, the blacklist and latest contacts never flash when someone comes online.
+    for (const auto& [caption, view] : ContactListViews)
+        if (view)
+            view->FlashCaptionOnOnline =
+                value && caption != LVStrangers && caption != LVBlacklists && caption != LVLatests;
     for (const auto& entry : ContactTreeViews)
-        if (entry.second)
+        if (entry.second) {
             entry.second->FlashCaptionOnOnline = value;
+            entry.second->RepaintTree();
+        }
 }
 
 void TMainForm::RebuildContactGroups()

@@ -19,6 +19,8 @@
 #include "shell/config/UserSettings.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "ui/contacts/QuorvixContacterTreeView.h"
 #include "ui/controls/QuorvixNavigater.h"
 
 #include <QAbstractButton>
@@ -353,4 +355,18 @@ TEST_F(MenuTest, ViewKeyOpensTheNewestUnreadChatAndScreenKeyOpensOneCapture)
     EXPECT_EQ(OpenWindows<TCopyScreenForm>(), 1);
     capture->CancelSelection();
     capture->close();
+}
+
+TEST_F(MenuTest, FlashOnOnlineNeverReachesStrangersBlacklistOrLatestContacts)
+{
+    TMainForm& form = Alice();
+    const QStringList never{TMainForm::LVStrangers, TMainForm::LVBlacklists, TMainForm::LVLatests};
+    ASSERT_NE(form.FindContactListView(TMainForm::LVLatests), nullptr);
+    for (const bool value : {true, false, true}) {
+        form.ApplyFlashCaptionOnOnline(value);
+        for (const auto& [caption, view] : form.ContactListViews)
+            EXPECT_EQ(view->FlashCaptionOnOnline, value && !never.contains(caption)) << qPrintable(caption);
+        for (const auto& [caption, tree] : form.ContactTreeViews)
+            EXPECT_EQ(tree->FlashCaptionOnOnline, value) << qPrintable(caption);
+    }
 }
