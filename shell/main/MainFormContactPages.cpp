@@ -704,10 +704,10 @@ void TMainForm::StartUserItemFlash(const QString& loginName)
 {
     for (const auto& entry : ContactListViews)
         if (TQuorvixContacterListItem* item = entry.second ? entry.second->Items().Find(loginName) : nullptr)
-            item->StartFlashImage(1);
+            item->StartFlashImage(0);
     if (TQuorvixContacterTreeView* tree = MyContactersTree())
         if (TQuorvixEmployee* e = tree->FindEmployee(loginName))
-            e->StartFlashImage(1);
+            e->StartFlashImage(0);
 }
 
 void TMainForm::StopUserItemFlash(const QString& loginName)
