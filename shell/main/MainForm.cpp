@@ -1,6 +1,8 @@
 // Construction, showing, hiding to the tray and the quit road of the main window.
 #include "MainForm.h"
+#include "MainFormAdvert.h"
 #include "MainFormEvents.h"
+#include "MainFormWebPages.h"
 
 #include "chat/ChatWindows.h"
 #include "shell/config/UserSettings.h"
@@ -141,6 +143,9 @@ void TMainForm::FormCreate()
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
     // The contact pages are registered under the captions just read.
     BuildContactPages();
+    fWebPages = new TMainFormWebPages(*this);
+    fAdvert = new TMainFormAdvert(*this);
+    fAdvert->OnNotice = [this] { fWebPages->ShowSearchHint(); };
     // 17. Colour.
     ChangeColor(UIMainColor);
     // 19. Auto-login: the saved login starts with its host query.

@@ -55,6 +55,8 @@ class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
 class TMainFormEvents;
+class TMainFormWebPages;
+class TMainFormAdvert;
 class TMainFormChatHost;
 class QToolButton;
 
@@ -413,6 +415,9 @@ public:
 
     // Pushed events: teams, transfers, calls, rooms, system messages, shares (MainFormEvents.*).
     TMainFormEvents* Events() const { return fEvents; }
+    // Service pages, web search and web tabs (MainFormWebPages.*); the advertisement strip (MainFormAdvert.*).
+    TMainFormWebPages* WebPages() const { return fWebPages; }
+    TMainFormAdvert* Advert() const { return fAdvert; }
 
 private slots:
     void PrepareForSleep(bool start);
@@ -474,6 +479,8 @@ private:
     QPointer<QWidget> fOtherStateBox;
     QPointer<QWidget> fColorDialog;
     TMainFormEvents* fEvents = nullptr;
+    TMainFormWebPages* fWebPages = nullptr;
+    TMainFormAdvert* fAdvert = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run
     TContactSearchCache fSearchCache;
