@@ -181,8 +181,16 @@ TEST_F(WebPagesTest, ServicePagesGoToTheBrowserOrStartIt)
                                                  {CopyDataOpenUrlFront, base + QStringLiteral("/notes/notehall.aspx")},
                                                  {CopyDataShowBrowser, QString()},
                                                  {CopyDataShowBrowser, QString()}};
-    EXPECT_TRUE(qxtest::WaitFor([&] { return got.size() >= expected.size(); }));
-    EXPECT_EQ(got, expected);
+    // The login's own hand-over messages to a new browser may come in between.
+    const auto pages = [&] {
+        QList<QPair<int, QString>> out;
+        for (const auto& m : got)
+            if (m.first == CopyDataOpenUrlFront || m.first == CopyDataShowBrowser)
+                out.append(m);
+        return out;
+    };
+    EXPECT_TRUE(qxtest::WaitFor([&] { return pages().size() >= expected.size(); }));
+    EXPECT_EQ(pages(), expected);
     EXPECT_EQ(BrowserStarts().size(), 1);
     EXPECT_TRUE(Form().ppTrayIcon->actions().contains(Web().B4));
 }
