@@ -326,6 +326,9 @@ void WriteSounds(const QString& folder)
     WriteFileOrDie(folder + QStringLiteral("/Offline.wav"), SynthesiseWav({{880, 90}, {587, 160}}));
     WriteFileOrDie(folder + QStringLiteral("/Message.wav"), SynthesiseWav({{988, 70}, {988, 70}}));
     WriteFileOrDie(folder + QStringLiteral("/SystemMessage.wav"), SynthesiseWav({{523, 90}, {659, 90}, {784, 160}}));
+    // The nudge: a low rattle.
+    WriteFileOrDie(folder + QStringLiteral("/nudge.wav"),
+                   SynthesiseWav({{196, 60}, {165, 60}, {196, 60}, {165, 60}, {196, 60}}));
 }
 
 }  // namespace

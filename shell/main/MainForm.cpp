@@ -143,6 +143,7 @@ void TMainForm::FormCreate()
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
     // The contact pages are registered under the captions just read.
     BuildContactPages();
+    BuildMainMenu();
     fWebPages = new TMainFormWebPages(*this);
     fAdvert = new TMainFormAdvert(*this);
     fAdvert->OnNotice = [this] { fWebPages->ShowSearchHint(); };

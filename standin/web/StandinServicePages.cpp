@@ -1,5 +1,4 @@
-// The service's own pages: comments and notes, the directory, feedback and
-// change-information pages, a web-tab page, the form echo a posting web tab
+// The service's own pages: comments and notes, the directory, a web-tab page, the form echo a posting web tab
 // lands on, and the loopback push routes of the running server.
 #include "StandinWebService.h"
 
@@ -17,8 +16,7 @@ struct TPage {
 const TPage kPages[] = {
     {"/comments/allreview.aspx", "评论大厅"}, {"/comments/myreview.aspx", "我的评论"},
     {"/notes/mynote.aspx", "我的笔记"},       {"/notes/notehall.aspx", "笔记中心"},
-    {"/directory.aspx", "网址导航"},          {"/feedback.aspx", "意见反馈"},
-    {"/changeinfo.aspx", "修改资料"},         {"/webtab.aspx", "网页标签"},
+    {"/directory.aspx", "网址导航"},          {"/webtab.aspx", "网页标签"},
 };
 
 void SendPage(httplib::Response& response, const QString& title, const QString& body)

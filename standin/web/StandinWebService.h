@@ -72,6 +72,8 @@ private:
         QString QQ, MSN, Aliww, HeadHash;
     };
     void RegisterBrowserRoutes();
+    // The service's own pages the programs open: help, feedback, change information.
+    void RegisterInfoPages();
     void RegisterServicePages();  // StandinServicePages.cpp
     bool PasswordMatches(const QString& login, const QString& upperDigest);
     QString DisplayNameOf(const QString& login);
