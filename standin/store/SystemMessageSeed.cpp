@@ -110,7 +110,7 @@ QString WriteDemoAdvertisementPage(const QString& webFolder, const QString& webB
         QFile out(page);
         if (out.open(QIODevice::WriteOnly))
             out.write(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>广告</title></head>"
-                                     "<body style=\"font-size:9pt;background:#ffffff\"><b>欢迎使用</b> "
+                                     "<body style=\"font-size:9pt;background:#ffffff\"><b>欢迎使用</b> 这是演示服务器的广告页。"
                                      "<a href=\"%1/ads/demo.html?more\" target=\"_blank\">了解更多</a> "
                                      "<button id=\"open\" onclick=\"window.open('%1/ads/demo.html?window')\">打开</button>"
                                      "</body></html>")
