@@ -134,6 +134,7 @@ void TMainForm::FormCreate()
     setMinimumSize(280, 616);
     // 11. Skin, colour, bounds, show-on-start, always-on-top.
     LoadDefaultConfig();
+    LoadOtherIMProtocols();
     BindEngineEvents();
     BindContactEvents();
     fEvents = new TMainFormEvents(*this, fChatWindows, fTiming);
@@ -149,6 +150,7 @@ void TMainForm::FormCreate()
     fAdvert->OnNotice = [this] { fWebPages->ShowSearchHint(); };
     // 17. Colour.
     ChangeColor(UIMainColor);
+    StylePopupMenusOnShow();
     // 19. Auto-login: the saved login starts with its host query.
     if (QuorvixClient->AutoLogin() && QuorvixClient->Settings().PasswordSaved)
         actLoginAsExecute();

@@ -292,6 +292,24 @@ TEST_F(DisplayMenuTest, ConversationPrintsToPdfAndSavesAsTextAndHtml)
     EXPECT_FALSE(markup.contains(QStringLiteral("<b>")));
 }
 
+TEST_F(TalkingTest, FileEventsFlashAndSoundOnlyWindowsNotInFront)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    TTalkingForm* toC = OpenTalkingFormById(&a, QStringLiteral("carol"), true);
+    toB->activateWindow();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toB->isActiveWindow(); }));
+    a.fSettings.PlaySoundOnGetMessage = true;
+    a.fSettings.MessageSoundFile = QStringLiteral("/sounds/Message.wav");
+    toB->FlashWindow();
+    EXPECT_TRUE(a.Sounds.isEmpty());
+    toC->FlashWindow();
+    EXPECT_EQ(a.Sounds, QStringList{QStringLiteral("/sounds/Message.wav")});
+    a.fSettings.PlaySoundOnGetMessage = false;
+    toC->FlashWindow();
+    EXPECT_EQ(a.Sounds.size(), 1);
+}
+
 TEST(SaveAsFileNameTest, NamesMakeNoFolders)
 {
     const QDate day(2026, 12, 1);
