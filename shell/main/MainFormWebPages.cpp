@@ -33,8 +33,6 @@ namespace {
 
 constexpr int kTabIconSize = 32;
 const char* const kCommentSection = "OnlineCommentHost";
-const QString kFollow = QStringLiteral("关注TA的评论");
-const QString kStopFollowing = QStringLiteral("取消关注TA的评论");
 
 bool SameFile(const QString& a, const QString& b)
 {
@@ -66,39 +64,18 @@ TMainFormWebPages::TMainFormWebPages(TMainForm& form)
     const QList<QAction*> trayItems = form.ppTrayIcon->actions();
     form.ppTrayIcon->insertAction(trayItems.isEmpty() ? nullptr : trayItems.last(), B4);
 
-    ViewComment = new QAction(kFollow, this);
-    ViewComment->setObjectName(QStringLiteral("ViewComment"));
-    connect(ViewComment, &QAction::triggered, this, &TMainFormWebPages::ViewCommentClick);
-    if (form.ppUserItemRightMenu) {
-        form.ppUserItemRightMenu->addSeparator();
-        form.ppUserItemRightMenu->addAction(ViewComment);
-        connect(form.ppUserItemRightMenu, &QMenu::aboutToShow, this, &TMainFormWebPages::UpdateViewComment);
-    }
-
     BuildPageControl();
     BuildServicePanel();
     fClient.OnGetWebTabs = [this](QObject*, int, const std::vector<TWebTabRecord>& records) {
         QuorvixClientGetWebTabs(records);
     };
     fClient.OnDownloadFile = [this](QObject*, const QString& fileName) { QuorvixClientDownloadFile(fileName); };
-    // The server's answers keep the followed list that the follow item reads.
-    fClient.OnAttendResutlt = [this](QObject*, const QString& login, uint8_t result) {
-        if (result == 1 && !fClient.FollowedList.contains(login, Qt::CaseInsensitive))
-            fClient.FollowedList.append(login);
-    };
-    fClient.OnCancleAttendResult = [this](QObject*, const QString& login, uint8_t result) {
-        if (result == 1)
-            fClient.FollowedList.removeIf(
-                [&login](const QString& l) { return l.compare(login, Qt::CaseInsensitive) == 0; });
-    };
 }
 
 TMainFormWebPages::~TMainFormWebPages()
 {
     fClient.OnGetWebTabs = nullptr;
     fClient.OnDownloadFile = nullptr;
-    fClient.OnAttendResutlt = nullptr;
-    fClient.OnCancleAttendResult = nullptr;
 }
 
 QString TMainFormWebPages::UserHostConfigFile() const
@@ -137,29 +114,6 @@ void TMainFormWebPages::btnStartBrowserClick()
         SendCopyData(browser, CopyDataShowBrowser, QString());
     else
         RunBrowserIn(fForm.ProgramFolder(), QString());
-}
-
-void TMainFormWebPages::UpdateViewComment()
-{
-    const QString login = fForm.GetSelectedLogin();
-    ViewComment->setVisible(!login.isEmpty());
-    ViewComment->setText(fClient.FollowedList.contains(login, Qt::CaseInsensitive) ? kStopFollowing : kFollow);
-}
-
-void TMainFormWebPages::ViewCommentClick()
-{
-    const QString login = fForm.GetSelectedLogin();
-    if (login.isEmpty())
-        return;
-    try {
-        if (ViewComment->text().startsWith(kStopFollowing))
-            fClient.CancelAttend(login);
-        else
-            fClient.Attend(login);
-    } catch (const std::exception& e) {
-        AppendLog(QStringLiteral("following %1 failed: %2").arg(login, QString::fromUtf8(e.what())),
-                  fForm.ProgramFolder());
-    }
 }
 
 QToolButton* TMainFormWebPages::NewPageButton(QWidget* parent, const QString& name, const QString& caption)

@@ -1,9 +1,9 @@
 #pragma once
 // The main window's ways to the service's web pages: the comment and note
-// buttons and actions (opened in the browser), the browser buttons, following
-// a contact's comments, the web-search box (opened in the desktop's web
-// browser) and the web tabs the server announces, shown as pages of the work
-// area's page control. The main window owns one.
+// buttons and actions (opened in the browser), the browser buttons, the
+// web-search box (opened in the desktop's web browser) and the web tabs the
+// server announces, shown as pages of the work area's page control. The main
+// window owns one. The follow item of the contact menu is the main window's.
 #include "engine/model/WebTabRecord.h"
 
 #include <QIcon>
@@ -36,13 +36,9 @@ public:
     QAction *acCommCenter = nullptr, *acMyComm = nullptr, *acMyNote = nullptr, *acNoteCenter = nullptr, *acDH = nullptr;
     QToolButton* btnStartBrowser = nullptr;
     QAction* B4 = nullptr;  // in the tray menu
-    QAction* ViewComment = nullptr;  // in the contact menu
     void OpenServicePage(const QString& key, const QString& page);
     void acDHExecute();
     void btnStartBrowserClick();
-    void ViewCommentClick();
-    // Sets the follow item's caption for the selected contact.
-    void UpdateViewComment();
 
     // ---- Web search ----
     TPanel* pnlWebSearch = nullptr;

@@ -228,36 +228,6 @@ TEST_F(WebPagesTest, SearchOpensTheEncodedAddressInTheDesktopBrowser)
     EXPECT_EQ(box->text(), QStringLiteral("搜索网页"));
 }
 
-TEST_F(WebPagesTest, FollowItemFollowsOrStopsFollowingTheSelectedContact)
-{
-    ASSERT_TRUE(LogInA());
-    TMainForm& form = Form();
-    TQuorvixClient& client = *form.QuorvixClient;
-    // 10002 selected in the contact tree.
-    TQuorvixContacterTreeView* tree = nullptr;
-    TQuorvixEmployee* employee = nullptr;
-    ASSERT_TRUE(qxtest::WaitFor([&] {
-        tree = form.MyContactersTree();
-        employee = tree ? tree->FindEmployee(QStringLiteral("10002")) : nullptr;
-        return employee != nullptr;
-    }));
-    form.navForContacters->SetActiveGroupIndex(form.navForContacters->Groups().IndexOf(TMainForm::LVMyContacters));
-    tree->Select(employee->Node);
-    ASSERT_EQ(form.GetSelectedLogin(), QStringLiteral("10002"));
-    // The menu sets the item's caption as it opens.
-    form.ppUserItemRightMenuPopup();
-    form.ppUserItemRightMenu->close();
-    EXPECT_TRUE(form.ppUserItemRightMenu->actions().contains(Web().ViewComment));
-    Web().UpdateViewComment();
-    EXPECT_EQ(Web().ViewComment->text(), QStringLiteral("关注TA的评论"));
-    Web().ViewComment->trigger();
-    ASSERT_TRUE(qxtest::WaitFor([&] { return client.FollowedList.contains(QStringLiteral("10002")); }));
-    Web().UpdateViewComment();
-    EXPECT_EQ(Web().ViewComment->text(), QStringLiteral("取消关注TA的评论"));
-    Web().ViewComment->trigger();
-    EXPECT_TRUE(qxtest::WaitFor([&] { return !client.FollowedList.contains(QStringLiteral("10002")); }));
-}
-
 class WebTabsTest : public WebPagesTest {
 protected:
     QString FilesFolder() const { return fChunks->FilesFolder(); }
