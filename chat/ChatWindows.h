@@ -197,6 +197,8 @@ public:
     virtual void GroupDeleted(const QString& groupId) { Q_UNUSED(groupId); }
     // New information about a user: profile, chat, team and room windows follow it.
     virtual void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) { Q_UNUSED(user); }
+    // The screen capture for the chat window activated last (clipboard only when none); one at a time.
+    virtual void OpenScreenCapture() {}
     // The hover card of a tree contact, placed at the point (screen coordinates).
     virtual void ShowUserCard(const QString& login, const QPoint& at) { Q_UNUSED(login); Q_UNUSED(at); }
 };

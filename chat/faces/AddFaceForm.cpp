@@ -144,3 +144,12 @@ void TAddFaceForm::btOKClick()
         ShowInfoBox(parentWidget(), summary);
     Finish(true);
 }
+
+TAddFaceForm* ShowAddFaceForPicture(INoticeHost* host, TFacesConfig& config, QWidget* owner, const QString& file)
+{
+    auto* form = new TAddFaceForm(host, config, owner);
+    form->ChooseFiles({file});
+    form->btBrowse->setEnabled(false);
+    form->show();
+    return form;
+}

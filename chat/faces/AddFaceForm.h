@@ -46,3 +46,7 @@ private:
     QStringList fFiles;
     TImportCounts fCounts;
 };
+
+// The add-face dialog for one picture (a picture of the chat display):
+// prefilled from the file, its browse button disabled, shown.
+TAddFaceForm* ShowAddFaceForPicture(INoticeHost* host, TFacesConfig& config, QWidget* owner, const QString& file);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
+#include <algorithm>
 
 namespace FaceRules {
 
@@ -74,6 +76,16 @@ bool PreviewAtRight(int c, bool atRightNow)
     if (column >= Columns - 4 && atRightNow)
         return false;
     return atRightNow;
+}
+
+QPoint PickerPlace(const QRect& button, const QSize& picker, const QRect& workArea)
+{
+    int left = button.left() + (button.width() - picker.width()) / 2;
+    const int rightmost = workArea.left() + workArea.width() - 1 - picker.width();
+    left = std::max(std::min(left, rightmost), workArea.left() + 1);
+    const int above = button.top() - picker.height();
+    const int top = above >= workArea.top() ? above : button.top() + button.height();
+    return {left, top};
 }
 
 QString CutName(const QString& name)

@@ -42,6 +42,11 @@ QRect FitPreview(const QSize& picture);
 // last four while it is not there); else it stays.
 bool PreviewAtRight(int c, bool atRightNow);
 
+// Where the chat picker opens for a face button (both in screen
+// coordinates): centred on the button, above it when it fits there, else
+// below; kept one pixel inside the work area's left and right edges.
+QPoint PickerPlace(const QRect& button, const QSize& picker, const QRect& workArea);
+
 // A face name cut to 20 CP936 bytes on a character boundary.
 QString CutName(const QString& name);
 

@@ -2,9 +2,11 @@
 
 #include "chat/display/ChatDisplay.h"
 #include "chat/talking/TalkingForm.h"
+#include "chat/transfer/FileTypeIcon.h"
 #include "chat/transfer/TransferRules.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/QuorvixUser.h"
+#include "engine/settings/ClientSettings.h"
 #include "engine/transfer/LeaveFileTransmitter.h"
 #include "engine/transfer/QXLeaveFileTcp.h"
 #include "engine/transfer/ReceivedFileNames.h"
@@ -89,6 +91,9 @@ void TLeaveFileMission::ShowRequestBlock()
     b.Key = Key;
     b.Incoming = Incoming;
     b.PeerName = PeerName();
+    if (IconFile.isEmpty() || !QFileInfo(IconFile).isFile())
+        if (TQuorvixClient* c = Window->Host()->Client())
+            IconFile = FileTypeIcon::IconFile(c->Settings().Folders().GetFileExtImagesFolder(), FileName);
     b.IconFile = IconFile;
     b.FileName = FileName;
     b.Size = Size;
@@ -101,8 +106,8 @@ void TLeaveFileMission::Show(const QString& image, Bar bar, const QString& perce
     Window->RunDisplayScript(TransferBlock::StateScript(Ids, Window->Display()->ProgramFolder(), image, bar,
                                                         percent.isNull() ? std::nullopt : std::optional(percent),
                                                         action.isNull() ? std::nullopt : std::optional(action)));
-    if (flash && !Window->isActiveWindow())
-        QApplication::alert(Window);
+    if (flash)
+        Window->FlashWindow();
 }
 
 void TLeaveFileMission::BeginUpload(const QString& AFullPath, const QString& APeerLogin)

@@ -76,7 +76,11 @@ QString& FileManagerBusAddress()
 
 QString ReceivedFacesFolder(ITalkingHost* host)
 {
-    QString folder = host->Client()->Settings().Folders().GetReceivedFacesFolder();
+    // Without an engine there is no user and no received pictures.
+    TQuorvixClient* client = host->Client();
+    if (!client)
+        return {};
+    QString folder = client->Settings().Folders().GetReceivedFacesFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -185,20 +186,7 @@ void TTalkingForm::BuildLayout()
     fDisplay = new TChatDisplay(fHost->ProgramFolder(), fClient);
     fDisplay->setMinimumHeight(80);
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
-    fDisplay->OnLinkCommand = [this](const QString& command) {
-        if (command == QLatin1String("PopMenu")) {
-            auto* menu = new QMenu(this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            QAction* copy = menu->addAction(QStringLiteral("复制(&C)"), this,
-                                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::Copy); });
-            copy->setEnabled(fDisplay->page()->action(QWebEnginePage::Copy)->isEnabled());
-            menu->addAction(QStringLiteral("全选(&A)"), this,
-                            [this] { fDisplay->page()->triggerAction(QWebEnginePage::SelectAll); });
-            menu->popup(QCursor::pos());
-        } else {
-            HandleChatLinkCommand(command);
-        }
-    };
+    BuildDisplayMenu();
     talking->addWidget(fDisplay, 1);
 
     auto* inputArea = new QWidget(fClient);
@@ -211,7 +199,7 @@ void TTalkingForm::BuildLayout()
     fFaceButton = ToolButton(inputArea, QStringLiteral("表情"), QStringLiteral("选择表情"));
     fShakeButton = ToolButton(inputArea, QStringLiteral("震动"), QStringLiteral("发送闪屏震动"));
     fHistoryButton = ToolButton(inputArea, QStringLiteral("消息记录"));
-    fFaceButton->hide();  // the face picker opens here once it exists
+    connect(fFaceButton, &QToolButton::clicked, this, &TTalkingForm::spbFaceClick);
     fImageButton = ToolButton(inputArea, QStringLiteral("图片"), QStringLiteral("发送图片"));
     connect(fImageButton, &QToolButton::clicked, this, &TTalkingForm::spbSendImageClick);
     fBlockButton = ToolButton(inputArea, QStringLiteral("屏蔽群消息"));

@@ -21,6 +21,7 @@ class QImage;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QToolButton;
 class QWidget;
 class TChatDisplay;
@@ -69,6 +70,9 @@ public:
     void btSendClick();
     int ComputeMessageLength() const;
     void InsertFaceIntoInput(int faceIndex);
+    // The face button: opens the program's face picker for this window.
+    void spbFaceClick();
+    QToolButton* FaceButton() const { return fFaceButton; }
     // Adds a picture file to the main window's picture list and the input.
     void InsertPictureIntoInput(const QString& fileName);
     // A picture (pasted or captured) as a JPEG under its MD5 in the
@@ -208,12 +212,35 @@ public:
     bool IsKnownFile(const QString& path) const;
     // A message box with an OK button ("提示" and the like); tests record them.
     void ShowMessage(const QString& title, const QString& text);
+    // Draws the user's eye to a file event: when the window is not in front
+    // it flashes and, if the user wants it, the message sound plays.
+    void FlashWindow();
     // Test hooks: the save and open dialogs answer through these when set
     // (an empty path is a cancel), message boxes are reported to OnMessage,
     // and files and folders are shown through OnOpenFile / OnShowInFolder.
     std::function<QString(const QString& suggested)> ChooseSaveFile;
     std::function<QStringList()> ChooseOpenFiles;
     std::function<void(const QString& title, const QString& text)> OnMessage;
+
+    // The display's menu and the conversation's printing and saving
+    // (TalkingFormDisplay.cpp). The picture items are enabled only when the
+    // right click hit a picture of this window.
+    QMenu* DisplayMenu() const { return fDisplayMenu; }
+    QAction* SaveImageAsAction() const { return fSaveImageAs; }
+    QAction* AddImageToCustomFacesAction() const { return fAddImageToFaces; }
+    const QString& PictureUnderMouse() const { return fPictureUnderMouse; }
+    void miSaveImageAsClick();
+    void miAddImageToCustomFacesClick();
+    void PageSetup();
+    void Print();
+    void SaveAsText();
+    void SaveAsHtml();
+    // Caption + "_" + the day + extension, with nothing in it that makes folders.
+    static QString SaveAsFileName(const QString& caption, const QDate& day, const QString& extension);
+    // Test hooks: set up the printer instead of the print dialog (false
+    // cancels), and the end of a print job.
+    std::function<bool(QPrinter& printer)> PreparePrinter;
+    std::function<void(bool ok)> OnPrinted;
 
     // Destination line and hint bar from the engine's records.
     void RefreshDestination();
@@ -368,6 +395,23 @@ private:
     void AcceptToDefaultFolder(const QString& fileName, const QString& question,
                                const std::function<void(const QString&)>& accept);
     std::shared_ptr<TTalkingFiles> fFiles;
+
+    void BuildDisplayMenu();
+    int FaceIndexOf(const TFace& face, int position) const;
+    void PictureMenuCommand(const QString& code);
+    void PopupDisplayMenu(bool onPicture);
+    void StartPrint();
+    void SaveBodyAs(const QString& extension, const QString& script);
+    QMenu* fDisplayMenu = nullptr;
+    QAction* fCopyAction = nullptr;
+    QAction* fSaveImageAs = nullptr;
+    QAction* fAddImageToFaces = nullptr;
+    QString fPictureUnderMouse;
+    // A picture's right click sends its command and then the page's: the
+    // menu waits this long for the second one.
+    QTimer fPictureMenuTimer;
+    std::unique_ptr<QPrinter> fPrinter;
+    bool fPrinting = false;
 };
 
 // A skin change of the main window: each chat window of the host takes the

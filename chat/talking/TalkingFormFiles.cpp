@@ -13,6 +13,7 @@
 #include "engine/transfer/fast/SendFileRequestInfo.h"
 #include "platform/TickCount.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -153,6 +154,16 @@ void TTalkingForm::RememberFile(const QString& path) { fFiles->KnownFiles.insert
 bool TTalkingForm::IsKnownFile(const QString& path) const
 {
     return fFiles->KnownFiles.contains(QFileInfo(path).absoluteFilePath());
+}
+
+void TTalkingForm::FlashWindow()
+{
+    if (isActiveWindow())
+        return;
+    QApplication::alert(this);
+    const TTalkingSettings& s = fHost->Settings();
+    if (s.PlaySoundOnGetMessage)
+        fHost->PlaySoundFile(s.MessageSoundFile);
 }
 
 void TTalkingForm::ShowMessage(const QString& title, const QString& text)
@@ -561,7 +572,12 @@ void TTalkingForm::HandleChatLinkCommand(const QString& url)
         return;
     }
     case Command::FaceMenu:
+        PictureMenuCommand(id);
+        return;
     case Command::PopMenu:
+        // Within moments of a picture's command the click was on that picture.
+        PopupDisplayMenu(fPictureMenuTimer.isActive());
+        return;
     case Command::None:
         // Anything else names nothing this window does: a navigation never sends a file.
         return;

@@ -355,6 +355,7 @@ void TTalkingForm::ShakeWindow(bool own)
     // A nudge during a running one adds only its notice.
     if (fShakeStepsLeft > 0)
         return;
+    fHost->PlaySoundFile(fHost->ProgramFolder() + QStringLiteral("Sound/nudge.wav"));
     fShakeLeft = x();
     fShakeRounds = 2;
     fShakeStepsLeft = 13;

@@ -19,6 +19,7 @@ class TQuorvixClient;
 class TQuorvixMessage;
 class TQuorvixTeamMessage;
 class TQuorvixDBHistory;
+class TSelFaceForm;
 
 // The settings of the main window that chat windows read and change.
 struct TTalkingSettings {
@@ -42,6 +43,10 @@ struct TTalkingSettings {
     bool ScanVirus = false;
     QString ScanProgram;
     int RecvFileSafeLevel = 1;
+    // HintAndSoundConfig.XML PlaySoundOnGetMessage: the sound of a finished
+    // or offered file when the chat window is not in front.
+    bool PlaySoundOnGetMessage = false;
+    QString MessageSoundFile;
 };
 
 // One entry of the main window's unread queue of a chat.
@@ -98,6 +103,17 @@ public:
 
     // Plays a sound file without waiting; a host without sound plays nothing.
     virtual void PlaySoundFile(const QString& fileName) { (void)fileName; }
+
+    // The chat face picker (one for the program, kept by the main window);
+    // null when there is none, and the face button stays hidden.
+    virtual TSelFaceForm* FacePicker() { return nullptr; }
+    // The add-face dialog for a picture of the display, prefilled with it;
+    // nothing when the program keeps no custom faces or the dialog is open.
+    virtual void AddPictureAsCustomFace(QWidget* window, const QString& fileName)
+    {
+        (void)window;
+        (void)fileName;
+    }
 
     // "Today" for message headers (tests set it).
     virtual QDate Today() { return QDate::currentDate(); }

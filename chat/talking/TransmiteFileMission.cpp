@@ -3,6 +3,7 @@
 #include "chat/display/ChatDisplay.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/talking/TalkingForm.h"
+#include "chat/transfer/FileTypeIcon.h"
 #include "chat/transfer/TransferRules.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/Md5.h"
@@ -105,6 +106,9 @@ void TTransmiteFileMission::ShowRequestBlock()
     b.Key = Key;
     b.Incoming = Incoming;
     b.PeerName = PeerName();
+    if (IconFile.isEmpty() || !QFileInfo(IconFile).isFile())
+        if (TQuorvixClient* c = Window->Host()->Client())
+            IconFile = FileTypeIcon::IconFile(c->Settings().Folders().GetFileExtImagesFolder(), FileName);
     b.IconFile = IconFile;
     b.FileName = FileName;
     b.Size = Size;
@@ -129,8 +133,8 @@ void TTransmiteFileMission::Notice(const QString& html)
 
 void TTransmiteFileMission::Flash()
 {
-    if (!IsPicture && !Window->isActiveWindow())
-        QApplication::alert(Window);
+    if (!IsPicture)
+        Window->FlashWindow();
 }
 
 void TTransmiteFileMission::SetSendingTransmitter(const std::shared_ptr<TPtoPFileTransmitter>& t)

@@ -33,7 +33,7 @@ std::vector<TWaitingFace>& WaitingFaceList()
 QString FindFaceFileIn(const QString& folder, const QString& code)
 {
     // The code reaches a file pattern: only a real code may.
-    if (!TransferRules::IsPictureCode(code))
+    if (!TransferRules::IsPictureCode(code) || folder.isEmpty())
         return {};
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/')))

@@ -1,9 +1,11 @@
 #include "chat/windows/QXChatWindows.h"
 
+#include "chat/capture/CopyScreenForm.h"
 #include "chat/dialogs/ContactDialogs.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
 #include "chat/rooms/MeetingRooms.h"
+#include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingForms.h"
 #include "chat/talking/TalkingHost.h"
 #include "chat/dialogs/MyInputBox.h"
@@ -157,4 +159,16 @@ void TQXChatWindows::ShowUserCard(const QString& login, const QPoint& at)
         fCard = new TUserCardForm(fHosts.Notices);
     fCard->SetUser(login);
     fCard->StartShowTimer();
+}
+
+void TQXChatWindows::OpenScreenCapture()
+{
+    if (!fHosts.Talking)
+        return;
+    // A chat window of another main window (tests hold several) is no target.
+    TTalkingForm* target = ActiveTalkingForm();
+    if (target && target->Host() == fHosts.Talking)
+        target->spbCopyScreenClick();
+    else
+        TCopyScreenForm::Open(fHosts.Talking->Client(), nullptr, {}, fHosts.Talking->UIColor());
 }

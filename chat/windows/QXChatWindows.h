@@ -43,6 +43,7 @@ public:
     void GroupDeleted(const QString& groupId) override;
     void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) override;
     void ShowUserCard(const QString& login, const QPoint& at) override;
+    void OpenScreenCapture() override;
 
     // The main window's routing of pushed events (QXChatWindowsEvents.cpp).
     bool HasTalkingForm(const QString& login) override;

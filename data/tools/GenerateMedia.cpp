@@ -329,6 +329,9 @@ void WriteSounds(const QString& folder)
     // A call's ring: two short double rings.
     WriteFileOrDie(folder + QStringLiteral("/call.wav"),
                    SynthesiseWav({{740, 120}, {587, 120}, {740, 120}, {587, 300}, {740, 120}, {587, 120}, {740, 120}, {587, 300}}));
+    // The nudge: a low rattle.
+    WriteFileOrDie(folder + QStringLiteral("/nudge.wav"),
+                   SynthesiseWav({{196, 60}, {165, 60}, {196, 60}, {165, 60}, {196, 60}}));
 }
 
 }  // namespace

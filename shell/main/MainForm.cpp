@@ -141,6 +141,7 @@ void TMainForm::FormCreate()
     ApplyLanguage(fProgramFolder + QStringLiteral("Languages/简体中文.ini"));
     // The contact pages are registered under the captions just read.
     BuildContactPages();
+    BuildMainMenu();
     // 17. Colour.
     ChangeColor(UIMainColor);
     // 19. Auto-login: the saved login starts with its host query.

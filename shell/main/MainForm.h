@@ -290,6 +290,46 @@ public:
     TQXHotKey* ScreenHotKey = nullptr;
     void ViewMsgHotKeyPressed();
     void ScreenHotKeyPressed();
+    // ---- Main menu, options and managers (MainFormMenu.cpp) ----
+    QMenu* ppMenu = nullptr;
+    QToolButton *btnMenu = nullptr, *spbSysSet = nullptr, *spbMessageM = nullptr, *spbFindContact = nullptr,
+                *spbFindTeam = nullptr, *spbCancelFilter = nullptr;
+    QLabel* lblNetworkConfig = nullptr;
+    QAction *actOptions = nullptr, *actPersonalSet = nullptr, *actConnectSet = nullptr, *actFindUsers = nullptr,
+            *actGroupManager = nullptr, *actMsgManager = nullptr, *actAbout = nullptr, *actChangePass = nullptr,
+            *actOpenRecvFileDir = nullptr, *actAVSet = nullptr, *actHelp = nullptr;
+    QAction *H5 = nullptr, *Q2 = nullptr, *A2 = nullptr;
+    // The sound settings program started for the audio and video settings.
+    QString AVSetProgram = QStringLiteral("pavucontrol");
+    void QuorvixSpeedButton3Click();
+    void actOptionsExecute();
+    void actPersonalSetExecute();
+    void actConnectSetExecute();
+    void actFindUsersExecute();
+    void spbFindTeamClick();
+    void actMsgManagerExecute();
+    void ShowMessagesManager();
+    void SelectHistoryUser(const QString& login);
+    void SelectHistoryTeam(int teamId);
+    void actGroupManagerExecute();
+    void actAboutExecute();
+    void A2Click();
+    void Q2Click();
+    void H5Click();
+    void actChangePassExecute();
+    void actOpenRecvFileDirExecute();
+    void actAVSetExecute();
+    void actHelpExecute() {}
+    void spbCancelFilterClick();
+    // The about boxes while they are open (modal, not re-entered).
+    QWidget* AboutWindow() const { return fAboutWindow; }
+    QWidget* IMAboutWindow() const { return fIMAboutWindow; }
+    // Boxes of the menu's actions and of the browser's chat and add-friend requests (non-modal).
+    QMessageBox* ShowMenuMessage(const QString& text, bool topmost,
+                                 QMessageBox::Icon icon = QMessageBox::Information);
+    void ChatWithFromBrowser(const QString& login);
+    void AddFriendFromBrowser(const QString& login);
+
     // ---- Contact pages (MainFormContactPages.cpp, MainFormContactUpdates.cpp,
     // MainFormContactEvents.cpp, MainFormContactMenu.cpp, MainFormFilter.cpp) ----
     QLineEdit* edFilterKeyword = nullptr;
@@ -473,6 +513,9 @@ private:
     int fTrayImage = 0;
     QPointer<QWidget> fOtherStateBox;
     QPointer<QWidget> fColorDialog;
+    void BuildMainMenu();
+    void OpenBrowserPage(int code, const QString& section, const QString& key);
+    QPointer<QWidget> fAboutWindow, fIMAboutWindow;
     TMainFormEvents* fEvents = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run

@@ -1,5 +1,8 @@
 #include "shell/main/MainFormChatHost.h"
 
+#include "chat/faces/AddFaceForm.h"
+#include "chat/faces/CustomFacesManagerForm.h"
+#include "chat/faces/SelFaceForm.h"
 #include "chat/talking/CallEvents.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/text/FontText.h"
@@ -76,7 +79,11 @@ TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
     connect(&fFlashTimer, &QTimer::timeout, this, &TMainFormChatHost::TimerForFlashTrayIconTimer);
 }
 
-TMainFormChatHost::~TMainFormChatHost() = default;
+TMainFormChatHost::~TMainFormChatHost()
+{
+    // The face manager has no owner window; it works on the user's settings.
+    delete fFacesManager.data();
+}
 
 TChatHosts TMainFormChatHost::Hosts()
 {
@@ -115,11 +122,32 @@ void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)
     a.PlaySoundOnGetMessage = settings.HintAndSound.PlaySoundOnGetMessage;
     a.FlashImageOnGetMessage = settings.HintAndSound.FlashImageOnGetMessage;
     a.ShowShareComment = settings.Style.ShowShareComment;
+    t.PlaySoundOnGetMessage = settings.HintAndSound.PlaySoundOnGetMessage;
+    t.MessageSoundFile = THintAndSoundConfig::FindSoundFile(settings.HintAndSound.GetMessageSoundFile);
+    // The picker and the add-face dialog held the previous user's faces.
+    delete fFacePicker.data();
+    delete fAddFace.data();
+    delete fFacesManager.data();
     fFaces = TFaceLists();
-    for (const TFaceEntry& e : settings.Faces.FaceList)
+    RefreshFaces();
+    if (TFacesConfig* faces = FacesConfig())
+        faces->OnFacesSaved = [this] {
+            RefreshFaces();
+            if (fFacePicker)
+                fFacePicker->ResetPages();
+        };
+}
+
+void TMainFormChatHost::RefreshFaces()
+{
+    const TFacesConfig* config = FacesConfig();
+    if (!config)
+        return;
+    fFaces.Faces.clear();
+    for (const TFaceEntry& e : config->FaceList)
         if (e.Face)
             fFaces.Faces.push_back(*e.Face);
-    fFaces.SystemCount = settings.Faces.DefaultFaceCount;
+    fFaces.SystemCount = config->DefaultFaceCount;
 }
 
 void TMainFormChatHost::OpenTalkingForm(const QString& login)

@@ -11,6 +11,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ class TUserSettings;
 class TFacesConfig;
 class TQuorvixSystemMessage;
 class TTalkingCallEvents;
+class TSelFaceForm;
+class TAddFaceForm;
+class TCustomFacesManagerForm;
 
 class TMainFormChatHost : public QObject, public IArrivalSignals {
     Q_OBJECT
@@ -100,6 +104,13 @@ private:
     std::unique_ptr<TDialogs> fDialogs;
     std::unique_ptr<TNotices> fNotices;
     std::unique_ptr<TRooms> fRooms;
+    // The chat face picker, its face manager and the add-face dialog of a
+    // chat picture; all work on the user's face settings, so a new login
+    // drops them.
+    QPointer<TSelFaceForm> fFacePicker;
+    QPointer<TAddFaceForm> fAddFace;
+    QPointer<TCustomFacesManagerForm> fFacesManager;
+    void RefreshFaces();
     // Call requests, answers, pictures and levels go to the chat windows.
     std::unique_ptr<TTalkingCallEvents> fCallEvents;
 };

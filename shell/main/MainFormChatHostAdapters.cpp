@@ -2,6 +2,8 @@
 
 #include "chat/dialogs/ContactDialogs.h"
 #include "chat/dialogs/pickers/AddUserForm.h"
+#include "chat/faces/AddFaceForm.h"
+#include "chat/faces/CustomFacesManagerForm.h"
 #include "chat/faces/SelFaceForm.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
@@ -126,6 +128,33 @@ void TMainFormChatHost::TTalking::ShowMessagesManager(const QString& login, int 
         notices->SelectHistoryTeam(teamId);
     else
         notices->SelectHistoryUser(login);
+}
+
+TSelFaceForm* TMainFormChatHost::TTalking::FacePicker()
+{
+    TFacesConfig* config = fHost.FacesConfig();
+    if (!config)
+        return nullptr;
+    if (!fHost.fFacePicker) {
+        fHost.fFacePicker = new TSelFaceForm(fHost.fNotices.get(), *config, &fHost.fForm);
+        TMainFormChatHost& host = fHost;
+        fHost.fFacePicker->OnManageFaces = [&host, config] {
+            if (!host.fFacesManager)
+                host.fFacesManager = new TCustomFacesManagerForm(host.fNotices.get(), *config);
+            host.fFacesManager->show();
+            host.fFacesManager->raise();
+            host.fFacesManager->activateWindow();
+        };
+    }
+    return fHost.fFacePicker;
+}
+
+void TMainFormChatHost::TTalking::AddPictureAsCustomFace(QWidget* window, const QString& fileName)
+{
+    TFacesConfig* config = fHost.FacesConfig();
+    if (!config || fHost.fAddFace)
+        return;
+    fHost.fAddFace = ShowAddFaceForPicture(fHost.fNotices.get(), *config, window, fileName);
 }
 
 // ---- contact dialogs ----

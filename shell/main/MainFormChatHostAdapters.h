@@ -38,6 +38,8 @@ public:
         if (fHost.PlaySoundFile)
             fHost.PlaySoundFile(fileName);
     }
+    TSelFaceForm* FacePicker() override;
+    void AddPictureAsCustomFace(QWidget* window, const QString& fileName) override;
 
 private:
     TMainFormChatHost& fHost;

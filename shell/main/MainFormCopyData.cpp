@@ -18,6 +18,12 @@ void TMainForm::WMCopyData(int code, const QString& text)
     case CopyDataShowMainForm:
         actOpenMainFormExecute();
         break;
+    case CopyDataChatWith:
+        ChatWithFromBrowser(text);
+        break;
+    case CopyDataAddFriend:
+        AddFriendFromBrowser(text);
+        break;
     case CopyDataQuitForUpdate:
         QuitForUpdate();
         break;

@@ -2,6 +2,10 @@
 // the window, and start a screen capture; and the user's style settings that
 // the login applies after reading them.
 #include "MainForm.h"
+#include "MainFormChatHost.h"
+#include "UnreadMessages.h"
+
+#include "chat/ChatWindows.h"
 
 #include "platform/Logs.h"
 #include "shell/config/QXHotKey.h"
@@ -37,8 +41,8 @@ void TMainForm::ApplyUserStyle()
 void TMainForm::ViewMsgHotKeyPressed()
 {
     // Waiting messages or a hidden window: what a double click on the tray does.
-    if (MainFormHidden || !isVisible()) {
-        TrayIcon->DoubleClick();
+    if (!fChatHost->Unread().Empty() || MainFormHidden || !isVisible()) {
+        fChatHost->TrayIconDblClick();
         return;
     }
     if (QApplication::activeWindow() == this)
@@ -49,6 +53,6 @@ void TMainForm::ViewMsgHotKeyPressed()
 
 void TMainForm::ScreenHotKeyPressed()
 {
-    // The capture window belongs to the chat side, which has none yet.
-    AppendLog(QStringLiteral("screen hot key: no capture window in this build"), fProgramFolder);
+    // The capture belongs to the chat side: the last active chat window gets the picture.
+    fChatWindows.OpenScreenCapture();
 }

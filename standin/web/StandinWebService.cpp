@@ -113,6 +113,7 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
         response.set_content(fSessions.value(CookieToken(request)).toStdString(), "text/plain; charset=utf-8");
     });
     RegisterBrowserRoutes();
+    RegisterInfoPages();
 }
 
 TStandinWebService::~TStandinWebService()

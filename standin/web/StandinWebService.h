@@ -67,6 +67,8 @@ private:
         QString QQ, MSN, Aliww, HeadHash;
     };
     void RegisterBrowserRoutes();
+    // The service's own pages the programs open: help, feedback, change information.
+    void RegisterInfoPages();
     bool PasswordMatches(const QString& login, const QString& upperDigest);
     QString DisplayNameOf(const QString& login);
     // Runs work on the service's thread and waits; false when the service stops first.

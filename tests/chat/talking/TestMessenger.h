@@ -122,6 +122,12 @@ public:
     void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
     void ShowMessagesManager(const QString&, int) override {}
     void PlaySoundFile(const QString& fileName) override { Sounds << fileName; }
+    TSelFaceForm* FacePicker() override { return Picker; }
+    void AddPictureAsCustomFace(QWidget* window, const QString& fileName) override
+    {
+        if (AddFace)
+            AddFace(window, fileName);
+    }
     QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
 
     TQuorvixClient& fClient;
@@ -134,6 +140,8 @@ public:
     QStringList Profiles, Flashes, FriendRequests, Sounds;
     QStringList Chosen;  // what the user picker answers
     QDate TodayValue;
+    TSelFaceForm* Picker = nullptr;  // the program's face picker, when a test has one
+    std::function<void(QWidget*, const QString&)> AddFace;
     QSet<int> Stopped;
     int Shakes = 0;
     int ConfigSaves = 0;

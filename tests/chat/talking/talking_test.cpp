@@ -116,6 +116,9 @@ TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)
     ASSERT_TRUE(qxtest::WaitFor([&] { return b.Shakes == 1; }));
     TTalkingForm* toA = FindTalkingForm(&b, QStringLiteral("alice"));
     ASSERT_NE(toA, nullptr);  // the nudge opened the window
+    const QString nudge = a.ProgramFolder() + QStringLiteral("Sound/nudge.wav");
+    EXPECT_EQ(a.Sounds.count(nudge), 1);
+    EXPECT_EQ(b.Sounds.count(b.ProgramFolder() + QStringLiteral("Sound/nudge.wav")), 1);
     EXPECT_TRUE(BodyContains(toA, QStringLiteral("A 给您 发送了一个闪屏震动。")));
 
     // A second within the interval is refused with a notice.
@@ -126,10 +129,13 @@ TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)
     EXPECT_EQ(b.Shakes, 1);
 
     // A burst arriving during an animation adds notices, not nested shakes.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !toA->Shaking(); }));
     toA->ShakeWindow(false);
     toA->ShakeWindow(false);
     EXPECT_TRUE(toA->Shaking());
     EXPECT_TRUE(qxtest::WaitFor([&] { return !toA->Shaking(); }));
+    EXPECT_EQ(b.Sounds.count(b.ProgramFolder() + QStringLiteral("Sound/nudge.wav")), 2);  // one per shake shown
+    EXPECT_EQ(a.Sounds.count(nudge), 1);  // the refused one plays nothing
 }
 
 TEST_F(TalkingTest, RefusalsKeepTheInput)

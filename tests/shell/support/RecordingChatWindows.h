@@ -112,6 +112,7 @@ public:
         done(ChosenUsers);
     }
     void ShowCreateTeamWindow() override { Calls << QStringLiteral("ShowCreateTeamWindow"); }
+    void OpenScreenCapture() override { Calls << QStringLiteral("OpenScreenCapture"); }
     void TeamGone(int teamId) override { Calls << QStringLiteral("TeamGone %1").arg(teamId); }
 
     void GetRoomInfo(const std::shared_ptr<TRoom>& room) override { Calls << QStringLiteral("GetRoomInfo ") + room->RoomCode; }
