@@ -197,6 +197,8 @@ public:
     virtual void GroupDeleted(const QString& groupId) { Q_UNUSED(groupId); }
     // New information about a user: profile, chat, team and room windows follow it.
     virtual void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) { Q_UNUSED(user); }
+    // The animated head-picture option changed: open chat windows reload their heads.
+    virtual void RefreshTalkingFormHeadImages() {}
     // The screen capture for the chat window activated last (clipboard only when none); one at a time.
     virtual void OpenScreenCapture() {}
     // The hover card of a tree contact, placed at the point (screen coordinates).

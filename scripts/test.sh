@@ -28,7 +28,7 @@ programs=(platform_tests standin_tests)
 for d in "$root"/tests/engine/*/; do
   programs+=("engine_$(basename "$d")_tests")
 done
-fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files)
+fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files fuzz_streams)
 cmake --build "$san" -j "$jobs" --target "${programs[@]}" "${fuzzers[@]}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"

@@ -575,8 +575,11 @@ void TTalkingForm::HandleChatLinkCommand(const QString& url)
         PictureMenuCommand(id);
         return;
     case Command::PopMenu:
-        // Within moments of a picture's command the click was on that picture.
-        PopupDisplayMenu(fPictureMenuTimer.isActive());
+        // Within moments of a picture's command the click was on that picture;
+        // a late one finds the picture's menu already open (a click outside
+        // the open menu only closes it, so nothing else comes meanwhile).
+        if (!DisplayMenu()->isVisible())
+            PopupDisplayMenu(fPictureMenuTimer.isActive());
         return;
     case Command::None:
         // Anything else names nothing this window does: a navigation never sends a file.

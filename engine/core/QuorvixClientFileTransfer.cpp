@@ -90,7 +90,7 @@ void TQuorvixClient::ProcessFileServerAddress(TPacketReader& body)
         else
             outgoing.erase(outgoing.begin() + i);
     }
-    fFileTransfers->Latest.insert(loginA.toLower(), where);
+    TPtoPFileLists::Keep(fFileTransfers->Latest, loginA.toLower(), where);
 }
 
 void TQuorvixClient::FreeFastStreams()

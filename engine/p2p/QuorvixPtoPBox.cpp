@@ -338,15 +338,24 @@ std::shared_ptr<TQuorvixPtoPBox> TQuorvixPtoPBox::FindOrCreate(TQuorvixClient* C
                                                                uint32_t SenderId, bool IsNew, uint32_t TargetId,
                                                                bool UserBox)
 {
+    int opened = 0;
     for (const auto& entry : Client->PtoPBoxes) {
         const auto& box = entry.Object;
         if (box->PeerLogin.compare(Login, Qt::CaseInsensitive) != 0 || box->Destroying())
             continue;
         if (IsNew ? box->RemoteBoxId == SenderId : box->BoxId == TargetId)
             return box;
+        if (!box->IsInitiator)
+            ++opened;
     }
     if (!IsNew)
         return nullptr;  // an answer for a channel that is gone
+    // Only contacts open channels to us, and no flood of them: an unknown
+    // login talks through the server, as its messages do.
+    const TContactModel& model = Client->Model();
+    if (opened >= MaxChannelsPerPeer || model.Blacklist.Contains(Login) ||
+        !(model.Friends.Contains(Login) || model.Strangers.Contains(Login)))
+        return nullptr;
     return Create(Login, Client, false, UserBox);
 }
 

@@ -33,6 +33,9 @@ class TTryConnectThread;
 class TQuorvixPtoPBox : public std::enable_shared_from_this<TQuorvixPtoPBox> {
 public:
     enum : uint8_t { lmRelay = 0, lmAcceptedTCP = 1, lmOutgoingTCP = 2, lmUDP = 3 };
+    // Live channels one contact may have opened to us at once (its chat and
+    // its transfers); each holds sockets and a connect thread.
+    static constexpr int MaxChannelsPerPeer = 16;
 
     // Registers the channel in the engine's PtoPBoxes under its BoxId. A user
     // box takes the contact's channel slot; an initiator starts negotiating.

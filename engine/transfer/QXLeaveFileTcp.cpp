@@ -141,8 +141,14 @@ void TQXLeaveFileTcp::DoRead(TBlockingTCPClientRecvThread* RecvThread)
         return;
     QByteArray bytes(count, Qt::Uninitialized);
     RecvThread->ReadData(bytes.data(), 0, count);
+    Feed(bytes);
+}
+
+void TQXLeaveFileTcp::Feed(const QByteArray& Bytes)
+{
+    // A handler may free this link; the dispatcher lives on until it returns.
     const auto dispatcher = fDispatcher;
-    dispatcher->Feed(bytes);
+    dispatcher->Feed(Bytes);
 }
 
 void TQXLeaveFileTcp::DoDisconnected()

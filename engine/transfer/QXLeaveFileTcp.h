@@ -45,6 +45,9 @@ public:
     void SendRequest(int32_t AFileId);
     // An upload on this link: the sending transmitter, which offers the file.
     std::shared_ptr<TLeaveFileTransmitter> StartUpload(const QString& FileName, const QString& Receivers);
+    // Bytes as they came off the connection, in any cut: whole frames go to
+    // their handlers, a partial one waits for the rest.
+    void Feed(const QByteArray& Bytes);
 
     // The connection is up and the first frames are sent (an upload starts
     // its transmitter here).

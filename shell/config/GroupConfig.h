@@ -9,6 +9,7 @@
 struct TCustomGroup {
     QString Name;
     QStringList Members;  // logins, in list order
+    bool operator==(const TCustomGroup&) const = default;
 };
 
 class TGroupConfig {
@@ -22,10 +23,13 @@ public:
 
     void SaveShowGroup();
     // Rewrites Groups: every group with its index, and of its members only the
-    // friends; the own login only in enterprise mode.
+    // friends; the own login only in enterprise mode. A file that already
+    // holds exactly these groups (written by this object) is left alone.
     void SaveGroupConfig(const QList<TCustomGroup>& groups, const std::function<bool(const QString&)>& isFriend,
                          const QString& ownLogin, bool enterpriseMode);
 
 private:
     TConfigFolders fFolders;
+    QString fSavedFile;          // the file last written, and
+    QList<TCustomGroup> fSaved;  // the groups it holds since
 };

@@ -6,6 +6,7 @@ TContactMenuState DecideContactMenu(const TContactMenuInput& in)
     auto items = [&s](bool on) { s.SendMessage = s.SeeInformation = s.ShowHistory = s.ChangeRemark = on; };
     if (in.Page == TContactMenuPage::Latests) {
         s.SendMessage = s.SeeInformation = s.ShowHistory = in.SelCount == 1;
+        s.ContactExtras = in.SelCount == 1;
         return s;
     }
     const bool tree = in.Page == TContactMenuPage::MyContacters;
@@ -24,8 +25,9 @@ TContactMenuState DecideContactMenu(const TContactMenuInput& in)
             s.RemoveUser = true;
         }
         s.DelFriend = false;
+        s.ContactExtras = in.SelCount == 1;
         if (tree && !in.Searching) {
-            s.TreeExtras = in.HasEmployee;
+            s.ContactExtras = in.HasEmployee;
             s.ShowManagerMenu = !in.HasEmployee;
             s.BuildMoveMenu = in.HasEmployee;
         }
@@ -35,12 +37,13 @@ TContactMenuState DecideContactMenu(const TContactMenuInput& in)
         items(in.HasEmployee);
         s.DelFriend = s.Group = in.HasEmployee && !in.Searching;
         s.GroupCaption = QStringLiteral("移动至(&M)...");
-        s.TreeExtras = in.HasEmployee;
+        s.ContactExtras = in.HasEmployee;
         s.ShowManagerMenu = !in.HasEmployee;
         s.BuildMoveMenu = in.HasEmployee;
         return s;
     }
     items(in.SelCount == 1);
+    s.ContactExtras = in.SelCount == 1;
     s.DelFriend = s.RemoveUser = s.Group = in.SelCount > 0 && !in.Searching;
     s.GroupCaption = QStringLiteral("移动至(&M)...");
     if (in.Page != TContactMenuPage::Friends && in.Page != TContactMenuPage::Group)

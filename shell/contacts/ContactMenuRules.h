@@ -26,8 +26,9 @@ struct TContactMenuState {
     bool SendMessage = false, SeeInformation = false, ShowHistory = false, ChangeRemark = false;
     bool DelFriend = false, RemoveUser = false, Group = false;
     QString GroupCaption;  // empty: keep the form's caption
-    // The tree's extra items (other messengers, follow) are shown.
-    bool TreeExtras = false;
+    // The other-messenger and follow items are shown: a tree employee, or
+    // exactly one contact selected on a list page.
+    bool ContactExtras = false;
     // Nothing to act on in the tree: the contact-management menu instead.
     bool ShowManagerMenu = false;
     // The move submenu is built (its items enabled like Group).

@@ -132,6 +132,7 @@ void TMainForm::FormCreate()
     setMinimumSize(280, 616);
     // 11. Skin, colour, bounds, show-on-start, always-on-top.
     LoadDefaultConfig();
+    LoadOtherIMProtocols();
     BindEngineEvents();
     BindContactEvents();
     fEvents = new TMainFormEvents(*this, fChatWindows, fTiming);
@@ -144,6 +145,7 @@ void TMainForm::FormCreate()
     BuildMainMenu();
     // 17. Colour.
     ChangeColor(UIMainColor);
+    StylePopupMenusOnShow();
     // 19. Auto-login: the saved login starts with its host query.
     if (QuorvixClient->AutoLogin() && QuorvixClient->Settings().PasswordSaved)
         actLoginAsExecute();

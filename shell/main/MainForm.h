@@ -281,6 +281,8 @@ public:
     void FillSkinsMenu();
     void SkinMenuItemClick(QAction* item);
     void StylePopupMenu(QMenu* menu);
+    // Every popup menu of the window takes the main colour each time it opens.
+    void StylePopupMenusOnShow();
     // Writes the colour and skin into the user's StyleConfig.XML.
     bool SaveStyleConfig(QString* error = nullptr);
     QWidget* ColorDialog() const { return fColorDialog; }
@@ -354,9 +356,26 @@ public:
     QAction *actShowStrangers = nullptr, *actShowBlacklists = nullptr, *actShowLatests = nullptr,
             *actShowGroup = nullptr, *actShowRemark = nullptr, *actShowTree = nullptr;
     QAction *AddContact = nullptr, *CreateGroup = nullptr, *ManegerGroup = nullptr;
+    // The teams bar and the animated head pictures (MainFormViewToggles.cpp).
+    QAction *actShowTeams = nullptr, *actShowGIFInMailForm = nullptr, *actShowGIFInTalkingForm = nullptr;
+    void actShowTeamsExecute();
+    void actShowGIFInMailFormExecute();
+    void actShowGIFInTalkingFormExecute();
 
     // Custom groups in display order; in tree mode the engine's groups.
     TGroupMembers GroupMembers;
+
+    // ---- Other messengers, following, friend lookup (MainFormOtherIM.cpp) ----
+    // Link templates from OtherIMProtocl.ini, read once at creation.
+    QString FQQProtocol, FMSNProtocol, FAliWProtocol;
+    QAction *SendQQMsg = nullptr, *sendMsnMsg = nullptr, *sendaliwMsg = nullptr, *ViewComment = nullptr;
+    void LoadOtherIMProtocols();
+    void OpenOtherIMLink(int kind);  // 0 QQ, 1 MSN, 2 Aliwangwang
+    // The friends-list record of the login (case ignored, the later of two), or null.
+    std::shared_ptr<TQuorvixUser> FindFriend(const QString& login) const;
+    void ViewCommentClick();
+    void QuorvixClientAttendResutlt(const QString& login, uint8_t result);
+    void QuorvixClientCancleAttendResult(const QString& login, uint8_t result);
     // The per-user settings read when the friend list arrives (defaults before).
     std::unique_ptr<TUserSettings> UserConfig;
     bool Searching = false;
@@ -475,6 +494,10 @@ private:
     void QuitFailed(const char* what);
     void BuildContactPages();
     void BuildContactMenus();
+    void BuildOtherIMItems();
+    void BuildViewToggles();
+    void SaveViewStyle();  // the user's StyleConfig.XML; a failure is logged
+    void ShowOtherIMItems(bool visible, const QString& login);
     void LoadContactPicture(QImage& picture, const QString& file, bool& failed);
     void ReportDamagedPictures();
     void StyleListView(TQuorvixContacterListView* view);

@@ -71,6 +71,10 @@ TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
         fTalkingSettings.TalkingFormHeight = config.TalkingFormHeight;
     }
     fArrival.History = [this] { return fForm.History.get(); };
+    // Share-comment notices come only from the people the user follows.
+    fArrival.IsFollowed = [this](const QString& login) {
+        return fForm.QuorvixClient->FollowedList.contains(login, Qt::CaseInsensitive);
+    };
     fArrival.BindEngineEvents();
     // Files, offline files and pictures go to the chat windows.
     InstallTalkingFileHandlers(fTalking.get());

@@ -219,6 +219,12 @@ void TMainForm::SkinMenuItemClick(QAction* item)
         AppendLog(error, fProgramFolder);
 }
 
+void TMainForm::StylePopupMenusOnShow()
+{
+    for (QMenu* menu : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { StylePopupMenu(menu); });
+}
+
 void TMainForm::StylePopupMenu(QMenu* menu)
 {
     const QColor back = ToQColor(FormColor());

@@ -127,6 +127,8 @@ void TMainForm::BuildContactMenus()
     connect(spbMContact, &QToolButton::clicked, this, [this] {
         ppManegerContact->popup(spbMContact->mapToGlobal(QPoint(0, spbMContact->height() + 1)));
     });
+    BuildOtherIMItems();
+    BuildViewToggles();
 }
 
 QString TMainForm::GetSelectedLogin() const
@@ -186,8 +188,12 @@ void TMainForm::ppUserItemRightMenuPopup()
     }
     if (!s.GroupCaption.isEmpty())
         miGroup->setTitle(s.GroupCaption);
-    if (in.Page == TContactMenuPage::MyContacters && in.EnterpriseMode == 0) {
-        const QString login = GetSelectedLogin();
+    const QString selected = GetSelectedLogin();
+    ShowOtherIMItems(s.ContactExtras, selected);
+    // The other-messenger items read the extended profile.
+    const bool friendsTree = in.Page == TContactMenuPage::MyContacters && in.EnterpriseMode == 0;
+    if (friendsTree || (s.ContactExtras && in.Page != TContactMenuPage::MyContacters)) {
+        const QString& login = selected;
         if (!login.isEmpty() && !ExInfoRequested.contains(login, Qt::CaseInsensitive)) {
             ExInfoRequested << login;
             try {
@@ -446,11 +452,7 @@ void TMainForm::SetListStyle(int style)
         }
     UserConfig->Style.LVStyle = style;
     CheckViewActions();
-    try {
-        UserConfig->Style.SaveStyleConfig();
-    } catch (const std::exception& e) {
-        AppendLog(QStringLiteral("StyleConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
-    }
+    SaveViewStyle();
 }
 
 void TMainForm::SetCaptionStyle(int style)
@@ -465,11 +467,7 @@ void TMainForm::SetCaptionStyle(int style)
         }
     UserConfig->Style.LVCaptionStyle = style;
     CheckViewActions();
-    try {
-        UserConfig->Style.SaveStyleConfig();
-    } catch (const std::exception& e) {
-        AppendLog(QStringLiteral("StyleConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
-    }
+    SaveViewStyle();
 }
 
 void TMainForm::RefillAllItems()
@@ -544,11 +542,7 @@ void TMainForm::ToggleNavigatorGroup(QAction* action, bool& flag, const QString&
     if (bar >= 0)
         navForContacters->Groups().Bar(bar)->SetBarVisible(flag && !Searching && !treeHidden);
     action->setChecked(flag);
-    try {
-        UserConfig->Style.SaveStyleConfig();
-    } catch (const std::exception& e) {
-        AppendLog(QStringLiteral("StyleConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
-    }
+    SaveViewStyle();
 }
 
 void TMainForm::CheckViewActions()
@@ -566,6 +560,9 @@ void TMainForm::CheckViewActions()
     actShowStrangers->setChecked(style.ShowStrangers);
     actShowBlacklists->setChecked(style.ShowBlacklists);
     actShowLatests->setChecked(style.ShowLatests);
+    actShowTeams->setChecked(style.ShowTeams);
+    actShowGIFInMailForm->setChecked(style.ShowGIFInMailForm);
+    actShowGIFInTalkingForm->setChecked(style.ShowGIFInTalkingForm);
     actShowBigHeadImage->setVisible(!style.ShowTree);
     actShowMiddleHeadImage->setVisible(!style.ShowTree);
 }

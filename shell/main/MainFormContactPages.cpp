@@ -413,12 +413,16 @@ void TMainForm::UpdateGroupCaptions()
 
 void TMainForm::ApplyFlashCaptionOnOnline(bool value)
 {
-    for (const auto& entry : ContactListViews)
-        if (entry.second)
-            entry.second->FlashCaptionOnOnline = value;
+    // Strangers, the blacklist and latest contacts never flash when someone comes online.
+    for (const auto& [caption, view] : ContactListViews)
+        if (view)
+            view->FlashCaptionOnOnline =
+                value && caption != LVStrangers && caption != LVBlacklists && caption != LVLatests;
     for (const auto& entry : ContactTreeViews)
-        if (entry.second)
+        if (entry.second) {
             entry.second->FlashCaptionOnOnline = value;
+            entry.second->RepaintTree();
+        }
 }
 
 void TMainForm::RebuildContactGroups()
@@ -700,10 +704,10 @@ void TMainForm::StartUserItemFlash(const QString& loginName)
 {
     for (const auto& entry : ContactListViews)
         if (TQuorvixContacterListItem* item = entry.second ? entry.second->Items().Find(loginName) : nullptr)
-            item->StartFlashImage(1);
+            item->StartFlashImage(0);
     if (TQuorvixContacterTreeView* tree = MyContactersTree())
         if (TQuorvixEmployee* e = tree->FindEmployee(loginName))
-            e->StartFlashImage(1);
+            e->StartFlashImage(0);
 }
 
 void TMainForm::StopUserItemFlash(const QString& loginName)

@@ -55,14 +55,13 @@ struct World {
             qxfuzz::Fail("the stand-in does not listen");
     }
 
-    std::unique_ptr<TQuorvixClient> NewClient()
+    std::unique_ptr<TQuorvixClient> NewClient(Timing t = {})
     {
         const QString folder = Temp.path() + QStringLiteral("/client%1/").arg(NextFolder++);
         QDir().mkpath(folder);
         const QString fixtures = QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/settings/");
         for (const char* name : kSettings)
             QFile::copy(fixtures + QLatin1String(name), folder + QLatin1String(name));
-        Timing t;
         t.ConnectTimeout = 3000;
         t.ConfigReadRetryDelay = 10;
         auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);

@@ -1,22 +1,26 @@
 // Peer-link packets into a contact's channel of a logged-in engine, the way
 // each link hands them in: datagrams on a confirmed UDP link from the peer and
-// from a stranger, datagrams while the channel is still on the relay, and
-// frames on an outgoing connection whose handshake has not made it the
-// channel's link. Nothing a peer sends may crash the engine or leave the
-// channel in a mode that does not exist.
+// from a stranger, datagrams while the channel is still on the relay, frames
+// on an outgoing connection whose handshake has not made it the channel's
+// link, and bytes on a connection to the engine's listener, before any
+// handshake and after one bound it to the channel. Nothing a peer sends may
+// crash the engine, leave the channel in a mode that does not exist or keep
+// a connection the peer has closed.
 #include "FuzzWorld.h"
 
 #include "engine/model/QuorvixUser.h"
 #include "engine/net/BlockingTCPClient.h"
+#include "engine/net/BlockingTCPServer.h"
 #include "engine/p2p/PeerPacketCodes.h"
 #include "engine/protocol/PacketWriter.h"
 #include "platform/DayTime.h"
 
 #include <QGuiApplication>
+#include <QTcpSocket>
 
 namespace {
 
-enum Path : uint8_t { kUDPPeer, kUDPStranger, kUDPOnRelay, kTCPBeforeHandshake, kPaths };
+enum Path : uint8_t { kUDPPeer, kUDPStranger, kUDPOnRelay, kTCPBeforeHandshake, kAccepted, kAcceptedBound, kPaths };
 
 qxfuzz::World* TheWorld = nullptr;
 TQuorvixClient* Alice = nullptr;
@@ -41,9 +45,50 @@ void WriteSeeds(const QString& folder)
     TPacketWriter reply(QxPeer::HandshakeReply);
     reply.WriteCardinal(5).WriteShortText(QStringLiteral("10001"), "e").WriteShortText(QStringLiteral("0A0A"), "n");
     int n = 0;
-    for (Path p : {kUDPPeer, kUDPStranger, kUDPOnRelay, kTCPBeforeHandshake})
+    for (Path p : {kUDPPeer, kUDPStranger, kUDPOnRelay, kTCPBeforeHandshake, kAccepted, kAcceptedBound})
         for (const TPacketWriter* w : {&chat, &ack, &keepAlive, &typing, &reply})
             qxfuzz::WriteSeed(folder, QStringLiteral("seed-%1").arg(n++), Tagged(p, w->Frame()));
+}
+
+TBlockingTCPServer& Listener()
+{
+    if (Alice->Listeners.IsEmpty())
+        qxfuzz::Fail("alice does not listen");
+    return *Alice->Listeners.At(0);
+}
+
+// The handshake a peer sends first on a connection it opened to us.
+QByteArray Handshake(uint32_t boxId)
+{
+    TPacketWriter w(QxPeer::TCPHandshake);
+    w.WriteShortText(QStringLiteral("bob"), "login").WriteCardinal(boxId).WriteCardinal(5);
+    w.WriteShortText(QStringLiteral("10001"), "e").WriteShortText(QStringLiteral("0A0A"), "n");
+    return w.Frame();
+}
+
+// A connection to the listener that sends the bytes (after a handshake that
+// binds it to the channel when bound) and closes: the engine must read them
+// and then let the connection go.
+void SendOnAccepted(TQuorvixPtoPBox& box, const QByteArray& bytes, bool bound)
+{
+    TBlockingTCPServer& listener = Listener();
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(listener.Port()));
+    if (!s.waitForConnected(5000))
+        qxfuzz::Fail("the listener does not accept");
+    if (!WaitUntil([&] { return !listener.Connections().isEmpty(); }, 5000))
+        qxfuzz::Fail("an accepted connection is not reported");
+    if (bound) {
+        s.write(Handshake(box.BoxId));
+        s.waitForBytesWritten(5000);
+        if (!WaitUntil([&] { return box.GetLinkMode() == TQuorvixPtoPBox::lmAcceptedTCP; }, 5000))
+            qxfuzz::Fail("a valid handshake does not bind the connection");
+    }
+    s.write(bytes);
+    s.waitForBytesWritten(5000);
+    s.disconnectFromHost();
+    if (!WaitUntil([&] { return listener.Connections().isEmpty(); }, 5000))
+        qxfuzz::Fail("a connection the peer closed is kept");
 }
 
 }  // namespace
@@ -89,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case kUDPStranger:
         box->ProcessUDPData(bytes.constData(), int(bytes.size()), kPeerAddress, kPeerPort + 1);
+        break;
+    case kAccepted:
+    case kAcceptedBound:
+        SendOnAccepted(*box, bytes, path == kAcceptedBound);
         break;
     default:
         box->ProcessTCPClientData(Unadopted, bytes);

@@ -15,10 +15,23 @@ class QTimer;
 class TPtoPFileTransmitter;
 
 struct TPtoPFileLists {
+    // The server hands an address to every sender; a flood of them from
+    // logins that never follow up must not grow the engine.
+    static constexpr int MaxEntries = 1000;
+
     std::vector<std::pair<QString, std::weak_ptr<TPtoPFileTransmitter>>> Outgoing;
     QHash<QString, TFileServerIPPort> Latest;      // case-folded login
     QHash<QString, TFileServerIPPort> ByTransfer;  // TransferKey()
     QTimer* CheckTimer = nullptr;                  // a child of the engine
+
+    // Keeps an address, making room first when the table is full (an
+    // arbitrary old entry goes: only a flood fills it).
+    static void Keep(QHash<QString, TFileServerIPPort>& Table, const QString& Key, const TFileServerIPPort& Where)
+    {
+        if (!Table.contains(Key) && Table.size() >= MaxEntries)
+            Table.erase(Table.begin());
+        Table.insert(Key, Where);
+    }
 
     static QString TransferKey(const QString& Login, uint32_t RequesterID)
     {

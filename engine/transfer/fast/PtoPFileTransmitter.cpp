@@ -31,8 +31,6 @@ std::function<bool(const QString&, const QString&)> TPtoPFileTransmitter::MakeTh
 
 namespace {
 
-constexpr int kTransferKeyLength = 4;
-
 std::unique_ptr<QFile> OpenFile(const QString& name, QIODevice::OpenMode mode)
 {
     auto file = std::make_unique<QFile>(name);
@@ -234,7 +232,7 @@ void TPtoPFileTransmitter::ProcessRequest(TPacketReader& Body, TQuorvixClient* E
     TPtoPFileLists& lists = Engine->FileTransferLists();
     const auto latest = lists.Latest.constFind(login.toLower());
     if (latest != lists.Latest.cend())
-        lists.ByTransfer.insert(TPtoPFileLists::TransferKey(login, info->OppositeID), *latest);
+        TPtoPFileLists::Keep(lists.ByTransfer, TPtoPFileLists::TransferKey(login, info->OppositeID), *latest);
     Engine->DoGettedSendFileRequest(info);
 }
 

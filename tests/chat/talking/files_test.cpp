@@ -29,13 +29,15 @@ TEST_F(FilesTest, DroppedFilesArriveWholeAndBothBlocksFinish)
             RecordProgress(b);
         }
         ASSERT_TRUE(BodyContains(b, QStringLiteral("A 要给您发送文件：")));
-        // Each block shows the picture of the file's kind, kept once per extension.
-        EXPECT_EQ(Eval(b, QStringLiteral("document.querySelectorAll('img[src$=\"/bin.ICO\"]').length")).toInt(),
-                  round + 1);
-        EXPECT_TRUE(QFileInfo::exists(mb.fClient.Settings().Folders().GetFileExtImagesFolder() +
-                                      QStringLiteral("bin.ICO")));
         ASSERT_TRUE(LastPercentIs(b, QStringLiteral("等待您的回应...")));
         ASSERT_TRUE(LastPercentIs(a, QStringLiteral("等待对方回应...")));
+        // Each block shows the picture of the file's kind, kept once per extension.
+        EXPECT_TRUE(qxtest::WaitFor([&] {
+            return Eval(b, QStringLiteral("document.querySelectorAll('img[src$=\"/bin.ICO\"]').length")).toInt() ==
+                   round + 1;
+        }));
+        EXPECT_TRUE(QFileInfo::exists(mb.fClient.Settings().Folders().GetFileExtImagesFolder() +
+                                      QStringLiteral("bin.ICO")));
         ASSERT_TRUE(Click(b, QStringLiteral("TFAccept_")));
         const QString target = mb.fSettings.RecvFileDir + QFileInfo(source).fileName();
         ASSERT_TRUE(LastPercentIs(b, QStringLiteral("已完成")));

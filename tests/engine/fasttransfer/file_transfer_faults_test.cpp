@@ -33,9 +33,7 @@ TEST_F(FastTransferTest, FailedMoveKeepsTheData)
     auto a = ab.first;
     auto b = ab.second;
     const QString source = MakeFile(QStringLiteral("move.bin"), 20000);
-    const auto sr = Offer(*a, *b, source);
-    auto s = sr.first;
-    auto r = sr.second;
+    auto* r = Offer(*a, *b, source).second;
     const QString target = fTemp.path() + QStringLiteral("/missing/folder/move.bin");
     Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !r->Error.isEmpty() || r->Finished; }));

@@ -37,9 +37,7 @@ TEST_F(FastTransferTest, ResumeRecordNeverRunsAheadAndEndsExact)
     const QString source = MakeFile(QStringLiteral("record.bin"), 300000);
     const QString save = Folder(QStringLiteral("save"));
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 50);
-    const auto sr = Offer(*a, *b, source);
-    auto s = sr.first;
-    auto r = sr.second;
+    auto* r = Offer(*a, *b, source).second;
     Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("record.bin"), true, save);
     ASSERT_TRUE(qxtest::WaitFor([&] { return r->T->WrittenBytes() > 30000; }));
     // While it runs: whatever the record says is on disk already.

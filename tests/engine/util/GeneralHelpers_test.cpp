@@ -184,8 +184,9 @@ TEST(GeneralHelpers, SelectionFrameHandlesAndEdges) {
             // The frame's rows and columns are drawn without gaps from handle to handle.
             const bool onRow = (y == 10 || y == 21) && x >= 9 && x <= 31;
             const bool onCol = (x == 10 || x == 30) && y >= 9 && y <= 22;
-            if (onRow || onCol)
+            if (onRow || onCol) {
                 EXPECT_NE(p, bg) << x << "," << y;
+            }
         }
     EXPECT_EQ(invertedCount, 8);
     EXPECT_EQ(img.pixel(20, 15), bg);  // inside stays untouched

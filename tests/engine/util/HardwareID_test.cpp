@@ -68,7 +68,7 @@ TEST(HardwareID, ProcessorIdentityIsTheSameOnEveryCore) {
             sig = GetCpuSignature();
             v = GetCpuVendor();
 #if defined(__x86_64__) || defined(__i386__)
-            unsigned a, b, c, d;
+            unsigned a = 0, b = 0, c = 0, d = 0;
             __get_cpuid(1, &a, &b, &c, &d);
             rawEbx = b;
 #endif
@@ -91,8 +91,9 @@ TEST(HardwareID, DiskSerialIsStableAndTwentyBytes) {
     EXPECT_EQ(first, GetIdeDiskSerial());
     std::thread t([&] { EXPECT_EQ(GetIdeDiskSerial(), first); });
     t.join();
-    if (!first.isEmpty())
+    if (!first.isEmpty()) {
         EXPECT_EQ(first.size(), 20);
+    }
 }
 
 TEST(HardwareID, DiskSerialSourcesInOrder) {

@@ -23,20 +23,9 @@
 
 namespace {
 
-const char* const kEnvNames[4] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
-
-Timing FastTiming()
+// Unacknowledged messages fail within seconds; direct connections are tried
+// briefly, since they are closed and messages go through the server.
+Timing ChatTiming()
 {
     Timing t;
     t.ConnectTimeout = 3000;
@@ -52,51 +41,28 @@ Timing FastTiming()
     t.MessageIDRetryDelay = 1;
     t.ReconnectCountdownStep = 40;
     t.ReconnectConnectWaitStep = 10;
-    // Unacknowledged messages fail within seconds.
     t.ResendAge = 500;
     t.RelayResendAge = 700;
     t.MessageFailAge = 1500;
     return t;
 }
 
-// Messages go through the server, as between peers behind firewalls.
-void CloseListeners(TQuorvixClient& c)
-{
-    for (const auto& entry : c.Listeners)
-        entry.Object->Close();
-    c.Listeners.Clear();
-}
-
 }  // namespace
 
 void ChatTest::SetUp()
 {
-    ASSERT_TRUE(fTemp.isValid());
-    for (int i = 0; i < 4; ++i) {
-        fOldEnv[i] = qgetenv(kEnvNames[i]);
-        const QString dir = fTemp.path() + QLatin1Char('/') + QString::fromLatin1(kEnvNames[i]).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(kEnvNames[i], QFile::encodeName(dir));
-    }
-    QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
+    ShellFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    fEngineTiming = ChatTiming();
     TQuorvixPtoPBox::LocalAddressList = [] { return QStringLiteral("127.0.0.1"); };
     TalkingTiming() = TTalkingTiming();
     TalkingTiming().SendInterval = 100;
-    fRoot = fTemp.path() + QStringLiteral("/root/");
-    fProgramFolder = fRoot + QStringLiteral("GXQM/");
-    CopyTree(QStringLiteral(QX_SOURCE_DIR "/data/GXQM"), fProgramFolder.chopped(1));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_HISTORY_TEMPLATE), fProgramFolder + QStringLiteral("History.dat")));
-    TQuorvixSkinForm::SetSkinsFolder(fProgramFolder + QStringLiteral("Skins"));
-
-    fServer = std::make_unique<TStandinServer>(fTemp.path() + QStringLiteral("/server"));
-    fStore = std::make_unique<TAccountStore>();
-    fLogin = std::make_unique<TLoginService>(*fServer, *fStore);
-    fChat = std::make_unique<TChatService>(*fServer, *fLogin, *fStore);
+    LayInstalledTree();
+    MakeStandin();
+    fChat = std::make_unique<TChatService>(*fServer, *fService, *fStore);
     fContacts = std::make_unique<TContactStore>(*fStore);
-    fContactService = std::make_unique<TContactService>(*fServer, *fLogin, *fStore, *fContacts);
-    fTeams = std::make_unique<TTeamService>(*fServer, *fStore, *fLogin);
-    ASSERT_TRUE(fServer->Listen(0));
+    fContactService = std::make_unique<TContactService>(*fServer, *fService, *fStore, *fContacts);
+    fTeams = std::make_unique<TTeamService>(*fServer, *fStore, *fService);
     // alice, bob and carol.
     const QString people[] = {QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("10003")};
     const QString names[] = {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Carol")};
@@ -119,37 +85,15 @@ void ChatTest::SetUp()
     team.Managers = {QStringLiteral("10001")};
     team.Members = {QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("10003")};
     fStore->AddTeam(team);
-    fWeb = std::make_unique<TStandinWebService>(*fStore, fServer->Port());
-    ASSERT_TRUE(fWeb->Listen(0));
-    WriteIniString(fRoot + QStringLiteral("HostConfig"), QStringLiteral("LoginHosts"), QStringLiteral("LonginHost"),
-                   fWeb->BaseURL() + QStringLiteral("/hosts"));
-}
-
-void ChatTest::TearDown()
-{
-    if (HasFailure())
-        std::fprintf(stderr, "Logs.txt:\n%s\n", qxtest::ReadFileBytes(fProgramFolder + QStringLiteral("Logs.txt")).constData());
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            box->close();
-    fForm.reset();
-    fEngines.clear();
-    TCopyDataChannel::CloseSenders();
-    qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
-    fWeb.reset();
-    TQuorvixSkinForm::SetSkinsFolder(QString());
-    for (int i = 0; i < 4; ++i)
-        qputenv(kEnvNames[i], fOldEnv[i]);
+    StartStandin();
 }
 
 TMainForm& ChatTest::Alice()
 {
     if (fForm)
         return *fForm;
-    fForm = std::make_unique<TMainForm>(fProgramFolder, fWindows, TShellTiming(), FastTiming());
+    MakeForm(fWindows);
     TQuorvixClient& c = *fForm->QuorvixClient;
-    c.SetMainListenPort(0);
-    c.SetAutoConnect(false);
     fForm->ChatHost().PlaySoundFile = [this](const QString& file) { fSounds << file; };
     fForm->show();
     QTest::keyClicks(fForm->edLoginName, QStringLiteral("10001"));
@@ -164,25 +108,9 @@ TMainForm& ChatTest::Alice()
 
 TQuorvixClient& ChatTest::Engine(const QString& login)
 {
-    const QString folder = fTemp.path() + QStringLiteral("/engines/%1/").arg(login);
-    EXPECT_TRUE(QDir().mkpath(folder));
-    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-        QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)), folder + QLatin1String(name));
-    auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
-    client->SetServerAddress(QStringLiteral("127.0.0.1"));
-    client->SetServerPort(fServer->Port());
-    client->SetMainListenPort(0);
-    client->SetUsePort80(false);
-    client->SetUsePort443(false);
-    client->SetAutoConnect(false);
-    bool got = false;
-    client->OnGettedFriendList = [&](QObject*) { got = true; };
-    client->Login(login, QStringLiteral("pw"), 1, QString(), false);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return got; }, 20000));
-    client->OnGettedFriendList = nullptr;
-    CloseListeners(*client);
-    fEngines.push_back(std::move(client));
-    return *fEngines.back();
+    TQuorvixClient& c = LoggedInEngine(login);
+    CloseListeners(c);
+    return c;
 }
 
 void ChatTest::Send(TQuorvixClient& from, const QString& to, const QString& text)

@@ -5,30 +5,21 @@
 // ("bob", "carol", strangers) on the same server.
 #include "chat/talking/TalkingForm.h"
 #include "chat/windows/QXChatWindows.h"
-#include "engine/core/QuorvixClient.h"
-#include "shell/main/MainForm.h"
+#include "shell/support/ShellFixture.h"
 #include "shell/main/MainFormChatHost.h"
-#include "standin/StandinServer.h"
 #include "standin/handlers/ChatService.h"
 #include "standin/handlers/ContactService.h"
-#include "standin/handlers/LoginService.h"
 #include "standin/handlers/TeamService.h"
-#include "standin/store/AccountStore.h"
 #include "standin/store/ContactStore.h"
-#include "standin/web/StandinWebService.h"
-#include "support/TestSupport.h"
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
-class ChatTest : public ::testing::Test {
+class ChatTest : public ShellFixture {
 protected:
     static constexpr int kTeam = 5001;
 
     void SetUp() override;
-    void TearDown() override;
 
     // The main window, logged in as alice (built on first use).
     TMainForm& Alice();
@@ -46,19 +37,10 @@ protected:
     static bool DisplayShows(TTalkingForm* form, const QString& text);
     static QString DisplayText(TTalkingForm* form);
 
-    QTemporaryDir fTemp;
-    QString fRoot, fProgramFolder;
-    QByteArray fOldEnv[4];
-    std::unique_ptr<TStandinServer> fServer;
-    std::unique_ptr<TAccountStore> fStore;
-    std::unique_ptr<TLoginService> fLogin;
     std::unique_ptr<TChatService> fChat;
     std::unique_ptr<TContactStore> fContacts;
     std::unique_ptr<TContactService> fContactService;
     std::unique_ptr<TTeamService> fTeams;
-    std::unique_ptr<TStandinWebService> fWeb;
     TQXChatWindows fWindows;
-    std::unique_ptr<TMainForm> fForm;
-    std::vector<std::unique_ptr<TQuorvixClient>> fEngines;
     QStringList fSounds;  // sound files the main window played
 };

@@ -2,14 +2,19 @@
 // main window reaches another logged-in client and back.
 #include "ChatFixture.h"
 
+#include "chat/faces/FaceRules.h"
+#include "chat/faces/SelFaceForm.h"
 #include "chat/talking/TalkingForms.h"
 #include "engine/core/QuorvixMessage.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "engine/model/QuorvixUser.h"
 #include "standin/handlers/RelayService.h"
+#include "shell/config/FacesConfig.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
+#include <QImage>
+#include <QToolButton>
 #include <QLabel>
 
 #include <QTest>
@@ -76,4 +81,43 @@ TEST_F(ChatTest, AMessageTheServerDropsShowsItsFailureMarkAndIsStoredOnce)
     ASSERT_TRUE(alice.History);
     const auto rows = alice.History->GetMessagesPage(-1, QStringLiteral("10001"), QStringLiteral("10002"), 0, 0, 1, 100);
     EXPECT_EQ(rows.TotalCount, 1);
+}
+
+TEST_F(ChatTest, FaceButtonUsesTheMainWindowsPickerWhoseFacesFollowTheSavedList)
+{
+    Host().OpenTalkingForm(QStringLiteral("10002"));
+    TTalkingForm* window = WindowOf(QStringLiteral("10002"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->IsDisplayLoaded(); }, 30000));
+    TFacesConfig* faces = Host().FacesConfig();
+    ASSERT_TRUE(faces);
+    ASSERT_GT(faces->DefaultFaceCount, 1);
+
+    QTest::mouseClick(window->FaceButton(), Qt::LeftButton);
+    TSelFaceForm* picker = window->Host()->FacePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->parentWidget(), &Alice());  // one picker, kept by the main window
+    ASSERT_TRUE(qxtest::WaitFor([&] { return picker->isVisible(); }));
+    QTest::mouseClick(picker->imgFaces(), Qt::LeftButton, {}, FaceRules::CellBox(1).center());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !picker->isVisible(); }));
+    ASSERT_EQ(window->RichEdInputer()->GetFaces().size(), 1u);
+    EXPECT_EQ(window->RichEdInputer()->GetFaces()[0].FaceIndex, 1);
+
+    // A face saved into the user's list reaches the chat windows' list, and
+    // the picker draws its page again.
+    const std::size_t before = Host().Faces().Faces.size();
+    const QString file = fTemp.path() + QStringLiteral("/new.gif");
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    faces->AddCustomFace(file, QStringLiteral("zz"), QStringLiteral("新"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    const int drawn = picker->CellsDrawn();
+    faces->SaveFacesConfig();
+    ASSERT_EQ(Host().Faces().Faces.size(), before + 1);
+    EXPECT_EQ(Host().Faces().Faces.back().ShortCut, QStringLiteral("zz"));
+    QTest::mouseClick(window->FaceButton(), Qt::LeftButton);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return picker->isVisible(); }));
+    EXPECT_GT(picker->CellsDrawn(), drawn);
+    EXPECT_EQ(window->Host()->FacePicker(), picker);
+    picker->hide();
 }

@@ -14,11 +14,14 @@
 #include "chat/dialogs/search/SearchForm.h"
 #include "chat/dialogs/search/SearchTeamForm.h"
 #include "chat/manager/MessagesManagerForm.h"
+#include "ui/controls/QuorvixRichEdit.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/IniFile.h"
 #include "shell/config/UserSettings.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "ui/contacts/QuorvixContacterTreeView.h"
 #include "ui/controls/QuorvixNavigater.h"
 
 #include <QAbstractButton>
@@ -351,6 +354,27 @@ TEST_F(MenuTest, ViewKeyOpensTheNewestUnreadChatAndScreenKeyOpensOneCapture)
     form.ScreenHotKeyPressed();
     EXPECT_EQ(TCopyScreenForm::Instance(), capture);
     EXPECT_EQ(OpenWindows<TCopyScreenForm>(), 1);
-    capture->CancelSelection();
-    capture->close();
+    // The selection lands as a picture in that chat window's input.
+    ASSERT_FALSE(chat->RichEdInputer()->toHtml().contains(QStringLiteral("<img")));
+    QTest::mousePress(capture, Qt::LeftButton, {}, QPoint(50, 40));
+    QTest::mouseMove(capture, QPoint(100, 80));
+    QTest::mouseMove(capture, QPoint(150, 120));
+    QTest::mouseRelease(capture, Qt::LeftButton, {}, QPoint(150, 120));
+    capture->SendSelection();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return chat->RichEdInputer()->toHtml().contains(QStringLiteral("<img")); }));
+    EXPECT_TRUE(qxtest::WaitFor([] { return TCopyScreenForm::Instance() == nullptr; }));
+}
+
+TEST_F(MenuTest, FlashOnOnlineNeverReachesStrangersBlacklistOrLatestContacts)
+{
+    TMainForm& form = Alice();
+    const QStringList never{TMainForm::LVStrangers, TMainForm::LVBlacklists, TMainForm::LVLatests};
+    ASSERT_NE(form.FindContactListView(TMainForm::LVLatests), nullptr);
+    for (const bool value : {true, false, true}) {
+        form.ApplyFlashCaptionOnOnline(value);
+        for (const auto& [caption, view] : form.ContactListViews)
+            EXPECT_EQ(view->FlashCaptionOnOnline, value && !never.contains(caption)) << qPrintable(caption);
+        for (const auto& [caption, tree] : form.ContactTreeViews)
+            EXPECT_EQ(tree->FlashCaptionOnOnline, value) << qPrintable(caption);
+    }
 }

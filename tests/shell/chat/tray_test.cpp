@@ -88,7 +88,7 @@ TEST_F(ChatTest, ADropKeepsTheEntriesAndALogoutEmptiesThem)
     ASSERT_TRUE(qxtest::WaitFor([&] { return host.Unread().Count(QStringLiteral("10002")) == 1; }));
 
     alice.QuorvixClient->SetAutoConnect(true);
-    ASSERT_TRUE(fLogin->DropUser(QStringLiteral("10001")));
+    ASSERT_TRUE(fService->DropUser(QStringLiteral("10001")));
     // While the engine waits to reconnect the tick stops and the entry stays.
     ASSERT_TRUE(qxtest::WaitFor([&] { return !host.TimerForFlashTrayIcon()->isActive(); }));
     EXPECT_EQ(host.Unread().Count(QStringLiteral("10002")), 1);

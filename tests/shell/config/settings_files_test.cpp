@@ -162,6 +162,28 @@ TEST_F(SettingsFilesTest, GroupConfigListsOnlyFriendsAndTheOwnLoginOnlyInEnterpr
               QStringLiteral("true"));
 }
 
+TEST_F(SettingsFilesTest, GroupConfigIsRewrittenOnlyWhenItsGroupsChange)
+{
+    TGroupConfig groups(fFolders);
+    QList<TCustomGroup> list{{QStringLiteral("同学"), {QStringLiteral("10002")}}};
+    const auto isFriend = [](const QString& login) { return login != QLatin1String("99999"); };
+    groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false);
+    // A marker put into the file shows whether a save wrote it again.
+    const QByteArray marker = "<GroupConfig><Groups/><Marker/></GroupConfig>";
+    ASSERT_TRUE(qxtest::WriteFileBytes(User(TGroupConfig::FileName), marker));
+    list[0].Members << QStringLiteral("99999");  // no friend: the file would hold the same
+    groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false);
+    EXPECT_EQ(qxtest::ReadFileBytes(User(TGroupConfig::FileName)), marker);
+
+    list[0].Members << QStringLiteral("10003");
+    groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false);
+    EXPECT_TRUE(ReadAll(User(TGroupConfig::FileName)).contains("10003"));
+    // A file removed behind its back is written again.
+    ASSERT_TRUE(QFile::remove(User(TGroupConfig::FileName)));
+    groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false);
+    EXPECT_TRUE(ReadAll(User(TGroupConfig::FileName)).contains("10003"));
+}
+
 // One required element or attribute dropped at a time from a user file: its
 // reader raises, the login's retry rebuilds only that file from the template
 // and keeps the damaged one aside.

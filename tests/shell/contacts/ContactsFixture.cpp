@@ -3,6 +3,7 @@
 #include "platform/XmlFile.h"
 #include "ui/controls/QuorvixButton.h"
 #include "shell/links/GXUtils.h"
+#include "shell/main/MainFormChatHost.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/contacts/QuorvixBranch.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
@@ -24,33 +25,6 @@
 #include <QPushButton>
 
 namespace {
-
-const char* const kEnvNames[4] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
-
-Timing FastTiming()
-{
-    Timing t;
-    t.ConnectTimeout = 2000;
-    t.HeartbeatInterval = 150;
-    t.ReceiveTimeout = 800;
-    t.SupervisionRoundPause = 30;
-    t.SupervisionStepPause = 5;
-    t.ReconnectCountdownStep = 40;
-    t.ReconnectConnectWaitStep = 10;
-    t.ConfigReadRetryDelay = 10;
-    return t;
-}
 
 // Own login 10001 with three groups; a friend in each, a friend who is also
 // blacklisted, a blacklisted non-friend.
@@ -99,53 +73,23 @@ void SetXmlValue(const QString& file, const QString& name, const QString& value)
 
 void ContactPagesTest::SetUp()
 {
-    ASSERT_TRUE(fTemp.isValid());
-    for (int i = 0; i < 4; ++i) {
-        fOldEnv[i] = qgetenv(kEnvNames[i]);
-        const QString dir = fTemp.path() + QLatin1Char('/') + QString::fromLatin1(kEnvNames[i]).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(kEnvNames[i], QFile::encodeName(dir));
-    }
-    QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
-    fRoot = fTemp.path() + QStringLiteral("/root/");
-    fProgramFolder = fRoot + QStringLiteral("GXQM/");
-    CopyTree(QStringLiteral(QX_SOURCE_DIR "/data/GXQM"), fProgramFolder.chopped(1));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_HISTORY_TEMPLATE), fProgramFolder + QStringLiteral("History.dat")));
-    TQuorvixSkinForm::SetSkinsFolder(fProgramFolder + QStringLiteral("Skins"));
-
-    fServer = std::make_unique<TStandinServer>(fTemp.path() + QStringLiteral("/server"));
-    fStore = std::make_unique<TAccountStore>();
+    ShellFixture::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    LayInstalledTree();
+    fPeerSettingsFolder = fProgramFolder;
+    MakeStandin();
     fStore->SeedJson(QByteArray(kSeed));
-    fService = std::make_unique<TLoginService>(*fServer, *fStore);
+    fChatService = std::make_unique<TChatService>(*fServer, *fService, *fStore);
     fContacts = std::make_unique<TContactStore>(*fStore);
     fContactService = std::make_unique<TContactService>(*fServer, *fService, *fStore, *fContacts);
-    ASSERT_TRUE(fServer->Listen(0));
-    fWeb = std::make_unique<TStandinWebService>(*fStore, fServer->Port());
-    ASSERT_TRUE(fWeb->Listen(0));
-    WriteIniString(fRoot + QStringLiteral("HostConfig"), QStringLiteral("LoginHosts"), QStringLiteral("LonginHost"),
-                   fWeb->BaseURL() + QStringLiteral("/hosts"));
+    StartStandin();
     PlaySoundHook() = [this](const QString& file) { fSounds << file; };
 }
 
 void ContactPagesTest::TearDown()
 {
     PlaySoundHook() = nullptr;
-    if (HasFailure())
-        std::fprintf(stderr, "Logs.txt:\n%s\n", qxtest::ReadFileBytes(fProgramFolder + QStringLiteral("Logs.txt")).constData());
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            box->close();
-    fForm.reset();
-    for (auto& peer : fPeers)
-        if (peer->Connected())
-            peer->Logout();
-    fPeers.clear();
-    qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
-    fWeb.reset();
-    TQuorvixSkinForm::SetSkinsFolder(QString());
-    for (int i = 0; i < 4; ++i)
-        qputenv(kEnvNames[i], fOldEnv[i]);
+    ShellFixture::TearDown();
 }
 
 void ContactPagesTest::SetStyleTemplate(const QString& name, const QString& value)
@@ -161,10 +105,8 @@ void ContactPagesTest::SetHintTemplate(const QString& name, const QString& value
 TMainForm& ContactPagesTest::Form()
 {
     if (!fForm) {
-        fForm = std::make_unique<TMainForm>(fProgramFolder, fChat, TShellTiming(), FastTiming());
-        TQuorvixClient& c = *fForm->QuorvixClient;
-        c.SetMainListenPort(0);
-        c.SetAutoConnect(false);
+        MakeForm(fChat);
+        fForm->ChatHost().PlaySoundFile = [this](const QString& file) { fMessageSounds << file; };
         fForm->show();
     }
     return *fForm;
@@ -188,25 +130,7 @@ void ContactPagesTest::LogOutA()
 
 TQuorvixClient& ContactPagesTest::Peer(const QString& login)
 {
-    const QString folder = fTemp.path() + QStringLiteral("/peer-%1/").arg(login);
-    QDir().mkpath(folder);
-    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-        QFile::copy(fProgramFolder + QLatin1String(name), folder + QLatin1String(name));
-    auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
-    client->SetServerAddress(QStringLiteral("127.0.0.1"));
-    client->SetServerPort(fServer->Port());
-    client->SetMainListenPort(0);
-    client->SetUsePort80(false);
-    client->SetUsePort443(false);
-    client->SetAutoConnect(false);
-    TQuorvixClient& c = *client;
-    fPeers.push_back(std::move(client));
-    bool got = false;
-    c.OnGettedFriendList = [&got](QObject*) { got = true; };
-    c.Login(login, QStringLiteral("pw"), 1, QString(), false);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return got; })) << login.toStdString();
-    c.OnGettedFriendList = nullptr;
-    return c;
+    return LoggedInEngine(login);
 }
 
 TQuorvixContacterListView* ContactPagesTest::Page(const QString& caption) const

@@ -2,28 +2,21 @@
 // Messenger A (a whole main window on a temporary installed tree) logged in
 // to the in-process stand-in with a seeded contact store, and bare engines
 // for the other users who change their state and names.
-#include "engine/core/QuorvixClient.h"
-#include "shell/main/MainForm.h"
 #include "shell/support/RecordingChatWindows.h"
-#include "standin/StandinServer.h"
+#include "shell/support/ShellFixture.h"
+#include "standin/handlers/ChatService.h"
 #include "standin/handlers/ContactService.h"
-#include "standin/handlers/LoginService.h"
-#include "standin/store/AccountStore.h"
 #include "standin/store/ContactStore.h"
-#include "standin/web/StandinWebService.h"
-#include "tests/support/TestSupport.h"
 
 #include <QLineEdit>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 class TQuorvixContacterListView;
 class TQuorvixContacterTreeView;
 
-class ContactPagesTest : public ::testing::Test {
+class ContactPagesTest : public ShellFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -53,17 +46,10 @@ protected:
     // Presses OK on the open contact question.
     bool AnswerQuestion(bool ok);
 
-    QTemporaryDir fTemp;
-    QString fRoot, fProgramFolder;
-    QByteArray fOldEnv[4];
-    std::unique_ptr<TStandinServer> fServer;
-    std::unique_ptr<TAccountStore> fStore;
-    std::unique_ptr<TLoginService> fService;
+    std::unique_ptr<TChatService> fChatService;
     std::unique_ptr<TContactStore> fContacts;
     std::unique_ptr<TContactService> fContactService;
-    std::unique_ptr<TStandinWebService> fWeb;
     TRecordingChatWindows fChat;
-    std::unique_ptr<TMainForm> fForm;
-    std::vector<std::unique_ptr<TQuorvixClient>> fPeers;
     QStringList fSounds;
+    QStringList fMessageSounds;  // the message sounds of the chat host
 };

@@ -67,7 +67,8 @@ TEST(ContactSearch, CachedTextsFollowAChangedName)
 TEST(ContactMenuRules, Table)
 {
     using P = TContactMenuPage;
-    // Items in order: send, info, history, remark, delete, remove, move.
+    // Items in order: send, info, history, remark, delete, remove, move, then
+    // whether the other-messenger and follow items show.
     struct Row {
         P page;
         int mode;
@@ -76,20 +77,20 @@ TEST(ContactMenuRules, Table)
         bool employee;
         const char* on;  // "1" per enabled item
     } rows[] = {
-        {P::Latests, 0, false, 1, false, "1110000"},
-        {P::Latests, 0, false, 2, false, "0000000"},
-        {P::Friends, 0, false, 1, false, "1111101"},   // delete, not remove
-        {P::Friends, 0, false, 2, false, "0000101"},   // two selected: item actions off
-        {P::Group, 0, false, 1, false, "1111111"},     // both delete and remove
-        {P::Other, 0, false, 1, false, "1111011"},     // strangers, blacklist: only remove
-        {P::Other, 0, true, 1, false, "1111000"},      // filter results: nothing that changes lists
-        {P::Friends, 0, false, 0, false, "0000000"},
-        {P::MyContacters, 0, false, 0, true, "1111101"},
-        {P::MyContacters, 0, true, 0, true, "1111000"},
-        {P::MyContacters, 0, false, 0, false, "0000000"},
-        {P::MyContacters, 1, false, 0, true, "1111001"},  // enterprise tree: move, no delete or remove
-        {P::MyContacters, 1, true, 1, false, "1111000"},
-        {P::Group, 1, false, 1, false, "1111011"},        // enterprise group page
+        {P::Latests, 0, false, 1, false, "11100001"},
+        {P::Latests, 0, false, 2, false, "00000000"},
+        {P::Friends, 0, false, 1, false, "11111011"},   // delete, not remove
+        {P::Friends, 0, false, 2, false, "00001010"},   // two selected: item actions off
+        {P::Group, 0, false, 1, false, "11111111"},     // both delete and remove
+        {P::Other, 0, false, 1, false, "11110111"},     // strangers, blacklist: only remove
+        {P::Other, 0, true, 1, false, "11110001"},      // filter results: nothing that changes lists
+        {P::Friends, 0, false, 0, false, "00000000"},
+        {P::MyContacters, 0, false, 0, true, "11111011"},
+        {P::MyContacters, 0, true, 0, true, "11110001"},
+        {P::MyContacters, 0, false, 0, false, "00000000"},
+        {P::MyContacters, 1, false, 0, true, "11110011"},  // enterprise tree: move, no delete or remove
+        {P::MyContacters, 1, true, 1, false, "11110001"},
+        {P::Group, 1, false, 1, false, "11110111"},        // enterprise group page
     };
     for (const Row& r : rows) {
         TContactMenuInput in;
@@ -99,7 +100,8 @@ TEST(ContactMenuRules, Table)
         in.SelCount = r.sel;
         in.HasEmployee = r.employee;
         const TContactMenuState s = DecideContactMenu(in);
-        const bool got[] = {s.SendMessage, s.SeeInformation, s.ShowHistory, s.ChangeRemark, s.DelFriend, s.RemoveUser, s.Group};
+        const bool got[] = {s.SendMessage, s.SeeInformation, s.ShowHistory, s.ChangeRemark, s.DelFriend, s.RemoveUser, s.Group,
+                             s.ContactExtras};
         QString text;
         for (bool b : got)
             text += b ? '1' : '0';
