@@ -35,7 +35,7 @@ protected:
         ChatTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(fRig.Start(*fServer, *fLogin, fTemp.path()));
+        ASSERT_TRUE(fRig.Start(*fServer, *fService, fTemp.path()));
     }
 
     void TearDown() override
