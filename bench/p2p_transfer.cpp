@@ -28,6 +28,7 @@
 #include "standin/store/AccountStore.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +52,9 @@ struct Result {
     bool Identical = false;
 };
 
-Result PlainCopy(const QString& source, const QString& target)
+// digest: the receiver also computes the whole file's MD5 as it writes,
+// the real ceiling of a transfer that verifies what it received.
+Result PlainCopy(const QString& source, const QString& target, bool digest)
 {
     const std::pair<int, int> pair = qxbench::LoopbackSocketPair();
     const int out = pair.first;
@@ -75,16 +78,22 @@ Result PlainCopy(const QString& source, const QString& target)
     QFile f(target);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray buf(64 * 1024, Qt::Uninitialized);
-    for (ssize_t n; (n = ::recv(in, buf.data(), buf.size(), 0)) > 0;)
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    for (ssize_t n; (n = ::recv(in, buf.data(), buf.size(), 0)) > 0;) {
         f.write(buf.constData(), n);
+        if (digest)
+            md5.addData(QByteArrayView(buf.constData(), n));
+    }
     f.close();
+    const QString received = digest ? QString::fromLatin1(md5.result().toHex()) : QString();
     Result r;
     r.Seconds = t.nsecsElapsed() / 1e9;
     r.Cpu = qxbench::CpuSeconds() - cpu0;
     sender.join();
     ::close(out);
     ::close(in);
-    r.Identical = Md5HexOfFile(target) == Md5HexOfFile(source);
+    const QString sent = Md5HexOfFile(source);
+    r.Identical = (digest ? received : Md5HexOfFile(target)).compare(sent, Qt::CaseInsensitive) == 0;
     return r;
 }
 
@@ -275,9 +284,13 @@ int main(int argc, char* argv[])
     }
 
     const double mb = mib * 1048576.0 / 1e6;
-    const Result plain = PlainCopy(source, temp.path() + QStringLiteral("/plain.bin"));
+    const Result plain = PlainCopy(source, temp.path() + QStringLiteral("/plain.bin"), false);
     std::printf("%lld MiB, plain socket copy: %.1f MB/s, cpu %.2f s, identical %d\n", mib, mb / plain.Seconds,
                 plain.Cpu, plain.Identical);
+    const Result verified = PlainCopy(source, temp.path() + QStringLiteral("/verified.bin"), true);
+    std::printf("plain copy whose receiver computes the whole-file MD5: %.1f MB/s, cpu %.2f s, identical %d\n",
+                mb / verified.Seconds, verified.Cpu, verified.Identical);
+    double tcpCpuPerMiB = 0;
     // An optional second argument runs one link only: "tcp" or "udp".
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const bool udp : {false, true}) {
@@ -293,6 +306,12 @@ int main(int argc, char* argv[])
         std::printf("  %.1f MB/s, ratio to the plain copy %.3f, duplicate blocks %u, cpu %.2f s, identical %d\n",
                     mb / r.Seconds, plain.Seconds / r.Seconds, r.Duplicates, r.Cpu, r.Identical);
         std::printf("  of %.3f s: %.3f s from the answer to the first block\n", r.Seconds, r.SetupSeconds);
+        const double cpuPerMiB = r.Cpu / double(mib);
+        if (!udp)
+            tcpCpuPerMiB = cpuPerMiB;
+        else if (tcpCpuPerMiB > 0)
+            std::printf("  cpu per MiB %.4f s, %.1f times the direct TCP link's %.4f s (goal: at most 3)\n", cpuPerMiB,
+                        cpuPerMiB / tcpCpuPerMiB, tcpCpuPerMiB);
         if (udp || (!only.isEmpty() && only != "chat" && only != "tcp"))
             continue;
         QString chatTarget;

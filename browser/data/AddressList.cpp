@@ -1,5 +1,7 @@
 #include "AddressList.h"
 
+#include "platform/AnsiText.h"
+
 #include "platform/Registry.h"
 
 #include <QUrl>
@@ -36,6 +38,16 @@ QString CompleteUrl(const QString& text)
 bool IsSearchWords(const QString& text)
 {
     return !text.contains(u'/') && !text.contains(u':') && !text.contains(u'.');
+}
+
+bool IsSecureSiteText(const QString& text)
+{
+    return text.startsWith(QLatin1String("https"));
+}
+
+bool SearchHintFits(const QString& text, int boxWidth, int hintWidth)
+{
+    return AnsiLength(text) * 12 < boxWidth - hintWidth - 15 && 2 * hintWidth < boxWidth;
 }
 
 }  // namespace AddressRules

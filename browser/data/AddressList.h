@@ -19,6 +19,11 @@ bool IsValidUrlText(const QString& text);
 QString CompleteUrl(const QString& text);
 // Words to search for: the text holds none of "/", ":" and ".".
 bool IsSearchWords(const QString& text);
+// The box takes the secure-site colour: a non-empty text starting "https" (case as typed).
+bool IsSecureSiteText(const QString& text);
+// The grey search hint fits: text bytes × 12 < box width − hint width − 15,
+// and the hint takes less than half the box.
+bool SearchHintFits(const QString& text, int boxWidth, int hintWidth);
 
 }  // namespace AddressRules
 

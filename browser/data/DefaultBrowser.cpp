@@ -59,7 +59,12 @@ QString CurrentDefault()
 
 bool IsDefaultBrowser(const QString& programPath)
 {
-    if (CurrentDefault() != kDesktopId)
+    return IsOurEntryDefault(CurrentDefault(), programPath);
+}
+
+bool IsOurEntryDefault(const QString& currentDefault, const QString& programPath)
+{
+    if (currentDefault.trimmed() != kDesktopId)
         return false;
     QFile f(GetSpecialFolderPath(CSIDL_PROGRAMS) + u'/' + kDesktopId);
     if (!f.open(QIODevice::ReadOnly))

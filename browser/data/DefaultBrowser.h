@@ -18,6 +18,9 @@ QString WriteDesktopEntry(const QString& programPath);
 QString CurrentDefault();
 // Ours is the default, and our entry starts this program.
 bool IsDefaultBrowser(const QString& programPath);
+// The same, given the desktop's default (what "xdg-settings get
+// default-web-browser" printed), so callers may ask the desktop in the background.
+bool IsOurEntryDefault(const QString& currentDefault, const QString& programPath);
 // Take over: remembers the current handler (unless it is ours), then makes
 // our entry the handler of web links and pages. Give back: restores the
 // remembered handler, or removes ours when there was none.

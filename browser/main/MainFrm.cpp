@@ -347,8 +347,13 @@ void TGXFrmMain::resizeEvent(QResizeEvent* e)
 
 void TGXFrmMain::closeEvent(QCloseEvent* e)
 {
+    if (DeferCloseForSignOut()) {
+        e->ignore();
+        return;
+    }
     FormClose();
     e->accept();
+    emit WindowClosed();
 }
 
 bool TGXFrmMain::InsideCurrentPage(QObject* watched) const

@@ -37,6 +37,9 @@ class QDialog;
 class QMessageBox;
 class QWebEnginePage;
 
+// The "UIMainColor" element's "Value" of a StyleConfig.XML file.
+bool ReadStyleConfigColor(const QString& file, int& color);
+
 class TGXFrmMain : public QWidget, public IGXMainForm {
     Q_OBJECT
 public:
@@ -120,6 +123,7 @@ public:
     void SetLoginMenuCaption(bool loggedIn);
     void LoadHostConfig() { Hosts.LoadHostConfig(fFolder); }
     void LoadUserHostConfig();
+    void CopyHostsToPage(TGXWebBrowserPage* page) const;
     void LoadOtherIMProtocols() { Hosts.LoadOtherIMProtocols(fFolder); }
     void ClearFavoritesJson() { FavoritesJson.clear(); }
     void LoadNetworkFavorites();
@@ -127,7 +131,11 @@ public:
     void WMFavoritesDownloaded(bool ok, const QString& userId);  // 1042
     void WMFavoritesUploaded(bool ok, const QString& userId);    // 1041
     void RequestWebCookie();
-    void SignOutWebPages(const QString& userId);
+    bool SignOutWebPages(const QString& userId);  // false: no sign-out address or user
+    // Closing while logged in without a messenger: the window goes away at
+    // once and closes for good when the sign-out page answered, or after 3 s.
+    bool DeferCloseForSignOut();
+    bool SigningOutOnClose() const { return fCloseSignOut == TCloseSignOut::Running; }
     void NavigateCookieBrowser(const QUrl& url);
     void RunMessengerFromBrowser();
     void SendToMessenger(int code, const QString& text);
@@ -190,6 +198,14 @@ public:
     QMap<QString, QAction*> FavoriteMenuMap;
     QString LastOtherIMLink;  // the hidden other-IM view's last address
     QLabel* imgHead = nullptr;
+    QLabel* imgHeadBorder = nullptr;  // the frame; "hoverFrame" while the mouse is on the picture
+    void BuildUserPanel();
+    void SetHeadPicture(const QPixmap& picture);  // null: the default head of the login state
+    // Shown: the skin colour from the messenger's StyleConfig.XML, then 9003
+    // and 9025 to a running messenger.
+    void FormShow();
+    void ApplyUIColor(int color);
+    int UIMainColor = -1;  // -1: the skin's own colours
     QAction *MnItemLogin = nullptr, *acLogin = nullptr, *acChangeUser = nullptr, *acQuitUser = nullptr;
     QMenu* pmLogin = nullptr;
     QPointer<QDialog> LoginDialogWnd;
@@ -223,11 +239,13 @@ public:
     QToolButton *btnGoBack, *btnGoForward;
 
 signals:
+    void WindowClosed();  // the close went through
     void NetworkFavoritesChanged(bool ok);
     void CommentPostFinished(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -264,4 +282,5 @@ private:
     QTimer TimerStatusBar;
     QList<QIcon> fTabIcons, fLoadingIcons;
     bool fClosed = false;
+    enum class TCloseSignOut { None, Running, Done } fCloseSignOut = TCloseSignOut::None;
 };

@@ -49,11 +49,7 @@ void TGXFrmMain::ServicesCreate()
     pmFav = new QMenu(this);
     FavoritesCreate();
     CommentCreate();
-    imgHead = new QLabel(this);
-    imgHead->setObjectName(QStringLiteral("imgHead"));
-    imgHead->setFixedSize(44, 44);
-    imgHead->setCursor(Qt::PointingHandCursor);
-    imgHead->hide();  // the user panel's place in the layout comes with the side bar
+    BuildUserPanel();
     MnItemLogin = new QAction(QStringLiteral("用户登录(&L)"), this);
     acLogin = new QAction(this);
     connect(MnItemLogin, &QAction::triggered, acLogin, &QAction::trigger);
@@ -62,7 +58,7 @@ void TGXFrmMain::ServicesCreate()
         if (!messenger.isEmpty())
             SendCopyData(messenger, CopyDataShowMainForm, QString());
         else if (IsLoggedIn())
-            pmLogin->popup(mapToGlobal(QPoint(0, 48)));
+            pmLogin->popup(imgHeadBorder->mapToGlobal(QPoint(0, imgHeadBorder->height())));
         else if (ShowLoginDialog)
             ShowLoginDialog(0);
     });
@@ -212,8 +208,14 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
     case CopyDataPassword:
         BrowserLoginPassword = text;
         break;
+    case CopyDataUIColor: {
+        int color = 0;
+        if (ReadInteger(text, color))
+            ApplyUIColor(color);
+        break;
+    }
     default:
-        break;  // 9024's colours come with the skin; the rest is not ours
+        break;
     }
 }
 
@@ -393,6 +395,16 @@ void TGXFrmMain::UserLoggedIn()
 void TGXFrmMain::LoadUserHostConfig()
 {
     Hosts.LoadUserHostConfig(fFolder);
+    for (TGXWebBrowserPage* page : Pages())
+        CopyHostsToPage(page);
+}
+
+void TGXFrmMain::CopyHostsToPage(TGXWebBrowserPage* page) const
+{
+    page->OnlineAdHost = Hosts.OnlineAdHost;
+    page->OnlineViewBaseHost = Hosts.OnlineViewBaseHost;
+    page->CommentAdHost = Hosts.CommentAdHost;
+    page->CommentViewBaseHost = Hosts.CommentViewBaseHost;
 }
 
 void TGXFrmMain::Logout()
@@ -413,20 +425,16 @@ void TGXFrmMain::ShowHeadImage()
     imgHead->setToolTip(DisplayName + QStringLiteral("\n\r") + QStringLiteral("用户(") + UserID + QStringLiteral(")已登录"));
     const QString file = fFolder + QStringLiteral("GXQM/Users/") + UserID + QStringLiteral("/HeadImages/") + HeadImageFile;
     QPixmap picture;
-    if (!HeadImageFile.isEmpty() && QFileInfo::exists(file) && picture.load(file)) {
-        imgHead->setPixmap(picture.scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        imgHead->setProperty("defaultPicture", false);
-    } else {
-        imgHead->setPixmap(QPixmap());
-        imgHead->setProperty("defaultPicture", true);
-    }
+    if (!HeadImageFile.isEmpty() && QFileInfo::exists(file) && picture.load(file))
+        SetHeadPicture(picture.scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        SetHeadPicture(QPixmap());
 }
 
 void TGXFrmMain::ShowLoggedOutHead()
 {
     imgHead->setToolTip(QStringLiteral("当前没有用户登录"));
-    imgHead->setPixmap(QPixmap());
-    imgHead->setProperty("defaultPicture", true);
+    SetHeadPicture(QPixmap());
 }
 
 void TGXFrmMain::RequestWebCookie()
@@ -440,14 +448,38 @@ void TGXFrmMain::RequestWebCookie()
         .Request();
 }
 
-void TGXFrmMain::SignOutWebPages(const QString& userId)
+bool TGXFrmMain::SignOutWebPages(const QString& userId)
 {
     const QString address = ReadIniString(fFolder + QStringLiteral("HostConfig"), QStringLiteral("LoginHosts"),
                                           QStringLiteral("WebCookiesHost"), QString());
     if (address.isEmpty() || userId.isEmpty())
-        return;
+        return false;
     TRequireEraserCookieExcuter(userId, [this](const QUrl& url) { NavigateCookieBrowser(url); }, address, QString())
         .Request();
+    return CookieWebBrowser != nullptr;
+}
+
+bool TGXFrmMain::DeferCloseForSignOut()
+{
+    if (fCloseSignOut == TCloseSignOut::Running)
+        return true;
+    if (fCloseSignOut == TCloseSignOut::Done || !IsLoggedIn() || !FindMessengerWindow().isEmpty())
+        return false;
+    fCloseSignOut = TCloseSignOut::Done;
+    FormClose();  // the saves come first, whatever the sign-out does
+    if (!SignOutWebPages(UserID))
+        return false;
+    fCloseSignOut = TCloseSignOut::Running;
+    hide();
+    const auto finish = [this] {
+        if (fCloseSignOut != TCloseSignOut::Running)
+            return;
+        fCloseSignOut = TCloseSignOut::Done;
+        close();
+    };
+    connect(CookieWebBrowser.get(), &QWebEnginePage::loadFinished, this, finish);
+    QTimer::singleShot(3000, Qt::PreciseTimer, this, finish);  // a coarse timer may come 5 % early
+    return true;
 }
 
 void TGXFrmMain::NavigateCookieBrowser(const QUrl& url)

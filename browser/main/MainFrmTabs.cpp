@@ -196,6 +196,7 @@ QList<TGXWebBrowserPage*> TGXFrmMain::Pages() const
 TGXWebBrowserPage* TGXFrmMain::CreatePage()
 {
     auto* page = new TGXWebBrowserPage(pcWebMain, this, PageOptions);
+    CopyHostsToPage(page);
     connect(page, &TGXPageForm::NavigationStateChanged, this, [this, page] {
         if (page == FCurrentPage)
             UpdateNavigationButtons();

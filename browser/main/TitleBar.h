@@ -2,6 +2,7 @@
 // The window's own title bar: icon (opens our system menu), title text cut to
 // the width, caption buttons; a left drag moves the window and a double
 // click toggles maximized.
+#include <QColor>
 #include <QWidget>
 
 class QMenu;
@@ -11,6 +12,7 @@ class TGXTitleBar : public QWidget {
     Q_OBJECT
 public:
     explicit TGXTitleBar(QWidget* window);
+    QColor Tint;  // the skin's main colour; invalid: the built-in blue
 
     void SetTitle(const QString& windowText, const QString& version);
     QString ShownText() const;

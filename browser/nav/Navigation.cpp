@@ -113,6 +113,7 @@ TGXNavigation::TGXNavigation(TGXFrmMain* main) : QObject(main), fMain(main)
     BuildActions();
     BuildMenus();
     PlaceButtons();
+    BuildExtras();
 
     AddressList.LoadTypedUrls(Registry());
     UpdateCompleter();
@@ -450,6 +451,7 @@ void TGXNavigation::PageCreated(TGXWebBrowserPage* page)
 void TGXNavigation::CurrentPageChanged()
 {
     UpdateActions();
+    UpdateSearchHint();
 }
 
 void TGXNavigation::UpdateActions()

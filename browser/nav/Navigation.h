@@ -10,7 +10,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QColor>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -23,6 +26,8 @@ class QToolButton;
 class TGXFrmMain;
 class TGXWebBrowserPage;
 class TOfflineInterceptor;
+class TQXDefaultForm;
+class QLabel;
 
 class TGXNavigation : public QObject {
     Q_OBJECT
@@ -88,7 +93,25 @@ public:
     QToolButton *btnSearch, *btnGo, *btnCancleClose, *btnPMainMenu;
     QAction *NBaidu, *NGoogle, *NWholeSearch, *nClearRecentList;
 
+    // The address box's dress and context menu, the help entries and the
+    // default-browser check (NavigationExtras.cpp).
+    void UpdateSearchHint();
+    void UpdateSecureColor();
+    void UpdateAddressMenu();
+    // Once: sets 默认浏览器's check from the desktop and, when another browser
+    // is the default and DefaultConfig [ReShow] asks for it, offers to take over.
+    void CheckDefaultBrowserAtStart();
+    QString WebHostAddress(const QString& key) const;  // HostConfig [WebHost]
+    QMenu* pmAddress = nullptr;
+    QLabel* pnlSearchHint = nullptr;
+    QToolButton* btnCopyAddress = nullptr;
+    QAction *acPasteAndGo, *acSelectAllCopy, *acUndo, *acCut, *acCopy, *acPaste, *acDelete, *acSelectAll;
+    QAction *acHelp, *acBBS, *acOfficialWeb, *acCheckUpdate, *acAbout;
+    std::function<void()> ShowAbout;  // the about box, where there is one
+    QPointer<TQXDefaultForm> DefaultPrompt;
+
 signals:
+    void DefaultBrowserChecked(bool isDefault);  // the start's question answered by the desktop
     // Page commands that show dialogs report what they did (tests and status).
     void PrintFinished(const QString& file, bool ok);
 
@@ -117,4 +140,8 @@ private:
     QActionGroup *fZoomGroup, *fTextGroup;
     TOfflineInterceptor* fOffline = nullptr;
     QPointer<QLineEdit> fFindBar;
+    void BuildExtras();
+    QColor fLoadColor;
+    QList<QAction*> fWebEntries;
+    bool fDefaultChecked = false;
 };

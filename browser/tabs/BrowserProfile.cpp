@@ -7,7 +7,22 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+// Commands are taken from navigation requests before anything loads; a fetch
+// of the scheme (an image, a script, a frame that slipped through) just fails
+// instead of going to another program.
+class TRefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+}  // namespace
 
 void RegisterBrowserSchemes()
 {
@@ -16,9 +31,11 @@ void RegisterBrowserSchemes()
         return;
     done = true;
     // Web pages drive the browser through this scheme; it is never loaded.
+    // Not a local scheme: the engine refuses links from web pages to local
+    // schemes before the page is asked, so clicked command links would vanish.
     QWebEngineUrlScheme scheme("gxbrowserprotocol");
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    scheme.setFlags(QWebEngineUrlScheme::Flags());
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -39,5 +56,6 @@ QWebEngineProfile* BrowserProfile()
     for (const QString& tag : UserAgentPostPlatformTags())
         agent += u' ' + tag;
     profile->setHttpUserAgent(agent);
+    profile->installUrlSchemeHandler("gxbrowserprotocol", new TRefusingSchemeHandler(profile));
     return profile;
 }

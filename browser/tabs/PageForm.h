@@ -49,6 +49,9 @@ public:
     QMap<QString, QAction*> BlockedPopups;  // blocked address -> its menu item (owned by the page)
     QString OnlineViewAddress = QStringLiteral("about:blank");
     QString CommentViewAddress = QStringLiteral("about:blank");
+    // The side panels' hosts: the window's at creation, renewed at each login.
+    QString OnlineViewBaseHost, CommentViewBaseHost;
+    QString OnlineAdHost = QStringLiteral("about:blank"), CommentAdHost = QStringLiteral("about:blank");
 
     // Program folder the site-icon cache lives below ("Cache/"); tests set their own.
     static QString& CacheRoot();

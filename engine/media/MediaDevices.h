@@ -8,6 +8,7 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/VideoSource.h"
 
+#include <QStringList>
 #include <memory>
 
 class TMediaDevices {
@@ -18,6 +19,11 @@ public:
     virtual std::unique_ptr<IVideoSource> NewVideoSource(int deviceIndex) = 0;
     // Whether a camera can be started at all.
     virtual bool HasCamera() const = 0;
+    // The names of the microphones, speakers and cameras, in the order of the
+    // indexes the New... functions open; none where the backend cannot name them.
+    virtual QStringList AudioInputNames() const { return {}; }
+    virtual QStringList AudioOutputNames() const { return {}; }
+    virtual QStringList VideoInputNames() const { return {}; }
 
     // The devices the environment asks for (made once per process).
     static std::shared_ptr<TMediaDevices> FromEnvironment();

@@ -223,6 +223,19 @@ std::unique_ptr<IVideoSource> TQtMediaDevices::NewVideoSource(int deviceIndex)
 
 bool TQtMediaDevices::HasCamera() const { return !QMediaDevices::videoInputs().isEmpty(); }
 
+template <class List>
+static QStringList Descriptions(const List& devices)
+{
+    QStringList names;
+    for (const auto& device : devices)
+        names << device.description();
+    return names;
+}
+
+QStringList TQtMediaDevices::AudioInputNames() const { return Descriptions(QMediaDevices::audioInputs()); }
+QStringList TQtMediaDevices::AudioOutputNames() const { return Descriptions(QMediaDevices::audioOutputs()); }
+QStringList TQtMediaDevices::VideoInputNames() const { return Descriptions(QMediaDevices::videoInputs()); }
+
 std::shared_ptr<TMediaDevices> TMediaDevices::FromEnvironment()
 {
     static std::shared_ptr<TMediaDevices> devices = []() -> std::shared_ptr<TMediaDevices> {

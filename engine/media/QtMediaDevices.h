@@ -10,4 +10,7 @@ public:
     std::unique_ptr<IAudioSink> NewAudioSink(int deviceIndex) override;
     std::unique_ptr<IVideoSource> NewVideoSource(int deviceIndex) override;
     bool HasCamera() const override;
+    QStringList AudioInputNames() const override;
+    QStringList AudioOutputNames() const override;
+    QStringList VideoInputNames() const override;
 };

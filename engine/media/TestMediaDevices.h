@@ -36,9 +36,16 @@ public:
     std::unique_ptr<IAudioSink> NewAudioSink(int deviceIndex) override;
     std::unique_ptr<IVideoSource> NewVideoSource(int deviceIndex) override;
     bool HasCamera() const override { return Camera; }
+    QStringList AudioInputNames() const override { return InputNames; }
+    QStringList AudioOutputNames() const override { return OutputNames; }
+    QStringList VideoInputNames() const override { return Camera ? CameraNames : QStringList(); }
 
     QString InputWav;             // empty: silence
     bool Camera = true;
+    // What the device lists show; tests may empty or lengthen them.
+    QStringList InputNames{QStringLiteral("测试麦克风")};
+    QStringList OutputNames{QStringLiteral("测试扬声器")};
+    QStringList CameraNames{QStringLiteral("测试摄像头")};
     int CameraIntervalMs = 100;
     int CameraWidth = 640;
     int CameraHeight = 480;

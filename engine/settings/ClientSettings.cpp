@@ -350,6 +350,38 @@ void TClientSettings::LoadAVSets()
     }
 }
 
+bool TClientSettings::SaveAVSets()
+{
+    const QString fileName = AVSetsFile();
+    const QString id = QStringLiteral("DeviceID");
+    const std::pair<QString, int> devices[] = {{QStringLiteral("VideoDevice"), VideoDeviceIndex},
+                                               {QStringLiteral("MicDevice"), MicDeviceIndex},
+                                               {QStringLiteral("SpeakerDevice"), SpeakerDeviceIndex}};
+    QDomDocument doc;
+    try {
+        doc = LoadSettingsDocument(fileName);
+    } catch (const ESettingsError&) {
+        // Missing or damaged: made anew, so the device choice is kept from now on.
+        doc = QDomDocument();
+        doc.appendChild(doc.createElement(QStringLiteral("AVSets")));
+    }
+    QDomElement root = doc.documentElement();
+    bool changed = false;
+    for (const auto& [name, index] : devices) {
+        QDomElement e = root.firstChildElement(name);
+        if (e.isNull())
+            e = root.appendChild(doc.createElement(name)).toElement();
+        bool ok = false;
+        if (e.attribute(id).toInt(&ok) == index && ok)
+            continue;
+        e.setAttribute(id, index);
+        changed = true;
+    }
+    if (changed)
+        SaveDocument(fileName, doc);
+    return changed;
+}
+
 // The user's PersonalConfig.XML, copied from the template when it is missing
 // or no longer loads (a damaged copy is moved aside as .bak, so the user's settings
 // start again from the installed ones instead of failing every login).

@@ -105,6 +105,10 @@ public:
     bool WriteAutoStart(bool enabled) const;
     // Never fails: anything unreadable gives device 0.
     void LoadAVSets();
+    // Writes the three indexes as they are (-1 included) into AVSets.XML,
+    // creating the file when it is missing; nothing is written when the file
+    // already holds them. True when the file was written; throws ESettingsError.
+    bool SaveAVSets();
     void LoadPersonalConfig();
     void SavePersonalConfig();
 

@@ -56,6 +56,15 @@ public:
     QStringList ReservedGroupNames() override;
     QString StrangersCaption() override;
     void ShowUserInformation(const QString& login) override;
+    // The options dialog's settings (MainFormOptions.cpp).
+    TUserSettings* UserSettings() override;
+    void UserSettingsChanged() override;
+    bool ShowMainFormOnStart() override;
+    void SetShowMainFormOnStart(bool value) override;
+    TQXHotKey* ViewMsgHotKey() override;
+    TQXHotKey* ScreenHotKey() override;
+    void ClearCacheFolder(const QString& folder) override;
+    void PlaySoundFile(const QString& fileName) override;
 
 private:
     TMainFormChatHost& fHost;

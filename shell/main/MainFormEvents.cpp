@@ -88,6 +88,15 @@ void TMainFormEvents::BindEngineEvents()
     fClient.OnReceivedCustomMessage = [](QObject*, const QString&) {};
 }
 
+void TMainFormEvents::UserSettingsChanged(const TUserSettings& settings)
+{
+    if (!fSettings)
+        return;
+    fSettings->HintAndSound = settings.HintAndSound;
+    fSettings->ReceiveFile = settings.ReceiveFile;
+    fSettings->Safe = settings.Safe;
+}
+
 void TMainFormEvents::FriendListArrived()
 {
     BindTeamListView();

@@ -36,6 +36,8 @@ public:
     // After the friend list: the per-user settings read here, the team
     // blocks, the cache check.
     void FriendListArrived();
+    // The options dialog saved the login's settings: the copies read here follow.
+    void UserSettingsChanged(const TUserSettings& settings);
     // Before the engine logs out or the program quits while connected.
     void BeforeLogout();
     // The logged-out state: what belongs to the login goes.

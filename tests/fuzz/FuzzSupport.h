@@ -35,6 +35,28 @@ inline void WriteSeed(const QString& folder, const QString& name, const QByteArr
     }
 }
 
+// The Qt application a target needs (QGuiApplication or QApplication),
+// offscreen; it lives as long as the process.
+template <class App>
+void StartQt(char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
+    new App(qtArgc, qtArgv);
+}
+
+// Under --write-seeds: writes the seeds and ends the process.
+template <class Writer>
+void WriteSeedsIfAsked(int argc, char** argv, Writer write)
+{
+    const QString seeds = SeedFolder(argc, argv);
+    if (seeds.isEmpty())
+        return;
+    write(seeds);
+    std::exit(0);
+}
+
 // Fails the run with a message: a broken invariant is a finding.
 [[noreturn]] inline void Fail(const char* what)
 {

@@ -84,16 +84,9 @@ void WriteSeeds(World& world, const QString& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {(*argv)[0], nullptr};
-    new QGuiApplication(qtArgc, qtArgv);
+    qxfuzz::StartQt<QGuiApplication>(*argv);
     TheWorld = new World;
-    const QString seeds = qxfuzz::SeedFolder(*argc, *argv);
-    if (!seeds.isEmpty()) {
-        WriteSeeds(*TheWorld, seeds);
-        std::exit(0);
-    }
+    qxfuzz::WriteSeedsIfAsked(*argc, *argv, [](const QString& f) { WriteSeeds(*TheWorld, f); });
     Alice = TheWorld->NewClient().release();
     if (!World::LogIn(*Alice, QStringLiteral("alice")))
         qxfuzz::Fail("alice cannot log in");

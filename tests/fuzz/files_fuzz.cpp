@@ -149,19 +149,12 @@ void WriteSeeds(const QString& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {(*argv)[0], nullptr};
-    new QApplication(qtArgc, qtArgv);
+    qxfuzz::StartQt<QApplication>(*argv);
     Dir = new QTemporaryDir;
     // The skin's pictures sit beside the fuzzed SkinConfig.XML, so a valid
     // config reads every picture it names.
     CopyFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins/qx"), PathOf(QStringLiteral("skin")));
-    const QString seeds = qxfuzz::SeedFolder(*argc, *argv);
-    if (!seeds.isEmpty()) {
-        WriteSeeds(seeds);
-        std::exit(0);
-    }
+    qxfuzz::WriteSeedsIfAsked(*argc, *argv, WriteSeeds);
     return 0;
 }
 

@@ -95,15 +95,8 @@ void SendOnAccepted(TQuorvixPtoPBox& box, const QByteArray& bytes, bool bound)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {(*argv)[0], nullptr};
-    new QGuiApplication(qtArgc, qtArgv);
-    const QString seeds = qxfuzz::SeedFolder(*argc, *argv);
-    if (!seeds.isEmpty()) {
-        WriteSeeds(seeds);
-        std::exit(0);
-    }
+    qxfuzz::StartQt<QGuiApplication>(*argv);
+    qxfuzz::WriteSeedsIfAsked(*argc, *argv, WriteSeeds);
     TheWorld = new qxfuzz::World;
     Alice = TheWorld->NewClient().release();
     if (!qxfuzz::World::LogIn(*Alice, QStringLiteral("alice")))

@@ -203,15 +203,8 @@ void Check()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    static char* qtArgv[] = {(*argv)[0], nullptr};
-    new QGuiApplication(qtArgc, qtArgv);
-    const QString seeds = qxfuzz::SeedFolder(*argc, *argv);
-    if (!seeds.isEmpty()) {
-        WriteSeeds(seeds);
-        std::exit(0);
-    }
+    qxfuzz::StartQt<QGuiApplication>(*argv);
+    qxfuzz::WriteSeedsIfAsked(*argc, *argv, WriteSeeds);
     Timing t;
     t.FastStreamLinkWaitSteps = 0;
     t.FastStreamLinkWaitStep = 5;

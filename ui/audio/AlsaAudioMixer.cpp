@@ -59,8 +59,8 @@ void TAlsaAudioMixer::OpenDevice(int id)
         fMixer = nullptr;
         return;
     }
-    Destination speakers{ctSpeakers, false};
-    Destination waveIn{ctWaveIn, true};
+    Destination speakers{ctSpeakers, false, nullptr, {}};
+    Destination waveIn{ctWaveIn, true, nullptr, {}};
     for (snd_mixer_elem_t* e = snd_mixer_first_elem(fMixer); e; e = snd_mixer_elem_next(e)) {
         if (!snd_mixer_selem_is_active(e))
             continue;

@@ -11,6 +11,8 @@
 
 class QWidget;
 class TQuorvixClient;
+class TQXHotKey;
+class TUserSettings;
 
 class IDialogHost {
 public:
@@ -32,4 +34,22 @@ public:
     virtual QString StrangersCaption() { return QStringLiteral("陌生人"); }
     // The profile window of a login.
     virtual void ShowUserInformation(const QString& login) = 0;
+
+    // ---- The main window's own settings, edited by the options dialog ----
+    // The login's settings files as the main window holds them; null until
+    // they are read after the friend list (and for a host without them).
+    virtual TUserSettings* UserSettings() { return nullptr; }
+    // After the dialog changed or saved UserSettings(): the main window
+    // takes the new values into the copies its windows work from.
+    virtual void UserSettingsChanged() {}
+    virtual bool ShowMainFormOnStart() { return true; }
+    // Stores the value and writes DefaultConfig.XML; throws ESettingsError.
+    virtual void SetShowMainFormOnStart(bool) {}
+    // The main window's two global hot keys; null for a host without them.
+    virtual TQXHotKey* ViewMsgHotKey() { return nullptr; }
+    virtual TQXHotKey* ScreenHotKey() { return nullptr; }
+    // Deletes the resume files (".DATA", then ".RSUM") of the cache folder.
+    virtual void ClearCacheFolder(const QString& folder) { (void)folder; }
+    // Plays a wave file without waiting; a missing file is silent.
+    virtual void PlaySoundFile(const QString& fileName) { (void)fileName; }
 };

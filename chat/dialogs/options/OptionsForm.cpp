@@ -76,11 +76,13 @@ TOptionsForm::TOptionsForm(IDialogHost& host) : TQuorvixSkinForm(host.HostWindow
     PageControl = new QStackedWidget(this);
     PageControl->addWidget(BuildPersonalPage());
     PageControl->addWidget(BuildBasicPage());
-    PageControl->addWidget(BuildLaterPage(QStringLiteral("这些设置暂未提供。")));
-    PageControl->addWidget(BuildLaterPage(QStringLiteral("这些设置暂未提供。")));
+    PageControl->addWidget(BuildHintAndSoundPage());
+    PageControl->addWidget(BuildReceiveFilePage());
     PageControl->addWidget(BuildSafePage());
     PageControl->addWidget(BuildConnectPage());
     PageControl->addWidget(BuildPersonalExPage());
+    // The device page has no list entry; its choice is still kept.
+    PageControl->addWidget(BuildDevicePage());
     right->addWidget(PageControl, 1);
     body->addLayout(right, 1);
     layout->addLayout(body, 1);
@@ -129,17 +131,6 @@ void TOptionsForm::closeEvent(QCloseEvent* event)
     TQuorvixSkinForm::closeEvent(event);
 }
 
-QWidget* TOptionsForm::BuildLaterPage(const QString& text)
-{
-    auto* page = new QWidget(this);
-    auto* l = new QVBoxLayout(page);
-    auto* label = new QLabel(text, page);
-    label->setWordWrap(true);
-    l->addWidget(label);
-    l->addStretch();
-    return page;
-}
-
 QWidget* TOptionsForm::BuildBasicPage()
 {
     auto* page = new QWidget(this);
@@ -148,7 +139,10 @@ QWidget* TOptionsForm::BuildBasicPage()
     auto* ll = new QVBoxLayout(login);
     cbAutoStart = new QCheckBox(QStringLiteral("操作系统启动时自动运行翠鸣(&R)"), login);
     ll->addWidget(cbAutoStart);
+    cbShowMainFormOnStart = new QCheckBox(QStringLiteral("翠鸣启动时打开主窗口(&O)"), login);
+    ll->addWidget(cbShowMainFormOnStart);
     l->addWidget(login);
+    BuildHotKeyGroup(page, l);
 
     auto* state = new QGroupBox(QStringLiteral(" 我的状态 "), page);
     auto* sl = new QVBoxLayout(state);
@@ -175,7 +169,7 @@ QWidget* TOptionsForm::BuildBasicPage()
     l->addWidget(camera);
     l->addStretch();
 
-    for (QCheckBox* box : {cbAutoStart, cbAutoBusy, cbShareCamera})
+    for (QCheckBox* box : {cbAutoStart, cbShowMainFormOnStart, cbAutoBusy, cbShareCamera})
         connect(box, &QCheckBox::toggled, this, [this] { SetsChanged(); });
     connect(cbAutoLeave, &QCheckBox::toggled, this, [this](bool on) {
         edAutoLeaveInterval->setEnabled(on);
@@ -189,6 +183,7 @@ QWidget* TOptionsForm::BuildSafePage()
 {
     auto* page = new QWidget(this);
     auto* l = new QVBoxLayout(page);
+    BuildSafeLocalPart(page, l);
     auto* validate = new QGroupBox(QStringLiteral("身份验证"), page);
     auto* vl = new QVBoxLayout(validate);
     ValidateType1 = new QRadioButton(QStringLiteral("允许任何人把我加为好友"), validate);
@@ -242,6 +237,12 @@ void TOptionsForm::LoadAllSettings()
     LoadPersonalEx();
     TQuorvixClient& client = fHost.Client();
     cbAutoStart->setChecked(client.AutoStart());
+    LoadBasicLocal();
+    const bool loggedIn = client.IsLoggedIn();
+    LoadHintAndSound(loggedIn);
+    LoadReceiveFile(loggedIn);
+    LoadSafe(loggedIn);
+    LoadDevices();
     fLoading = false;
     btApply->setEnabled(false);
 }
@@ -253,6 +254,13 @@ bool TOptionsForm::btApplyClick()
         ApplyPersonal();
         ApplyPersonalEx();
         fHost.Client().SetAutoStart(cbAutoStart->isChecked());
+        ApplyBasicLocal();
+        if (fHost.Client().IsLoggedIn() && fHost.UserSettings()) {
+            ApplyHintAndSound();
+            ApplyReceiveFile();
+            ApplySafe();
+        }
+        ApplyHotKeys();
     } catch (const std::exception& e) {
         // No owner: the box must stay readable even when OK closes the dialog.
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"), QString::fromUtf8(e.what()));
@@ -273,7 +281,11 @@ void TOptionsForm::btOKClick()
 void TOptionsForm::ChangeColor(TColor color)
 {
     TQuorvixSkinForm::ChangeColor(color);
-    for (TQuorvixButton* b : {btOK, btCancel, btApply, btSelectHeadImage, btDelHeadImage})
+    for (TQuorvixButton* b : {btOK, btCancel, btApply, btSelectHeadImage, btDelHeadImage, sbSelOnlineEventSound,
+                              sbSelOfflineEventSound, sbSelMessageEventSound, sbSelSystemMessageEventSound,
+                              sbPlayOnlineEventSound, sbPlayOfflineEventSound, sbPlayMessageEventSound,
+                              sbPlaySystemMessageEventSound, btChangeRecvDir, btChangeCacheDir, btClearCacheDir,
+                              btOpenCacheDir, btSelScanVirusProgram})
         if (b)
             b->ChangeColor(color);
     if (cardPreview)

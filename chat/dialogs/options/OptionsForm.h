@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,6 +17,9 @@ class QPlainTextEdit;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QTimer;
+class THotKeyEdit;
+class TQXHotKey;
 class TQuorvixButton;
 class TQuorvixUser;
 class TQuorvixUserCard;
@@ -64,10 +68,60 @@ public:
     TQuorvixButton* btDelHeadImage = nullptr;
     // Basic page.
     QCheckBox* cbAutoStart = nullptr;
+    QCheckBox* cbShowMainFormOnStart = nullptr;
+    THotKeyEdit* HKViewMsg = nullptr;
+    THotKeyEdit* HKScreen = nullptr;
     QCheckBox* cbAutoLeave = nullptr;
     QSpinBox* edAutoLeaveInterval = nullptr;
     QCheckBox* cbAutoBusy = nullptr;
     QCheckBox* cbShareCamera = nullptr;
+    // Hints and sounds.
+    QCheckBox* cbShowHintOnOnline = nullptr;
+    QCheckBox* cbShowHintOnOffline = nullptr;
+    QCheckBox* cbDontShowHintOnBusy = nullptr;
+    QCheckBox* cbPlaySoundOnOnline = nullptr;
+    QCheckBox* cbPlaySoundOnOffline = nullptr;
+    QCheckBox* cbPlaySoundOnGetMessage = nullptr;
+    QCheckBox* cbPlaySoundOnGetSystemMessage = nullptr;
+    QLineEdit* edOnlineEventSound = nullptr;
+    QLineEdit* edOfflineEventSound = nullptr;
+    QLineEdit* edMessageEventSound = nullptr;
+    QLineEdit* edSystemMessageEventSound = nullptr;
+    TQuorvixButton* sbSelOnlineEventSound = nullptr;
+    TQuorvixButton* sbSelOfflineEventSound = nullptr;
+    TQuorvixButton* sbSelMessageEventSound = nullptr;
+    TQuorvixButton* sbSelSystemMessageEventSound = nullptr;
+    TQuorvixButton* sbPlayOnlineEventSound = nullptr;
+    TQuorvixButton* sbPlayOfflineEventSound = nullptr;
+    TQuorvixButton* sbPlayMessageEventSound = nullptr;
+    TQuorvixButton* sbPlaySystemMessageEventSound = nullptr;
+    QCheckBox* cbFlashCaptionOnOnline = nullptr;
+    QCheckBox* cbFlashImageOnGetMessage = nullptr;
+    // File transfer.
+    QLineEdit* edRecvFileDir = nullptr;
+    TQuorvixButton* btChangeRecvDir = nullptr;
+    QCheckBox* cbUseCacheDir = nullptr;
+    QLineEdit* edCacheDir = nullptr;
+    TQuorvixButton* btChangeCacheDir = nullptr;
+    TQuorvixButton* btClearCacheDir = nullptr;
+    TQuorvixButton* btOpenCacheDir = nullptr;
+    QCheckBox* cbLimitCacheDirSize = nullptr;
+    QSpinBox* seMaxCacheDirSize = nullptr;
+    QCheckBox* cbAutoDeleteCacheFile = nullptr;
+    QSpinBox* seAutoDeleteCacheFileDate = nullptr;
+    QCheckBox* cbDontUseCacheFileOnBigFile = nullptr;
+    QSpinBox* seDontUseCacheFileOnBigFileSize = nullptr;
+    QCheckBox* cbScanVirus = nullptr;
+    QLineEdit* edScanVirusProgram = nullptr;
+    TQuorvixButton* btSelScanVirusProgram = nullptr;
+    // Security page, local part.
+    QRadioButton* rbRecvFileSafeHigh = nullptr;
+    QRadioButton* rbRecvFileSafeMiddle = nullptr;
+    QRadioButton* rbRecvFileSafeLow = nullptr;
+    QCheckBox* cbAllowURL = nullptr;
+    QCheckBox* cbAutoSaveMessage = nullptr;
+    QCheckBox* cbShowHistoryInNewWindow = nullptr;
+    QCheckBox* cbReceiveShareComment = nullptr;
     // Security page: friend authentication and other-IM contacts.
     QRadioButton* ValidateType1 = nullptr;
     QRadioButton* ValidateType2 = nullptr;
@@ -108,6 +162,17 @@ public:
     QComboBox* cbCity = nullptr;
     QComboBox* cbSecret = nullptr;
     TQuorvixUserCard* cardPreview = nullptr;
+    // Audio and video devices: a page without list entry, stored in AVSets.XML.
+    QWidget* TabSheet3 = nullptr;
+    QComboBox* RecordComboBox = nullptr;
+    QComboBox* PlayComboBox = nullptr;
+    QComboBox* cmbCap = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Plays a wave file without waiting; a missing file is silent.
+    void PlayWav(const QString& fileName);
+    // Stores the device choice when it differs from AVSets.XML (the device timer's tick).
+    void Timer1Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -120,7 +185,16 @@ private:
     QWidget* BuildSafePage();
     QWidget* BuildConnectPage();
     QWidget* BuildPersonalExPage();
-    QWidget* BuildLaterPage(const QString& text);
+    QWidget* BuildHintAndSoundPage();
+    QWidget* BuildReceiveFilePage();
+    QWidget* BuildDevicePage();
+    void BuildHotKeyGroup(QWidget* page, QBoxLayout* layout);
+    void BuildSafeLocalPart(QWidget* page, QBoxLayout* layout);
+    void HotKeyChanged(TQXHotKey* hotKey, int key);
+    void ChooseSoundFile(QLineEdit* edit);
+    void ChooseFolder(QLineEdit* edit, const QString& prompt);
+    void UpdateSoundButtons();
+    void UpdateCacheControls();
     void LoadSystemHeadImages();
     void ShowHeadImage(const QString& fileName);
     void SelectHeadImage(const QString& fileName);
@@ -128,6 +202,16 @@ private:
     void LoadPersonal();
     void LoadConnect();
     void LoadPersonalEx();
+    void LoadBasicLocal();
+    void LoadHintAndSound(bool loggedIn);
+    void LoadReceiveFile(bool loggedIn);
+    void LoadSafe(bool loggedIn);
+    void LoadDevices();
+    void ApplyBasicLocal();
+    void ApplyHintAndSound();
+    void ApplyReceiveFile();
+    void ApplySafe();
+    void ApplyHotKeys();
     void ApplyConnect();
     void ApplyPersonal();
     void ApplyPersonalEx();
@@ -141,6 +225,10 @@ private:
     IDialogHost& fHost;
     bool fLoading = false;
     bool fPersonalExLoaded = false;
+    bool fAVSetsFailureLogged = false;
+    // The groups of the security page that edit the main window's files.
+    QWidget* fSafeLevelGroup = nullptr;
+    QWidget* fSafeMessageGroup = nullptr;
     // Stored values written back as they were unless the user changed their control.
     int fStoredServerPort = 0;
     bool fServerPortTouched = false;

@@ -2,6 +2,7 @@
 #include "chat/dialogs/common/AnsiLimit.h"
 #include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/common/DialogHost.h"
+#include "chat/dialogs/options/KeptValue.h"
 #include "chat/dialogs/options/OptionsForm.h"
 #include "chat/dialogs/options/OptionsRules.h"
 #include "engine/core/QuorvixClient.h"
@@ -32,20 +33,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-// ---- Ports: a stored value goes back unchanged unless the user edits it ----
-
-static void LoadPort(QSpinBox* box, int stored)
-{
-    box->setValue(ClampPort(stored));
-    box->setProperty("qxStored", stored);
-    box->setProperty("qxTouched", false);
-}
-
-static int PortValue(const QSpinBox* box)
-{
-    return box->property("qxTouched").toBool() ? box->value() : box->property("qxStored").toInt();
-}
 
 static QLineEdit* LimitedEdit(QWidget* parent, int maxBytes)
 {
@@ -227,10 +214,7 @@ QWidget* TOptionsForm::BuildConnectPage()
     };
     auto port = [&](QWidget* parent) {
         QSpinBox* box = spin(parent, 1, 65535);
-        connect(box, &QSpinBox::valueChanged, this, [this, box] {
-            if (!fLoading)
-                box->setProperty("qxTouched", true);
-        });
+        KeepStoredUnlessEdited(box, &fLoading);
         return box;
     };
 
@@ -310,19 +294,19 @@ void TOptionsForm::LoadConnect()
 {
     TQuorvixClient& client = fHost.Client();
     edServerAddress->setText(client.ServerAddress());
-    LoadPort(edServerPort, client.ServerPort());
+    LoadKeptValue(edServerPort, client.ServerPort());
     const TProxy& proxy = *client.Proxy();
     cbProxyType->setCurrentIndex(int(proxy.ProxyType()));
     ProxyTypeChanged(false);
     edProxyDomain->setText(proxy.Domain());
     edProxyAddress->setText(proxy.Address());
-    LoadPort(edProxyPort, proxy.Port());
+    LoadKeptValue(edProxyPort, proxy.Port());
     edProxyUserName->setText(proxy.Username());
     edProxyPassword->setText(proxy.Password());
     cbAutoConnect->setChecked(client.AutoConnect());
     edAutoConnectInterval->setValue(client.AutoConnectInterval());
     edAutoConnectTimes->setValue(client.AutoConnectTimes());
-    LoadPort(edMainListenPort, client.MainListenPort());
+    LoadKeptValue(edMainListenPort, client.MainListenPort());
     cbUserPort80->setChecked(client.UsePort80());
     cbUserPort443->setChecked(client.UsePort443());
     AutoConnectChanged();
@@ -332,18 +316,18 @@ void TOptionsForm::ApplyConnect()
 {
     TQuorvixClient& client = fHost.Client();
     client.SetServerAddress(edServerAddress->text());
-    client.SetServerPort(PortValue(edServerPort));
+    client.SetServerPort(KeptValue(edServerPort));
     TProxy& proxy = *client.Proxy();
     proxy.SetProxyType(TProxyType(cbProxyType->currentIndex()));
     proxy.SetAddress(edProxyAddress->text());
-    proxy.SetPort(PortValue(edProxyPort));
+    proxy.SetPort(KeptValue(edProxyPort));
     proxy.SetUsername(edProxyUserName->text());
     proxy.SetPassword(edProxyPassword->text());
     proxy.SetDomain(edProxyDomain->text());
     client.SetAutoConnect(cbAutoConnect->isChecked());
     client.SetAutoConnectInterval(edAutoConnectInterval->value());
     client.SetAutoConnectTimes(edAutoConnectTimes->value());
-    const int listenPort = PortValue(edMainListenPort);
+    const int listenPort = KeptValue(edMainListenPort);
     if ((listenPort != client.MainListenPort() || cbUserPort80->isChecked() != client.UsePort80()
          || cbUserPort443->isChecked() != client.UsePort443())
         && client.IsLoggedIn())

@@ -31,6 +31,31 @@ TEST(AddressRules, TypedTextBecomesAnAddress)
     EXPECT_FALSE(AddressRules::IsSearchWords(QStringLiteral("a/b")));
 }
 
+TEST(AddressRules, SecureColourAndSearchHintRoom)
+{
+    EXPECT_TRUE(AddressRules::IsSecureSiteText("https://a.test"));
+    EXPECT_FALSE(AddressRules::IsSecureSiteText("HTTPS://a.test"));  // as typed, case counts
+    EXPECT_FALSE(AddressRules::IsSecureSiteText("http://a.test"));
+    EXPECT_FALSE(AddressRules::IsSecureSiteText(""));
+    // Box 600, hint 120: room for (600 - 120 - 15) / 12 = 38.75 bytes.
+    const struct {
+        QString text;
+        int box, hint;
+        bool fits;
+    } cases[] = {
+        {"", 600, 120, true},
+        {QString(38, u'a'), 600, 120, true},
+        {QString(39, u'a'), 600, 120, false},
+        {QString(19, u'天'), 600, 120, true},  // two bytes each
+        {QString(20, u'天'), 600, 120, false},
+        {"", 240, 120, false},  // the hint would take half the box
+        {"", 241, 120, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddressRules::SearchHintFits(c.text, c.box, c.hint), c.fits)
+            << c.text.size() << " in " << c.box;
+}
+
 class TypedUrlsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;

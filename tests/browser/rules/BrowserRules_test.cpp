@@ -1,6 +1,7 @@
 #include "browser/app/CommandLine.h"
 #include "browser/main/HistoryBuffer.h"
 #include "browser/tabs/HomePageScript.h"
+#include "browser/tabs/NavigationPolicy.h"
 #include "browser/tabs/TabRules.h"
 #include "platform/AnsiText.h"
 
@@ -133,4 +134,23 @@ TEST(HomePageScript, ItemsAndArgumentAreEncoded)
     EXPECT_TRUE(IsHomePageAddress("http://home.example.com/index.html", "http://home.example.com/"));
     EXPECT_FALSE(IsHomePageAddress("http://evil.example/?http://home.example.com/", "http://home.example.com/"));
     EXPECT_FALSE(IsHomePageAddress("http://home.example.com/", ""));
+}
+
+TEST(NavigationPolicy, CommandTextsSurviveTheUrlType)
+{
+    const struct {
+        QString in, text;
+    } cases[] = {
+        // No valid URL to Qt: "action=13@url=http:" is no host name.
+        {"gxbrowserprotocol://action=13@url=http://a.example:8080/p?q=1@title=%E5%A4%A9@",
+         "gxbrowserprotocol://action=13@url=http://a.example:8080/p?q=1@title=%E5%A4%A9@"},
+        {"GXBrowserProtocol://action=8@", "gxbrowserprotocol://action=8@"},
+        {"http://a.example/x%20y", "http://a.example/x%20y"},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(c.in);
+        EXPECT_EQ(TNavigationPolicy::UrlText(url).toLower(), c.text.toLower()) << c.in.toStdString();
+        EXPECT_EQ(TNavigationPolicy::Decide(url) == TNavigationPolicy::TDecision::ProtocolCommand,
+                  c.in.startsWith("gx", Qt::CaseInsensitive));
+    }
 }

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "browser/tabs/BrowserProfile.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
 
@@ -30,6 +31,9 @@ private:
 };
 
 const auto* const kFolders = ::testing::AddGlobalTestEnvironment(new TUserFolders);
+
+// As in the program: the browser's schemes exist before the application object.
+const bool kSchemes = (RegisterBrowserSchemes(), true);
 
 }  // namespace
 
@@ -97,6 +101,12 @@ void ServicesWindowTest::MakeWindow()
     };
     fMain->OpenExternal = [this](const QUrl& url) { fExternal.push_back(url); };
     fMain->showMaximized();
+    // Being shown asks a running messenger for its session and colour: keep
+    // those apart from what the tests send for.
+    if (fPeer && WaitReceived(2)) {
+        fShowMessages.assign(fReceived.begin(), fReceived.begin() + 2);
+        fReceived.erase(fReceived.begin(), fReceived.begin() + 2);
+    }
 }
 
 void ServicesWindowTest::StartMessengerPeer()

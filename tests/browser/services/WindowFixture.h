@@ -44,6 +44,7 @@ protected:
     std::unique_ptr<TGXFrmMain> fMain;
     std::unique_ptr<TCopyDataChannel> fPeer;
     std::vector<std::pair<int, QString>> fReceived;
+    std::vector<std::pair<int, QString>> fShowMessages;  // what the show sent to the messenger
     int fMessengerStarts = 0;
     bool fUpdaterStarts = false;
     int fUpdaterCalls = 0;

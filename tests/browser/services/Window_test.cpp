@@ -2,6 +2,7 @@
 // favourites and posters, against the stand-in and a messenger peer.
 #include "WindowFixture.h"
 
+#include "browser/main/TitleBar.h"
 #include "browser/services/ShareLogs.h"
 #include "engine/crypto/AesCipher.h"
 #include "browser/tabs/WebBrowserPage.h"
@@ -13,7 +14,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEnginePage>
 #include <zlib.h>
 
 namespace {
@@ -38,6 +43,8 @@ TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
     StartMessengerPeer();
     MakeWindow();
     WriteIniString(fRoot + "UserHostConfig", "OnlineCommentHost", "WebNoteHost", "http://notes.example/");
+    WriteIniString(fRoot + "UserHostConfig", "OnlineCommentHost", "CommentViewBaseHost", "http://view.example/");
+    fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
     FromMessenger(CopyDataAskCredentials);  // nobody logged in: nothing goes out
     FromMessenger(CopyDataUserId, "10001");
     FromMessenger(CopyDataPassword, "demo");
@@ -51,6 +58,12 @@ TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
     EXPECT_EQ(fMain->imgHead->toolTip(), QStringLiteral("演示一\n\r用户(10001)已登录"));
     EXPECT_TRUE(fMain->imgHead->property("defaultPicture").toBool());  // the file is missing
     EXPECT_EQ(fMain->Hosts.WebNoteHost, "http://notes.example/");
+    // The pages already open take the user's hosts; a missing ad host is blank again.
+    ASSERT_EQ(fMain->Pages().size(), 2);
+    for (TGXWebBrowserPage* page : fMain->Pages()) {
+        EXPECT_EQ(page->CommentViewBaseHost, "http://view.example/");
+        EXPECT_EQ(page->OnlineAdHost, "about:blank");
+    }
     EXPECT_EQ(fMain->OtherIMAccounts, "a#b#c");
     EXPECT_EQ(fMain->IsFav, 0);
 
@@ -352,4 +365,105 @@ TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
     ASSERT_TRUE(WaitBox(QStringLiteral("您已经评价过了，欢迎下次再来！")));
     Answer(QMessageBox::Ok);
     EXPECT_FALSE(Wait([&] { return Posts().contains("/unsuport"); }, 500));
+}
+
+TEST_F(ServicesWindowTest, ClosingWhileLoggedInWithoutMessengerSignsOutFirst)
+{
+    MakeWindow();
+    LogIn();
+    QSignalSpy closed(fMain.get(), &TGXFrmMain::WindowClosed);
+    EXPECT_FALSE(fMain->close());
+    EXPECT_FALSE(fMain->isVisible());  // gone for the user at once
+    EXPECT_TRUE(fMain->SigningOutOnClose());
+    ASSERT_TRUE(fMain->CookieWebBrowser);
+    EXPECT_TRUE(fMain->CookieWebBrowser->requestedUrl().query().startsWith("action=0&UserID=10001&"))
+        << fMain->CookieWebBrowser->requestedUrl().toString().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Wait([&] { return closed.size() == 1; }, 10000));
+    EXPECT_LT(clock.elapsed(), 2900);  // after the answer, not the time-out
+    EXPECT_FALSE(fMain->SigningOutOnClose());
+}
+
+TEST_F(ServicesWindowTest, SignOutOnCloseGivesUpAfterThreeSeconds)
+{
+    QTcpServer silent;  // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    WriteIniString(fRoot + "HostConfig", "LoginHosts", "WebCookiesHost",
+                   QString("http://127.0.0.1:%1/cookie").arg(silent.serverPort()));
+    MakeWindow();
+    LogIn();
+    QSignalSpy closed(fMain.get(), &TGXFrmMain::WindowClosed);
+    QElapsedTimer clock;
+    clock.start();
+    fMain->close();
+    ASSERT_TRUE(Wait([&] { return closed.size() == 1; }, 15000));
+    EXPECT_GE(clock.elapsed(), 2900);
+}
+
+TEST_F(ServicesWindowTest, ClosingWithTheMessengerRunningLeavesTheSignOutToIt)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    QSignalSpy closed(fMain.get(), &TGXFrmMain::WindowClosed);
+    EXPECT_TRUE(fMain->close());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(fMain->CookieWebBrowser && fMain->CookieWebBrowser->requestedUrl().query().startsWith("action=0"));
+}
+
+TEST_F(ServicesWindowTest, ShowingTakesTheSkinColourAndAsksTheMessenger)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "GXQM/StyleConfig.XML",
+                                       "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n"
+                                       "<Config><SkinName Value=\"x\"/><UIMainColor Value=\"255\"/></Config>"));
+    StartMessengerPeer();
+    MakeWindow();
+    EXPECT_EQ(fMain->UIMainColor, 255);  // red: the low byte
+    EXPECT_EQ(fMain->tbarTitle->Tint, QColor(255, 0, 0));
+    ASSERT_EQ(fShowMessages.size(), 2u);
+    EXPECT_EQ(fShowMessages[0], std::make_pair(CopyDataQuerySession, QString()));
+    EXPECT_EQ(fShowMessages[1], std::make_pair(CopyDataQueryUIColor, QString()));
+
+    // The messenger's answer re-tints; a text that is no number changes nothing.
+    FromMessenger(CopyDataUIColor, QString::number(0xFF0000));
+    EXPECT_EQ(fMain->tbarTitle->Tint, QColor(0, 0, 255));
+    FromMessenger(CopyDataUIColor, "blue");
+    EXPECT_EQ(fMain->UIMainColor, 0xFF0000);
+}
+
+TEST_F(ServicesWindowTest, WithoutStyleFileTheSkinKeepsItsColours)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "GXQM/StyleConfig.XML", "<Config><UIMainColor/></Config>"));
+    MakeWindow();
+    EXPECT_EQ(fMain->UIMainColor, -1);
+    EXPECT_FALSE(fMain->tbarTitle->Tint.isValid());
+}
+
+TEST_F(ServicesWindowTest, HeadPictureFramesUnderTheMouseAndOpensTheLoginMenu)
+{
+    MakeWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fMain.get()));
+    QLabel* head = fMain->imgHead;
+    ASSERT_TRUE(head->isVisible());
+    EXPECT_FALSE(head->pixmap().isNull());  // the default offline head
+    EXPECT_LT(head->mapTo(fMain.get(), QPoint(0, 0)).x(), 60);  // at the window's left
+
+    QTest::mouseMove(head, QPoint(20, 20));
+    ASSERT_TRUE(Wait([&] { return fMain->imgHeadBorder->property("hoverFrame").toBool(); }, 5000));
+    QTest::mouseMove(fMain->tbarTitle, QPoint(300, 5));
+    ASSERT_TRUE(Wait([&] { return !fMain->imgHeadBorder->property("hoverFrame").toBool(); }, 5000));
+
+    // Logged in with a head picture on disk: it is shown; a click pops the login menu up.
+    QImage picture(44, 44, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QDir().mkpath(fRoot + "GXQM/Users/10001/HeadImages");
+    ASSERT_TRUE(picture.save(fRoot + "GXQM/Users/10001/HeadImages/ABC.png"));
+    LogIn();
+    FromMessenger(CopyDataHeadImage, "ABC.png");
+    EXPECT_FALSE(head->property("defaultPicture").toBool());
+    EXPECT_EQ(head->pixmap().toImage().pixelColor(20, 20), QColor(10, 200, 30));
+    QTest::mouseClick(head, Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return fMain->pmLogin->isVisible(); }, 5000));
+    fMain->pmLogin->close();
 }

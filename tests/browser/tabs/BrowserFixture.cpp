@@ -1,5 +1,6 @@
 #include "BrowserFixture.h"
 
+#include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/GXWebPage.h"
 #include "shell/links/GXUtils.h"
 
@@ -29,6 +30,9 @@ private:
 };
 
 const auto* const kFolders = ::testing::AddGlobalTestEnvironment(new TUserFolders);
+
+// As in the program: the browser's schemes exist before the application object.
+const bool kSchemes = (RegisterBrowserSchemes(), true);
 
 }  // namespace
 

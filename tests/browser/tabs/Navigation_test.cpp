@@ -2,7 +2,9 @@
 
 #include "browser/data/AddressList.h"
 #include "browser/data/HistoryFile.h"
+#include "browser/data/DefaultBrowser.h"
 #include "browser/nav/ClearForm.h"
+#include "browser/nav/DefaultForm.h"
 #include "browser/nav/FavoritesImportForm.h"
 #include "platform/IniFile.h"
 #include "browser/nav/Navigation.h"
@@ -12,6 +14,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,3 +396,169 @@ TEST_F(NavigationTest, FavoritesImportFromAFolderOrAFileThatExists)
 }
 
 }  // namespace
+
+TEST_F(NavigationTest, AddressBoxMenuSecureColourAndSearchHint)
+{
+    MakeWindow();
+    QComboBox* box = fMain->cbURL;
+    QLineEdit* edit = box->lineEdit();
+    QLabel* hint = Nav()->pnlSearchHint;
+    box->setEditText(QString());
+    // A narrow box has no room for the hint; a wide one shows it at its right.
+    fMain->showNormal();
+    fMain->resize(500, 700);
+    ASSERT_TRUE(Wait([&] { return box->width() <= 2 * hint->width(); }, 5000));
+    EXPECT_FALSE(hint->isVisible());
+    fMain->resize(2000, 700);
+    ASSERT_TRUE(Wait([&] { return box->width() > 1000; }, 5000));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_LE(hint->geometry().right(), box->width() - 15);
+    box->setEditText(QString(200, u'x'));
+    EXPECT_FALSE(hint->isVisible());
+
+    box->setEditText("https://a.test/");
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 255, 225));
+    box->setEditText("http://a.test/");
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+
+    // The right button opens the box's own menu.
+    edit->setFocus();
+    edit->setCursorPosition(3);
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 5), edit->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(edit, &press);
+    ASSERT_TRUE(Wait([&] { return Nav()->pmAddress->isVisible(); }, 5000));
+    Nav()->pmAddress->close();
+    QApplication::clipboard()->clear();
+    Nav()->UpdateAddressMenu();
+    EXPECT_FALSE(Nav()->acCopy->isEnabled());  // nothing selected
+    EXPECT_FALSE(Nav()->acPaste->isEnabled());
+    EXPECT_TRUE(Nav()->acSelectAll->isEnabled());
+
+    Nav()->acSelectAllCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "http://a.test/");
+    Nav()->UpdateAddressMenu();
+    EXPECT_FALSE(Nav()->acSelectAll->isEnabled());  // all of it is selected
+    EXPECT_TRUE(Nav()->acCut->isEnabled());
+    EXPECT_TRUE(Nav()->acPaste->isEnabled());
+    Nav()->acDelete->trigger();
+    EXPECT_EQ(edit->text(), "");
+    Nav()->UpdateAddressMenu();
+    ASSERT_TRUE(Nav()->acUndo->isEnabled());
+    Nav()->acUndo->trigger();
+    EXPECT_EQ(edit->text(), "http://a.test/");
+
+    // 粘贴并访问 replaces the selection and goes.
+    const QString target = fServer.Url("/page/pasted");
+    QApplication::clipboard()->setText(target);
+    edit->selectAll();
+    Nav()->acPasteAndGo->trigger();
+    ASSERT_TRUE(WaitLoaded(fMain->CurrentPage(), target));
+}
+
+TEST_F(NavigationTest, HelpEntriesOpenTheInstallationsAddresses)
+{
+    WriteIniString(fFolder + "HostConfig", "WebHost", "OnlineHelp", fServer.Url("/page/help"));
+    WriteIniString(fFolder + "HostConfig", "WebHost", "QXWEB", fServer.Url("/page/home"));
+    MakeWindow();
+    emit Nav()->pmMainMenu->aboutToShow();
+    EXPECT_TRUE(Nav()->acHelp->isEnabled());
+    EXPECT_FALSE(Nav()->acBBS->isEnabled());  // no address: no entry
+    EXPECT_TRUE(Nav()->acOfficialWeb->isEnabled());
+    Nav()->acHelp->trigger();
+    ASSERT_TRUE(WaitLoaded(fMain->CurrentPage(), fServer.Url("/page/help")));
+    Nav()->acOfficialWeb->trigger();
+    ASSERT_TRUE(WaitLoaded(fMain->CurrentPage(), fServer.Url("/page/home")));
+    EXPECT_EQ(fMain->TabStrip()->TabCount(), 2);
+}
+
+// The desktop's tools against a throw-away home; another browser is the default.
+class DefaultPromptTest : public NavigationTest {
+protected:
+    void SetUp() override
+    {
+        NavigationTest::SetUp();
+        if (QStandardPaths::findExecutable("xdg-settings").isEmpty())
+            GTEST_SKIP() << "xdg-utils is not installed";
+        const QString root = fHome.path();
+        for (const auto& [name, sub] : {std::pair{"HOME", ""}, {"XDG_CONFIG_HOME", "/config"},
+                                        {"XDG_DATA_HOME", "/data"}}) {
+            fSaved.emplace_back(name, qgetenv(name));
+            QDir().mkpath(root + sub);
+            qputenv(name, (root + sub).toLocal8Bit());
+        }
+        fSaved.emplace_back("XDG_CURRENT_DESKTOP", qgetenv("XDG_CURRENT_DESKTOP"));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        QDir().mkpath(root + "/data/applications");
+        ASSERT_TRUE(qxtest::WriteFileBytes(root + "/data/applications/other.desktop",
+                                           "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %u\n"
+                                           "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n"));
+        QProcess::execute("xdg-settings", {"set", "default-web-browser", "other.desktop"});
+    }
+    void TearDown() override
+    {
+        NavigationTest::TearDown();
+        for (const auto& [name, value] : fSaved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    // A window whose start-up check has come back; false when it never did.
+    bool StartChecked(bool& isDefault)
+    {
+        fMain.reset();
+        fMain = std::make_unique<TGXFrmMain>(fFolder);
+        QSignalSpy checked(Nav(), &TGXNavigation::DefaultBrowserChecked);  // before the first activation
+        fMain->showMaximized();
+        fMain->activateWindow();
+        if (!Wait([&] { return !checked.isEmpty(); }))
+            return false;
+        isDefault = checked.first().first().toBool();
+        return true;
+    }
+
+    QTemporaryDir fHome;
+    std::vector<std::pair<const char*, QByteArray>> fSaved;
+};
+
+TEST_F(DefaultPromptTest, YesMakesUsTheDefaultAndTheNextStartKnows)
+{
+    WriteIniString(fFolder + "DefaultConfig", "ReShow", "Default", "1");
+    bool isDefault = true;
+    ASSERT_TRUE(StartChecked(isDefault));
+    EXPECT_FALSE(isDefault);
+    EXPECT_FALSE(Nav()->acGXDefault->isChecked());
+    ASSERT_TRUE(Nav()->DefaultPrompt);
+    TQXDefaultForm* prompt = Nav()->DefaultPrompt;
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_EQ(prompt->windowTitle(), "翠鸣浏览器");
+    QTest::mouseClick(prompt->btnYes, Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }));
+    EXPECT_TRUE(DefaultBrowser::IsDefaultBrowser(Nav()->ProgramPath()));
+
+    ASSERT_TRUE(StartChecked(isDefault));
+    EXPECT_TRUE(isDefault);
+    EXPECT_TRUE(Nav()->acGXDefault->isChecked());
+    EXPECT_FALSE(Nav()->DefaultPrompt);
+}
+
+TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
+{
+    bool isDefault = true;
+    ASSERT_TRUE(StartChecked(isDefault));  // no DefaultConfig: no question
+    EXPECT_FALSE(Nav()->DefaultPrompt);
+
+    WriteIniString(fFolder + "DefaultConfig", "ReShow", "Default", "1");
+    ASSERT_TRUE(StartChecked(isDefault));
+    ASSERT_TRUE(Nav()->DefaultPrompt);
+    TQXDefaultForm* prompt = Nav()->DefaultPrompt;
+    QTest::mouseClick(prompt->cbNoMore, Qt::LeftButton);
+    EXPECT_EQ(ReadIniString(fFolder + "DefaultConfig", "ReShow", "Default", ""), "0");
+    QTest::mouseClick(prompt->cbNoMore, Qt::LeftButton);
+    EXPECT_EQ(ReadIniString(fFolder + "DefaultConfig", "ReShow", "Default", ""), "1");
+    QTest::mouseClick(prompt->cbNoMore, Qt::LeftButton);
+    QTest::mouseClick(prompt->btnNo, Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return !Nav()->DefaultPrompt; }));
+    EXPECT_FALSE(Nav()->acGXDefault->isChecked());
+
+    ASSERT_TRUE(StartChecked(isDefault));
+    EXPECT_FALSE(isDefault);
+    EXPECT_FALSE(Nav()->DefaultPrompt);
+}

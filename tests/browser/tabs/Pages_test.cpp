@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "browser/tabs/GXMessages.h"
+#include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/HomePageScript.h"
 #include "shell/links/GXUtils.h"
 
@@ -190,4 +191,39 @@ TEST_F(BrowserTest, HomePageFavoritesCannotBreakOut)
     TGXWebBrowserPage* other = OpenAndWait(fServer.Url("/lookalike?u=" + QUrl::toPercentEncoding(home)));
     QTest::qWait(0);
     EXPECT_EQ(Eval(other, "window.calls||0").toInt(), 0);
+}
+
+// A command link in a web page reaches the window when the user clicks it;
+// the same command navigated to by the page's own script does nothing.
+TEST_F(BrowserTest, ClickedCommandLinksInAPageReachTheWindow)
+{
+    MakeWindow();
+    const QString clicked = "gxbrowserprotocol://action=17@url=" + fServer.Url("/page/clicked") + "@title=天气预报@";
+    const QString scripted = "gxbrowserprotocol://action=17@url=" + fServer.Url("/page/scripted") + "@title=x@";
+    fServer.SetPageBody("/links", "<html><head><meta charset='utf-8'><title>links</title></head><body>"
+                                  "<a id='l' style='position:fixed;left:0;top:0;width:400px;height:300px;display:block' "
+                                  "href='" + clicked + "'>add</a>"
+                                  "<script>setTimeout(function(){location.href='" + scripted + "';},10);</script>"
+                                  "</body></html>");
+    TGXWebBrowserPage* page = fMain->OpenUrlInTab(fServer.Url("/links"), true, false);
+    QStringList seen;
+    QObject::connect(page->WebPage(), &TGXWebPage::ProtocolCommand, page,
+                     [&seen](const QString& command) { seen << command; });
+    ASSERT_TRUE(WaitLoaded(page, fServer.Url("/links")));
+    // The script's navigation reached the window without a press: refused.
+    ASSERT_TRUE(Wait([&] { return seen.contains(scripted); })) << seen.join(' ').toStdString();
+    EXPECT_TRUE(fMain->FavoriteMenuMap.isEmpty());
+
+    bool reached = false;
+    for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
+        QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+        reached = Wait([&] { return !fMain->FavoriteMenuMap.isEmpty(); }, 7000);
+    }
+    ASSERT_TRUE(reached) << "the clicked link never reached the window";
+    ASSERT_EQ(fMain->FavoriteMenuMap.size(), 1);
+    QAction* item = fMain->FavoriteMenuMap.first();
+    EXPECT_EQ(item->text(), "天气预报");  // the engine's escapes undone
+    EXPECT_EQ(item->toolTip(), fServer.Url("/page/clicked"));
+    // The page itself stayed where it was: the command was not loaded.
+    EXPECT_EQ(page->WebPage()->url(), QUrl(fServer.Url("/links")));
 }

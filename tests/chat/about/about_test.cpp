@@ -33,8 +33,9 @@ TEST(AboutTest, VersionsComeFromTheUpdateIniWithFixedPrefixes)
     };
     for (const Case& c : cases) {
         QFile::remove(root.path() + QStringLiteral("/Update/Updategrad.ini"));
-        if (c.ini)
+        if (c.ini) {
             ASSERT_TRUE(qxtest::WriteFileBytes(root.path() + QStringLiteral("/Update/Updategrad.ini"), QByteArray(c.ini)));
+        }
         auto* about = new TIMAboutForm(root.path(), QStringLiteral("http://127.0.0.1:1/maker"));
         const QString version = QString::fromLatin1(c.version);
         EXPECT_EQ(about->windowTitle(), QStringLiteral("关于翠鸣聊聊 ") + version) << (c.ini ? c.ini : "no file");

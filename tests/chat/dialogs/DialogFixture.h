@@ -15,6 +15,9 @@
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
 #include "engine/model/QuorvixUser.h"
+#include "engine/settings/ClientSettings.h"
+#include "shell/config/QXHotKey.h"
+#include "shell/config/UserSettings.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSession.h"
 #include "standin/handlers/ContactService.h"
@@ -84,7 +87,31 @@ public:
     }
     void ShowUserInformation(const QString& login) override { Profiles << login; }
 
+    // The main window's settings as the options dialog sees them.
+    TUserSettings* UserSettings() override { return Settings.get(); }
+    void UserSettingsChanged() override { ++SettingsChanges; }
+    bool ShowMainFormOnStart() override { return StartShown; }
+    void SetShowMainFormOnStart(bool value) override { StartShown = value; }
+    TQXHotKey* ViewMsgHotKey() override { return &ViewKey; }
+    TQXHotKey* ScreenHotKey() override { return &ScreenKey; }
+    void ClearCacheFolder(const QString& folder) override { ClearedFolders << folder; }
+    void PlaySoundFile(const QString& fileName) override { Played << fileName; }
+    // Reads the login's settings files (made from the templates) as the main window does.
+    TUserSettings& LoadSettings()
+    {
+        Settings = std::make_unique<TUserSettings>(ProgramFolder());
+        Settings->SetUserFolder(fClient.Settings().Folders().GetUserFolder());
+        Settings->LoadUserSettings(false);
+        return *Settings;
+    }
+
     TQuorvixClient& fClient;
+    std::unique_ptr<TUserSettings> Settings;
+    int SettingsChanges = 0;
+    bool StartShown = true;
+    TQXHotKey ViewKey, ScreenKey;
+    QStringList ClearedFolders;
+    QStringList Played;
     TContactDialogs Dialogs{*this};
     QStringList Profiles;
     QStringList Answers;  // friend-request answers: "login:yes|no:reason"

@@ -74,8 +74,9 @@ TEST_F(TalkingTest, SendKeysFollowTheSetting)
         const int before = sent;
         QTest::keyClick(toB->RichEdInputer(), Qt::Key_Return, c.Keys);
         EXPECT_EQ(sent - before, c.Sends ? 1 : 0) << c.CtrlEnter << " " << int(c.Keys);
-        if (!c.Sends)
+        if (!c.Sends) {
             EXPECT_EQ(toB->RichEdInputer()->toPlainText(), QStringLiteral("m\n"));  // a line break instead
+        }
     }
 }
 

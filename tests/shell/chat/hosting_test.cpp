@@ -2,6 +2,7 @@
 // main window reaches another logged-in client and back.
 #include "ChatFixture.h"
 
+#include "chat/faces/CustomFacesManagerForm.h"
 #include "chat/faces/FaceRules.h"
 #include "chat/faces/SelFaceForm.h"
 #include "chat/talking/TalkingForms.h"
@@ -13,7 +14,9 @@
 #include "shell/config/FacesConfig.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QToolButton>
 #include <QLabel>
 
@@ -119,5 +122,17 @@ TEST_F(ChatTest, FaceButtonUsesTheMainWindowsPickerWhoseFacesFollowTheSavedList)
     ASSERT_TRUE(qxtest::WaitFor([&] { return picker->isVisible(); }));
     EXPECT_GT(picker->CellsDrawn(), drawn);
     EXPECT_EQ(window->Host()->FacePicker(), picker);
+
+    // "管理自定义表情" opens the face manager, one at a time.
+    auto managers = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<TCustomFacesManagerForm*>(w) && w->isVisible();
+        return n;
+    };
+    QTest::mouseClick(picker->spbFaceManager, Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return managers() == 1; }));
+    picker->spbFaceManager->click();
+    EXPECT_EQ(managers(), 1);
     picker->hide();
 }
