@@ -18,13 +18,10 @@ class IManagerHost;
 class IRoomHost;
 class ITalkingHost;
 class TContactDialogs;
-class TLeaveFileTransmitter;
-class TPtoPFileTransmitter;
 class TQuorvixRoomMessage;
 class TRoom;
 class TQuorvixSystemMessage;
 class TQuorvixTeam;
-class TSendFileRequestInfo;
 class TMeetingRooms;
 class TNoticeWindows;
 class TQuorvixMessage;
@@ -97,40 +94,6 @@ public:
     // Search, friend and team requests, team windows, profiles and the group
     // manager (chat/dialogs/ContactDialogs.h); nullptr while the program has none.
     virtual TContactDialogs* ContactDialogs() { return nullptr; }
-
-    // ---- The chat window of a login, for transfers and calls ----
-    virtual bool HasTalkingForm(const QString& /*login*/) { return false; }
-    // Finds or opens the window for an incoming request; false when none can
-    // be had (another open is running).
-    virtual bool RequestTalkingForm(const QString& /*login*/, bool /*inFront*/) { return false; }
-    virtual bool IsDisplayLoaded(const QString& /*login*/) { return false; }
-    // Calls done once the window's display has loaded (at once when it has);
-    // never when the window goes first.
-    virtual void WhenDisplayLoaded(const QString& /*login*/, std::function<void()> /*done*/) {}
-    virtual bool IsTalkingFormInFront(const QString& /*login*/) { return false; }
-    // Flashes the window's task-bar button once.
-    virtual void FlashTalkingForm(const QString& /*login*/) {}
-    virtual void GettedSendFileRequest(const QString& /*login*/, const std::shared_ptr<TSendFileRequestInfo>& /*info*/) {}
-    virtual void SendedSendFileRequest(const QString& /*login*/, const std::shared_ptr<TPtoPFileTransmitter>& /*transmitter*/) {}
-    virtual void CancelSendFile(const QString& /*login*/, uint32_t /*oppositeId*/) {}
-    virtual void StartLeaveFileDownload(const QString& /*login*/, const QString& /*fileName*/, int /*id*/, int64_t /*size*/, const QString& /*ip*/, int /*port*/) {}
-    virtual void AttachLeaveFileTransmitter(const QString& /*login*/, const std::shared_ptr<TLeaveFileTransmitter>& /*transmitter*/, int /*id*/) {}
-    // The upload server for the oldest waiting offline-file upload; false when none waits.
-    virtual bool LeaveFileUploadServer(const QString& /*ip*/, int /*port*/) { return false; }
-    virtual void GettedAudioTransmiteRequest(const QString& /*login*/) {}
-    virtual void SendedAudioTransmiteRequest(const QString& /*login*/) {}
-    virtual void GettedAudioTransmiteResponse(const QString& /*login*/, bool /*accepted*/) {}
-    virtual void GettedCancelAudioTransmite(const QString& /*login*/) {}
-    virtual void GettedStopAudioTransmite(const QString& /*login*/, bool /*isStopper*/) {}
-    virtual void GettedAudioTransmiteConnectted(const QString& /*login*/) {}
-    virtual void GettedVideoTransmiteRequest(const QString& /*login*/) {}
-    virtual void SendedVideoTransmiteRequest(const QString& /*login*/) {}
-    virtual void GettedVideoTransmiteResponse(const QString& /*login*/, bool /*accepted*/) {}
-    virtual void GettedCancelVideoTransmite(const QString& /*login*/) {}
-    virtual void GettedStopVideoTransmite(const QString& /*login*/, bool /*isStopper*/) {}
-    virtual void GettedVideoTransmiteConnectted(const QString& /*login*/, bool /*sendBig*/, bool /*receiveBig*/) {}
-    // A downloaded face picture for the displays waiting for it.
-    virtual void FaceImageDownloaded(const QString& /*fileName*/) {}
 
     // ---- Notices, system messages, the user picker ----
     // False when the program has no such window.

@@ -125,11 +125,8 @@ int main(int argc, char* argv[])
     }
     TContactStore contacts(*store);
     TContactService contactService(server, login, *store, contacts, &http);
-    // The seed's system messages, with the demo advertisement page they may show.
+    // The demo advertisement page the seed's system messages may show.
     WriteDemoAdvertisementPage(http.Folder(), http.BaseURL());
-    if (parser.isSet(seedOption))
-        for (const auto& m : ReadSeedSystemMessages(parser.value(seedOption), http.BaseURL()))
-            contacts.AddSystemMessage(QString(), m);
     // Relayed transfers, and the offline-file server on a port of its own.
     TOfflineFileStore offlineFiles(QDir(data).filePath(QStringLiteral("offline.sqlite")));
     TOfflineFileServer offline(QDir(data).filePath(QStringLiteral("offline")), offlineFiles);
@@ -179,6 +176,38 @@ int main(int argc, char* argv[])
                          qPrintable(parser.value(webPortOption)));
             return 1;
         }
+    }
+    // The seed's system messages, advertisement and web tabs ("{site}" pages
+    // need the web service); the web service's push routes reach the users.
+    const TSeedAddresses addresses(http.BaseURL(), web ? web->BaseURL() : QString());
+    if (parser.isSet(seedOption)) {
+        const QString seedFile = parser.value(seedOption);
+        for (const auto& m : ReadSeedSystemMessages(seedFile, addresses))
+            contacts.AddSystemMessage(QString(), m);
+        if (const auto ad = ReadSeedAdvertisement(seedFile, addresses))
+            contacts.SetAdvertisement(*ad);
+        for (const auto& tab : ReadSeedWebTabs(seedFile, addresses)) {
+            if (!tab.IconFileName.isEmpty() && !tab.IconFileName.contains(QLatin1Char('/')))
+                WriteDemoTabIcon(chunks.FilesFolder(), tab.IconFileName);
+            contacts.AddWebTab(tab);
+        }
+    }
+    if (web) {
+        web->OnPushSystemMessage = [&](const QByteArray& json) {
+            const QJsonObject o = QJsonDocument::fromJson(json).object();
+            if (o.isEmpty())
+                return false;
+            contactService.PushSystemMessage(o.value(QStringLiteral("target")).toString(),
+                                             SystemMessageFromJson(o, addresses));
+            return true;
+        };
+        web->OnPushAdvertisement = [&](const QByteArray& json) {
+            const QJsonDocument doc = QJsonDocument::fromJson(json);
+            if (!doc.isObject())
+                return false;
+            contactService.PushAdvertisement(AdvertisementFromJson(doc.object(), addresses));
+            return true;
+        };
     }
     std::printf("qxstandin listening on 127.0.0.1:%u\n", unsigned(server.Port()));
     if (web)

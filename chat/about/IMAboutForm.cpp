@@ -97,10 +97,6 @@ TIMAboutForm::TIMAboutForm(const QString& installRoot, const QString& makerUrl, 
 
 void TIMAboutForm::Label6Click()
 {
-    const TWindowHandle browser = FindBrowserWindow();
-    if (browser.isEmpty())
-        RunBrowserWithParams(fMakerUrl);
-    else
-        SendCopyData(browser, CopyDataOpenUrlFront, fMakerUrl);
+    OpenAddressInBrowser(GetAppFolder(), fMakerUrl);
     close();
 }

@@ -7,11 +7,7 @@
 
 void INoticeHost::OpenInBrowser(const QString& url)
 {
-    const TWindowHandle browser = FindBrowserWindow();
-    if (!browser.isEmpty())
-        SendCopyData(browser, CopyDataOpenUrlFront, url);
-    else
-        RunBrowserWithParams(url);
+    OpenAddressInBrowser(GetAppFolder(), url);
 }
 
 QRect INoticeHost::WorkArea()

@@ -4,9 +4,5 @@
 
 void ITalkingHost::OpenInBrowser(const QString& url)
 {
-    const TWindowHandle browser = FindBrowserWindow();
-    if (!browser.isEmpty())
-        SendCopyData(browser, CopyDataOpenUrlFront, url);
-    else
-        RunBrowserWithParams(url);
+    OpenAddressInBrowser(GetAppFolder(), url);
 }

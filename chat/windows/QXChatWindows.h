@@ -45,13 +45,7 @@ public:
     void ShowUserCard(const QString& login, const QPoint& at) override;
     void OpenScreenCapture() override;
 
-    // The main window's routing of pushed events (QXChatWindowsEvents.cpp).
-    bool HasTalkingForm(const QString& login) override;
-    bool RequestTalkingForm(const QString& login, bool inFront) override;
-    bool IsDisplayLoaded(const QString& login) override;
-    void WhenDisplayLoaded(const QString& login, std::function<void()> done) override;
-    bool IsTalkingFormInFront(const QString& login) override;
-    void FlashTalkingForm(const QString& login) override;
+    // The main window's pushed events (QXChatWindowsEvents.cpp).
     bool ShowNotifyAlert(const QString& text) override;
     bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
     void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;

@@ -1,6 +1,5 @@
-// The engine's pushed events as the main window routes them: chat windows
-// for transfers and calls, toasts and system messages, team dialogs, and
-// the room window's owner.
+// The engine's pushed events as the main window routes them: toasts and
+// system messages, team dialogs, and the room window's owner.
 #include "chat/windows/QXChatWindows.h"
 
 #include "chat/dialogs/ContactDialogs.h"
@@ -10,42 +9,6 @@
 #include "chat/rooms/MeetingRooms.h"
 #include "engine/core/QuorvixSystemMessage.h"
 
-#include <QApplication>
-#include <QWidget>
-
-bool TQXChatWindows::HasTalkingForm(const QString& login)
-{
-    return FindTalkingForm(login) != nullptr;
-}
-
-bool TQXChatWindows::RequestTalkingForm(const QString& login, bool inFront)
-{
-    return OpenTalkingForm(login, inFront) != nullptr;
-}
-
-bool TQXChatWindows::IsDisplayLoaded(const QString& login)
-{
-    TTalkingWindow* w = FindTalkingForm(login);
-    return w && w->IsDisplayLoaded();
-}
-
-void TQXChatWindows::WhenDisplayLoaded(const QString& login, std::function<void()> done)
-{
-    if (TTalkingWindow* w = FindTalkingForm(login))
-        w->WhenDisplayLoaded(std::move(done));
-}
-
-bool TQXChatWindows::IsTalkingFormInFront(const QString& login)
-{
-    TTalkingWindow* w = FindTalkingForm(login);
-    return w && w->Window() && w->Window()->isActiveWindow();
-}
-
-void TQXChatWindows::FlashTalkingForm(const QString& login)
-{
-    if (TTalkingWindow* w = FindTalkingForm(login); w && w->Window())
-        QApplication::alert(w->Window(), 1000);
-}
 
 bool TQXChatWindows::ShowNotifyAlert(const QString& text)
 {

@@ -122,3 +122,12 @@ QString ExtractAfterKey(const QString& key, const QString& text)
         return text.mid(start, end - start);
     }
 }
+
+void OpenAddressInBrowser(const QString& messengerFolder, const QString& address)
+{
+    const TWindowHandle browser = FindBrowserWindow();
+    if (!browser.isEmpty())
+        SendCopyData(browser, CopyDataOpenUrlFront, address);
+    else
+        RunBrowserIn(messengerFolder, address);
+}

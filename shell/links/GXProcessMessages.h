@@ -89,3 +89,7 @@ bool RunMessenger(const QString& browserFolder = QString());
 // precedes them, so "host=" is not found inside "suporthost=". A value not
 // followed by "@", or an empty one, reads as empty.
 QString ExtractAfterKey(const QString& key, const QString& text);
+
+// Opens an address in the browser: 9030 to a running browser window, else the
+// browser started (from the messenger folder's installation) with the address.
+void OpenAddressInBrowser(const QString& messengerFolder, const QString& address);

@@ -1,6 +1,8 @@
 // Construction, showing, hiding to the tray and the quit road of the main window.
 #include "MainForm.h"
+#include "MainFormAdvert.h"
 #include "MainFormEvents.h"
+#include "MainFormWebPages.h"
 
 #include "chat/ChatWindows.h"
 #include "shell/config/UserSettings.h"
@@ -143,6 +145,9 @@ void TMainForm::FormCreate()
     // The contact pages are registered under the captions just read.
     BuildContactPages();
     BuildMainMenu();
+    fWebPages = new TMainFormWebPages(*this);
+    fAdvert = new TMainFormAdvert(*this);
+    fAdvert->OnNotice = [this] { fWebPages->ShowSearchHint(); };
     // 17. Colour.
     ChangeColor(UIMainColor);
     StylePopupMenusOnShow();

@@ -55,6 +55,8 @@ class QScrollArea;
 class TQuorvixDBHistory;
 class TCookieBrowser;
 class TMainFormEvents;
+class TMainFormWebPages;
+class TMainFormAdvert;
 class TMainFormChatHost;
 class QToolButton;
 
@@ -472,6 +474,9 @@ public:
 
     // Pushed events: teams, transfers, calls, rooms, system messages, shares (MainFormEvents.*).
     TMainFormEvents* Events() const { return fEvents; }
+    // Service pages, web search and web tabs (MainFormWebPages.*); the advertisement strip (MainFormAdvert.*).
+    TMainFormWebPages* WebPages() const { return fWebPages; }
+    TMainFormAdvert* Advert() const { return fAdvert; }
 
 private slots:
     void PrepareForSleep(bool start);
@@ -540,6 +545,8 @@ private:
     void OpenBrowserPage(int code, const QString& section, const QString& key);
     QPointer<QWidget> fAboutWindow, fIMAboutWindow;
     TMainFormEvents* fEvents = nullptr;
+    TMainFormWebPages* fWebPages = nullptr;
+    TMainFormAdvert* fAdvert = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run
     TContactSearchCache fSearchCache;

@@ -1,6 +1,5 @@
 // The main window's pushed events: construction, the engine's bindings, the
-// login hooks, system messages, transfers and calls, faces, shares and the
-// cache folder. Teams are in MainFormTeams.cpp.
+// login hooks, system messages, shares and the cache folder. Teams are in MainFormTeams.cpp.
 #include "MainFormEvents.h"
 
 #include "MainForm.h"
@@ -8,8 +7,6 @@
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixSystemMessage.h"
-#include "engine/transfer/fast/PtoPFileTransmitter.h"
-#include "engine/transfer/fast/SendFileRequestInfo.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/UserFolders.h"
@@ -17,8 +14,6 @@
 #include "platform/OpenFolder.h"
 #include "shell/config/UserSettings.h"
 #include "shell/events/CacheFolder.h"
-#include "shell/events/ChatEventRouter.h"
-#include "shell/events/FaceRequests.h"
 #include "shell/events/ShareSenders.h"
 #include "shell/events/SystemMessages.h"
 #include "shell/util/ShellUtils.h"
@@ -32,16 +27,10 @@ TMainFormEvents::TMainFormEvents(TMainForm& form, TChatWindows& windows, const T
       fWindows(windows),
       fClient(*form.QuorvixClient),
       fTiming(timing),
-      fRouter(new TChatEventRouter(form.QuorvixClient, windows, timing.DisplayWaitMs, this)),
       fSystemMessages(new TSystemMessageQueue(timing.SystemMessageTickMs, this)),
       fShareSenders(new TShareSenders(form.QuorvixClient, timing.ShareIntervalMs, this))
 {
     Today = [] { return QDate::currentDate(); };
-    fRouter->PlayMessageSound = [this] {
-        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetMessage)
-            PlaySoundAsync(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
-                                                                  fSettings->HintAndSound.GetMessageSoundFile));
-    };
     fSystemMessages->Counter = [this]() -> std::unique_ptr<TSystemMessageCounter> {
         if (fClient.LoginName().isEmpty())
             return nullptr;
@@ -80,7 +69,6 @@ TMainFormEvents::~TMainFormEvents() = default;
 void TMainFormEvents::BindEngineEvents()
 {
     BindTeamEvents();
-    BindChatEvents();
     BindRoomEvents();
     fClient.OnReceivedSystemMessage = [this](QObject*, const std::shared_ptr<TQuorvixSystemMessage>& m) {
         fSystemMessages->QuorvixClientReceivedSystemMessage(m);
@@ -128,7 +116,6 @@ void TMainFormEvents::LoggedOut()
 {
     fShareSenders->StopAll();
     fWindows.LogOutRooms();
-    fRouter->Clear();
     fSystemMessages->Clear();
     fUnreadSystem.clear();
     TimerForFlashTrayIcon.stop();
@@ -182,30 +169,7 @@ void TMainFormEvents::IntroduceToFriend(const QString& text)
     });
 }
 
-// ---- Transfers, calls and faces ----
 
-void TMainFormEvents::BindChatEvents()
-{
-    // Calls, file offers, offline files and face requests are bound by the
-    // chat windows' own call and transfer code, which opens its windows.
-}
-
-QString TMainFormEvents::FaceFileFor(const QString& code) const
-{
-    const auto lookup = [this](const QString& md5) -> QString {
-        if (!fSettings)
-            return QString();
-        for (const TFaceList* list : {&fSettings->Faces.FaceList, &fSettings->Faces.PictureList})
-            for (const TFaceEntry& entry : *list)
-                if (entry.Face && entry.Face->MD5Code.compare(md5, Qt::CaseInsensitive) == 0)
-                    return entry.Face->FileName;
-        return QString();
-    };
-    QString received;
-    if (!fClient.LoginName().isEmpty())
-        received = fClient.Settings().Folders().GetReceivedFacesFolder();
-    return FaceRequests::FaceFileFor(code, lookup, received);
-}
 
 // ---- Rooms ----
 

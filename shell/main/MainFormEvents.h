@@ -1,9 +1,9 @@
 #pragma once
 // The main window's side of the engine's pushed events: teams (the teams
-// page, its notices, actions and the block file), transfers, calls and rooms
-// handed to the chat windows, face requests, system messages with their
-// delays and tray flashing, the share senders of the browser, and the cache
-// folder check after login. The main window owns one and calls its hooks.
+// page, its notices, actions and the block file), rooms handed to the chat
+// windows, system messages with their delays and tray flashing, the share
+// senders of the browser, and the cache folder check after login. Calls,
+// transfers and face requests are bound by the chat windows' own code. The main window owns one and calls its hooks.
 #include "shell/app/ShellTiming.h"
 
 #include <QList>
@@ -14,7 +14,6 @@
 
 class QAction;
 class QMenu;
-class TChatEventRouter;
 class TChatWindows;
 class TMainForm;
 class TQuorvixClient;
@@ -91,18 +90,14 @@ public:
     // "Today" for the per-day show limit (tests set it).
     std::function<QDate()> Today;
 
-    // ---- Transfers, calls, faces ----
-    TChatEventRouter* Router() const { return fRouter; }
+    // ---- Shares and the cache ----
     TShareSenders* ShareSenders() const { return fShareSenders; }
-    // The file answering a face code: the face lists, then the received faces.
-    QString FaceFileFor(const QString& code) const;
     // Deletes old cache files and warns about a full cache, as the user's
     // settings ask; the warning's OK opens the folder.
     void CheckCacheFolder();
 
 private:
     void BindTeamEvents();
-    void BindChatEvents();
     void BindRoomEvents();
     // The teams page (built after us) takes the menu and double click once.
     void BindTeamListView();
@@ -118,7 +113,6 @@ private:
     TChatWindows& fWindows;
     TQuorvixClient& fClient;
     TShellTiming fTiming;
-    TChatEventRouter* fRouter;
     TSystemMessageQueue* fSystemMessages;
     TShareSenders* fShareSenders;
     std::unique_ptr<TUserSettings> fSettings;  // the login's, read at the friend list

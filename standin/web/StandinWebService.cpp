@@ -114,6 +114,7 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
     });
     RegisterBrowserRoutes();
     RegisterInfoPages();
+    RegisterServicePages();
 }
 
 TStandinWebService::~TStandinWebService()

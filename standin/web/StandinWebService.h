@@ -3,7 +3,8 @@
 // the cookie sign-on (GET /cookie) and, as a test aid, GET /whoami, which
 // answers the login of the request's session cookie. The browser's services
 // (StandinBrowserRoutes.cpp): its login, the favourites store, the page posts
-// (listed by GET /_posts, a test aid) and the update session file.
+// (listed by GET /_posts, a test aid) and the update session file. The
+// service's pages and push routes: StandinServicePages.cpp.
 //
 // Requests are served on a thread of their own; the account store is read on
 // the thread that owns the service (its event loop must run), so the store
@@ -59,6 +60,10 @@ public:
     // The whole host table for a login, before form encoding.
     QString HostTable(const QString& login) const;
 
+    // The loopback push routes (POST /_push/systemMessage, /_push/advertisement)
+    // hand their JSON body here, on the service's thread; false refuses it.
+    std::function<bool(const QByteArray& json)> OnPushSystemMessage, OnPushAdvertisement;
+
     int HostQueries() const { return fHostQueries.load(); }
     int CookieRequests() const { return fCookieRequests.load(); }
 
@@ -69,6 +74,7 @@ private:
     void RegisterBrowserRoutes();
     // The service's own pages the programs open: help, feedback, change information.
     void RegisterInfoPages();
+    void RegisterServicePages();  // StandinServicePages.cpp
     bool PasswordMatches(const QString& login, const QString& upperDigest);
     QString DisplayNameOf(const QString& login);
     // Runs work on the service's thread and waits; false when the service stops first.

@@ -1,5 +1,5 @@
 // The main window of A against the in-process stand-in: B's engine creates,
-// disbands and leaves teams with A, calls A, offers files, invites A to a
+// disbands and leaves teams with A, invites A to a
 // room; the stand-in pushes system messages; the browser's shares leave A
 // one by one. The chat windows are the recording double.
 #include "EventsFixture.h"
@@ -9,10 +9,8 @@
 #include "engine/model/QuorvixTeam.h"
 #include "engine/model/QuorvixUser.h"
 #include "engine/model/Room.h"
-#include "engine/transfer/fast/PtoPFileTransmitter.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/UserFolders.h"
-#include "shell/events/ChatEventRouter.h"
 #include "shell/events/ShareSenders.h"
 #include "shell/events/SystemMessages.h"
 #include "shell/events/TeamConfig.h"

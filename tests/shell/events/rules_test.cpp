@@ -5,7 +5,6 @@
 #include "engine/model/QuorvixTeam.h"
 #include "platform/XmlFile.h"
 #include "shell/events/CacheFolder.h"
-#include "shell/events/FaceRequests.h"
 #include "shell/events/SystemMessages.h"
 #include "shell/events/TeamConfig.h"
 #include "shell/events/TeamRules.h"
@@ -167,29 +166,6 @@ TEST(TeamConfigTest, DamagedFileIsKeptBesideAndRecordingGoesOn)
     ASSERT_TRUE(TeamConfig::SetTeamStopped(file, 6, true));  // later blocks are kept too
     ASSERT_TRUE(TeamConfig::ReadTeamStopped(file, 6, stopped = false));
     EXPECT_TRUE(stopped);
-}
-
-TEST(FaceRequestsTest, OnlyFaceCodesNameFiles)
-{
-    QTemporaryDir dir;
-    const QString faces = dir.path() + QStringLiteral("/ReceivedFaces/");
-    QDir().mkpath(faces);
-    const QString code = QStringLiteral("0123456789abcdef0123456789ABCDEF");
-    ASSERT_TRUE(WriteAll(faces + code + QStringLiteral(".Jpg"), "jpeg"));
-    ASSERT_TRUE(WriteAll(faces + QStringLiteral("secret.txt"), "x"));
-    ASSERT_TRUE(WriteAll(dir.path() + QStringLiteral("/x.gif"), "outside"));
-
-    EXPECT_EQ(FaceRequests::FaceFileFor(code.toLower(), {}, faces), faces + code + QStringLiteral(".Jpg"));
-    const std::function<QString(const QString&)> anything = [&](const QString&) { return dir.path() + QStringLiteral("/x.gif"); };
-    // Peer texts that are no face code find nothing, whatever the lists hold.
-    for (const QString& bad : {QStringLiteral("../x"), QStringLiteral("../../Pictures/x"), QStringLiteral("secret"),
-                               code.left(31), code + QLatin1Char('0'), QStringLiteral("0123456789abcdef0123456789abcdeg"),
-                               QString()})
-        EXPECT_EQ(FaceRequests::FaceFileFor(bad, anything, faces), QString()) << bad.toStdString();
-    // The face list comes first; a listed file that is gone falls back to the received ones.
-    EXPECT_EQ(FaceRequests::FaceFileFor(code, anything, faces), dir.path() + QStringLiteral("/x.gif"));
-    const std::function<QString(const QString&)> gone = [&](const QString&) { return dir.path() + QStringLiteral("/none.gif"); };
-    EXPECT_EQ(FaceRequests::FaceFileFor(code, gone, faces), faces + code + QStringLiteral(".Jpg"));
 }
 
 TEST(CacheFolderTest, EachStepOnlyWhileItsBoxIsOn)

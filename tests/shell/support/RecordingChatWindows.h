@@ -9,7 +9,6 @@
 #include "engine/core/QuorvixSystemMessage.h"
 #include "engine/model/QuorvixTeam.h"
 #include "engine/model/Room.h"
-#include "engine/transfer/fast/SendFileRequestInfo.h"
 
 #include <QHash>
 #include <QStringList>
@@ -59,43 +58,6 @@ public:
     // What the next input box answers (null: the default, as Cancel does).
     QString InputAnswer;
 
-    // Chat windows by login: which are open, which have loaded their
-    // display, which is in front. A test loads a display with LoadDisplay.
-    bool HasTalkingForm(const QString& login) override { return Windows.contains(login.toLower()); }
-    bool RequestTalkingForm(const QString& login, bool inFront) override
-    {
-        Calls << QStringLiteral("Open %1 %2").arg(login, inFront ? QStringLiteral("front") : QStringLiteral("back"));
-        if (RefuseOpen)
-            return false;
-        Windows.insert(login.toLower(), false);
-        return true;
-    }
-    bool IsDisplayLoaded(const QString& login) override { return Windows.value(login.toLower(), false); }
-    void WhenDisplayLoaded(const QString& login, std::function<void()> done) override
-    {
-        if (IsDisplayLoaded(login))
-            done();
-        else
-            fLoadWaiters[login.toLower()].append(std::move(done));
-    }
-    void LoadDisplay(const QString& login)
-    {
-        Windows.insert(login.toLower(), true);
-        for (const auto& done : fLoadWaiters.take(login.toLower()))
-            done();
-    }
-    bool IsTalkingFormInFront(const QString& login) override { return InFront.compare(login, Qt::CaseInsensitive) == 0; }
-    void FlashTalkingForm(const QString& login) override { Calls << QStringLiteral("Flash ") + login; }
-    void GettedSendFileRequest(const QString& login, const std::shared_ptr<TSendFileRequestInfo>& info) override
-    {
-        Calls << QStringLiteral("GettedSendFileRequest %1 %2 %3").arg(login, info->FileName).arg(info->Kind);
-    }
-    void CancelSendFile(const QString& login, uint32_t) override { Calls << QStringLiteral("CancelSendFile ") + login; }
-    void GettedAudioTransmiteRequest(const QString& login) override { Calls << QStringLiteral("GettedAudioTransmiteRequest ") + login; }
-    void GettedCancelAudioTransmite(const QString& login) override { Calls << QStringLiteral("GettedCancelAudioTransmite ") + login; }
-    void GettedVideoTransmiteRequest(const QString& login) override { Calls << QStringLiteral("GettedVideoTransmiteRequest ") + login; }
-    void GettedCancelVideoTransmite(const QString& login) override { Calls << QStringLiteral("GettedCancelVideoTransmite ") + login; }
-
     bool ShowNotifyAlert(const QString& text) override
     {
         Alerts << text;
@@ -131,9 +93,6 @@ public:
     // Counted apart: every logout and quit ends the rooms.
     void LogOutRooms() override { ++RoomLogOuts; }
 
-    QHash<QString, bool> Windows;  // folded login -> display loaded
-    QString InFront;
-    bool RefuseOpen = false;
     QStringList Alerts;
     QStringList ChosenUsers;
     int RoomLogOuts = 0;
@@ -144,5 +103,4 @@ public:
 
 private:
     int fOpen = 0;
-    QHash<QString, QList<std::function<void()>>> fLoadWaiters;
 };

@@ -1,0 +1,112 @@
+#include "MainFormAdvert.h"
+
+#include "CookieBrowser.h"
+#include "MainForm.h"
+#include "engine/core/QuorvixClient.h"
+#include "shell/links/GXProcessMessages.h"
+#include "ui/controls/Panel.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+TMainFormAdvert::TMainFormAdvert(TMainForm& form) : QObject(&form), fForm(form)
+{
+    pnlAdvertisement = new TPanel(form.pnlWorkArea);
+    pnlAdvertisement->setObjectName(QStringLiteral("pnlAdvertisement"));
+    auto* box = new QVBoxLayout(pnlAdvertisement);
+    box->setContentsMargins(0, 0, 0, 0);
+    pnlForWebBrowser = new QStackedWidget(pnlAdvertisement);
+    pnlForWebBrowser->setObjectName(QStringLiteral("pnlForWebBrowser"));
+    box->addWidget(pnlForWebBrowser);
+    WebBrowserForAdvertisement = new QWebEngineView(pnlForWebBrowser);
+    WebBrowserForAdvertisement->setObjectName(QStringLiteral("WebBrowserForAdvertisement"));
+    auto* page = new QWebEnginePage(TCookieBrowser::Profile(), WebBrowserForAdvertisement);
+    WebBrowserForAdvertisement->setPage(page);
+    pnlForWebBrowser->addWidget(WebBrowserForAdvertisement);
+    pnlForHideWebBrowser = new QLabel(QStringLiteral("正在加载..."), pnlForWebBrowser);
+    pnlForHideWebBrowser->setObjectName(QStringLiteral("pnlForHideWebBrowser"));
+    pnlForHideWebBrowser->setAlignment(Qt::AlignCenter);
+    pnlForHideWebBrowser->setAutoFillBackground(true);
+    QPalette palette = pnlForHideWebBrowser->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    pnlForHideWebBrowser->setPalette(palette);
+    pnlForWebBrowser->addWidget(pnlForHideWebBrowser);
+    connect(WebBrowserForAdvertisement, &QWebEngineView::loadFinished, this,
+            &TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete);
+    // A new window not opened here is cancelled; its address goes to the browser.
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { WebBrowserForAdvertisementNewWindow3(request.requestedUrl()); });
+    // Below everything else of the work area; no room taken until a notice asks.
+    pnlAdvertisement->setFixedHeight(0);
+    pnlAdvertisement->hide();
+    if (auto* column = qobject_cast<QBoxLayout*>(form.pnlWorkArea->layout()))
+        column->addWidget(pnlAdvertisement);
+    form.QuorvixClient->OnReceivedAdversement = [this](QObject*) { QuorvixClientReceivedAdversement(); };
+}
+
+TMainFormAdvert::~TMainFormAdvert() { fForm.QuorvixClient->OnReceivedAdversement = nullptr; }
+
+void TMainFormAdvert::QuorvixClientReceivedAdversement()
+{
+    const TQuorvixClient& client = *fForm.QuorvixClient;
+    // The layout gives the strip's height to the work area and takes it back:
+    // repeated notices never shrink the work area further.
+    if (client.MainAdVisible && client.MainAdHeight > 0) {
+        pnlAdvertisement->setFixedHeight(client.MainAdHeight);
+        pnlAdvertisement->show();
+        pnlForWebBrowser->setCurrentWidget(pnlForHideWebBrowser);
+        fLoading = true;
+        WebBrowserForAdvertisement->load(QUrl(client.MainAdUrl));
+    } else {
+        fLoading = false;
+        WebBrowserForAdvertisement->stop();
+        pnlAdvertisement->setFixedHeight(0);
+        pnlAdvertisement->hide();
+    }
+    if (OnNotice)
+        OnNotice();
+}
+
+void TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete()
+{
+    if (!fLoading)
+        return;
+    fLoading = false;
+    StyleAdvertDocument(WebBrowserForAdvertisement->page(), AdvertBackground(fForm.FormColor(), fForm.UIMainColor));
+    pnlForWebBrowser->setCurrentWidget(WebBrowserForAdvertisement);
+    pnlAdvertisement->setFixedHeight(fForm.QuorvixClient->MainAdHeight + 2);
+}
+
+void TMainFormAdvert::WebBrowserForAdvertisementNewWindow3(const QUrl& url)
+{
+    if (!url.isEmpty())
+        OpenAddressInBrowser(fForm.ProgramFolder(), url.toString());
+}
+
+QString TMainFormAdvert::AdvertBackground(TColor formColor, TColor mainColor)
+{
+    const TColor c = ColorizeColor(formColor, mainColor);
+    return QStringLiteral("#%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+void TMainFormAdvert::StyleAdvertDocument(QWebEnginePage* page, const QString& background)
+{
+    if (!page)
+        return;
+    // The colour is ours ("#RRGGBB"), so it can go into the script as it is.
+    page->runJavaScript(QStringLiteral("(function(){try{var b=document.body;if(!b)return;"
+                                       "b.style.cssText='word-break: break-all;';"
+                                       "b.style.border='0px solid';b.style.fontFamily='宋体';"
+                                       "b.style.fontSize='9pt';b.style.margin='0pt';"
+                                       "b.setAttribute('scroll','no');b.style.overflow='hidden';"
+                                       "b.style.backgroundColor='%1';}catch(e){}})();")
+                            .arg(background));
+}
