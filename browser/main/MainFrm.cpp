@@ -80,7 +80,7 @@ void TGXFrmMain::FormCreate()
     TimerStatusBar.setInterval(500);
     TimerStatusBar.setSingleShot(true);
     connect(&TimerStatusBar, &QTimer::timeout, pnlStatus, &QWidget::hide);
-    OpenUrlInTab(QStringLiteral("about:blank"), true, false);
+    SettingsCreate();
 }
 
 void TGXFrmMain::RunCreationSteps()
@@ -240,6 +240,8 @@ void TGXFrmMain::ShowAddress(const QString& url)
     if (url.isEmpty())
         return;
     cbURL->setEditText(IsHistoryPageUrl(url) ? QStringLiteral("GX: History") : url);
+    if (FCurrentPage && CommentPanelStale(FCurrentPage))
+        LoadCommentPanel(FCurrentPage);
 }
 
 void TGXFrmMain::UpdateFromCurrentPage()
@@ -281,10 +283,10 @@ void TGXFrmMain::UpdateNavigationButtons()
 void TGXFrmMain::UpdatePopupMenu()
 {
     pmKillPro->clear();
-    if (!FCurrentPage)
-        return;
-    for (QAction* a : FCurrentPage->BlockedPopups)
-        pmKillPro->addAction(a);
+    if (FCurrentPage)
+        for (QAction* a : FCurrentPage->BlockedPopups)
+            pmKillPro->addAction(a);
+    UpdateAdFilterCounter();
 }
 
 void TGXFrmMain::ToggleMaximized()

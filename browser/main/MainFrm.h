@@ -9,6 +9,7 @@
 #include "browser/services/WebDataPoster.h"
 #include "browser/services/WebHosts.h"
 #include "browser/tabs/PageOptions.h"
+#include "browser/skin/GXIconsForm.h"
 
 #include <QDate>
 #include <QList>
@@ -36,6 +37,7 @@ class TWebIconDownLoader2;
 class QDialog;
 class QMessageBox;
 class QWebEnginePage;
+class TSkinPainter;
 
 // The "UIMainColor" element's "Value" of a StyleConfig.XML file.
 bool ReadStyleConfigColor(const QString& file, int& color);
@@ -99,6 +101,65 @@ public:
     void WMRefreshTabs();          // 1037
     void WMPlaceTabCloseButton();  // 1043
 
+    // Settings, start pages, bottom-bar switches, compact mode, the options
+    // and about boxes (MainFrmSettings.cpp).
+    void SettingsCreate();
+    void LoadSettings();
+    void OpenStartPages();
+    void PushPageOptions();
+    void UpdateBottomSwitches();
+    void UpdateAdFilterCounter();
+    QString AdFilterStateText() const;
+    void SetBottomBarVisible(bool visible);
+    void ToggleCompactMode();
+    void ShowOptions();
+    void ShowConnectionSettings();
+    void ShowAbout();
+    QAction *acGXSet = nullptr, *acAbout = nullptr, *acFullScreen = nullptr, *acEnterNewPageSet = nullptr,
+            *acNavNoRecord = nullptr, *acShareNav = nullptr, *acKillSet = nullptr;
+    QMenu* pmAdFilter = nullptr;
+    QWidget* pnlBottom = nullptr;
+    bool BottomBarVisible = true, CompactMode = false, CloseButtonShow = true;
+    QPointer<QDialog> OptionsDialog;
+
+    // The comment side bar (MainFrmSideBar.cpp): LeftBarState 2 docked, 3 floating.
+    void SideBarCreate();
+    void ApplyCommentSideBarSettings();
+    void DockLeftBar(bool open);
+    void FloatLeftBar();
+    void CheckFloatingLeftBar();  // every 500 ms while floating
+    bool LeftBarIsOpen() const;
+    void SetLeftBarOpen(bool open);
+    int SavedLeftBarWidth() const;
+    void SaveLeftBarWidth(int width);
+    QString CommentViewUrl(const QString& address) const;
+    void LoadCommentPanel(TGXWebBrowserPage* page);
+    bool CommentPanelStale(TGXWebBrowserPage* page) const;
+    void RefreshCommentPanel(TGXWebBrowserPage* page);
+    void ShowPageSidePanels(TGXWebBrowserPage* page);
+    int LeftBarState = 2;
+    QWidget *pnlLeft = nullptr, *pnlLeftSdock = nullptr;
+    QStackedWidget* pnlLeftContext = nullptr;
+    class QSplitter* cxSptLeft = nullptr;
+    QToolButton *tbLeftBarTitle = nullptr, *btnLeftSetState = nullptr, *tbnLefBarClose = nullptr,
+                *btnShowLeftBar = nullptr;
+    QAction* acShowLeftBar = nullptr;
+    QTimer TimerLeftBar;
+
+    // Recommending pages (MainFrmShare.cpp).
+    void ShareCreate();
+    void RecommendToFriends();    // 9029 to the messenger, or pending while it starts
+    void RecommendCurrentPage();  // tbnShareURL: also posts the page once a day
+    QToolButton *tbnShareURL = nullptr, *tbnIntoduce = nullptr, *tbnYue = nullptr;
+    QAction* acStartIM = nullptr;
+
+    // The skin (MainFrmSkin.cpp): pictures, drawing and the messenger's colour.
+    void SkinCreate();
+    void TintSkin(TColor color);  // 0x00BBGGRR from the messenger
+    void RefreshToolBars();
+    std::unique_ptr<TGXIconsForm> Icons;
+    TSkinPainter* SkinPainter = nullptr;
+
     // Fields the browser's features share.
     QString UserID, DisplayName, HeadImageFile, OtherIMAccounts;
     THistoryBuffer HistoryBuffer;
@@ -144,7 +205,7 @@ public:
     void StartUpdater();
     void RestoreAfterUpdate();
     void SharePage();
-    void IntroducePage();
+    void IntroducePage(bool quietWhenDoneToday = false);
     void VotePage(bool up);
     void PostComment(const QString& text, bool note);
     void AddFavoriteItem(const QString& url, const QString& title);
@@ -169,6 +230,13 @@ public:
     // for the user copy uploads it and recommends the page).
     bool AddFavoriteToActiveCopy(const QString& folder, const QString& name, const QString& url, const QString& title);
     void FavoritesLoggedOut();
+    // Our own organise, import and export dialogs (MainFrmFavoritesDialogs.cpp).
+    void OrganizeFavorites();
+    void ImportFavoritesDialog();
+    void ExportFavoritesDialog();
+    void ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);
+    static bool IsBookmarkFile(const QString& file);
+    QPointer<QDialog> FavoritesDialog;  // the organise, import or export dialog while open
 
     // The comment bar (MainFrmComment.cpp).
     void CommentCreate();

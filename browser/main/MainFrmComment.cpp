@@ -119,6 +119,8 @@ void TGXFrmMain::AddComment(bool note)
             page->CommentBar.PostFinished(ok);
             if (page == FCurrentPage)
                 ShowCommentBarState();
+            if (ok && !note)
+                RefreshCommentPanel(page);  // the panel lists the new comment
         }
         emit CommentPostFinished(ok);
     });

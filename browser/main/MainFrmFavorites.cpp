@@ -74,23 +74,11 @@ void TGXFrmMain::FavoritesCreate()
     acAddToFavorites->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     acAddToFavorites->setShortcutContext(Qt::WindowShortcut);
     addAction(acAddToFavorites);  // Ctrl+D works without the menu open
-    acEditFavorites = pmFav->addAction(QString(), this, [this] {
-        // Organising happens in the desktop's file manager on the unpacked folder;
-        // the result is packed when the user imports or adds next.
-        const QString folder = ActiveFavoritesRoot() + QStringLiteral("Favorites/Bookmarks");
-        QDir().mkpath(folder);
-        if (OpenExternal)
-            OpenExternal(QUrl::fromLocalFile(folder));
-    });
+    acEditFavorites = pmFav->addAction(QString(), this, &TGXFrmMain::OrganizeFavorites);
     NImAndExPortFav = pmFav->addMenu(QString());
-    acImportFav = NImAndExPortFav->addAction(QStringLiteral("导入收藏夹..."), this, [this] {
-        if (Nav)
-            Nav->acImport->trigger();
-    });
-    acExportFavorites = NImAndExPortFav->addAction(QStringLiteral("导出收藏夹..."), this, [this] {
-        if (Nav)
-            Nav->acExport->trigger();
-    });
+    acImportFav = NImAndExPortFav->addAction(QStringLiteral("导入收藏夹..."), this, &TGXFrmMain::ImportFavoritesDialog);
+    acExportFavorites =
+        NImAndExPortFav->addAction(QStringLiteral("导出收藏夹..."), this, &TGXFrmMain::ExportFavoritesDialog);
     pmFav->addSeparator();
 
     btnFav = new QToolButton(this);

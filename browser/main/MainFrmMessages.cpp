@@ -85,7 +85,7 @@ void TGXFrmMain::WMPlaceTabCloseButton()
         return;
     const QRect r = FCurrentTabButton->geometry();
     tbTabClose->move(r.left() + r.width() - tbTabClose->width() - 2, 4);
-    tbTabClose->setVisible(tbTabClose->width() < gxTabContainer->TabWidth() - 22);
+    tbTabClose->setVisible(CloseButtonShow && tbTabClose->width() < gxTabContainer->TabWidth() - 22);
     tbTabClose->raise();
 }
 

@@ -271,31 +271,9 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
         SendToMessenger(CopyDataLoginAs, id);
         break;
     }
-    case 8: {
-        if (!FCurrentPage)
-            break;
-        const QString text = RecommendationText(FCurrentPage->PageTitle, FCurrentPage->CurrentAddress());
-        if (IsLoggedIn()) {
-            if (!FindMessengerWindow().isEmpty()) {
-                SendToMessenger(CopyDataRecommendPage, text);
-            } else {
-                PendingRequest = {CopyDataRecommendPage, text};
-                RunMessengerFromBrowser();
-            }
-        } else {
-            ShowBox(QMessageBox::Information, QStringLiteral("要登录后才能推荐，是否登录？"),
-                    QMessageBox::Yes | QMessageBox::No, [this](int answer) {
-                        if (answer != QMessageBox::Yes)
-                            return;
-                        if (!FindMessengerWindow().isEmpty())
-                            showMinimized();
-                        else
-                            RunMessengerFromBrowser();
-                        SendToMessenger(CopyDataLoginAs, QString());
-                    });
-        }
+    case 8:
+        RecommendToFriends();
         break;
-    }
     case 9:
         // The comment box comes with the comment bar; until then nothing to focus.
         break;

@@ -162,6 +162,7 @@ void TGXFrmMain::ApplyUIColor(int color)
 {
     UIMainColor = color;
     tbarTitle->Tint = ToQColor(TColor(color));
+    TintSkin(TColor(color));
     tbarTitle->update();
     update();
 }

@@ -272,6 +272,7 @@ void TGXFrmMain::ActivateTab(TGXWebBrowserPage* page, TGXToolButton* button)
     UpdateTabActions();
     WMPlaceTabCloseButton();
     ShowCommentBarState();
+    ShowPageSidePanels(page);
 }
 
 void TGXFrmMain::RecordClosedPage(TGXWebBrowserPage* page)

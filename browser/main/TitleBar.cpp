@@ -87,14 +87,18 @@ void TGXTitleBar::mouseDoubleClickEvent(QMouseEvent* e)
 void TGXTitleBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    // The tint keeps each colour's lightness and takes the hue and saturation.
-    const auto tinted = [this](const QColor& c) {
-        return Tint.isValid() ? QColor::fromHsl(Tint.hslHue(), Tint.hslSaturation(), c.lightness()) : c;
-    };
-    g.setColorAt(0, tinted(QColor(92, 140, 196)));
-    g.setColorAt(1, tinted(QColor(60, 110, 170)));
-    p.fillRect(rect(), g);
+    if (!Background.isNull()) {
+        p.drawImage(rect(), Background);  // the skin's picture, already tinted
+    } else {
+        QLinearGradient g(0, 0, 0, height());
+        // The tint keeps each colour's lightness and takes the hue and saturation.
+        const auto tinted = [this](const QColor& c) {
+            return Tint.isValid() ? QColor::fromHsl(Tint.hslHue(), Tint.hslSaturation(), c.lightness()) : c;
+        };
+        g.setColorAt(0, tinted(QColor(92, 140, 196)));
+        g.setColorAt(1, tinted(QColor(60, 110, 170)));
+        p.fillRect(rect(), g);
+    }
     fWindow->windowIcon().paint(&p, QRect(4, 4, 16, 16));
     p.setPen(Qt::white);
     p.drawText(QRect(24, 0, width() - 24 - 90, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

@@ -3,6 +3,7 @@
 // the width, caption buttons; a left drag moves the window and a double
 // click toggles maximized.
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 class QMenu;
@@ -18,6 +19,7 @@ public:
     QString ShownText() const;
     QMenu* SystemMenu() const { return fSystemMenu; }
     QToolButton *tbarMin, *tbarState, *tbarClose;
+    QImage Background;  // the skin's title-row picture, stretched; a plain gradient without one
 
 signals:
     void ToggleMaximized();

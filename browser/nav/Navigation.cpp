@@ -272,6 +272,7 @@ void TGXNavigation::BuildMenus()
     zoom->addActions(pmZoom->actions());
     connect(zoom, &QMenu::aboutToShow, this, &TGXNavigation::UpdateActions);
     QMenu* tools = pmMainMenu->addMenu(QStringLiteral("工具(&T)"));
+    tools->setObjectName(QStringLiteral("pmTools"));
     tools->addActions({acLookHistory, acClearRecord});
     tools->addSeparator();
     tools->addActions({acKillPopWindow, acKillSpashAdd, acGXDefault, acIESet});

@@ -81,10 +81,26 @@ TGXPageForm::~TGXPageForm()
     qDeleteAll(BlockedPopups);
     BlockedPopups.clear();
     // The page goes before the profile-bound view parts; do it explicitly.
-    delete fOnlinePanel;
-    delete fCommentPanel;
+    for (QWebEngineView* panel : {fOnlinePanel, fCommentPanel}) {
+        if (!panel)
+            continue;
+        QWebEnginePage* page = panel->page();
+        panel->setPage(nullptr);
+        delete page;
+        delete panel;
+    }
     FWebBrowser->setPage(nullptr);
     delete fPage;
+}
+
+QWebEngineView* TGXPageForm::EnsureCommentPanel()
+{
+    if (!fCommentPanel) {
+        fCommentPanel = new QWebEngineView;
+        fCommentPanel->setObjectName(QStringLiteral("CommentPanel"));
+        fCommentPanel->setPage(new QWebEnginePage(BrowserProfile(), fCommentPanel));
+    }
+    return fCommentPanel;
 }
 
 void TGXPageForm::ApplySwitches()

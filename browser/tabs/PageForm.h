@@ -34,6 +34,8 @@ public:
     // The views of the side panels, made on their first load (the side bar shows them).
     QWebEngineView* OnlinePanel() const { return fOnlinePanel; }
     QWebEngineView* CommentPanel() const { return fCommentPanel; }
+    QWebEngineView* EnsureCommentPanel();
+    QString CommentPanelAddress;  // the page address the comment panel was last loaded for
 
     IGXMainForm* Host;
     bool CanGoBack = false;

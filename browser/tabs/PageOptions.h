@@ -4,7 +4,7 @@
 #include <QString>
 
 struct TPageOptions {
-    bool ShareMode = false;           // WebShare / default
+    bool ShareMode = true;            // WebShare / default
     bool PrivateMode = false;         // WebNavStyle / default
     bool BlockPopups = false;         // WebContext / KillPopWin
     bool BlockFloatAds = false;       // WebContext / KillFlyWin

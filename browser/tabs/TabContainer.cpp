@@ -94,7 +94,10 @@ void TGXTabContainer::mousePressEvent(QMouseEvent* e)
 void TGXTabContainer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(170, 200, 230));
+    if (Background.isNull())
+        p.fillRect(rect(), QColor(170, 200, 230));
+    else
+        p.drawImage(rect(), Background);
     if (!fMarker.isNull())
         p.fillRect(fMarker, QColor(251, 250, 249));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The tab strip: tab buttons left to right, then the new-tab button. Buttons
 // are laid out in list order; a dropped tab changes its place in the list.
+#include <QImage>
 #include <QList>
 #include <QWidget>
 
@@ -10,6 +11,7 @@ class TGXToolButton;
 class TGXTabContainer : public QWidget {
     Q_OBJECT
 public:
+    QImage Background;  // the skin's tab-row picture, stretched
     explicit TGXTabContainer(QWidget* parent = nullptr);
 
     QToolButton* NewTabButton() const { return fNewTab; }

@@ -256,6 +256,47 @@ void TStandinWebService::RegisterBrowserRoutes()
         response.set_content(PostsJson().toStdString(), "application/json");
     });
 
+    // The comment panel: the comments stored for one address, newest first.
+    fServer->Get("/allreview.aspx", [this](const httplib::Request& request, httplib::Response& response) {
+        const QString address = QueryValue(request, "URL");
+        QString items;
+        int count = 0;
+        {
+            QMutexLocker lock(&fLock);
+            for (auto it = fPosts.crbegin(); it != fPosts.crend(); ++it) {
+                const QJsonObject post = QJsonDocument::fromJson(*it).object();
+                if (post.value(QStringLiteral("path")).toString() != QLatin1String("/addreview.aspx") ||
+                    post.value(QStringLiteral("URL")).toString() != address)
+                    continue;
+                ++count;
+                items += QStringLiteral("<li><b>%1</b>: %2</li>")
+                             .arg(post.value(QStringLiteral("UserName")).toString().toHtmlEscaped(),
+                                  post.value(QStringLiteral("Data")).toString().toHtmlEscaped());
+            }
+        }
+        const QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1条评论</title></head>"
+                                            "<body><ul id=\"comments\">%2</ul></body></html>")
+                                 .arg(count)
+                                 .arg(items);
+        response.set_content(html.toStdString(), "text/html; charset=utf-8");
+    });
+
+    // Plain pages: the first run's welcome page, the panels' advert pages and
+    // the community pages the bars open.
+    const std::pair<const char*, const char*> plainPages[] = {
+        {"/fun.htm", "欢迎使用"},          {"/reviewad.aspx", "网站评论"},
+        {"/onlinead.aspx", "在线网友"},    {"/introduce/", "阅读广场"},
+        {"/introduce/hotcomm.aspx", "热门推荐"}, {"/introduce/onlineview.aspx", "网友推荐"},
+        {"/comments/", "评论大厅"},        {"/notes/", "笔记中心"},
+    };
+    for (const auto& [path, title] : plainPages) {
+        const std::string html = std::string("<html><head><meta charset=\"utf-8\"><title>") + title +
+                                 "</title></head><body><h1>" + title + "</h1></body></html>";
+        fServer->Get(path, [html](const httplib::Request&, httplib::Response& response) {
+            response.set_content(html, "text/html; charset=utf-8");
+        });
+    }
+
     fServer->Get("/update/Session.ini", [this, faulted](const httplib::Request&, httplib::Response& response) {
         if (faulted(response, false))
             return;

@@ -182,7 +182,7 @@ QString TStandinWebService::HostTable(const QString& login) const
         {QStringLiteral("onlineviewbasehost"), base + QStringLiteral("/onlineview.aspx")},
         {QStringLiteral("onlineaddbasehost"), base + QStringLiteral("/onlineadd.aspx")},
         {QStringLiteral("onlineadhost"), base + QStringLiteral("/onlinead.aspx")},
-        {QStringLiteral("commentviewbasehost"), base + QStringLiteral("/allreview.aspx")},
+        {QStringLiteral("commentviewbasehost"), base + QStringLiteral("/allreview.aspx?")},
         {QStringLiteral("commentaddbasehost"), base + QStringLiteral("/addreview.aspx")},
         {QStringLiteral("commentadhost"), base + QStringLiteral("/reviewad.aspx")},
         {QStringLiteral("suporthost"), base + QStringLiteral("/suport")},

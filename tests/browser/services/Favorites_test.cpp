@@ -2,6 +2,7 @@
 // service and the messenger peer.
 #include "WindowFixture.h"
 
+#include "browser/favorites/OrganizeFavoritesForm.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/IniFile.h"
 #include "shell/links/GXProcessMessages.h"
@@ -11,6 +12,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QTest>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,4 +204,95 @@ TEST_F(ServicesWindowTest, CommentBarKeepsEachTabsOwnState)
     EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("评论发表成功！"));
     EXPECT_TRUE(fMain->memoComment->isEnabled());
     EXPECT_TRUE(Posts().contains(QString(200, u'评').toUtf8()));
+}
+
+TEST_F(ServicesWindowTest, OrganiseDialogEditsTheFolderAndRepacksOnClose)
+{
+    MakeWindow();
+    ASSERT_TRUE(fMain->AddFavoriteToActiveCopy("", "Alpha", "http://a.example/", "Alpha"));
+    ASSERT_TRUE(fMain->AddFavoriteToActiveCopy("", "Beta", "http://b.example/", "Beta"));
+    const QString packed = fRoot + "Extensions/GXBookMarks.htm";
+    fMain->acEditFavorites->trigger();
+    auto* form = qobject_cast<TOrganizeFavoritesForm*>(fMain->FavoritesDialog.data());
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(form->tvFavorites->topLevelItemCount(), 2);
+
+    EXPECT_TRUE(form->CreateFolder("", "工作"));
+    EXPECT_TRUE(form->MoveEntry("Alpha.gxl", "工作"));
+    EXPECT_TRUE(form->RenameEntry("工作/Alpha.gxl", "Renamed"));
+    EXPECT_TRUE(form->DeleteEntry("Beta.gxl"));
+    // Refused: a folder into itself, the root, a name taken.
+    EXPECT_TRUE(form->CreateFolder("", "其它"));
+    const std::pair<std::function<bool()>, QString> refusals[] = {
+        {[&] { return form->MoveEntry("工作", "工作"); },
+         QStringLiteral("无法移动“工作”：目标文件夹中已有同名项，或不能移到它自身之中。")},
+        {[&] { return form->DeleteEntry(""); }, QStringLiteral("请先选择要删除的收藏项。")},
+        {[&] { return form->DeleteEntry("../Favorites"); }, QStringLiteral("请先选择要删除的收藏项。")},
+        {[&] { return form->CreateFolder("", "工作"); }, QStringLiteral("无法创建文件夹“工作”：名称为空或已存在。")},
+    };
+    for (const auto& [operation, text] : refusals) {
+        EXPECT_FALSE(operation()) << text.toStdString();
+        ASSERT_TRUE(WaitBox(text)) << text.toStdString();
+        Answer(QMessageBox::Ok);
+        ASSERT_TRUE(Wait([&] { return !Box(); }));
+    }
+    EXPECT_TRUE(QFileInfo::exists(fRoot + "Extensions/Favorites/Bookmarks/工作/Renamed.gxl"));
+
+    // Nothing is packed until the dialog closes.
+    EXPECT_TRUE(qxtest::ReadFileBytes(packed).contains("Beta"));
+    form->btnClose->click();
+    ASSERT_TRUE(Wait([&] { return !fMain->FavoritesDialog; }));
+    const QByteArray after = qxtest::ReadFileBytes(packed);
+    EXPECT_FALSE(after.contains("Beta"));
+    EXPECT_TRUE(after.contains("Renamed"));
+    QMenu* work = SubMenu(fMain->pmFav, QStringLiteral("工作"));
+    ASSERT_TRUE(work);
+    EXPECT_EQ(Tips(work), QStringList({"http://a.example/=Renamed"}));
+}
+
+TEST_F(ServicesWindowTest, ImportTellsWrongFilesApartAndReportsSuccess)
+{
+    MakeWindow();
+    ASSERT_TRUE(fMain->AddFavoriteToActiveCopy("", "Old", "http://old.example/", "Old"));
+    const QString wrong = fRoot + "notes.txt", right = fRoot + "marks.htm";
+    ASSERT_TRUE(qxtest::WriteFileBytes(wrong, "just text"));
+    ASSERT_TRUE(qxtest::WriteFileBytes(right, BookmarkFile("<DT><A HREF=\"http://new.example/\">New</A>\r\n")));
+
+    fMain->ImportFavoritesFrom(wrong, false, true);
+    ASSERT_TRUE(WaitBox(QStringLiteral("请导入正确格式的收藏夹文件！")));
+    Answer(QMessageBox::Ok);
+    EXPECT_TRUE(QFileInfo::exists(fRoot + "Extensions/Favorites/Bookmarks/Old.gxl"));  // nothing cleared
+
+    fMain->ImportFavoritesFrom(right, false, true);  // replace the old ones
+    ASSERT_TRUE(WaitBox(QStringLiteral("导入成功！")));
+    Answer(QMessageBox::Ok);
+    EXPECT_EQ(Tips(fMain->pmFav), QStringList({"http://new.example/=New"}));
+
+    // The user copy words the wrong-file box with a plain "!".
+    StartMessengerPeer();
+    LogIn();
+    FromMessenger(CopyDataFavoritesFlag, "0");
+    ASSERT_TRUE(Wait([&] { return fMain->UserFavoritesActive(); }));
+    fMain->ImportFavoritesFrom(wrong, false, false);
+    ASSERT_TRUE(WaitBox(QStringLiteral("请导入正确格式的收藏夹文件!")));
+    Answer(QMessageBox::Ok);
+}
+
+TEST_F(ServicesWindowTest, ExportWritesTheActiveCopyThroughAFilteredSaveDialog)
+{
+    MakeWindow();
+    ASSERT_TRUE(fMain->AddFavoriteToActiveCopy("", "Gamma", "http://g.example/", "Gamma"));
+    fMain->acExportFavorites->trigger();
+    auto* dlg = qobject_cast<QFileDialog*>(fMain->FavoritesDialog.data());
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->nameFilters().value(0), QStringLiteral("IE6、IE7适合的收藏文件(*.htm *.html)"));
+    EXPECT_EQ(dlg->defaultSuffix(), "htm");
+    const QString target = fRoot + "exported.htm";
+    dlg->selectFile(target);
+    QMetaObject::invokeMethod(dlg, "accept");
+    ASSERT_TRUE(WaitBox(QStringLiteral("导出成功！")));
+    Answer(QMessageBox::Ok);
+    const QByteArray bytes = qxtest::ReadFileBytes(target);
+    EXPECT_TRUE(bytes.startsWith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"));
+    EXPECT_TRUE(bytes.contains("http://g.example/"));
 }

@@ -74,6 +74,7 @@ void ServicesWindowTest::SetUp()
     WriteIniString(fRoot + "Update/Updategrad.ini", "Update", "GXBrowserVer", "2.1");
     // No start-up update check or login pop-up unless a test asks for one.
     WriteIniString(fRoot + "Extensions/Config", "AutoUpdate", "Default", "0");
+    WriteIniString(fRoot + "DefaultConfig", "FirstRun", "Default", "0");
 }
 
 void ServicesWindowTest::TearDown()

@@ -459,6 +459,7 @@ TEST_F(NavigationTest, HelpEntriesOpenTheInstallationsAddresses)
 {
     WriteIniString(fFolder + "HostConfig", "WebHost", "OnlineHelp", fServer.Url("/page/help"));
     WriteIniString(fFolder + "HostConfig", "WebHost", "QXWEB", fServer.Url("/page/home"));
+    WriteIniString(fFolder + "DefaultConfig", "FirstRun", "Default", "0");  // no welcome page
     MakeWindow();
     emit Nav()->pmMainMenu->aboutToShow();
     EXPECT_TRUE(Nav()->acHelp->isEnabled());

@@ -1,0 +1,36 @@
+#pragma once
+// Draws the main window's bars and window buttons from the skin: a bar gets
+// its picture stretched over its background, a button one image of a list
+// chosen by its state.
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QPainter;
+class QToolButton;
+class QWidget;
+class TGXIconsForm;
+
+class TSkinPainter : public QObject {
+    Q_OBJECT
+public:
+    enum class TWindowButton { Minimise = 1, MaximiseRestore = 2, Close = 3 };
+
+    TSkinPainter(const TGXIconsForm* icons, QObject* parent);
+
+    // The bar paints the picture stretched before its own contents.
+    void AddBar(QWidget* bar, const QString& picture);
+    void AddWindowButton(QToolButton* button, TWindowButton tag);
+    // The image a window button shows (ImgMajor); maximised picks restore over maximise.
+    static int WindowButtonImage(TWindowButton tag, bool maximised, bool pressed, bool hot);
+    void PaintWindowButton(QPainter& p, const QRect& rect, TWindowButton tag, bool maximised, bool pressed,
+                           bool hot) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const TGXIconsForm* fIcons;
+    QHash<QObject*, QString> fBars;
+    QHash<QObject*, TWindowButton> fButtons;
+};

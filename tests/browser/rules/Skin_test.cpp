@@ -1,0 +1,88 @@
+#include "browser/skin/GXIconsForm.h"
+#include "browser/skin/SkinPainter.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+TEST(BrowserSkin, AColourRecoloursExactlyTheListedPictures)
+{
+    TGXIconsForm icons;
+    const TGXIconsForm before;
+    icons.ApplyUIColor(RGBColor(0x20, 0xA0, 0x40));
+    for (const QString& name : icons.PictureNames()) {
+        const bool listed = TGXIconsForm::TintedPictures().contains(name);
+        EXPECT_EQ(icons.Picture(name) != before.Picture(name), listed) << name.toStdString();
+    }
+    for (const QString& name : icons.ImageListNames()) {
+        const bool listed = TGXIconsForm::TintedImageLists().contains(name);
+        EXPECT_EQ(icons.ImageList(name) != before.ImageList(name), listed) << name.toStdString();
+    }
+    // Every listed picture exists, so none is skipped by accident.
+    for (const QString& name : TGXIconsForm::TintedPictures())
+        EXPECT_FALSE(icons.Picture(name).isNull()) << name.toStdString();
+    // The tint keeps lightness and takes the hue: green dominates afterwards.
+    const QColor c = icons.Picture("ImgNavbarBg").pixelColor(10, 20);
+    EXPECT_GT(c.green(), c.red());
+    EXPECT_GT(c.green(), c.blue());
+}
+
+TEST(BrowserSkin, TintLeavesEmptyPicturesAloneAndAcceptsSystemColours)
+{
+    QImage empty;
+    TintImage(&empty, RGBColor(255, 0, 0));
+    EXPECT_TRUE(empty.isNull());
+    TintImage(nullptr, RGBColor(255, 0, 0));
+    QImage grey(4, 4, QImage::Format_RGB888);
+    grey.fill(QColor(128, 128, 128));
+    TintImage(&grey, SystemColor(COLOR_BTNFACE));  // a system colour constant
+    EXPECT_EQ(grey.size(), QSize(4, 4));
+    QList<QImage> list{grey, QImage()};
+    TintImageList(list, RGBColor(0, 0, 255));
+    EXPECT_TRUE(list[1].isNull());
+    EXPECT_GT(list[0].pixelColor(1, 1).blue(), list[0].pixelColor(1, 1).red());
+}
+
+TEST(BrowserSkin, ButtonStatesPickTheirImage)
+{
+    using namespace ToolBarDrawing;
+    using B = TSkinPainter::TWindowButton;
+    struct {
+        bool pressed, hot;
+        int usual, high, sideDocked, sideFloating;
+    } const rows[] = {
+        {false, false, 0, 3, 3, 6},
+        {false, true, 1, 4, 4, 7},
+        {true, false, 2, 5, 5, 8},
+        {true, true, 2, 5, 5, 8},  // hot and pressed draws pressed
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(StateIndex(r.pressed, r.hot), r.usual);
+        EXPECT_EQ(HighStateIndex(r.pressed, r.hot), r.high);
+        EXPECT_EQ(SideBarStateIndex(r.pressed, r.hot, true), r.sideDocked);
+        EXPECT_EQ(SideBarStateIndex(r.pressed, r.hot, false), r.sideFloating);
+        EXPECT_EQ(TSkinPainter::WindowButtonImage(B::Minimise, false, r.pressed, r.hot), r.usual);
+        EXPECT_EQ(TSkinPainter::WindowButtonImage(B::Close, false, r.pressed, r.hot), r.high);
+        EXPECT_EQ(TSkinPainter::WindowButtonImage(B::MaximiseRestore, false, r.pressed, r.hot), 6 + r.usual);
+        EXPECT_EQ(TSkinPainter::WindowButtonImage(B::MaximiseRestore, true, r.pressed, r.hot), 9 + r.usual);
+    }
+    EXPECT_EQ(Centred(QRect(10, 20, 25, 21)), QPoint(14, 22));
+    EXPECT_EQ(Centred(QRect(0, 0, 15, 15)), QPoint(0, 0));  // division toward zero
+}
+
+TEST(BrowserSkin, WindowButtonDrawsThePressedImageWhenHotAndPressed)
+{
+    TGXIconsForm icons;
+    TSkinPainter painter(&icons, nullptr);
+    auto render = [&](bool pressed, bool hot) {
+        QImage canvas(16, 30, QImage::Format_RGB888);
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        painter.PaintWindowButton(p, canvas.rect(), TSkinPainter::TWindowButton::Close, false, pressed, hot);
+        return canvas;
+    };
+    // y = (30 - 22) / 2 - 2 = 2
+    const QImage pressedImage = icons.ListImage("ImgMajor", 5).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(render(true, true).copy(0, 2, 16, 22), pressedImage);
+    EXPECT_EQ(render(true, false).copy(0, 2, 16, 22), pressedImage);
+    EXPECT_NE(render(false, true).copy(0, 2, 16, 22), pressedImage);
+}
