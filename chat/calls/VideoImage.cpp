@@ -25,7 +25,11 @@ void TVideoImage::paintEvent(QPaintEvent*)
     // Smooth only when shrinking a lot; stretching a 320 x 240 frame to a
     // full screen stays cheap on the main thread.
     p.setRenderHint(QPainter::SmoothPixmapTransform, width() < fImage.width());
-    p.drawImage(rect(), fImage);
+    // The decoder's 24-bit frames take a slow stretching path; turning the
+    // small frame into 32-bit pixels first makes a full-screen stretch several
+    // times cheaper.
+    const bool fast = fImage.format() == QImage::Format_RGB32 || fImage.format() == QImage::Format_ARGB32_Premultiplied;
+    p.drawImage(rect(), fast ? fImage : fImage.convertToFormat(QImage::Format_RGB32));
     ++fPaints;
 }
 

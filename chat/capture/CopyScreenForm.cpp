@@ -155,10 +155,34 @@ void TCopyScreenForm::showEvent(QShowEvent* event)
     grabKeyboard();
 }
 
-void TCopyScreenForm::paintEvent(QPaintEvent*)
+QRegion TCopyScreenForm::FrameRegion() const
+{
+    if (fSelection.State() == TScreenSelection::NoSelection)
+        return QRegion();
+    // The frame's handles reach two pixels either side of the outline.
+    constexpr int reach = 3;
+    const QRect r = fSelection.Rect().adjusted(0, 0, 1, 1);  // the outline's right and bottom lines too
+    QRegion band(r.adjusted(-reach, -reach, reach, reach));
+    const QRect inner = r.adjusted(reach, reach, -reach, -reach);
+    if (inner.isValid())
+        band -= QRegion(inner);
+    return band;
+}
+
+void TCopyScreenForm::UpdateFrame(const QRegion& before)
+{
+    update(before + FrameRegion());
+}
+
+void TCopyScreenForm::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    p.drawImage(QRectF(0, 0, fScreen.width() / fRatio, fScreen.height() / fRatio), fScreen);
+    // Only what changed is drawn again: on a large screen a whole repaint per
+    // mouse step would lag behind the mouse.
+    for (const QRect& r : e->region()) {
+        const QRectF source(r.x() * fRatio, r.y() * fRatio, r.width() * fRatio, r.height() * fRatio);
+        p.drawImage(QRectF(r), fScreen, source);
+    }
     if (fSelection.State() == TScreenSelection::NoSelection)
         return;
     // The frame inverts what is under it on screen only; the frozen picture stays clean.
@@ -175,6 +199,7 @@ void TCopyScreenForm::SetHints(const QString& action, const QString& cancel)
 
 void TCopyScreenForm::mousePressEvent(QMouseEvent* e)
 {
+    const QRegion before = FrameRegion();
     if (e->button() == Qt::RightButton) {
         CancelSelection();
         return;
@@ -183,11 +208,12 @@ void TCopyScreenForm::mousePressEvent(QMouseEvent* e)
     fSelection.Press(e->position().toPoint());
     if (starting)
         SetHints(QStringLiteral("松开鼠标左键以确定最终截取范围"), QStringLiteral("按鼠标右键取消当前选区"));
-    update();
+    UpdateFrame(before);
 }
 
 void TCopyScreenForm::mouseMoveEvent(QMouseEvent* e)
 {
+    const QRegion before = FrameRegion();
     const QPoint pos = e->position().toPoint();
     if (PnlInfo->geometry().contains(pos, true))
         PnlInfoMouseMove(pos);
@@ -197,17 +223,18 @@ void TCopyScreenForm::mouseMoveEvent(QMouseEvent* e)
     else
         setCursor(Qt::CrossCursor);
     ShowReadout(pos);
-    update();
+    UpdateFrame(before);
 }
 
 void TCopyScreenForm::mouseReleaseEvent(QMouseEvent*)
 {
+    const QRegion before = FrameRegion();
     const bool selecting = fSelection.State() == TScreenSelection::Selecting;
     fSelection.Release();
     if (selecting)
         SetHints(QStringLiteral("按空格/回车/双击左键发送当前选区的图像"),
                  QStringLiteral("按鼠标右键取消当前选区，F5 = 另存为图像文件..."));
-    update();
+    UpdateFrame(before);
 }
 
 void TCopyScreenForm::mouseDoubleClickEvent(QMouseEvent* e)

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -64,6 +65,10 @@ private:
     void ShowReadout(QPoint pos);
     void SaveTo(const QImage& picture, const QString& fileName);
     void SetHints(const QString& action, const QString& cancel);
+    // The pixels the selection frame covers now (window pixels).
+    QRegion FrameRegion() const;
+    // Repaints where the frame was and where it is now.
+    void UpdateFrame(const QRegion& before);
 
     QImage fScreen;
     qreal fRatio = 1;

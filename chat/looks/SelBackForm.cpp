@@ -26,7 +26,10 @@ TSelBackForm::TSelBackForm(QWidget* owner, const QString& programFolder)
         b->setAutoRaise(true);
         b->setGeometry(i % 2 ? 128 : 5, 4 + (i / 2) * 56, 120, 53);
         b->setIconSize(QSize(116, 49));
-        const QImage scene(fProgramFolder + QStringLiteral("Back/%1.jpg").arg(i + 1));
+        // The shipped thumbnail; a scene without one is shrunk to fit.
+        QImage scene(fProgramFolder + QStringLiteral("Back/Small/%1.jpg").arg(i + 1));
+        if (scene.isNull())
+            scene.load(fProgramFolder + QStringLiteral("Back/%1.jpg").arg(i + 1));
         if (!scene.isNull())
             b->setIcon(QPixmap::fromImage(scene.scaled(116, 49, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         b->setToolTip(QStringLiteral("聊天场景 %1").arg(i + 1));

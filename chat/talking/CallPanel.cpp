@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +35,55 @@ QAction* CheckItem(QMenu* menu, const QString& text, QActionGroup* group = nullp
     return a;
 }
 
+// A microphone or a speaker in grey and blue; stopped ones crossed out in red.
+QImage DrawAudioPicture(bool speaker, bool stopped)
+{
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(60, 70, 90), 1));
+    if (speaker) {
+        g.setBrush(QColor(120, 140, 170));
+        g.drawRect(QRectF(1.5, 5.5, 3, 5));
+        g.drawPolygon(QPolygonF{QPointF(4.5, 5.5), QPointF(9.5, 1.5), QPointF(9.5, 14.5), QPointF(4.5, 10.5)});
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(QColor(40, 90, 170), 1.2));
+        g.drawArc(QRectF(8, 5, 5, 6), -60 * 16, 120 * 16);
+        g.drawArc(QRectF(8, 2.5, 7.5, 11), -60 * 16, 120 * 16);
+    } else {
+        g.setBrush(QColor(120, 140, 170));
+        g.drawRoundedRect(QRectF(5.5, 1.5, 5, 8), 2.5, 2.5);
+        g.setBrush(Qt::NoBrush);
+        g.drawArc(QRectF(3.5, 4.5, 9, 8), 180 * 16, 180 * 16);
+        g.drawLine(QPointF(8, 12.5), QPointF(8, 14.5));
+        g.drawLine(QPointF(5.5, 14.5), QPointF(10.5, 14.5));
+    }
+    if (stopped) {
+        g.setPen(QPen(QColor(210, 30, 30), 2));
+        g.drawLine(QPointF(2, 14), QPointF(14, 2));
+    }
+    return img;
+}
+
 }  // namespace
+
+const QImage& TCallPanel::AudioPicture(int index)
+{
+    static const QImage pictures[4] = {DrawAudioPicture(false, false), DrawAudioPicture(false, true),
+                                       DrawAudioPicture(true, false), DrawAudioPicture(true, true)};
+    return pictures[qBound(0, index, 3)];
+}
+
+void TCallPanel::ShowSendVoice(bool on)
+{
+    BtnMicrophoneOptions->setIcon(QIcon(QPixmap::fromImage(AudioPicture(on ? 0 : 1))));
+}
+
+void TCallPanel::ShowReceiveVoice(bool on)
+{
+    BtnSpeakerOptions->setIcon(QIcon(QPixmap::fromImage(AudioPicture(on ? 2 : 3))));
+}
 
 TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)
 {
@@ -117,6 +166,10 @@ TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)
     BtnMicrophoneOptions = SmallButton(this, QStringLiteral("麦克风"), QStringLiteral("音频对话选项"));
     BtnSpeakerOptions->setPopupMode(QToolButton::InstantPopup);
     BtnMicrophoneOptions->setPopupMode(QToolButton::InstantPopup);
+    for (QToolButton* b : {BtnSpeakerOptions, BtnMicrophoneOptions}) {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIconSize(QSize(16, 16));
+    }
     levels->addWidget(BtnSpeakerOptions, 0, 0);
     levels->addWidget(MasterVolume, 0, 1);
     levels->addWidget(BtnMicrophoneOptions, 1, 0);

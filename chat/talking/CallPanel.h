@@ -3,6 +3,7 @@
 // picture with the own picture in its corner, the small picture buttons,
 // the hint, accept / refuse / close, "打开语音" and the two level bars with
 // their option buttons. Widgets only; the chat window drives it.
+#include <QImage>
 #include <QWidget>
 
 class QAction;
@@ -24,6 +25,13 @@ public:
     // video shows and far outside it while not.
     void ShowOwnVideo(bool show);
     bool OwnVideoShown() const;
+
+    // The audio pictures: 0 microphone sending, 1 microphone stopped,
+    // 2 speaker receiving, 3 speaker stopped (16 x 16, drawn once).
+    static const QImage& AudioPicture(int index);
+    // The option buttons show whether voice goes out and comes in.
+    void ShowSendVoice(bool on);
+    void ShowReceiveVoice(bool on);
 
     TVideoImage* ImgYourVideo = nullptr;
     QWidget* PnlMyVideo = nullptr;

@@ -77,11 +77,16 @@ void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBox
     connect(p->BtnSnapshot, &QToolButton::clicked, this, [this] { SnapshotClick(false); });
     connect(p->miSnapshot, &QAction::triggered, this, [this] { SnapshotClick(false); });
     connect(p->miMySnapshot, &QAction::triggered, this, [this] { SnapshotClick(true); });
+    // The switches are shared by every window, so each shows them when it opens.
+    p->ShowReceiveVoice(TAudioTransmitter::GetReceiveVoice());
+    p->ShowSendVoice(TAudioTransmitter::GetSendVoice());
     connect(p->SpeakerMenu, &QMenu::aboutToShow, this, [p] {
+        p->ShowReceiveVoice(TAudioTransmitter::GetReceiveVoice());
         p->miStopReceive->setEnabled(TAudioTransmitter::GetReceiveVoice());
         p->miResumeReceive->setEnabled(!TAudioTransmitter::GetReceiveVoice());
     });
     connect(p->MicrophoneMenu, &QMenu::aboutToShow, this, [p] {
+        p->ShowSendVoice(TAudioTransmitter::GetSendVoice());
         p->miStopSend->setEnabled(TAudioTransmitter::GetSendVoice());
         p->miResumeSend->setEnabled(!TAudioTransmitter::GetSendVoice());
     });
@@ -480,9 +485,17 @@ void TTalkingForm::StopAudioCall()
         fAudioMission->Stop();
 }
 
-void TTalkingForm::SetReceiveVoice(bool on) { TAudioTransmitter::SetReceiveVoice(on); }
+void TTalkingForm::SetReceiveVoice(bool on)
+{
+    TAudioTransmitter::SetReceiveVoice(on);
+    fCallPanel->ShowReceiveVoice(on);
+}
 
-void TTalkingForm::SetSendVoice(bool on) { TAudioTransmitter::SetSendVoice(on); }
+void TTalkingForm::SetSendVoice(bool on)
+{
+    TAudioTransmitter::SetSendVoice(on);
+    fCallPanel->ShowSendVoice(on);
+}
 
 // ---- Screen capture ----
 

@@ -18,5 +18,11 @@ void WriteFileOrDie(const QString& path, const QByteArray& bytes);
 
 // Head images, default faces, the notice picture and the notice sounds.
 void WriteMedia(const QString& programFolder);
+constexpr int kSceneCount = 6;
+// The call panel's stills (Images/worldCam.bmp, Images/myWorldCam.bmp).
+void WriteCallPictures(const QString& imagesFolder);
+// The chat scenes Back/<n>.jpg and their chooser thumbnails Back/Small/<n>.jpg.
+void WriteScenes(const QString& backFolder);
+
 // The settings templates, the failed-login record and the other-messenger links.
 void WriteTemplates(const QString& programFolder);

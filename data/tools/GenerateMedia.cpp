@@ -326,6 +326,9 @@ void WriteSounds(const QString& folder)
     WriteFileOrDie(folder + QStringLiteral("/Offline.wav"), SynthesiseWav({{880, 90}, {587, 160}}));
     WriteFileOrDie(folder + QStringLiteral("/Message.wav"), SynthesiseWav({{988, 70}, {988, 70}}));
     WriteFileOrDie(folder + QStringLiteral("/SystemMessage.wav"), SynthesiseWav({{523, 90}, {659, 90}, {784, 160}}));
+    // A call's ring: two short double rings.
+    WriteFileOrDie(folder + QStringLiteral("/call.wav"),
+                   SynthesiseWav({{740, 120}, {587, 120}, {740, 120}, {587, 300}, {740, 120}, {587, 120}, {740, 120}, {587, 300}}));
     // The nudge: a low rattle.
     WriteFileOrDie(folder + QStringLiteral("/nudge.wav"),
                    SynthesiseWav({{196, 60}, {165, 60}, {196, 60}, {165, 60}, {196, 60}}));
@@ -339,4 +342,6 @@ void WriteMedia(const QString& programFolder)
     WriteFaces(programFolder);
     WriteNoticePicture(programFolder + QStringLiteral("/Images/SysMsg/SimpleMessage.bmp"));
     WriteSounds(programFolder + QStringLiteral("/Sound"));
+    WriteCallPictures(programFolder + QStringLiteral("/Images"));
+    WriteScenes(programFolder + QStringLiteral("/Back"));
 }

@@ -134,6 +134,9 @@ void WriteUserTemplates(const QString& dir)
 
     WriteXml(dir + QStringLiteral("/SystemMessagesCounter.XML"),
              QStringLiteral("<SystemMessagesCounter Date=\"2000-01-01\"/>"));
+    // Chat windows' own backgrounds and colours: no chat has one yet.
+    WriteXml(dir + QStringLiteral("/BackGroundImages.XML"), QStringLiteral("<BackGroundImages/>"));
+    WriteXml(dir + QStringLiteral("/WindowColors.XML"), QStringLiteral("<WindowColors/>"));
 }
 
 // The engine's files: no saved login, reconnection on, the local demo server.

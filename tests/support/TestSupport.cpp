@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
@@ -65,3 +67,25 @@ bool MakeRandomFile(const QString& path, qint64 size)
 }
 
 }  // namespace qxtest
+
+QColor qxtest::ColourLean(const QImage& picture)
+{
+    if (picture.isNull())
+        return QColor();
+    const QImage small = picture.convertToFormat(QImage::Format_RGB32).scaled(32, 24);
+    double r = 0, g = 0, b = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb p = small.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    if (r > g + 2000 && r > b + 2000)
+        return Qt::red;
+    if (g > r + 2000 && g > b + 2000)
+        return Qt::green;
+    if (b > r + 2000 && b > g + 2000)
+        return Qt::blue;
+    return Qt::gray;
+}

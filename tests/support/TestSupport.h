@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 
+class QColor;
+class QImage;
+
 namespace qxtest {
 
 // Processes events until pred() holds or timeoutMs passes; returns pred().
@@ -23,5 +26,9 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // A loopback TCP port that was free a moment ago.
 quint16 FreeTcpPort();
+
+// Which of red, green and blue clearly leads in the picture's mean colour (a
+// tinted test camera); gray when none does, invalid for a null picture.
+QColor ColourLean(const QImage& picture);
 
 }  // namespace qxtest

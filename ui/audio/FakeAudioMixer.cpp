@@ -78,3 +78,19 @@ void TFakeAudioMixer::ChangeFromOutside(int destination, int connection, int lef
     l.Right = right;
     DoControlChange();
 }
+
+std::shared_ptr<TFakeMixerState> TFakeMixerState::SoundCards()
+{
+    auto state = std::make_shared<TFakeMixerState>();
+    TFakeMixerDevice device;
+    TFakeMixerDestination speakers;
+    speakers.ComponentType = AudioMixer::ctSpeakers;
+    speakers.Own = {QStringLiteral("Master"), 40000, 40000, 0};
+    TFakeMixerDestination waveIn;
+    waveIn.ComponentType = AudioMixer::ctWaveIn;
+    waveIn.HasSelector = true;
+    waveIn.Connections = {{QStringLiteral("MIC"), 30000, 30000, 0}};
+    device.Destinations = {speakers, waveIn};
+    state->Devices = {device, device};
+    return state;
+}

@@ -32,6 +32,9 @@ struct TFakeMixerState {
     bool FailReads = false;
     bool FailWrites = false;
     QStringList Writes;  // "device/destination/connection=left,right,mute"
+
+    // Two like sound cards with speakers and a selectable microphone input.
+    static std::shared_ptr<TFakeMixerState> SoundCards();
 };
 
 class TFakeAudioMixer : public AudioMixer {

@@ -220,20 +220,31 @@ TEST_F(CallTest, VoiceOptionItemsTurnSendingAndPlayingOffAndOn)
     emit p->MicrophoneMenu->aboutToShow();
     EXPECT_TRUE(p->miStopSend->isEnabled());
     EXPECT_FALSE(p->miResumeSend->isEnabled());
+    const auto shows = [](QToolButton* b, int picture) {
+        return b->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+               TCallPanel::AudioPicture(picture);
+    };
+    EXPECT_TRUE(shows(p->BtnMicrophoneOptions, 0));
+    EXPECT_TRUE(shows(p->BtnSpeakerOptions, 2));
     p->miStopSend->trigger();
     EXPECT_FALSE(TAudioTransmitter::GetSendVoice());
+    EXPECT_TRUE(shows(p->BtnMicrophoneOptions, 1));
     emit p->MicrophoneMenu->aboutToShow();
     EXPECT_FALSE(p->miStopSend->isEnabled());
     EXPECT_TRUE(p->miResumeSend->isEnabled());
     p->miResumeSend->trigger();
     EXPECT_TRUE(TAudioTransmitter::GetSendVoice());
+    EXPECT_TRUE(shows(p->BtnMicrophoneOptions, 0));
 
     p->miStopReceive->trigger();
     EXPECT_FALSE(TAudioTransmitter::GetReceiveVoice());
+    EXPECT_TRUE(shows(p->BtnSpeakerOptions, 3));
     emit p->SpeakerMenu->aboutToShow();
     EXPECT_TRUE(p->miResumeReceive->isEnabled());
     p->miResumeReceive->trigger();
     EXPECT_TRUE(TAudioTransmitter::GetReceiveVoice());
+    EXPECT_TRUE(shows(p->BtnSpeakerOptions, 2));
+    EXPECT_FALSE(TCallPanel::AudioPicture(0) == TCallPanel::AudioPicture(1));
 }
 
 TEST_F(CallTest, PicturesAndLevelsReachOnlyTheirContactsWindowAndOneMayCloseMidCall)

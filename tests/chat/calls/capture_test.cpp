@@ -186,10 +186,24 @@ TEST(CaptureUnderX, Child)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // Escape twice closes; the stored option never changed.
+    // Escape twice closes; the stored option never changed. Before that, the
+    // selection moves: the screen shows the frame at its new place and the
+    // picture again where it was (only those strips are drawn anew).
     form = TCopyScreenForm::Open(&client, nullptr, nullptr, 0xC08040);
     ASSERT_TRUE(form);
-    DragOn(form, {50, 40}, {150, 120});
+    // Below the information panel, which moves away from the mouse.
+    DragOn(form, {20, 112}, {90, 150});
+    DragOn(form, {50, 130}, {60, 140});
+    ASSERT_EQ(form->Selection().Rect().topLeft(), QPoint(30, 122));
+    const QColor under = TPatternWindow::Block(2);
+    const QColor inverted(255 - under.red(), 255 - under.green(), 255 - under.blue());
+    auto onScreen = [&](QPoint p) {
+        const TScreenGrab grab = GrabPrimaryScreen();
+        return grab.Image.isNull() ? QRgb(0) : grab.Image.pixel(int(p.x() * ratio), int(p.y() * ratio));
+    };
+    EXPECT_TRUE(qxtest::WaitFor([&] { return SameColour(onScreen({35, 122}), inverted); }, 5000));  // top edge, new place
+    EXPECT_TRUE(SameColour(onScreen({25, 112}), under));  // top edge, old place
+    EXPECT_TRUE(SameColour(onScreen({20, 130}), under));  // left edge, old place
     QTest::keyClick(form, Qt::Key_Escape);
     EXPECT_EQ(TCopyScreenForm::Instance(), form);
     QTest::keyClick(form, Qt::Key_Escape);

@@ -23,6 +23,21 @@ QDomDocument Load(const QString& name)
     return LoadSettingsDocument(Data + name);
 }
 
+// A PCM WAVE file whose data chunk fills the rest of the file.
+void ExpectPcmWave(const QString& file)
+{
+    QFile wav(Data + file);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << qPrintable(file);
+    const QByteArray bytes = wav.readAll();
+    ASSERT_GT(bytes.size(), 44);
+    EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+    EXPECT_EQ(bytes[20], 1);  // PCM
+    const quint32 dataSize = quint8(bytes[40]) | quint8(bytes[41]) << 8 | quint8(bytes[42]) << 16 |
+                             quint32(quint8(bytes[43])) << 24;
+    EXPECT_EQ(qint64(dataSize), bytes.size() - 44) << qPrintable(file);
+}
+
 }  // namespace
 
 #ifdef QX_DATAGEN_PROGRAM
@@ -108,19 +123,28 @@ TEST(InstalledData, SoundsArePcmWaveFilesNamedByTheTemplate)
             continue;
         const QString file = e.attribute(QStringLiteral("File"));
         EXPECT_TRUE(file.startsWith(QLatin1String("Sound/"))) << qPrintable(file);
-        QFile wav(Data + file);
-        ASSERT_TRUE(wav.open(QIODevice::ReadOnly)) << qPrintable(file);
-        const QByteArray bytes = wav.readAll();
-        ASSERT_GT(bytes.size(), 44);
-        EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
-        EXPECT_EQ(bytes.mid(8, 8), QByteArray("WAVEfmt "));
-        EXPECT_EQ(bytes[20], 1);  // PCM
-        const quint32 dataSize = quint8(bytes[40]) | quint8(bytes[41]) << 8 | quint8(bytes[42]) << 16 |
-                                 quint32(quint8(bytes[43])) << 24;
-        EXPECT_EQ(qint64(dataSize), bytes.size() - 44);
+        ExpectPcmWave(file);
         ++sounds;
     }
     EXPECT_EQ(sounds, 4);
+    ExpectPcmWave(QStringLiteral("Sound/call.wav"));  // the call's ring
+}
+
+TEST(InstalledData, CallStillsScenesAndLooksTemplatesAreThere)
+{
+    // The stills fill the call panel's contact picture and its own-picture corner.
+    EXPECT_EQ(QImage(Data + QStringLiteral("Images/worldCam.bmp")).size(), QSize(320, 240));
+    EXPECT_EQ(QImage(Data + QStringLiteral("Images/myWorldCam.bmp")).size(), QSize(80, 60));
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_FALSE(QImage(Data + QStringLiteral("Back/%1.jpg").arg(n)).isNull()) << n;
+        EXPECT_EQ(QImage(Data + QStringLiteral("Back/Small/%1.jpg").arg(n)).size(), QSize(120, 53)) << n;
+    }
+    // No chat has its own background or colour in a fresh installation.
+    for (const char* name : {"BackGroundImages", "WindowColors"}) {
+        const QDomElement root = Load(QLatin1String(name) + QStringLiteral(".XML")).documentElement();
+        EXPECT_EQ(root.tagName(), QLatin1String(name));
+        EXPECT_FALSE(root.hasChildNodes()) << name;
+    }
 }
 
 TEST(InstalledData, DefaultFaceShortcutsCannotBeMistakenForEachOtherOrForText)
