@@ -57,6 +57,27 @@ if [ "$demo_login" != none ]; then
   "$tree/tools/qxdemologin" "$tree/GXQM" "$demo_login" demo
   echo "run: the messenger logs in as $demo_login by itself."
 fi
+# QX_DEMO_PEER=10002 also starts a second messenger logged in to that account,
+# so that two messengers talk (chat, faces, files, calls). One installation
+# runs one messenger: the second runs from a copy beside it, with a home and
+# runtime folder of its own.
+peer_login="${QX_DEMO_PEER:-}"
+if [ -n "$peer_login" ]; then
+  peer_tree="$tree-peer"
+  peer_home="$peer_tree-home"
+  rm -rf "$peer_tree"
+  mkdir -p "$peer_tree" "$peer_home/runtime"
+  chmod 700 "$peer_home/runtime"
+  tar -C "$tree" --exclude=./standin-data -cf - . | tar -C "$peer_tree" -xf -
+  "$tree/tools/qxdemologin" "$peer_tree/GXQM" "$peer_login" demo
+  # Side by side with the first window rather than on top of it.
+  sed -i 's#<MainFormLeft Value="[0-9]*"/>#<MainFormLeft Value="760"/>#' "$peer_tree/GXQM/DefaultConfig.XML"
+  HOME="$peer_home" XDG_RUNTIME_DIR="$peer_home/runtime" XDG_CONFIG_HOME="$peer_home/config" \
+    XDG_DATA_HOME="$peer_home/data" "$peer_tree/GXQM/QXIM" &
+  peer=$!
+  trap 'kill $standin $peer 2>/dev/null || true' EXIT
+  echo "run: a second messenger logs in as $peer_login by itself."
+fi
 status=0
 "$tree/GXQM/QXIM" "$@" || status=$?
 exit $status
