@@ -243,6 +243,13 @@ TEST_F(TeamsTest, EditListsNameCardsSearchAndTemporaryTeams)
     A->CreateTeam(QStringLiteral("多人对话"), {}, {}, {QStringLiteral("bob"), QStringLiteral("carol")}, true, 0);
     ASSERT_TRUE(qxtest::WaitFor([&] { return bJoined == 1 && captions.size() == 1; }));
     EXPECT_EQ(captions[0], QStringLiteral("多人对话"));
+    // The creator's own record of it may come after the others are told.
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        for (const auto& entry : A->Model().Teams)
+            if (entry.Object->Temporary)
+                return true;
+        return false;
+    }));
 
     // A failed creation adds nothing and asks for nothing.
     bool failed = false;
