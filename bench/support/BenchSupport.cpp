@@ -1,6 +1,7 @@
 #include "bench/support/BenchSupport.h"
 
 #include "engine/core/QuorvixClient.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,12 +59,7 @@ std::unique_ptr<TQuorvixClient> NewClient(const QString& folder, quint16 port, c
     for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
         QFile::copy(fixtures + QLatin1String(name), dir + QLatin1String(name));
     auto c = std::make_unique<TQuorvixClient>(nullptr, dir, timing);
-    c->SetServerAddress(QStringLiteral("127.0.0.1"));
-    c->SetServerPort(port);
-    c->SetMainListenPort(0);
-    c->SetUsePort80(false);
-    c->SetUsePort443(false);
-    c->SetAutoConnect(false);
+    qxloopback::PointAt(*c, port);
     return c;
 }
 

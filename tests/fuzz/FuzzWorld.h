@@ -14,6 +14,7 @@
 #include "standin/handlers/TeamService.h"
 #include "standin/store/AccountStore.h"
 #include "standin/store/ContactStore.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -65,12 +66,7 @@ struct World {
         t.ConnectTimeout = 3000;
         t.ConfigReadRetryDelay = 10;
         auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
-        c->SetServerAddress(QStringLiteral("127.0.0.1"));
-        c->SetServerPort(Server->Port());
-        c->SetMainListenPort(0);
-        c->SetUsePort80(false);
-        c->SetUsePort443(false);
-        c->SetAutoConnect(false);
+        qxloopback::PointAt(*c, Server->Port());
         return c;
     }
 

@@ -6,6 +6,7 @@
 #include "engine/model/QuorvixUser.h"
 #include "engine/model/WebTabRecord.h"
 #include "support/TestSupport.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,12 +88,7 @@ protected:
         Timing timing;
         timing.ConnectTimeout = 3000;
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, timing);
-        client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(port);
-        client->SetMainListenPort(0);
-        client->SetUsePort80(false);
-        client->SetUsePort443(false);
-        client->SetAutoConnect(false);
+        qxloopback::PointAt(*client, port);
         TQuorvixClient& c = *client;
         fClients.push_back(std::move(client));
         bool got = false;

@@ -29,6 +29,7 @@
 #include "support/TestSupport.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/skin/QuorvixSkinForm.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -199,12 +200,7 @@ protected:
         for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
             QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)), folder + QLatin1String(name));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
-        client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(fServer->Port());
-        client->SetMainListenPort(0);
-        client->SetUsePort80(false);
-        client->SetUsePort443(false);
-        client->SetAutoConnect(false);
+        qxloopback::PointAt(*client, fServer->Port());
         if (logIn) {
             bool got = false;
             client->OnGettedFriendList = [&](QObject*) { got = true; };

@@ -19,6 +19,7 @@
 #include "standin/handlers/LoginService.h"
 #include "standin/store/AccountStore.h"
 #include "standin/store/ContactStore.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,12 +60,7 @@ protected:
     }
     void LogIn(TQuorvixClient& client, const QString& login)
     {
-        client.SetServerAddress(QStringLiteral("127.0.0.1"));
-        client.SetServerPort(fServer->Port());
-        client.SetMainListenPort(0);
-        client.SetUsePort80(false);
-        client.SetUsePort443(false);
-        client.SetAutoConnect(false);
+        qxloopback::PointAt(client, fServer->Port());
         bool got = false;
         client.OnGettedFriendList = [&](QObject*) { got = true; };
         client.Login(login, QStringLiteral("pw"), 1, QString(), false);

@@ -21,6 +21,7 @@
 #include "standin/store/ContactStore.h"
 #include "support/TestSupport.h"
 #include "ui/skin/QuorvixSkinForm.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,12 +102,7 @@ protected:
             EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
                                     folder + QLatin1String(name)));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
-        client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(fServer->Port());
-        client->SetMainListenPort(0);
-        client->SetUsePort80(false);
-        client->SetUsePort443(false);
-        client->SetAutoConnect(false);
+        qxloopback::PointAt(*client, fServer->Port());
         auto devices = std::make_shared<TTestMediaDevices>();
         client->MediaDevices = devices;
         fDevices.push_back(devices);

@@ -19,6 +19,7 @@
 #include "standin/store/ContactStore.h"
 #include "standin/store/TeamStore.h"
 #include "support/TestSupport.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,12 +129,7 @@ protected:
             EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
                                     folder + QLatin1String(name)));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, ClientTiming());
-        client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(port ? port : fServer->Port());
-        client->SetMainListenPort(0);
-        client->SetUsePort80(false);
-        client->SetUsePort443(false);
-        client->SetAutoConnect(false);
+        qxloopback::PointAt(*client, port ? port : fServer->Port());
         bool got = false;
         client->OnGettedFriendList = [&](QObject*) { got = true; };
         client->Login(login, password, 1, QString(), false);

@@ -16,6 +16,7 @@
 #include "standin/store/AccountStore.h"
 #include "standin/store/ContactStore.h"
 #include "support/TestSupport.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,12 +100,7 @@ protected:
             EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
                                     folder + QLatin1String(name)));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, timing);
-        client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(fServer->Port());
-        client->SetMainListenPort(0);
-        client->SetUsePort80(false);
-        client->SetUsePort443(false);
-        client->SetAutoConnect(false);
+        qxloopback::PointAt(*client, fServer->Port());
         fClients.push_back(std::move(client));
         return *fClients.back();
     }

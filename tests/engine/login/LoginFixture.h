@@ -10,6 +10,7 @@
 #include "standin/handlers/LoginService.h"
 #include "standin/store/AccountStore.h"
 #include "support/TestSupport.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,12 +86,7 @@ protected:
     {
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder.isEmpty() ? NewProgramFolder() : folder,
                                                        FastTiming());
-        client->SetServerAddress(QStringLiteral("127.0.0.1"));
-        client->SetServerPort(fServer->Port());
-        client->SetMainListenPort(0);
-        client->SetUsePort80(false);
-        client->SetUsePort443(false);
-        client->SetAutoConnect(false);
+        qxloopback::PointAt(*client, fServer->Port());
         fClients.push_back(std::move(client));
         return *fClients.back();
     }

@@ -4,6 +4,7 @@
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXUtils.h"
 #include "ui/skin/QuorvixSkinForm.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,12 +140,7 @@ TQuorvixClient& ShellFixture::LoggedInEngine(const QString& login, const QString
     for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
         EXPECT_TRUE(QFile::copy(settings + QLatin1String(name), folder + QLatin1String(name))) << name;
     auto client = std::make_unique<TQuorvixClient>(nullptr, folder, fEngineTiming);
-    client->SetServerAddress(QStringLiteral("127.0.0.1"));
-    client->SetServerPort(fServer->Port());
-    client->SetMainListenPort(0);
-    client->SetUsePort80(false);
-    client->SetUsePort443(false);
-    client->SetAutoConnect(false);
+    qxloopback::PointAt(*client, fServer->Port());
     TQuorvixClient& c = *client;
     fPeers.push_back(std::move(client));
     if (prepare)
