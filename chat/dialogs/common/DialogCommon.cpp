@@ -1,11 +1,22 @@
 #include "chat/dialogs/common/DialogCommon.h"
 
 #include "chat/dialogs/common/DialogHost.h"
+#include "ui/controls/QuorvixButton.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+
+TQuorvixButton* AddDialogButton(QWidget* parent, QBoxLayout* row, const QString& text)
+{
+    auto* b = new TQuorvixButton(parent);
+    b->setText(text);
+    b->setMinimumSize(75, 23);
+    row->addWidget(b);
+    return b;
+}
 
 void ApplyHostLook(TQuorvixSkinForm* form, IDialogHost& host)
 {

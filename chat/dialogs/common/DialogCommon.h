@@ -6,9 +6,14 @@
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
 class QWidget;
+class TQuorvixButton;
 class IDialogHost;
 class TQuorvixSkinForm;
+
+// A dialog button of the standard size (75 x 23) at the end of row.
+TQuorvixButton* AddDialogButton(QWidget* parent, QBoxLayout* row, const QString& text);
 
 // Not sizeable, the host's skin with "MainForm" removed, the host's colour.
 void ApplyHostLook(TQuorvixSkinForm* form, IDialogHost& host);

@@ -67,13 +67,7 @@ TGroupManagerForm::TGroupManagerForm(IDialogHost& host) : TQuorvixSkinForm(host.
     listLayout->addWidget(ListBox);
     layout->addWidget(gbGroups);
     auto* buttons = new QVBoxLayout();
-    auto button = [&](const QString& text) {
-        auto* b = new TQuorvixButton(this);
-        b->setText(text);
-        b->setMinimumSize(75, 23);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const QString& text) { return AddDialogButton(this, buttons, text); };
     btAdd = button(QStringLiteral("添加组"));
     btDel = button(QStringLiteral("删除组"));
     btRename = button(QStringLiteral("重命名组"));

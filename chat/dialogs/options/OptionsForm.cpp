@@ -89,13 +89,7 @@ TOptionsForm::TOptionsForm(IDialogHost& host) : TQuorvixSkinForm(host.HostWindow
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto button = [&](const QString& text) {
-        auto* b = new TQuorvixButton(this);
-        b->setText(text);
-        b->setMinimumSize(75, 23);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const QString& text) { return AddDialogButton(this, buttons, text); };
     btOK = button(QStringLiteral("确定"));
     btCancel = button(QStringLiteral("取消"));
     btApply = button(QStringLiteral("应用(&A)"));

@@ -12,15 +12,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-static TQuorvixButton* NewButton(const QString& text, QWidget* parent, QBoxLayout* row)
-{
-    auto* b = new TQuorvixButton(parent);
-    b->setText(text);
-    b->setMinimumSize(75, 23);
-    row->addWidget(b);
-    return b;
-}
-
 TSearchFormBase::TSearchFormBase(IDialogHost& host, const QString& caption, const QStringList& columns,
                                  const QList<int>& widths)
     : TQuorvixSkinForm(nullptr), fHost(host)
@@ -40,8 +31,8 @@ TSearchFormBase::TSearchFormBase(IDialogHost& host, const QString& caption, cons
     setup->addStretch();
     auto* setupButtons = new QHBoxLayout();
     setupButtons->addStretch();
-    btSearch = NewButton(QStringLiteral("查找"), tsSetup, setupButtons);
-    btClose = NewButton(QStringLiteral("关闭"), tsSetup, setupButtons);
+    btSearch = AddDialogButton(tsSetup, setupButtons, QStringLiteral("查找"));
+    btClose = AddDialogButton(tsSetup, setupButtons, QStringLiteral("关闭"));
     setup->addLayout(setupButtons);
     PageControl->addWidget(tsSetup);
 
@@ -58,15 +49,15 @@ TSearchFormBase::TSearchFormBase(IDialogHost& host, const QString& caption, cons
     lvSearchResult->setMinimumSize(400, 220);
     result->addWidget(lvSearchResult);
     auto* resultButtons = new QHBoxLayout();
-    btPrev = NewButton(QStringLiteral("上一步"), tsResult, resultButtons);
+    btPrev = AddDialogButton(tsResult, resultButtons, QStringLiteral("上一步"));
     fResultButtons = new QWidget(tsResult);
     new QHBoxLayout(fResultButtons);
     fResultButtons->layout()->setContentsMargins(0, 0, 0, 0);
     resultButtons->addWidget(fResultButtons);
     resultButtons->addStretch();
-    btPrevPage = NewButton(QStringLiteral("上页"), tsResult, resultButtons);
-    btNextPage = NewButton(QStringLiteral("下页"), tsResult, resultButtons);
-    btClose2 = NewButton(QStringLiteral("关闭"), tsResult, resultButtons);
+    btPrevPage = AddDialogButton(tsResult, resultButtons, QStringLiteral("上页"));
+    btNextPage = AddDialogButton(tsResult, resultButtons, QStringLiteral("下页"));
+    btClose2 = AddDialogButton(tsResult, resultButtons, QStringLiteral("关闭"));
     result->addLayout(resultButtons);
     PageControl->addWidget(tsResult);
     btPrevPage->setEnabled(false);

@@ -92,13 +92,7 @@ TCreateTeamForm::TCreateTeamForm(IDialogHost& host) : TQuorvixSkinForm(nullptr),
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto button = [&](const QString& text) {
-        auto* b = new TQuorvixButton(this);
-        b->setText(text);
-        b->setMinimumSize(75, 23);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const QString& text) { return AddDialogButton(this, buttons, text); };
     btPrev = button(QStringLiteral("上一步"));
     btNextOrOk = button(QStringLiteral("下一步"));
     btCancel = button(QStringLiteral("取消"));

@@ -90,13 +90,7 @@ TTeamOptionsForm::TTeamOptionsForm(IDialogHost& host) : TQuorvixSkinForm(nullptr
     lvTeamMembers->setColumnWidth(1, 158);
     memberLayout->addWidget(lvTeamMembers);
     auto* memberButtons = new QVBoxLayout();
-    auto button = [this](const QString& text, QBoxLayout* row) {
-        auto* b = new TQuorvixButton(this);
-        b->setText(text);
-        b->setMinimumSize(75, 23);
-        row->addWidget(b);
-        return b;
-    };
+    const auto button = [this](const QString& text, QBoxLayout* row) { return AddDialogButton(this, row, text); };
     btSelMember = button(QStringLiteral("设置成员>>"), memberButtons);
     btRemoveMember = button(QStringLiteral("删除该成员"), memberButtons);
     btAddFriend = button(QStringLiteral("加为好友"), memberButtons);
