@@ -11,7 +11,6 @@
 #include "browser/options/ConnectionForm.h"
 #include "browser/options/GXAboutForm.h"
 #include "browser/options/GXOptionFrm.h"
-#include "browser/tabs/TabRules.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "shell/links/GXUtils.h"
 
@@ -91,8 +90,9 @@ void TGXFrmMain::SettingsCreate()
 
     acGXSet = make(QStringLiteral("翠鸣浏览器选项(&E)"), false);
     connect(acGXSet, &QAction::triggered, this, &TGXFrmMain::ShowOptions);
-    acAbout = make(QStringLiteral("关于") + TabRules::kBrowserName + QStringLiteral("(&A)"), false);
-    connect(acAbout, &QAction::triggered, this, &TGXFrmMain::ShowAbout);
+    // The main menu's own about item opens our box.
+    acAbout = Nav->acAbout;
+    Nav->ShowAbout = [this] { ShowAbout(); };
     acFullScreen = make(QStringLiteral("切换精简/正常模式显示(&F)"), false);
     acFullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     acFullScreen->setShortcutContext(Qt::WindowShortcut);
@@ -105,8 +105,6 @@ void TGXFrmMain::SettingsCreate()
         tools->addSeparator();
         tools->addAction(acGXSet);
     }
-    Nav->pmMainMenu->addSeparator();
-    Nav->pmMainMenu->addAction(acAbout);
 
     SideBarCreate();
     ShareCreate();
