@@ -39,6 +39,7 @@ void TTalkingForm::BuildLooksControls(QWidget* toolBar, QHBoxLayout* tools)
         auto* chooser = TSelBackForm::Instance();
         if (!chooser)
             chooser = new TSelBackForm(fHost->HostWindow(), fHost->ProgramFolder());
+        chooser->SetUIColor(fHost->UIColor());
         QPointer<TTalkingForm> self(this);
         chooser->SetTarget(this, [self](const QString& file) {
             if (self) {
