@@ -642,6 +642,13 @@ TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
     bool isDefault = true;
     ASSERT_TRUE(StartChecked(isDefault));  // no DefaultConfig: no question
     EXPECT_FALSE(Nav()->DefaultPrompt);
+    // The installation's file keeps the question off too, until it is turned on there.
+    QFile::remove(fFolder + "DefaultConfig");  // the first start wrote its first-run switch
+    ASSERT_TRUE(QFile::copy(QX_DATA_ROOT "/DefaultConfig", fFolder + "DefaultConfig"));
+    QFile::setPermissions(fFolder + "DefaultConfig", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(StartChecked(isDefault));
+    EXPECT_FALSE(isDefault);
+    EXPECT_FALSE(Nav()->DefaultPrompt);
 
     WriteIniString(fFolder + "DefaultConfig", "ReShow", "Default", "1");
     ASSERT_TRUE(StartChecked(isDefault));
