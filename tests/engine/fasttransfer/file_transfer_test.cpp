@@ -215,13 +215,14 @@ TEST_F(FastTransferTest, LossyRelayCompletes)
     EXPECT_EQ(Md5(target), Md5(source));
 }
 
-// Over UDP with a resend age shorter than the round trip, blocks go out again
-// from behind the sender's read-ahead and arrive twice inside the
-// receiver's batches; the file still arrives whole, its short last block too.
+// Over UDP with no resend age, a block not acknowledged within the tick it
+// went out in goes out again from behind the sender's read-ahead and
+// arrives twice inside the receiver's batches; the file still arrives
+// whole, its short last block too.
 TEST_F(FastTransferTest, UdpBlocksSentAgainInBatchesArriveOnce)
 {
     Timing t = TransferTiming();
-    t.FastStreamResendAge = 1;
+    t.FastStreamResendAge = 0;
     const auto ab = Pair(Mode::UDP, t);
     auto a = ab.first;
     auto b = ab.second;
