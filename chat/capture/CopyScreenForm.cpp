@@ -1,4 +1,5 @@
 #include "chat/capture/CopyScreenForm.h"
+#include "chat/capture/PortalScreenshot.h"
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/util/GeneralHelpers.h"
@@ -80,10 +81,28 @@ TCopyScreenForm* TCopyScreenForm::Instance() { return TheCaptureForm().data(); }
 
 TCopyScreenForm* TCopyScreenForm::Open(TQuorvixClient* client, QObject* owner, TDeliver deliver, TColor mainColor)
 {
-    if (TheCaptureForm())
+    static bool waiting = false;
+    if (TheCaptureForm() || waiting)
         return nullptr;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The desktop takes the picture and answers later; the window opens then.
+        waiting = true;
+        QPointer<TQuorvixClient> keptClient(client);
+        QPointer<QObject> keptOwner(owner);
+        GrabThroughPortal(QDBusConnection::sessionBus(), qApp,
+                          [=, deliver = std::move(deliver)](const TScreenGrab& grab) mutable {
+                              waiting = false;
+                              Show(grab, keptClient.data(), keptOwner.data(), std::move(deliver), mainColor);
+                          });
+        return nullptr;
+    }
     // The grab comes before the window shows, so the window is not in it.
-    const TScreenGrab grab = GrabPrimaryScreen();
+    return Show(GrabPrimaryScreen(), client, owner, std::move(deliver), mainColor);
+}
+
+TCopyScreenForm* TCopyScreenForm::Show(const TScreenGrab& grab, TQuorvixClient* client, QObject* owner, TDeliver deliver,
+                                       TColor mainColor)
+{
     if (grab.Image.isNull()) {
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误"),
                                     QStringLiteral("无法截取屏幕：") + grab.Error);

@@ -22,9 +22,14 @@ public:
     // once it is gone) only the clipboard gets it.
     using TDeliver = std::function<void(const QImage& picture)>;
 
-    // Opens the capture unless one is open. When the screen cannot be read,
-    // a message says why and no window opens (null).
+    // Opens the capture unless one is open or asked for. When the screen
+    // cannot be read, a message says why and no window opens (null). On
+    // Wayland the desktop's screenshot portal takes the picture and the
+    // window opens once it answers (null now).
     static TCopyScreenForm* Open(TQuorvixClient* client, QObject* owner, TDeliver deliver, TColor mainColor);
+    // The capture window on a picture taken, or the message when there is none.
+    static TCopyScreenForm* Show(const TScreenGrab& grab, TQuorvixClient* client, QObject* owner, TDeliver deliver,
+                                 TColor mainColor);
     static TCopyScreenForm* Instance();
 
     TCopyScreenForm(const TScreenGrab& grab, TQuorvixClient* client, QObject* owner, TDeliver deliver,
