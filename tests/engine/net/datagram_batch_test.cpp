@@ -225,6 +225,7 @@ TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
     std::condition_variable released;
     bool release = false;
     std::atomic<int> delivered{0};
+    std::atomic<bool> closed{false};
     s.SynchronizeEvents = false;
     s.OnRead = [&](TBlockingUDPSocket* self, const TBlockingUDPSocketRevcBuf& buf, int count, const QString&, int) {
         ++delivered;
@@ -235,6 +236,7 @@ TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
             return;
         }
         self->Close();
+        closed = true;  // the thread touches the socket no more
     };
     s.Open(0);
     peer.Open(0);
@@ -248,7 +250,8 @@ TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
         release = true;
     }
     released.notify_all();
-    ASSERT_TRUE(WaitFor([&] { return !s.Active(); }));
+    // Not Active(): the socket is inactive before its Close has returned.
+    ASSERT_TRUE(WaitFor([&] { return closed.load(); }));
     EXPECT_EQ(delivered.load(), 2);
 }
 
