@@ -1,0 +1,296 @@
+// Two installed messengers on one X display against the qxstandin program,
+// each logged in by itself to a demo account: a file dragged from a file
+// manager onto one chat window arrives whole at the other once its user
+// clicks 接收.
+#include "engine/crypto/Md5.h"
+#include "platform/CopyDataChannel.h"
+#include "shell/links/GXProcessMessages.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kAnswerChannel = QStringLiteral("QX.InstalledTransferTest");
+
+class InstalledTransferTest : public ::testing::Test {
+protected:
+    struct TSide {
+        QString Root;     // installation tree
+        QString Home;     // HOME and the XDG folders below it
+        QString Login;
+        QProcessEnvironment Env;
+    };
+
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        ASSERT_TRUE(fTemp.isValid());
+        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    }
+
+    void TearDown() override
+    {
+        for (auto it = fProcesses.rbegin(); it != fProcesses.rend(); ++it)
+            if ((*it)->state() != QProcess::NotRunning) {
+                (*it)->kill();
+                (*it)->waitForFinished(5000);
+            }
+        fProcesses.clear();
+        fAnswers.Close();
+        TCopyDataChannel::CloseSenders();
+        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
+    }
+
+    QProcess* Start(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(program, args);
+        EXPECT_TRUE(p->waitForStarted(10000)) << program.toStdString();
+        fProcesses.push_back(std::move(p));
+        return fProcesses.back().get();
+    }
+
+    // Reads the process's standard output until a line matches; its first capture.
+    static QString WaitLine(QProcess* p, QByteArray& seen, const QRegularExpression& line, int timeoutMs = 30000)
+    {
+        QString found;
+        qxtest::WaitFor(
+            [&] {
+                seen += p->readAllStandardOutput();
+                const auto m = line.match(QString::fromUtf8(seen));
+                if (m.hasMatch())
+                    found = m.captured(1);
+                return m.hasMatch() || p->state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return found;
+    }
+
+    QString XDoTool(const QStringList& args)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), fDisplay);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), args);
+        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // The first shown window with exactly this title.
+    QString WaitWindow(const QString& title)
+    {
+        QString id;
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
+        qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, 60000);
+        return id;
+    }
+
+    QRect Geometry(const QString& window)
+    {
+        const QString shell = XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        auto value = [&](const QString& key) {
+            return QRegularExpression(QLatin1Char('^') + key + QStringLiteral("=(\\d+)$"), QRegularExpression::MultilineOption)
+                .match(shell)
+                .captured(1)
+                .toInt();
+        };
+        return QRect(value(QStringLiteral("X")), value(QStringLiteral("Y")), value(QStringLiteral("WIDTH")),
+                     value(QStringLiteral("HEIGHT")));
+    }
+
+    void Install(TSide& side, const QString& name, const QString& login, quint16 port, quint16 webPort)
+    {
+        side.Root = fTemp.path() + QLatin1Char('/') + name;
+        side.Home = fTemp.path() + QStringLiteral("/home-") + name;
+        side.Login = login;
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral("cmake"),
+                      {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), side.Root});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+        // The messenger finds the servers through the tree's files.
+        QFile hosts(side.Root + QStringLiteral("/GXQM/LoginHost.xml"));
+        ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
+        hosts.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<LoginHost>\n"
+                                   "  <LoginServer Address=\"127.0.0.1\" Port=\"%1\"/>\n</LoginHost>\n")
+                        .arg(port)
+                        .toLatin1());
+        hosts.close();
+        QFile config(side.Root + QStringLiteral("/HostConfig"));
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(config.readAll());
+        config.close();
+        text.replace(QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:\\d+")),
+                     QStringLiteral("http://127.0.0.1:%1").arg(webPort));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(text.toUtf8());
+        config.close();
+        ASSERT_EQ(QProcess::execute(side.Root + QStringLiteral("/tools/qxdemologin"),
+                                    {side.Root + QStringLiteral("/GXQM"), login, QStringLiteral("demo")}),
+                  0);
+        side.Env = QProcessEnvironment::systemEnvironment();
+        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const QString dir = side.Home + QLatin1Char('/') + QString::fromLatin1(var).toLower();
+            ASSERT_TRUE(QDir().mkpath(dir));
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            side.Env.insert(QString::fromLatin1(var), dir);
+        }
+        side.Env.insert(QStringLiteral("DISPLAY"), fDisplay);
+        side.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        side.Env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
+    }
+
+    // Talks to one side's messenger over its copy-data channel.
+    void Reach(const TSide& side)
+    {
+        TCopyDataChannel::CloseSenders();
+        fAnswers.Close();
+        qputenv("XDG_RUNTIME_DIR", side.Env.value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
+        ASSERT_TRUE(fAnswers.Listen(kAnswerChannel, true));
+    }
+
+    // The messenger answers who is logged in only once someone is.
+    bool WaitLoggedIn(const TSide& side)
+    {
+        Reach(side);
+        QString answer;
+        auto connection = QObject::connect(&fAnswers, &TCopyDataChannel::CopyDataReceived, [&](int code, const QString& text) {
+            if (code == WM_QUERYIMLOGIN)
+                answer = text;
+        });
+        QElapsedTimer asked;
+        const bool ok = qxtest::WaitFor(
+            [&] {
+                if (!asked.isValid() || asked.elapsed() > 500) {
+                    TCopyDataChannel::Send(MessengerWindowClass, WM_QUERYIMLOGIN, kAnswerChannel);
+                    asked.start();
+                }
+                return answer.endsWith(QLatin1Char('\n') + side.Login);
+            },
+            90000);
+        QObject::disconnect(connection);
+        return ok;
+    }
+
+    QTemporaryDir fTemp;
+    QString fDisplay;
+    QByteArray fOldRuntime;
+    TCopyDataChannel fAnswers;
+    std::vector<std::unique_ptr<QProcess>> fProcesses;
+};
+
+TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
+{
+    // The X display.
+    QProcess* x = Start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                        QProcessEnvironment::systemEnvironment());
+    QByteArray xOut;
+    const QString number = WaitLine(x, xOut, QRegularExpression(QStringLiteral("^(\\d+)\\s*$")));
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb did not start";
+    fDisplay = QLatin1Char(':') + number;
+
+    // The stand-in with the demo accounts; 10001 and 10002 are friends.
+    QProcess* standin = Start(QStringLiteral(QX_STANDIN_PROGRAM),
+                              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0"),
+                               QStringLiteral("--data"), fTemp.path() + QStringLiteral("/standin-data"), QStringLiteral("--seed"),
+                               QStringLiteral(QX_SOURCE_DIR "/data/standin/demo-seed.json")},
+                              QProcessEnvironment::systemEnvironment());
+    QByteArray standinOut;
+    const quint16 port =
+        WaitLine(standin, standinOut, QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))).toUShort();
+    const quint16 webPort =
+        WaitLine(standin, standinOut, QRegularExpression(QStringLiteral("web service on 127\\.0\\.0\\.1:(\\d+)"))).toUShort();
+    ASSERT_TRUE(port && webPort) << standinOut.constData();
+
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001"), port, webPort));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002"), port, webPort));
+    for (const TSide* side : {&a, &b})
+        Start(side->Root + QStringLiteral("/GXQM/QXIM"), {}, side->Env);
+    ASSERT_TRUE(WaitLoggedIn(b));
+    ASSERT_TRUE(WaitLoggedIn(a));
+
+    // A opens the chat with B as the browser asks it to.
+    Reach(a);
+    ASSERT_TRUE(TCopyDataChannel::Send(MessengerWindowClass, CopyDataChatWith, b.Login));
+    const QString toB = WaitWindow(QStringLiteral("李四(10002)"));
+    ASSERT_FALSE(toB.isEmpty());
+    const QRect chat = Geometry(toB);
+    ASSERT_TRUE(chat.isValid());
+
+    // A file manager drags the file onto the conversation.
+    const QString source = fTemp.path() + QStringLiteral("/payload.bin");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray data(1048577, Qt::Uninitialized);
+        for (char& c : data)
+            c = char(QRandomGenerator::global()->bounded(256));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    QProcessEnvironment dragEnv = a.Env;
+    QProcess* drag = Start(QStringLiteral(QX_DRAG_SOURCE), {source}, dragEnv);
+    QByteArray dragOut;
+    ASSERT_EQ(WaitLine(drag, dragOut, QRegularExpression(QStringLiteral("^(shown)$"), QRegularExpression::MultilineOption)),
+              QStringLiteral("shown"));
+    const QString sourceWindow = WaitWindow(QStringLiteral("qxdragsource"));
+    ASSERT_FALSE(sourceWindow.isEmpty());
+    const QPoint from = Geometry(sourceWindow).center();
+    XDoTool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+             QStringLiteral("1")});
+    // The conversation fills the upper left of the window: move over it until it takes the files.
+    const QPoint over = chat.topLeft() + QPoint(chat.width() * 2 / 5, chat.height() / 3);
+    int step = 0;
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] {
+            ++step;
+            XDoTool({QStringLiteral("mousemove"), QString::number(over.x() + step % 20), QString::number(over.y())});
+            dragOut += drag->readAllStandardOutput();
+            return dragOut.contains("accepted");
+        },
+        30000))
+        << dragOut.constData();
+    XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_EQ(WaitLine(drag, dragOut, QRegularExpression(QStringLiteral("^(dropped|cancelled)$"),
+                                                         QRegularExpression::MultilineOption)),
+              QStringLiteral("dropped"));
+
+    // B's window opens with the offer first in its conversation; B clicks
+    // into the conversation above it, tabs to 接收 and presses Enter.
+    const QString toA = WaitWindow(QStringLiteral("张三(10001)"));
+    ASSERT_FALSE(toA.isEmpty());
+    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QStringLiteral("300"), QStringLiteral("100"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
+    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+
+    const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/payload.bin");
+    const QString sum = Md5HexOfFile(source);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return QFileInfo::exists(received) && Md5HexOfFile(received) == sum; }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(received + QStringLiteral(".qxpart")));
+}
+
+}  // namespace
