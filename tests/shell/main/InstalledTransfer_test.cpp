@@ -6,15 +6,16 @@
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
+#include "support/XServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRect>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,9 +37,9 @@ protected:
 
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString() << " is needed";
         ASSERT_TRUE(fTemp.isValid());
         fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
     }
@@ -51,6 +52,7 @@ protected:
                 (*it)->waitForFinished(5000);
             }
         fProcesses.clear();
+        fX.reset();
         fAnswers.Close();
         TCopyDataChannel::CloseSenders();
         qputenv("XDG_RUNTIME_DIR", fOldRuntime);
@@ -85,23 +87,17 @@ protected:
 
     QString XDoTool(const QStringList& args)
     {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), fDisplay);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral("xdotool"), args);
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-            return QString();
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        QByteArray out;
+        return fX->Run(QStringLiteral("xdotool"), args, &out) ? QString::fromUtf8(out).trimmed() : QString();
     }
 
     // The first shown window with exactly this title.
-    QString WaitWindow(const QString& title)
+    QString WaitWindow(const QString& title, int timeoutMs = 60000)
     {
         QString id;
         const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                  QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
-        qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, 60000);
+        qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, timeoutMs);
         return id;
     }
 
@@ -194,6 +190,7 @@ protected:
     }
 
     QTemporaryDir fTemp;
+    std::unique_ptr<qxtest::TXvfb> fX;
     QString fDisplay;
     QByteArray fOldRuntime;
     TCopyDataChannel fAnswers;
@@ -202,15 +199,9 @@ protected:
 
 TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
 {
-    // The X display.
-    QProcess* x = Start(QStringLiteral("Xvfb"),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                        QProcessEnvironment::systemEnvironment());
-    QByteArray xOut;
-    const QString number = WaitLine(x, xOut, QRegularExpression(QStringLiteral("^(\\d+)\\s*$")));
-    ASSERT_FALSE(number.isEmpty()) << "Xvfb did not start";
-    fDisplay = QLatin1Char(':') + number;
+    fX = std::make_unique<qxtest::TXvfb>(QSize(1280, 1024));
+    ASSERT_TRUE(fX->Running()) << "Xvfb did not start";
+    fDisplay = fX->Display();
 
     // The stand-in with the demo accounts; 10001 and 10002 are friends.
     QProcess* standin = Start(QStringLiteral(QX_STANDIN_PROGRAM),
@@ -233,10 +224,15 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
     ASSERT_TRUE(WaitLoggedIn(b));
     ASSERT_TRUE(WaitLoggedIn(a));
 
-    // A opens the chat with B as the browser asks it to.
+    // A opens the chat with B as the browser asks it to. Right after the
+    // login the friend list may still be on its way (the messenger then asks
+    // whether to add B): ask until the window opens.
     Reach(a);
-    ASSERT_TRUE(TCopyDataChannel::Send(MessengerWindowClass, CopyDataChatWith, b.Login));
-    const QString toB = WaitWindow(QStringLiteral("李四(10002)"));
+    QString toB;
+    for (int attempt = 0; attempt < 10 && toB.isEmpty(); ++attempt) {
+        ASSERT_TRUE(TCopyDataChannel::Send(MessengerWindowClass, CopyDataChatWith, b.Login));
+        toB = WaitWindow(QStringLiteral("李四(10002)"), 5000);
+    }
     ASSERT_FALSE(toB.isEmpty());
     const QRect chat = Geometry(toB);
     ASSERT_TRUE(chat.isValid());
@@ -259,29 +255,58 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
     const QString sourceWindow = WaitWindow(QStringLiteral("qxdragsource"));
     ASSERT_FALSE(sourceWindow.isEmpty());
     const QPoint from = Geometry(sourceWindow).center();
-    XDoTool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
-             QStringLiteral("1")});
-    // The conversation fills the upper left of the window: move over it until it takes the files.
+    // The conversation fills the upper left of the window: move over it until
+    // it takes the files. A window whose page is still loading takes none:
+    // the drag is then let go and made again.
     const QPoint over = chat.topLeft() + QPoint(chat.width() * 2 / 5, chat.height() / 3);
-    int step = 0;
-    ASSERT_TRUE(qxtest::WaitFor(
-        [&] {
-            ++step;
-            XDoTool({QStringLiteral("mousemove"), QString::number(over.x() + step % 20), QString::number(over.y())});
-            dragOut += drag->readAllStandardOutput();
-            return dragOut.contains("accepted");
-        },
-        30000))
-        << dragOut.constData();
+    bool accepted = false;
+    for (int attempt = 0; attempt < 6 && !accepted; ++attempt) {
+        XDoTool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                 QStringLiteral("mousedown"), QStringLiteral("1")});
+        int step = 0;
+        accepted = qxtest::WaitFor(
+            [&] {
+                ++step;
+                XDoTool({QStringLiteral("mousemove"), QString::number(over.x() + step % 20), QString::number(over.y())});
+                dragOut += drag->readAllStandardOutput();
+                return dragOut.contains("accepted");
+            },
+            5000);
+        if (!accepted) {
+            XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            ASSERT_TRUE(qxtest::WaitFor([&] {
+                dragOut += drag->readAllStandardOutput();
+                return dragOut.count("cancelled") > attempt;
+            }));
+        }
+    }
+    ASSERT_TRUE(accepted) << dragOut.constData();
     XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    ASSERT_EQ(WaitLine(drag, dragOut, QRegularExpression(QStringLiteral("^(dropped|cancelled)$"),
-                                                         QRegularExpression::MultilineOption)),
-              QStringLiteral("dropped"));
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        dragOut += drag->readAllStandardOutput();
+        return dragOut.mid(dragOut.lastIndexOf("accepted")).contains("dropped");
+    })) << dragOut.constData();
 
     // B's window opens with the offer first in its conversation; B clicks
     // into the conversation above it, tabs to 接收 and presses Enter.
     const QString toA = WaitWindow(QStringLiteral("张三(10001)"));
     ASSERT_FALSE(toA.isEmpty());
+    // The window shows before its conversation has drawn the offer: wait
+    // until its links (underlined in pure blue) are on the screen.
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] {
+            QByteArray png;
+            QImage shot;
+            if (!fX->Run(QStringLiteral("import"), {QStringLiteral("-window"), toA, QStringLiteral("png:-")}, &png) ||
+                !shot.loadFromData(png, "PNG"))
+                return false;
+            int blue = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    blue += shot.pixel(x, y) == qRgb(0, 0, 255);
+            return blue > 20;
+        },
+        60000));
     XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QStringLiteral("300"), QStringLiteral("100"),
              QStringLiteral("click"), QStringLiteral("1")});
     XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
