@@ -287,30 +287,52 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
         return dragOut.mid(dragOut.lastIndexOf("accepted")).contains("dropped");
     })) << dragOut.constData();
 
-    // B's window opens with the offer first in its conversation; B clicks
-    // into the conversation above it, tabs to 接收 and presses Enter.
+    // B's window opens with the offer first in its conversation, and B
+    // clicks its first link, 接收. Links are the page's only pure blue (their
+    // text is smoothed, their underline is not), so the topmost row of blue
+    // pixels is the underline of that link. The
+    // window shows before its page has drawn the offer: wait until it has.
     const QString toA = WaitWindow(QStringLiteral("张三(10001)"));
     ASSERT_FALSE(toA.isEmpty());
-    // The window shows before its conversation has drawn the offer: wait
-    // until its links (underlined in pure blue) are on the screen.
-    ASSERT_TRUE(qxtest::WaitFor(
-        [&] {
-            QByteArray png;
-            QImage shot;
-            if (!fX->Run(QStringLiteral("import"), {QStringLiteral("-window"), toA, QStringLiteral("png:-")}, &png) ||
-                !shot.loadFromData(png, "PNG"))
-                return false;
-            int blue = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    blue += shot.pixel(x, y) == qRgb(0, 0, 255);
-            return blue > 20;
-        },
-        60000));
-    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QStringLiteral("300"), QStringLiteral("100"),
-             QStringLiteral("click"), QStringLiteral("1")});
-    XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
-    XDoTool({QStringLiteral("key"), QStringLiteral("Return")});
+    struct TLinkRow {
+        int Y = -1, Left = 0, Count = 0;
+    };
+    auto firstLinkRow = [&] {
+        TLinkRow row;
+        QByteArray png;
+        QImage shot;
+        if (!fX->Run(QStringLiteral("import"), {QStringLiteral("-window"), toA, QStringLiteral("png:-")}, &png) ||
+            !shot.loadFromData(png, "PNG"))
+            return row;
+        for (int y = 0; y < shot.height() && row.Y < 0; ++y) {
+            int count = 0, left = -1;
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == qRgb(0, 0, 255)) {
+                    ++count;
+                    if (left < 0)
+                        left = x;
+                }
+            if (count >= 3)
+                row = {y, left, count};
+        }
+        return row;
+    };
+    TLinkRow offer;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (offer = firstLinkRow()).Y >= 0; }, 60000));
+    // Clicked until the offer's links are gone (a click that came before the
+    // page took input is lost; once accepted, the row changes).
+    bool clicked = false;
+    for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QString::number(offer.Left + 6),
+                 QString::number(offer.Y - 5), QStringLiteral("click"), QStringLiteral("1")});
+        clicked = qxtest::WaitFor(
+            [&] {
+                const TLinkRow now = firstLinkRow();
+                return now.Y >= 0 && (now.Y != offer.Y || now.Left != offer.Left || now.Count != offer.Count);
+            },
+            5000);
+    }
+    EXPECT_TRUE(clicked);
 
     const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/payload.bin");
     const QString sum = Md5HexOfFile(source);
