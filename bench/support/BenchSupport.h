@@ -13,6 +13,11 @@ class TQuorvixClient;
 
 namespace qxbench {
 
+// Before the application object of a browser benchmark: offscreen, web
+// engine without sandbox or GPU, and user folders and registry below `home`
+// (several people run benchmarks on one machine).
+void UseOwnBrowserFolders(const QString& home);
+
 // Processes events until done() holds or timeoutMs passes; returns done().
 bool Pump(const std::function<bool()>& done, int timeoutMs = 20000);
 
