@@ -18,6 +18,9 @@ namespace qxbench {
 // (several people run benchmarks on one machine).
 void UseOwnBrowserFolders(const QString& home);
 
+// Copies every file below from to the same place below to.
+void CopyTree(const QString& from, const QString& to);
+
 // Processes events until done() holds or timeoutMs passes; returns done().
 bool Pump(const std::function<bool()>& done, int timeoutMs = 20000);
 
