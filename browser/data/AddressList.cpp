@@ -50,6 +50,69 @@ bool SearchHintFits(const QString& text, int boxWidth, int hintWidth)
     return AnsiLength(text) * 12 < boxWidth - hintWidth - 15 && 2 * hintWidth < boxWidth;
 }
 
+namespace {
+
+constexpr int kBytePixels = 6;
+
+QString CutToColumn(const QString& text, int width)
+{
+    return AnsiLeft(text, qMax(0, width / kBytePixels - 3)) + QStringLiteral("...");
+}
+
+}  // namespace
+
+QString PadColumn(const QString& text, int width)
+{
+    const int bytes = AnsiLength(text);
+    if (bytes * kBytePixels < width)
+        return text + QString((width - bytes * kBytePixels) / kBytePixels, u' ');
+    return CutToColumn(text, width);
+}
+
+QString CutColumn(const QString& text, int width)
+{
+    if (AnsiLength(text) * kBytePixels < width)
+        return text;
+    return CutToColumn(text, width);
+}
+
+QString ItemTitle(const QString& historyTitle)
+{
+    if (historyTitle.isEmpty() || IsValidUrlText(historyTitle))
+        return QString();
+    return QStringLiteral("     ") + historyTitle;
+}
+
+TAddressKeyAction AddressKey(bool listOpen, int key, Qt::KeyboardModifiers modifiers, int index, int count)
+{
+    TAddressKeyAction a;
+    const bool alt = modifiers & Qt::AltModifier;
+    const bool up = key == Qt::Key_Up, down = key == Qt::Key_Down;
+    if (!listOpen) {
+        if (down) {
+            a.Handled = a.OpenList = a.CaretToEnd = true;
+        } else if (up) {
+            a.Handled = true;
+        }
+        return a;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        a.Handled = a.CloseList = a.SelectAll = true;
+        a.SelectedToTop = index >= 0 && index < count;
+        a.Select = a.SelectedToTop ? 0 : -1;
+    } else if (key == Qt::Key_Escape || ((up || down) && alt)) {
+        a.Handled = a.CloseList = a.SelectAll = true;
+    } else if (down) {
+        a.Handled = a.CaretToEnd = true;
+        const int last = qMin(count, kMaxTypedUrls) - 1;
+        a.Select = index < last ? index + 1 : index;
+    } else if (up) {
+        a.Handled = a.CaretToEnd = true;
+        a.Select = index > 0 ? index - 1 : index;
+    }
+    return a;
+}
+
 }  // namespace AddressRules
 
 void TAddressList::LoadTypedUrls(const Registry& reg)
@@ -71,6 +134,37 @@ void TAddressList::SaveTypedUrls(Registry& reg) const
             reg.WriteString(AddressRules::kTypedUrlsKey, QStringLiteral("Url%1").arg(i), Items[i]);
 }
 
+bool TAddressList::MoveToTop(int index)
+{
+    if (index <= 0 || index >= Items.size())
+        return false;
+    Items.move(index, 0);
+    if (index < Titles.size())
+        Titles.move(index, 0);
+    return true;
+}
+
+QString TAddressList::ApplyTextOnLoad(const Registry& reg) const
+{
+    QString text;
+    if (TextOnLoad != TTextOnLoad::UserDefine && !Items.isEmpty())
+        text = Items.first().trimmed();
+    switch (TextOnLoad) {
+    case TTextOnLoad::IEHomePage:
+        text = reg.ReadString(AddressRules::kIEMainKey, QStringLiteral("Start Page"));
+        break;
+    case TTextOnLoad::Blank:
+        text.clear();
+        break;
+    case TTextOnLoad::UserDefine:
+        text = TextOnShow;
+        break;
+    case TTextOnLoad::IELastVisited:
+        break;
+    }
+    return AddressRules::CompleteUrl(text);
+}
+
 QString TAddressList::AddTextToList(const QString& text, Registry& reg)
 {
     if (text.trimmed().isEmpty())
@@ -80,10 +174,8 @@ QString TAddressList::AddTextToList(const QString& text, Registry& reg)
     if (at < 0) {
         Items.prepend(url);
         Titles.prepend(QString());
-    } else if (at > 0) {
-        Items.move(at, 0);
-        if (at < Titles.size())
-            Titles.move(at, 0);
+    } else {
+        MoveToTop(int(at));
     }
     SaveTypedUrls(reg);
     return url;

@@ -4,6 +4,7 @@
 // typed text into an address.
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class Registry;
 
@@ -25,6 +26,36 @@ bool IsSecureSiteText(const QString& text);
 // and the hint takes less than half the box.
 bool SearchHintFits(const QString& text, int boxWidth, int hintWidth);
 
+// Drop-down columns counted in CP936 bytes of 6 pixels each. PadColumn fills
+// a short text with spaces up to the column; a text that does not fit (in
+// either) keeps its first width / 6 - 3 bytes, never half a character, and "...".
+QString PadColumn(const QString& text, int width);
+QString CutColumn(const QString& text, int width);
+// The title shown beside an address: five spaces and the history's title,
+// nothing when that title is empty or itself an address.
+QString ItemTitle(const QString& historyTitle);
+
+// What a key does to the address box and its drop-down list. The list has
+// room for 25 items; moving stops at its ends.
+struct TAddressKeyAction {
+    bool Handled = false;     // the key goes no further
+    bool OpenList = false;
+    bool CloseList = false;
+    int Select = -1;          // list item to select and show in the box
+    bool SelectedToTop = false;  // the selected item moves to the top and is opened
+    bool SelectAll = false;
+    bool CaretToEnd = false;
+};
+TAddressKeyAction AddressKey(bool listOpen, int key, Qt::KeyboardModifiers modifiers, int index, int count);
+
+}  // namespace AddressRules
+
+// What the box shows before the first page reports its address.
+enum class TTextOnLoad { IELastVisited, IEHomePage, Blank, UserDefine };
+
+namespace AddressRules {
+inline const QString kIEMainKey = QStringLiteral("HKCU\\Software\\Microsoft\\Internet Explorer\\Main");
+
 }  // namespace AddressRules
 
 class TAddressList {
@@ -38,6 +69,14 @@ public:
     QString AddTextToList(const QString& text, Registry& reg);
     // Empties the list and deletes the registry key.
     void ClearItems(Registry& reg);
+    // The box's text at load: the newest typed address (none for
+    // UserDefine), replaced as TextOnLoad says, then completed to an address.
+    QString ApplyTextOnLoad(const Registry& reg) const;
+    // Moves item index (and its title) to the top; true when it moved.
+    bool MoveToTop(int index);
+
+    TTextOnLoad TextOnLoad = TTextOnLoad::IEHomePage;
+    QString TextOnShow;  // the text for UserDefine
 
     QStringList Items;
     QStringList Titles;  // parallel to Items, may be shorter

@@ -28,45 +28,13 @@
 #include <QWheelEvent>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 // Default font sizes in pixels for the text sizes 0 (smallest) to 4 (largest).
 constexpr int kTextSizePixels[] = {12, 14, 16, 20, 24};
 constexpr int kWheelZoomStep = 5;
-constexpr int kTitleRole = Qt::UserRole + 1;
-
-// Drop-down entries: the address in the left half, the page title the
-// history knows in grey beside it, both cut to their column.
-class TAddressItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QString title = index.data(kTitleRole).toString();
-        if (title.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString address = opt.text;
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        opt.text.clear();  // the row's background and selection only
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const bool selected = opt.state & QStyle::State_Selected;
-        const QRect text = opt.rect.adjusted(4, 0, -4, 0);
-        const int half = text.width() / 2;
-        painter->save();
-        painter->setPen(selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
-        painter->drawText(text.adjusted(0, 0, -half, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          opt.fontMetrics.elidedText(address, Qt::ElideRight, half - 8));
-        painter->setPen(selected ? opt.palette.highlightedText().color() : QColor(128, 128, 128));
-        painter->drawText(text.adjusted(half, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          opt.fontMetrics.elidedText(title, Qt::ElideRight, text.width() - half));
-        painter->restore();
-    }
-};
 
 QString MenuCaption(const QString& text)
 {
@@ -98,13 +66,17 @@ TGXNavigation::TGXNavigation(TGXFrmMain* main) : QObject(main), fMain(main)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(25);
     box->setCompleter(fCompleter);
-    box->setItemDelegate(new TAddressItemDelegate(box));
+    InstallAddressBox();
     connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (!fMain->cbURL->currentText().trimmed().isEmpty())
             Go();
     });
     connect(box, &QComboBox::editTextChanged, this, [this](const QString& text) { acGo->setEnabled(!text.isEmpty()); });
+    // Only a click in the list opens its item: the combo also reports an
+    // "activation" when the focus leaves a box whose text matches an item.
     connect(box, &QComboBox::activated, this, [this](int index) {
+        if (!std::exchange(fListClicked, false))
+            return;
         fMain->cbURL->setEditText(fMain->cbURL->itemText(index));
         if (AddressRules::IsValidUrlText(fMain->cbURL->currentText().trimmed()))
             Go();
@@ -115,8 +87,12 @@ TGXNavigation::TGXNavigation(TGXFrmMain* main) : QObject(main), fMain(main)
     PlaceButtons();
     BuildExtras();
 
+    // The box shows "http://" until the first page reports its address.
+    AddressList.TextOnLoad = TTextOnLoad::Blank;
     AddressList.LoadTypedUrls(Registry());
     UpdateCompleter();
+    box->setEditText(AddressList.ApplyTextOnLoad(Registry()));
+    UpdateSecureColor();
     RecentClosed.LoadFile(RecentlyFileName());
     UpdateRecentMenu();
 
@@ -233,6 +209,17 @@ void TGXNavigation::BuildMenus()
     connect(NBaidu, &QAction::triggered, this, [this] { SelectSearchEngine(TSearchEngine::Baidu); });
     connect(NGoogle, &QAction::triggered, this, [this] { SelectSearchEngine(TSearchEngine::Google); });
     connect(NWholeSearch, &QAction::triggered, this, [this] { SelectSearchEngine(TSearchEngine::Whole); });
+    // Unchecking one of the pair chooses the other, so one engine is always in use.
+    acBaidu = new QAction(QStringLiteral("百度"), fMain);
+    acGoogle = new QAction(QStringLiteral("Google"), fMain);
+    acBaidu->setCheckable(true);
+    acGoogle->setCheckable(true);
+    connect(acBaidu, &QAction::triggered, this, [this](bool checked) {
+        SelectSearchEngine(checked ? TSearchEngine::Baidu : TSearchEngine::Google);
+    });
+    connect(acGoogle, &QAction::triggered, this, [this](bool checked) {
+        SelectSearchEngine(checked ? TSearchEngine::Google : TSearchEngine::Baidu);
+    });
 
     pmCancelClose = new QMenu(fMain);
     pmCancelClose->setObjectName(QStringLiteral("pmCancelClose"));
@@ -276,6 +263,10 @@ void TGXNavigation::BuildMenus()
     tools->addActions({acLookHistory, acClearRecord});
     tools->addSeparator();
     tools->addActions({acKillPopWindow, acKillSpashAdd, acGXDefault, acIESet});
+    tools->addSeparator();
+    QMenu* engines = tools->addMenu(QStringLiteral("搜索引擎(&E)"));
+    engines->setObjectName(QStringLiteral("pmSearchEngines"));
+    engines->addActions({acBaidu, acGoogle});
     pmMainMenu->addMenu(pmQuickStart);
     connect(pmMainMenu, &QMenu::aboutToShow, this, &TGXNavigation::UpdateActions);
 }
@@ -332,6 +323,8 @@ void TGXNavigation::SelectSearchEngine(TSearchEngine engine)
     NBaidu->setChecked(engine == TSearchEngine::Baidu);
     NGoogle->setChecked(engine == TSearchEngine::Google);
     NWholeSearch->setChecked(engine == TSearchEngine::Whole);
+    acBaidu->setChecked(engine == TSearchEngine::Baidu);
+    acGoogle->setChecked(engine == TSearchEngine::Google);
     btnSearch->setText(kFaces[int(engine)]);
     btnSearch->setToolTip(kHints[int(engine)]);
     WriteIniInteger(fMain->ConfigFile(), QStringLiteral("SearchEngineStyle"), QStringLiteral("Default"), int(engine));
@@ -414,11 +407,11 @@ void TGXNavigation::UpdateCompleter()
         QString title;
         for (const THistoryRec& h : history)
             if (h.URL == AddressList.Items[i])
-                title = h.Title;
+                title = AddressRules::ItemTitle(h.Title);
         box->addItem(AddressList.Items[i]);
-        if (!title.isEmpty() && !AddressRules::IsValidUrlText(title)) {
-            box->setItemData(i, title, kTitleRole);
-            box->setItemData(i, title, Qt::ToolTipRole);
+        if (!title.isEmpty()) {
+            box->setItemData(i, title, kAddressTitleRole);
+            box->setItemData(i, title.trimmed(), Qt::ToolTipRole);
         }
     }
     for (auto it = history.rbegin(); it != history.rend(); ++it)

@@ -29,6 +29,9 @@ class TOfflineInterceptor;
 class TQXDefaultForm;
 class QLabel;
 
+// Item data of the drop-down: the history's title shown beside the address.
+constexpr int kAddressTitleRole = 0x0101;  // Qt::UserRole + 1
+
 class TGXNavigation : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +95,8 @@ public:
     QMenu *pmSearch, *pmCancelClose, *pmZoom, *pmTextSize, *pmMainMenu, *pmQuickStart;
     QToolButton *btnSearch, *btnGo, *btnCancleClose, *btnPMainMenu;
     QAction *NBaidu, *NGoogle, *NWholeSearch, *nClearRecentList;
+    // "百度" and "Google" of the main menu's 搜索引擎: each toggles between the two engines.
+    QAction *acBaidu, *acGoogle;
 
     // The address box's dress and context menu, the help entries and the
     // default-browser check (NavigationExtras.cpp).
@@ -141,7 +146,12 @@ private:
     TOfflineInterceptor* fOffline = nullptr;
     QPointer<QLineEdit> fFindBar;
     void BuildExtras();
+    // AddressBox.cpp: the drop-down's columns and the keys of the box and its list.
+    void InstallAddressBox();
+    bool AddressBoxKey(QObject* watched, QEvent* event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QColor fLoadColor;
     QList<QAction*> fWebEntries;
     bool fDefaultChecked = false;
+    bool fListClicked = false;  // a mouse release in the open drop-down list
 };

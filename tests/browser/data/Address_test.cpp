@@ -56,6 +56,69 @@ TEST(AddressRules, SecureColourAndSearchHintRoom)
             << c.text.size() << " in " << c.box;
 }
 
+TEST(AddressRules, DropDownColumnsCountBytes)
+{
+    // Six pixels a byte; a Chinese character is two bytes and is never split.
+    const struct {
+        QString text;
+        int width;
+        QString padded, cut;
+    } cases[] = {
+        {"abc", 30, "abc  ", "abc"},                      // 18 < 30: two spaces fill the column
+        {"abcde", 30, "ab...", "ab..."},                  // 30 is not less than 30: 30/6-3 bytes and "..."
+        {"天气", 30, "天气 ", "天气"},                    // four bytes
+        {"天气预报", 30, "天...", "天..."},               // two bytes kept, no half character
+        {"a天气预报", 30, "a...", "a..."},                // the third byte would split 天
+        {"", 6, " ", ""},
+        {"abcdef", 12, "...", "..."},                     // 12/6-3 < 0 keeps nothing
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddressRules::PadColumn(c.text, c.width), c.padded) << c.text.toStdString() << " " << c.width;
+        EXPECT_EQ(AddressRules::CutColumn(c.text, c.width), c.cut) << c.text.toStdString() << " " << c.width;
+    }
+    EXPECT_EQ(AddressRules::ItemTitle("天气"), "     天气");
+    EXPECT_EQ(AddressRules::ItemTitle("http://a.test/"), "");  // a title that is an address shows nothing
+    EXPECT_EQ(AddressRules::ItemTitle(""), "");
+}
+
+TEST(AddressRules, KeysOfTheBoxAndItsList)
+{
+    using AddressRules::AddressKey;
+    // Closed list: Down opens it (with or without Alt), Up is eaten, Enter is the box's own.
+    auto a = AddressKey(false, Qt::Key_Down, Qt::NoModifier, 0, 3);
+    EXPECT_TRUE(a.Handled && a.OpenList && a.CaretToEnd);
+    EXPECT_TRUE(AddressKey(false, Qt::Key_Down, Qt::AltModifier, 0, 3).OpenList);
+    a = AddressKey(false, Qt::Key_Up, Qt::NoModifier, 1, 3);
+    EXPECT_TRUE(a.Handled);
+    EXPECT_EQ(a.Select, -1);
+    EXPECT_FALSE(AddressKey(false, Qt::Key_Return, Qt::NoModifier, 0, 3).Handled);
+    EXPECT_FALSE(AddressKey(true, Qt::Key_A, Qt::NoModifier, 0, 3).Handled);
+
+    // Open list: Up and Down walk and stop at the ends (the 25th item at most).
+    const struct {
+        int key, index, count, select;
+    } walks[] = {
+        {Qt::Key_Down, -1, 3, 0}, {Qt::Key_Down, 0, 3, 1}, {Qt::Key_Down, 2, 3, 2},
+        {Qt::Key_Down, 24, 30, 24}, {Qt::Key_Down, 23, 30, 24},
+        {Qt::Key_Up, 2, 3, 1},    {Qt::Key_Up, 0, 3, 0},
+    };
+    for (const auto& w : walks) {
+        a = AddressKey(true, w.key, Qt::NoModifier, w.index, w.count);
+        EXPECT_TRUE(a.Handled && a.CaretToEnd && !a.CloseList);
+        EXPECT_EQ(a.Select, w.select) << w.key << " from " << w.index << " of " << w.count;
+    }
+    for (auto [key, mods] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()}, {Qt::Key_Down, Qt::AltModifier},
+                             {Qt::Key_Up, Qt::AltModifier}}) {
+        a = AddressKey(true, key, mods, 1, 3);
+        EXPECT_TRUE(a.Handled && a.CloseList && a.SelectAll && !a.SelectedToTop) << key;
+        EXPECT_EQ(a.Select, -1);
+    }
+    a = AddressKey(true, Qt::Key_Return, Qt::NoModifier, 2, 3);
+    EXPECT_TRUE(a.Handled && a.CloseList && a.SelectAll && a.SelectedToTop);
+    EXPECT_EQ(a.Select, 0);
+    EXPECT_FALSE(AddressKey(true, Qt::Key_Enter, Qt::NoModifier, -1, 3).SelectedToTop);
+}
+
 class TypedUrlsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -87,6 +150,35 @@ TEST_F(TypedUrlsTest, ListKeepsTwentyFiveNewestFirstWithoutRepeats)
     TAddressList empty;
     empty.LoadTypedUrls(reg);
     EXPECT_TRUE(empty.Items.isEmpty());
+}
+
+TEST_F(TypedUrlsTest, TextAtLoadFollowsTheChosenSource)
+{
+    reg.WriteString(AddressRules::kTypedUrlsKey, "Url0", " http://newest.test ");
+    reg.WriteString(AddressRules::kTypedUrlsKey, "Url1", "http://older.test");
+    reg.WriteString(AddressRules::kIEMainKey, "Start Page", "home.test");
+    TAddressList list;
+    list.LoadTypedUrls(reg);
+    list.TextOnShow = "mine.test";
+    const std::pair<TTextOnLoad, const char*> cases[] = {
+        {TTextOnLoad::IELastVisited, "http://newest.test"},
+        {TTextOnLoad::IEHomePage, "http://home.test"},
+        {TTextOnLoad::Blank, "http://"},
+        {TTextOnLoad::UserDefine, "http://mine.test"},
+    };
+    for (const auto& [mode, want] : cases) {
+        list.TextOnLoad = mode;
+        EXPECT_EQ(list.ApplyTextOnLoad(reg), want) << int(mode);
+    }
+    // Nothing typed yet: the last visited is nothing either.
+    TAddressList empty;
+    empty.TextOnLoad = TTextOnLoad::IELastVisited;
+    EXPECT_EQ(empty.ApplyTextOnLoad(reg), "http://");
+    // "about:blank" is kept as it is.
+    reg.WriteString(AddressRules::kIEMainKey, "Start Page", "about:blank");
+    EXPECT_EQ(empty.ApplyTextOnLoad(reg), "http://");
+    empty.TextOnLoad = TTextOnLoad::IEHomePage;
+    EXPECT_EQ(empty.ApplyTextOnLoad(reg), "about:blank");
 }
 
 TEST(SearchRules, WordsAreEncodedPerEngine)

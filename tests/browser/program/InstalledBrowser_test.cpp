@@ -31,6 +31,7 @@ protected:
                       {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), sTree->path()});
         install.waitForFinished(180000);
         sInstalled = install.exitCode() == 0 && QFile::exists(Program());
+        sShippedDefaultConfig = qxtest::ReadFileBytes(sTree->path() + "/DefaultConfig");
         if (!sInstalled)
             std::fprintf(stderr, "%s\n", install.readAll().constData());
     }
@@ -110,6 +111,7 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> sTree;
     static inline bool sInstalled = false;
+    static inline QByteArray sShippedDefaultConfig;  // before any start changed it
     QTemporaryDir fHome;
     QProcessEnvironment fEnv;
     QList<QPair<const char*, QByteArray>> fOld;
@@ -190,6 +192,27 @@ TEST_F(InstalledBrowserTest, ProtocolLinksReachTheBrowserThroughTheDesktop)
     ::kill(pid_t(browser->processId()), SIGTERM);
     ASSERT_TRUE(Ended(browser));
     EXPECT_EQ(LastCloseList(), QStringList({fServer.Url("/page/start"), fServer.Url("/page/fromlink")}));
+}
+
+TEST_F(InstalledBrowserTest, ShippedDefaultConfigHasTheQuestionOffAndFirstRunIsUsedOnce)
+{
+    const QString config = sTree->path() + "/DefaultConfig";
+    ASSERT_FALSE(sShippedDefaultConfig.isEmpty());
+    ASSERT_TRUE(qxtest::WriteFileBytes(config, sShippedDefaultConfig));
+    EXPECT_EQ(ReadIniInteger(config, "ReShow", "Default", -1), 0);
+    EXPECT_TRUE(ReadIniBool(config, "FirstRun", "Default", false));
+
+    QProcess* browser = Start({fServer.Url("/page/first")});
+    ASSERT_TRUE(Requested("/page/first"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !ReadIniBool(config, "FirstRun", "Default", true); }, 30000));
+    EXPECT_EQ(ReadIniInteger(config, "ReShow", "Default", -1), 0);
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(browser));
+    QProcess* again = Start({fServer.Url("/page/second")});
+    ASSERT_TRUE(Requested("/page/second"));
+    EXPECT_FALSE(ReadIniBool(config, "FirstRun", "Default", true));
+    ::kill(pid_t(again->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(again));
 }
 
 TEST_F(InstalledBrowserTest, RestartAfterUpdateReopensTheSavedTabs)

@@ -1,5 +1,8 @@
 #include "BrowserFixture.h"
 
+#include "browser/data/AddressList.h"
+#include "platform/Registry.h"
+
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/GXWebPage.h"
 #include "shell/links/GXUtils.h"
@@ -41,6 +44,8 @@ void BrowserTest::SetUp()
     ASSERT_TRUE(fDir.isValid());
     fFolder = fDir.path() + u'/';
     QDir().mkpath(fFolder + "Extensions");
+    // The registry store lives as long as the process: no typed list from an earlier test.
+    Registry().DeleteKey(AddressRules::kTypedUrlsKey);
 }
 
 void BrowserTest::TearDown()

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -116,6 +117,102 @@ TEST_F(NavigationTest, TypedWordsSearchAndTypedAddressesOpen)
     Type(QStringLiteral("127.0.0.1:%1/page/private").arg(fServer.Port()));
     EXPECT_TRUE(WaitTitle(page, "private"));
     EXPECT_EQ(TypedUrl(0), "http://" + typed);
+}
+
+TEST_F(NavigationTest, DropDownListOpensWalksAndClosesFromTheKeyboard)
+{
+    const QStringList typed = {fServer.Url("/page/one"), fServer.Url("/page/two"), fServer.Url("/page/three")};
+    Registry reg;
+    for (int i = 0; i < typed.size(); ++i)
+        reg.WriteString(AddressRules::kTypedUrlsKey, QStringLiteral("Url%1").arg(i), typed[i]);
+    MakeWindow();
+    TGXWebBrowserPage* page = fMain->CurrentPage();
+    ASSERT_TRUE(page);
+    QComboBox* box = fMain->cbURL;
+    QLineEdit* edit = box->lineEdit();
+    QAbstractItemView* list = box->view();
+    ASSERT_EQ(box->count(), 3);
+    edit->setFocus();
+    edit->setText(typed[0]);
+
+    QTest::keyClick(edit, Qt::Key_Up);  // closed: Up does nothing
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(edit->text(), typed[0]);
+
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_TRUE(Wait([&] { return list->isVisible(); }));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), typed[1]);
+    EXPECT_EQ(edit->cursorPosition(), typed[1].size());
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);  // stops at the first
+    EXPECT_EQ(edit->text(), typed[0]);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(Wait([&] { return !list->isVisible(); }));
+    EXPECT_EQ(edit->text(), typed[1]);
+    EXPECT_EQ(edit->selectedText(), typed[1]);
+
+    // Enter on the third opens it, and it leads the typed list from then on.
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_TRUE(Wait([&] { return list->isVisible(); }));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);  // stops at the last
+    EXPECT_EQ(edit->text(), typed[2]);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(Wait([&] { return !list->isVisible(); }));
+    EXPECT_TRUE(WaitTitle(page, "three")) << page->PageTitle.toStdString();
+    EXPECT_EQ(TypedUrl(0), typed[2]);
+    EXPECT_EQ(TypedUrl(1), typed[0]);
+    EXPECT_EQ(box->itemText(0), typed[2]);
+    EXPECT_EQ(box->count(), 3);
+
+    // A click on an item opens it too.
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_TRUE(Wait([&] { return list->isVisible(); }));
+    const QModelIndex last = box->model()->index(2, 0);
+    ASSERT_EQ(last.data().toString(), typed[1]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(last).center());
+    EXPECT_TRUE(WaitTitle(page, "two")) << page->PageTitle.toStdString();
+    EXPECT_EQ(TypedUrl(0), typed[1]);
+}
+
+TEST_F(NavigationTest, MainMenuEnginePairSwitchesBetweenBaiduAndGoogle)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "SearchConfig",
+                                       ("[SearchEngine]\r\nbaidu=" + fServer.Url("/baidu?word=") +
+                                        "\r\ngoogle=" + fServer.Url("/search?q=") + "\r\n")
+                                           .toUtf8()));
+    MakeWindow();
+    TGXWebBrowserPage* page = fMain->CurrentPage();
+    auto* engines = Nav()->pmMainMenu->findChild<QMenu*>(QStringLiteral("pmSearchEngines"));
+    ASSERT_TRUE(engines);
+    EXPECT_EQ(engines->actions(), (QList<QAction*>{Nav()->acBaidu, Nav()->acGoogle}));
+    EXPECT_TRUE(Nav()->acGoogle->isChecked());
+    EXPECT_FALSE(Nav()->acBaidu->isChecked());
+
+    Nav()->acBaidu->trigger();  // checked: Baidu searches, the search button and its menu agree
+    EXPECT_TRUE(Nav()->acBaidu->isChecked());
+    EXPECT_FALSE(Nav()->acGoogle->isChecked());
+    EXPECT_TRUE(Nav()->NBaidu->isChecked());
+    EXPECT_EQ(Nav()->btnSearch->toolTip(), "使用百度搜索引擎，在地址栏中键入内容直接搜索");
+    EXPECT_EQ(ReadIniInteger(fMain->ConfigFile(), "SearchEngineStyle", "Default", -1), 0);
+    Type(QStringLiteral("天气"));
+    EXPECT_TRUE(WaitTitle(page, "word=%CC%EC%C6%F8")) << page->PageTitle.toStdString();
+
+    Nav()->acBaidu->trigger();  // unchecked: the other one takes over
+    EXPECT_FALSE(Nav()->acBaidu->isChecked());
+    EXPECT_TRUE(Nav()->acGoogle->isChecked());
+    EXPECT_TRUE(Nav()->NGoogle->isChecked());
+    Type(QStringLiteral("天气"));
+    EXPECT_TRUE(WaitTitle(page, "q=%E5%A4%A9%E6%B0%94")) << page->PageTitle.toStdString();
+
+    Nav()->acGoogle->trigger();
+    EXPECT_TRUE(Nav()->NBaidu->isChecked());
+    Nav()->NWholeSearch->trigger();  // neither of the pair is the engine now
+    EXPECT_FALSE(Nav()->acBaidu->isChecked());
+    EXPECT_FALSE(Nav()->acGoogle->isChecked());
 }
 
 TEST_F(NavigationTest, ShortcutsInsideThePageRunTheBrowsersActionsAndEscReachesThePage)
@@ -544,6 +641,13 @@ TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
 {
     bool isDefault = true;
     ASSERT_TRUE(StartChecked(isDefault));  // no DefaultConfig: no question
+    EXPECT_FALSE(Nav()->DefaultPrompt);
+    // The installation's file keeps the question off too, until it is turned on there.
+    QFile::remove(fFolder + "DefaultConfig");  // the first start wrote its first-run switch
+    ASSERT_TRUE(QFile::copy(QX_DATA_ROOT "/DefaultConfig", fFolder + "DefaultConfig"));
+    QFile::setPermissions(fFolder + "DefaultConfig", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(StartChecked(isDefault));
+    EXPECT_FALSE(isDefault);
     EXPECT_FALSE(Nav()->DefaultPrompt);
 
     WriteIniString(fFolder + "DefaultConfig", "ReShow", "Default", "1");
