@@ -5,6 +5,7 @@
 // the filter box over 10,000 contacts until the final results, against a
 // QSortFilterProxyModel over a QStandardItemModel doing the same substring
 // tests, with the longest event-loop stall seen during our passes.
+#include "bench/support/BenchSupport.h"
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -45,17 +45,6 @@ public:
 const QString kHanzi = QStringLiteral("张王李赵钱孙周吴郑冯陈褚卫蒋沈韩杨朱秦尤");
 
 QString NameOf(int i) { return QString(kHanzi[i % 20]) + kHanzi[(i / 20) % 20] + QString::number(i % 97); }
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(file, target);
-    }
-}
 
 void FillModel(TQuorvixClient& c, int friends, int groups, int departments)
 {
@@ -212,7 +201,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir temp;
     const QString program = temp.path() + QStringLiteral("/GXQM/");
-    CopyTree(QStringLiteral(QX_SOURCE_DIR "/data/GXQM"), program.chopped(1));
+    qxbench::CopyTree(QStringLiteral(QX_SOURCE_DIR "/data/GXQM"), program.chopped(1));
     for (const char* env : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
         const QString dir = temp.path() + QLatin1Char('/') + QLatin1String(env);
         QDir().mkpath(dir);

@@ -13,6 +13,9 @@ class TQuorvixClient;
 
 namespace qxbench {
 
+// Copies every file below from to the same place below to.
+void CopyTree(const QString& from, const QString& to);
+
 // Processes events until done() holds or timeoutMs passes; returns done().
 bool Pump(const std::function<bool()>& done, int timeoutMs = 20000);
 

@@ -220,6 +220,28 @@ void WritePictures(const QString& dir)
     }
 }
 
+// The tray's frames while logging in: eight 16 x 16 frames side by side, a
+// ring of dots whose bright dot goes round, on the key colour. Drawn without
+// smoothing, so no pixel blends into the key colour.
+void WriteLoginFrames(const QString& file)
+{
+    constexpr int kFrames = 8;
+    QImage strip = Blank(16 * kFrames, 16, kKey);
+    QPainter g(&strip);
+    for (int f = 0; f < kFrames; ++f) {
+        for (int d = 0; d < kFrames; ++d) {
+            const double a = 2 * M_PI * d / kFrames - M_PI / 2;
+            const int x = f * 16 + 7 + int(std::lround(5 * std::cos(a)));
+            const int y = 7 + int(std::lround(5 * std::sin(a)));
+            const int lag = (f - d + kFrames) % kFrames;  // 0: the bright dot
+            g.fillRect(x - 1, y - 1, 3, 3, lag == 0 ? QColor(30, 90, 200) : lag < 3 ? QColor(100, 150, 220)
+                                                                                     : QColor(170, 180, 200));
+        }
+    }
+    g.end();
+    Save(strip, file);
+}
+
 // The picture of the chat display's notices: a blue disc with an "i". Written
 // as PNG data under the name the display asks for; browsers read pictures by
 // their content.
@@ -508,6 +530,7 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
     WriteNoticePicture(root + "/Images/Info.gif");
+    WriteLoginFrames(root + "/Images/Logining.bmp");
     WriteFilePictures(root + "/Images");
     WriteTreePictures(root + "/Images");
     WriteContactViewPictures(root + "/Images");

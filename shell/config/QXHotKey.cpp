@@ -2,9 +2,6 @@
 
 #include "platform/Logs.h"
 
-#include <QGuiApplication>
-
-THotKeyGrabber* CreateX11HotKeyGrabber();  // QXHotKeyX11.cpp; nullptr without X11
 
 namespace {
 
@@ -19,9 +16,10 @@ THotKeyGrabber* gInjected = nullptr;
 
 THotKeyGrabber& Desktop()
 {
+    // Lives for the whole run: keys are let go when the connection closes at exit.
     static THotKeyGrabber* grabber = [] {
-        THotKeyGrabber* x11 = CreateX11HotKeyGrabber();
-        return x11 ? x11 : static_cast<THotKeyGrabber*>(new TNoHotKeys);
+        std::unique_ptr<THotKeyGrabber> x11 = THotKeyGrabber::OpenX11();
+        return x11 ? x11.release() : static_cast<THotKeyGrabber*>(new TNoHotKeys);
     }();
     return *grabber;
 }
@@ -92,8 +90,8 @@ bool TQXHotKey::Available()
     static bool logged = false;
     if (!logged) {
         logged = true;
-        AppendLog(QStringLiteral("本桌面（%1）没有全局热键：提取消息和截屏热键不起作用")
-                      .arg(QGuiApplication::platformName()));
+        AppendLog(QStringLiteral("无法连接 X 显示（DISPLAY=%1），没有全局热键：提取消息和截屏热键不起作用")
+                      .arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
     return false;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // One system-wide hot key: raises OnHotKey when the user presses its shortcut,
-// whatever program is in front. Keys are grabbed on the X11 display; where
-// there is none (Wayland without XWayland, offscreen) hot keys are
-// unavailable and nothing registers.
+// whatever program is in front. Keys are grabbed on the X11 display of
+// $DISPLAY over a connection of our own, whatever Qt draws on; without a
+// reachable X server hot keys are unavailable and nothing registers.
+#include <QByteArray>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class TQXHotKey;
 
@@ -20,6 +22,10 @@ public:
     // The grabber of this desktop: X11 key grabs on an X11 display, otherwise
     // one that has no hot keys.
     static THotKeyGrabber& Instance();
+    // Key grabs on the X display named (":3"; empty: $DISPLAY) over a
+    // connection of its own, its events read on the calling thread's loop;
+    // null when the display cannot be opened or X11 was not built in.
+    static std::unique_ptr<THotKeyGrabber> OpenX11(const QByteArray& display = {});
     // Tests put their own in; nullptr goes back to the desktop's.
     static void SetInstance(THotKeyGrabber* grabber);
 };

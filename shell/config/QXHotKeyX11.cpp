@@ -1,25 +1,23 @@
-// Hot keys on an X11 display: a passive grab of the key on the root window,
-// once for each state of Caps Lock and Num Lock, and the key presses taken
-// from Qt's xcb event stream.
+// Hot keys on an X11 display: a connection of our own to the X server (so
+// they work whether Qt draws on xcb or offscreen), a passive grab of the key
+// on the root window once for each state of Caps Lock and Num Lock, and the
+// key presses read from that connection by a socket notifier on the UI thread.
 #include "shell/config/QXHotKey.h"
 
-#ifdef QX_HAVE_XCB_HOTKEYS
+#ifdef QX_HAVE_X11_HOTKEYS
 
+#include "platform/Logs.h"
 #include "shell/config/ShortCut.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
 
 namespace {
-
-const quint16 kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 
 // The X keysym of a Qt key: letters and digits are their lower-case ASCII
 // codes, the rest comes from a table.
@@ -66,49 +64,116 @@ KeySym QtKeyToKeySym(Qt::Key key)
     }
 }
 
-class TX11HotKeys : public THotKeyGrabber, public QAbstractNativeEventFilter {
+// Xlib reports request errors to one process-wide handler. While a grab is
+// checked it records the errors of that display (BadAccess: another client
+// holds the key) instead of ending the program; other displays' errors go on
+// to whoever handled them before (Qt's xcb plugin, when it runs on Xlib).
+Display* gTrapped = nullptr;
+int gTrappedError = Success;
+XErrorHandler gPreviousHandler = nullptr;
+
+int TrapError(Display* display, XErrorEvent* error)
+{
+    if (display == gTrapped) {
+        if (gTrappedError == Success)
+            gTrappedError = error->error_code;
+        return 0;
+    }
+    return gPreviousHandler ? gPreviousHandler(display, error) : 0;
+}
+
+class TErrorTrap {
 public:
-    TX11HotKeys(Display* display, xcb_connection_t* connection)
-        : fDisplay(display), fConnection(connection),
-          fRoot(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+    explicit TErrorTrap(Display* display) : fDisplay(display)
     {
-        qApp->installNativeEventFilter(this);
+        gTrapped = display;
+        gTrappedError = Success;
+        gPreviousHandler = XSetErrorHandler(TrapError);
+    }
+    // Waits until the server has answered every request so far; the first error, or Success.
+    int Finish()
+    {
+        XSync(fDisplay, False);
+        XSetErrorHandler(gPreviousHandler);
+        gTrapped = nullptr;
+        return gTrappedError;
     }
 
-    bool Available() const override { return true; }
+private:
+    Display* fDisplay;
+};
+
+// Xlib's own handler of a lost connection prints and ends the program; for our
+// connections the handler returns, so Xlib goes on to the display's exit
+// handler, which only marks the grabber lost.
+QSet<Display*> gOwnDisplays;
+XIOErrorHandler gPreviousIOHandler = nullptr;
+
+int ConnectionLostHandler(Display* display)
+{
+    if (gOwnDisplays.contains(display))
+        return 0;
+    return gPreviousIOHandler ? gPreviousIOHandler(display) : 0;
+}
+
+class TX11HotKeys : public THotKeyGrabber {
+public:
+    explicit TX11HotKeys(Display* display) : fDisplay(display), fRoot(DefaultRootWindow(display))
+    {
+        // A lost server must not end the program: the keys just stop working.
+        if (gOwnDisplays.isEmpty()) {
+            XIOErrorHandler previous = XSetIOErrorHandler(ConnectionLostHandler);
+            if (previous != ConnectionLostHandler)
+                gPreviousIOHandler = previous;
+        }
+        gOwnDisplays.insert(display);
+        XSetIOErrorExitHandler(display, &TX11HotKeys::ConnectionLost, this);
+        FindModifierMasks();
+        fNotifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read);
+        QObject::connect(fNotifier, &QSocketNotifier::activated, fNotifier, [this] { ReadEvents(); });
+    }
+
+    ~TX11HotKeys() override
+    {
+        delete fNotifier;
+        // Xlib must not touch a lost connection again (its few bytes stay).
+        if (!fBroken)
+            XCloseDisplay(fDisplay);  // the server lets go of our grabs with it
+        gOwnDisplays.remove(fDisplay);
+    }
+
+    bool Available() const override { return !fBroken; }
 
     bool Grab(TQXHotKey* key, int shortCut) override
     {
-        const Qt::Key qtKey = VirtualKeyToQtKey(shortCut & 0xFF);
-        const KeySym sym = QtKeyToKeySym(qtKey);
-        if (sym == NoSymbol)
+        if (fBroken)
             return false;
-        const xcb_keycode_t code = xcb_keycode_t(XKeysymToKeycode(fDisplay, sym));
-        if (code == 0)
+        const KeySym sym = QtKeyToKeySym(VirtualKeyToQtKey(shortCut & 0xFF));
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(fDisplay, sym);
+        if (code == 0) {
+            AppendLog(QStringLiteral("热键 %1 在本键盘上没有对应的键").arg(ShortCutToText(shortCut)));
             return false;
-        quint16 mods = 0;
+        }
+        unsigned mods = 0;
         if (shortCut & scShift)
-            mods |= XCB_MOD_MASK_SHIFT;
+            mods |= ShiftMask;
         if (shortCut & scCtrl)
-            mods |= XCB_MOD_MASK_CONTROL;
+            mods |= ControlMask;
         if (shortCut & scAlt)
-            mods |= XCB_MOD_MASK_1;
-        for (quint16 lock : kLockVariants) {
-            xcb_generic_error_t* error = xcb_request_check(
-                fConnection, xcb_grab_key_checked(fConnection, 1, fRoot, mods | lock, code, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC));
-            if (error) {  // another client holds it
-                free(error);
-                for (quint16 done : kLockVariants) {
-                    if (done == lock)
-                        break;
-                    xcb_ungrab_key(fConnection, code, fRoot, mods | done);
-                }
-                xcb_flush(fConnection);
-                return false;
-            }
+            mods |= fAltMask;
+        TErrorTrap trap(fDisplay);
+        for (unsigned lock : LockVariants())
+            XGrabKey(fDisplay, code, mods | lock, fRoot, False, GrabModeAsync, GrabModeAsync);
+        const int error = trap.Finish();
+        if (error != Success) {
+            // Another client holds the combination: drop the variants we did get.
+            Release(code, mods);
+            if (error != BadAccess)
+                AppendLog(QStringLiteral("热键 %1 无法登记（X 错误 %2）").arg(ShortCutToText(shortCut)).arg(error));
+            return false;
         }
         fGrabs.insert(key, {code, mods});
+        ReadQueuedEvents();
         return true;
     }
 
@@ -117,60 +182,122 @@ public:
         const auto it = fGrabs.find(key);
         if (it == fGrabs.end())
             return;
-        for (quint16 lock : kLockVariants)
-            xcb_ungrab_key(fConnection, it->code, fRoot, it->mods | lock);
-        xcb_flush(fConnection);
+        const TGrab grab = *it;
         fGrabs.erase(it);
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_KEY_PRESS)
-            return false;
-        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
-        const quint16 mods =
-            press->state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4);
-        for (auto it = fGrabs.begin(); it != fGrabs.end(); ++it) {
-            if (it->code == press->detail && it->mods == mods) {
-                // Raised after the event is done with, as a window message would be.
-                QPointer<TQXHotKey> key(it.key());
-                QTimer::singleShot(0, key, [key] {
-                    if (key)
-                        key->Pressed();
-                });
-                return true;
-            }
-        }
-        return false;
+        if (!fBroken)
+            Release(grab.code, grab.mods);
     }
 
 private:
     struct TGrab {
-        xcb_keycode_t code;
-        quint16 mods;
+        KeyCode code;
+        unsigned mods;
     };
+
+    static void ConnectionLost(Display*, void* self)
+    {
+        auto* grabber = static_cast<TX11HotKeys*>(self);
+        grabber->fBroken = true;
+        grabber->fNotifier->setEnabled(false);
+        grabber->fGrabs.clear();
+        AppendLog(QStringLiteral("与 X 显示的连接已断开，全局热键不再起作用"));
+    }
+
+    // Num Lock sits on whichever modifier the keyboard map puts it; Alt is
+    // almost always Mod1, but the map says.
+    void FindModifierMasks()
+    {
+        XModifierKeymap* map = XGetModifierMapping(fDisplay);
+        if (!map)
+            return;
+        const KeyCode numLock = XKeysymToKeycode(fDisplay, XK_Num_Lock);
+        const KeyCode altL = XKeysymToKeycode(fDisplay, XK_Alt_L);
+        for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod) {
+            for (int k = 0; k < map->max_keypermod; ++k) {
+                const KeyCode code = map->modifiermap[mod * map->max_keypermod + k];
+                if (code == 0)
+                    continue;
+                if (code == numLock)
+                    fNumLockMask = 1u << mod;
+                if (code == altL)
+                    fAltMask = 1u << mod;
+            }
+        }
+        XFreeModifiermap(map);
+    }
+
+    QList<unsigned> LockVariants() const
+    {
+        QList<unsigned> variants{0, LockMask};
+        if (fNumLockMask)
+            variants << fNumLockMask << (LockMask | fNumLockMask);
+        return variants;
+    }
+
+    void Release(KeyCode code, unsigned mods)
+    {
+        TErrorTrap trap(fDisplay);
+        for (unsigned lock : LockVariants())
+            XUngrabKey(fDisplay, code, mods | lock, fRoot);
+        trap.Finish();
+        ReadQueuedEvents();
+    }
+
+    // XSync may have read events off the socket into Xlib's queue, where the
+    // notifier would not see them.
+    void ReadQueuedEvents()
+    {
+        if (!fBroken && XEventsQueued(fDisplay, QueuedAlready) > 0)
+            QTimer::singleShot(0, fNotifier, [this] { ReadEvents(); });
+    }
+
+    void ReadEvents()
+    {
+        while (!fBroken && XPending(fDisplay) > 0) {
+            XEvent event;
+            XNextEvent(fDisplay, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+            } else if (event.type == KeyPress) {
+                const unsigned mods = event.xkey.state & (ShiftMask | ControlMask | fAltMask | Mod4Mask);
+                for (auto it = fGrabs.begin(); it != fGrabs.end(); ++it) {
+                    if (it->code != event.xkey.keycode || it->mods != mods)
+                        continue;
+                    // Raised from the event loop, as a window message would be:
+                    // the handler may free the key or this grabber.
+                    QPointer<TQXHotKey> key(it.key());
+                    QTimer::singleShot(0, key, [key] {
+                        if (key)
+                            key->Pressed();
+                    });
+                    break;
+                }
+            }
+        }
+    }
+
     Display* fDisplay;
-    xcb_connection_t* fConnection;
-    xcb_window_t fRoot;
+    Window fRoot;
+    QSocketNotifier* fNotifier = nullptr;
+    bool fBroken = false;
+    unsigned fNumLockMask = 0;
+    unsigned fAltMask = Mod1Mask;
     QHash<TQXHotKey*, TGrab> fGrabs;
 };
 
 }  // namespace
 
-THotKeyGrabber* CreateX11HotKeyGrabber()
+std::unique_ptr<THotKeyGrabber> THotKeyGrabber::OpenX11(const QByteArray& display)
 {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->display() || !x11->connection())
+    Display* connection = XOpenDisplay(display.isEmpty() ? nullptr : display.constData());
+    if (!connection)
         return nullptr;
-    return new TX11HotKeys(x11->display(), x11->connection());
+    return std::make_unique<TX11HotKeys>(connection);
 }
 
 #else
 
-THotKeyGrabber* CreateX11HotKeyGrabber()
+std::unique_ptr<THotKeyGrabber> THotKeyGrabber::OpenX11(const QByteArray&)
 {
     return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "shell/contacts/GroupMembers.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
+#include <QIcon>
 #include <QList>
 #include <QMessageBox>
 #include <QPair>
@@ -33,7 +34,7 @@ class QLineEdit;
 class QMenu;
 class TQXHotKey;
 class QFrame;
-class QIcon;
+
 
 class TQuorvixButton;
 class QStackedWidget;
@@ -176,6 +177,7 @@ public:
     QAction* actLoginAs = nullptr;
     QAction* actReg = nullptr;
     QTimer* TimerForLogining = nullptr;
+    QList<QIcon> ImgLstForLogining;  // the tray's frames while logging in (Images/Logining.bmp)
     QTimer* TimerForCheckLogoutTimeout = nullptr;
     TQuorvixContacterListView* SystemMessageListView = nullptr;
     std::shared_ptr<TQuorvixDBHistory> History;  // opened after each login

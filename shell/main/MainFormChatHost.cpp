@@ -312,9 +312,12 @@ void TMainFormChatHost::TimerForFlashTrayIconTimer()
         fFlashPicture = MakeFlashPicture(*newest);
     }
     if (fTrayFlashFrame == 0) {
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        fForm.TrayIcon->SetIcon(QIcon(blank));
+        if (fBlankFrame.isNull()) {
+            QPixmap blank(16, 16);
+            blank.fill(Qt::transparent);
+            fBlankFrame = QIcon(blank);
+        }
+        fForm.TrayIcon->SetIcon(fBlankFrame);
     } else {
         fForm.TrayIcon->SetIcon(fFlashPicture);
     }

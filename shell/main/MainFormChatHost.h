@@ -102,6 +102,7 @@ private:
     int fTrayFlashFrame = 0;
     QString fFlashKey;  // the entry the picture was made for
     QIcon fFlashPicture;
+    QIcon fBlankFrame;  // made once: the tick runs every 350 ms
     std::unique_ptr<TTalking> fTalking;
     std::unique_ptr<TDialogs> fDialogs;
     std::unique_ptr<TNotices> fNotices;

@@ -15,6 +15,7 @@
 #include "engine/settings/ClientSettings.h"
 #include "shell/config/LoginRecord.h"
 #include "shell/links/GXUtils.h"
+#include "shell/util/ShellUtils.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QCheckBox>
@@ -173,6 +174,10 @@ void TMainForm::BuildLoginPanel()
     ppTrayIcon->insertAction(ppTrayIcon->actions().value(0), actLoginAs);
     TimerForLogining = new QTimer(this);
     TimerForLogining->setInterval(350);
+    for (const QImage& frame : LoadImageStrip(fProgramFolder + QStringLiteral("Images/Logining.bmp")))
+        ImgLstForLogining << QIcon(QPixmap::fromImage(frame));
+    if (ImgLstForLogining.isEmpty())
+        AppendLog(QStringLiteral("缺少登录动画图片 Images/Logining.bmp，登录时托盘图标不动"), fProgramFolder);
     TimerForCheckLogoutTimeout = new QTimer(this);
     TimerForCheckLogoutTimeout->setInterval(10000);
 
@@ -411,12 +416,12 @@ void TMainForm::btnCancleLoginClick()
 
 void TMainForm::TimerForLoginingTimer()
 {
-    // The tray animation: the plain picture and a faded one in turn.
-    FLoginIconIndex = (FLoginIconIndex + 1) % 2;
-    QIcon icon = windowIcon();
-    if (FLoginIconIndex == 1)
-        icon = QIcon(icon.pixmap(32, 32, QIcon::Disabled));
-    TrayIcon->SetIcon(icon);
+    // The tray animation: the frames of the strip in turn.
+    if (!ImgLstForLogining.isEmpty()) {
+        FLoginIconIndex %= ImgLstForLogining.size();
+        TrayIcon->SetIcon(ImgLstForLogining.at(FLoginIconIndex));
+        FLoginIconIndex = (FLoginIconIndex + 1) % ImgLstForLogining.size();
+    }
     if (++FLoginTicks >= 20) {
         TimerForLogining->stop();
         actLogoutExecute();

@@ -1,6 +1,7 @@
 #include "ShellUtils.h"
 
 #include "platform/AnsiText.h"
+#include "platform/graphics/BitmapHelpers.h"
 #include "platform/graphics/ColorChange.h"
 
 #include <QCoreApplication>
@@ -151,4 +152,17 @@ QList<QImage> LoadTreeImages(const QString& programFolder)
                              "Images/SysMsg/SystemMessage.bmp", "Images/Search.bmp"})
         images << load(name);
     return images;
+}
+
+QList<QImage> LoadImageStrip(const QString& fileName)
+{
+    QImage strip;
+    if (!strip.load(fileName) || strip.height() == 0)
+        return {};
+    strip = WithoutKeyColor(strip);
+    QList<QImage> frames;
+    const int size = strip.height();
+    for (int x = 0; x + size <= strip.width(); x += size)
+        frames << strip.copy(x, 0, size, size);
+    return frames;
 }

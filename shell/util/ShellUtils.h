@@ -40,3 +40,8 @@ void DeleteFilesSilently(const QString& folder, const QString& mask);
 // team, system message, search. A picture that fails to load repeats the one
 // before it (an empty picture before the first), so there are always seven.
 QList<QImage> LoadTreeImages(const QString& programFolder);
+
+// The frames of a picture strip: square frames of the strip's height side by
+// side, the key colour (the top-left pixel) made transparent. Empty when the
+// file cannot be read.
+QList<QImage> LoadImageStrip(const QString& fileName);

@@ -52,8 +52,12 @@ void TQuorvixTrayIcon::SetVisible(bool visible)
 
 void TQuorvixTrayIcon::SetIcon(const QIcon& icon)
 {
+    const bool hadPicture = !fIcon.isNull();
     fIcon = icon;
-    Sync();
+    if (fTray && hadPicture && !icon.isNull())
+        fTray->setIcon(icon);  // the flashing sets a picture every tick: nothing else changes
+    else
+        Sync();
 }
 
 void TQuorvixTrayIcon::SetHint(const QString& hint)

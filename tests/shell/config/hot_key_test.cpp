@@ -1,20 +1,14 @@
 // Shortcut codes and the hot-key component: its states against a recording
-// desktop, and a real key grab and press on an X server.
+// desktop, and real key grabs and presses on an X server.
 #include "shell/config/QXHotKey.h"
 #include "shell/config/ShortCut.h"
 #include "support/TestSupport.h"
+#include "support/XServer.h"
 
-#include <QCoreApplication>
-#include <QProcess>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#ifdef QX_HAVE_X11_TESTS
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#endif
 
 namespace {
 
@@ -108,85 +102,65 @@ TEST_F(HotKeyTest, RegistersOnlyWhenAskedAndRetriesOnlyWhenEnabledAgain)
     EXPECT_EQ(fDesktop.grabbed.size(), 1);  // destruction let go of the other key
 }
 
-// Runs only in the child started by the test below, on the X server.
-TEST(HotKeyUnderX, Child)
+// The real grabber on an X server of the test's own, while Qt itself stays on
+// the offscreen platform: the keys are pressed with xdotool, another program
+// is a second connection to the same server.
+TEST(HotKeyOnX, GrabsOnItsOwnConnectionAndSurvivesTheServer)
 {
-    if (qEnvironmentVariableIsEmpty("QX_HOTKEY_CHILD"))
-        GTEST_SKIP() << "runs inside HotKeyUnderX.GrabsAndRaisesOnAKeyPress";
-    ASSERT_TRUE(TQXHotKey::Available());
-#ifdef QX_HAVE_X11_TESTS
-    // Another program holds Ctrl+Alt+A.
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    XGrabKey(other, XKeysymToKeycode(other, XK_a), ControlMask | Mod1Mask, DefaultRootWindow(other), True,
-             GrabModeAsync, GrabModeAsync);
-    XSync(other, False);
+    const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing) << " is not installed";
+    qxtest::TXvfb x;
+    ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+    std::unique_ptr<THotKeyGrabber> desktop = THotKeyGrabber::OpenX11(x.Display().toLocal8Bit());
+    std::unique_ptr<THotKeyGrabber> other = THotKeyGrabber::OpenX11(x.Display().toLocal8Bit());
+    ASSERT_TRUE(desktop && other);
+    ASSERT_TRUE(desktop->Available());
+    THotKeyGrabber::SetInstance(desktop.get());
+    const auto restore = qScopeGuard([] { THotKeyGrabber::SetInstance(nullptr); });
+    auto press = [&](const QStringList& keys) { ASSERT_TRUE(x.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys)); };
+
+    // Another program holds Ctrl+Alt+A: refused, and given once it lets go.
+    TQXHotKey holder;  // stands for the other program's key
+    ASSERT_TRUE(other->Grab(&holder, scCtrl | scAlt | 'A'));
     TQXHotKey screen;
     screen.SetKey(scCtrl | scAlt | 'A');
     EXPECT_FALSE(screen.Registered());
-    // The other program lets go of the key. Closing its connection alone would
-    // race: the server may see the disconnect after our next grab.
-    XUngrabKey(other, XKeysymToKeycode(other, XK_a), ControlMask | Mod1Mask, DefaultRootWindow(other));
-    XSync(other, False);
-    XCloseDisplay(other);
+    other->Ungrab(&holder);
     screen.SetEnabled(true);
     EXPECT_TRUE(screen.Registered());
-#endif
+    EXPECT_FALSE(other->Grab(&holder, scCtrl | scAlt | 'A'));  // ours now
+    int screenPresses = 0;
+    screen.OnHotKey = [&](TQXHotKey*) { ++screenPresses; };
 
     TQXHotKey view;
     view.SetKey(scCtrl | scAlt | 'Z');
     ASSERT_TRUE(view.Registered());
-    int pressed = 0;
-    view.OnHotKey = [&](TQXHotKey*) { ++pressed; };
-
-    QProcess press;
-    press.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+z")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    EXPECT_TRUE(qxtest::WaitFor([&] { return pressed == 1; }, 10000));
-    // Caps Lock on makes no difference.
-    press.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock"), QStringLiteral("ctrl+alt+z"),
-                                            QStringLiteral("Caps_Lock")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    EXPECT_TRUE(qxtest::WaitFor([&] { return pressed == 2; }, 10000));
-    // Unregistered: a press reaches no one.
+    int viewPresses = 0;
+    view.OnHotKey = [&](TQXHotKey* sender) {
+        EXPECT_EQ(sender, &view);
+        ++viewPresses;
+    };
+    press({QStringLiteral("ctrl+alt+z")});
+    EXPECT_TRUE(qxtest::WaitFor([&] { return viewPresses == 1; }));
+    // Caps Lock or Num Lock on make no difference.
+    press({QStringLiteral("Caps_Lock"), QStringLiteral("ctrl+alt+z"), QStringLiteral("Caps_Lock")});
+    EXPECT_TRUE(qxtest::WaitFor([&] { return viewPresses == 2; }));
+    press({QStringLiteral("Num_Lock"), QStringLiteral("ctrl+alt+z"), QStringLiteral("Num_Lock")});
+    EXPECT_TRUE(qxtest::WaitFor([&] { return viewPresses == 3; }));
+    // Another combination of the same key, then a disabled key, reach no one:
+    // the screen key pressed after them arrives after them on the connection.
     view.SetEnabled(false);
-    press.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+z")});
-    ASSERT_TRUE(press.waitForFinished(10000));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pressed, 2);
-}
+    press({QStringLiteral("shift+ctrl+alt+a"), QStringLiteral("ctrl+alt+z"), QStringLiteral("ctrl+alt+a")});
+    EXPECT_TRUE(qxtest::WaitFor([&] { return screenPresses == 1; }));
+    EXPECT_EQ(viewPresses, 3);
+    EXPECT_EQ(screenPresses, 1);
+    // Disabled means let go: another program may take it now.
+    EXPECT_TRUE(other->Grab(&holder, scCtrl | scAlt | 'Z'));
 
-TEST(HotKeyUnderX, GrabsAndRaisesOnAKeyPress)
-{
-    if (!qEnvironmentVariableIsEmpty("QX_HOTKEY_CHILD"))
-        GTEST_SKIP();
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 3 -screen 0 800x600x24 "
-                                                                           "-nolisten tcp 3>&1 1>/dev/null 2>&1")});
-    ASSERT_TRUE(xvfb.waitForStarted(10000));
-    qxtest::WaitFor([&] { return xvfb.canReadLine() || xvfb.state() != QProcess::Running; }, 20000);
-    bool ok = false;
-    const int display = xvfb.readLine().trimmed().toInt(&ok);
-    ASSERT_TRUE(ok) << "Xvfb did not start";
-
-    QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QX_HOTKEY_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HotKeyUnderX.Child")});
-    const bool finished = child.waitForFinished(60000);
-    const QByteArray output = child.readAll();
-    xvfb.kill();
-    xvfb.waitForFinished(10000);
-    ASSERT_TRUE(finished) << output.constData();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test") && !output.contains("SKIPPED")) << output.constData();
+    // The server goes away: the keys stop working, the program goes on.
+    x.Stop();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !desktop->Available(); }));
+    view.SetEnabled(true);
+    EXPECT_FALSE(view.Registered());
 }

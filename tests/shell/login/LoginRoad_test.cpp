@@ -12,6 +12,7 @@
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/controls/Panel.h"
 #include "ui/controls/QuorvixButton.h"
+#include "ui/tray/QuorvixTrayIcon.h"
 #include "standin/StandinSession.h"
 
 #include <QAction>
@@ -182,7 +183,23 @@ TEST_F(LoginTest, ASilentServerEndsInTheLoginTimeOut)
     SetHostQueryUrl(fWeb->BaseURL() + QStringLiteral("/hosts"));
     Form().QuorvixClient->Times().ConnectTimeout = 60000;
     Form().QuorvixClient->Times().ReceiveTimeout = 60000;
+    // The installed strip's eight frames, transparent around the dots.
+    const QList<QIcon>& frames = fForm->ImgLstForLogining;
+    ASSERT_EQ(frames.size(), 8);
+    const QImage first = frames.first().pixmap(16, 16).toImage();
+    EXPECT_EQ(qAlpha(first.pixel(0, 0)), 0);
+    EXPECT_NE(first, frames.at(1).pixmap(16, 16).toImage());
     TypeLogin(QStringLiteral("10001"), QStringLiteral("demo"));
+    // While logging in the tray walks the frames in order.
+    QList<int> shown;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        for (int i = 0; i < frames.size(); ++i)
+            if (fForm->TrayIcon->Icon().cacheKey() == frames.at(i).cacheKey() && (shown.isEmpty() || shown.last() != i))
+                shown << i;
+        return shown.size() >= 3;
+    }, 5000));
+    EXPECT_EQ(shown.at(1), (shown.at(0) + 1) % 8);
+    EXPECT_EQ(shown.at(2), (shown.at(1) + 1) % 8);
     EXPECT_EQ(TakeBox(15000), QStringLiteral("登录服务器超时，请重新登录！"));
     EXPECT_FALSE(fForm->QuorvixClient->LoggingIn());
     EXPECT_FALSE(fForm->IsLoggedIn());
