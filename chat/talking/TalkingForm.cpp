@@ -181,14 +181,22 @@ void TTalkingForm::BuildLayout()
     fHint->setWordWrap(true);
     fHint->setStyleSheet(QStringLiteral("color:#990000"));
     hintLayout->addWidget(fHint);
+    fHintBar->setObjectName(QStringLiteral("HintBar"));
+    fHintBar->setAttribute(Qt::WA_StyledBackground);
     fHintBar->setStyleSheet(QStringLiteral("background:#FFFFE1"));
     fHintBar->hide();
     talking->addWidget(fHintBar);
-    fDisplay = new TChatDisplay(fHost->ProgramFolder(), fClient);
+    // The display sits in a frame of its own: a web view draws no border.
+    fDisplayFrame = new QFrame(fClient);
+    fDisplayFrame->setObjectName(QStringLiteral("DisplayFrame"));
+    auto* displayLayout = new QVBoxLayout(fDisplayFrame);
+    displayLayout->setContentsMargins(1, 1, 1, 1);
+    fDisplay = new TChatDisplay(fHost->ProgramFolder(), fDisplayFrame);
+    displayLayout->addWidget(fDisplay);
     fDisplay->setMinimumHeight(80);
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
     BuildDisplayMenu();
-    talking->addWidget(fDisplay, 1);
+    talking->addWidget(fDisplayFrame, 1);
 
     auto* inputArea = new QWidget(fClient);
     inputArea->setFixedHeight(138);

@@ -2,11 +2,14 @@
 // and clicks from xdotool. The tray icon blinks between the blank frame and
 // the sender's picture while a message waits and a click on it opens the
 // conversation; the global hot keys bring up the window, the waiting message
-// and the screen capture. Each case runs as a child of this program on Qt's
+// and the screen capture, and a key another client holds is refused at login
+// and in the options dialog. Each case runs as a child of this program on Qt's
 // xcb platform; the parent starts the server and reads the child's verdict.
 #include "ChatFixture.h"
 
 #include "chat/capture/CopyScreenForm.h"
+#include "chat/dialogs/options/OptionsForm.h"
+#include "chat/dialogs/options/HotKeyEdit.h"
 #include "shell/config/QXHotKey.h"
 #include "shell/config/ShortCut.h"
 #include "support/XServer.h"
@@ -183,6 +186,23 @@ TEST_F(DesktopTest, HotKeysChild)
     EXPECT_EQ(TCopyScreenForm::Instance(), capture);
     capture->close();
 
+    // In the options dialog a key another client holds is refused with the
+    // dialog's message; a free one is taken at once.
+    ASSERT_TRUE(other->Grab(&holder, scCtrl | scAlt | 'X'));
+    TOptionsForm* options = ShowOptionsForm(*Host().Hosts().Dialogs, TOptionsForm::pgBasic);
+    ASSERT_NE(options, nullptr);
+    QTest::keyClick(options->HKViewMsg, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+    QMessageBox* refused = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (refused = options->findChild<QMessageBox*>()); }));
+    EXPECT_EQ(refused->text(), QStringLiteral("热键已经被使用，请重新设置！"));
+    EXPECT_FALSE(alice.ViewMsgHotKey->Registered());
+    refused->close();
+    other->Ungrab(&holder);
+    QTest::keyClick(options->HKViewMsg, Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(alice.ViewMsgHotKey->Registered());
+    EXPECT_FALSE(other->Grab(&holder, scCtrl | scAlt | 'Y'));
+    options->close();
+
     // After logout (answering yes to closing the chat window) the keys are
     // let go: another program can take them.
     alice.actLogoutExecute();
@@ -190,8 +210,11 @@ TEST_F(DesktopTest, HotKeysChild)
     ASSERT_TRUE(qxtest::WaitFor([&] { return (question = alice.findChild<QMessageBox*>(QStringLiteral("LogoutQuestion"))); }));
     question->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(qxtest::WaitFor([&] { return !alice.ViewMsgHotKey->Registered() && !alice.ScreenHotKey->Registered(); }));
-    EXPECT_TRUE(other->Grab(&holder, kViewKey));
+    TQXHotKey holder2;
+    EXPECT_TRUE(other->Grab(&holder, scCtrl | scAlt | 'Y'));
+    EXPECT_TRUE(other->Grab(&holder2, kScreenKey));
     other->Ungrab(&holder);
+    other->Ungrab(&holder2);
 }
 
 TEST(DesktopOnXvfb, TrayBlinksAndAClickOpensTheConversation)
