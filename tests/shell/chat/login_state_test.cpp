@@ -23,7 +23,9 @@
 #include "standin/http/StandinHttpServer.h"
 #include "standin/store/ContactStore.h"
 #include "standin/store/SystemMessageSeed.h"
+#include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/contacts/QuorvixContacterTreeView.h"
+#include "ui/controls/QuorvixButton.h"
 #include "ui/controls/Panel.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -215,4 +218,31 @@ TEST_F(ChatTest, ANewLanguagePutsTheSearchHintsBack)
     TQuorvixContacterTreeView* tree = alice.MyContactersTree();
     ASSERT_NE(tree, nullptr);
     EXPECT_NE(tree->FindEmployee(QStringLiteral("10002")), nullptr);
+}
+
+TEST_F(ChatTest, ServicesSubmenuListsThePagesAndFindTeamsSitsOnTheTeamsBar)
+{
+    TMainForm& alice = Alice();
+    alice.show();
+    QMenu* services = alice.ppMenu->findChild<QMenu*>(QStringLiteral("miAllServices"));
+    ASSERT_NE(services, nullptr);
+    QTest::mouseClick(alice.btnMenu, Qt::LeftButton);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return alice.ppMenu->isVisible(); }));
+    QStringList names;
+    for (QAction* a : services->actions())
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("acDH"), QStringLiteral("acMyComm"), QStringLiteral("acMyNote"),
+                                  QStringLiteral("acCommCenter"), QStringLiteral("acNoteCenter")}));
+    EXPECT_TRUE(services->menuAction()->isVisible());
+    EXPECT_EQ(services->menuAction()->text(), QStringLiteral("所有服务"));
+    alice.ppMenu->hide();
+
+    // The find-teams button is on the bar right above the list of teams.
+    QTest::mouseClick(alice.btnTeams, Qt::LeftButton);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return alice.TeamListView->isVisible(); }));
+    const QRect button(alice.spbFindTeam->mapTo(&alice, QPoint(0, 0)), alice.spbFindTeam->size());
+    const QPoint list = alice.TeamListView->mapTo(&alice, QPoint(0, 0));
+    EXPECT_TRUE(alice.spbFindTeam->isVisible());
+    EXPECT_LE(button.bottom(), list.y());
+    EXPECT_GE(button.top(), list.y() - 40);
 }
