@@ -265,6 +265,8 @@ public:
     TQuorvixButton* btSend() const { return fSend; }
     TQuorvixContacterListView* MemberList() const { return fMembers; }
     QLabel* lblMemberCount() const { return fMemberCount; }
+    QLabel* PeerPicture() const { return fPeerPicture; }
+    QLabel* OwnPicture() const { return fOwnPicture; }
     QPlainTextEdit* TeamNotice() const { return fNotice; }
     QWidget* ClientArea() const { return fClient; }
     QToolButton* ShakeButton() const { return fShakeButton; }
