@@ -110,6 +110,12 @@ TMainForm::~TMainForm()
         AppendLog(QStringLiteral("logout at exit failed: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
     Channel->Close();
+    // These unbind their engine events when they go; the engine, the first
+    // child made, would already be gone when the children are deleted.
+    delete fAdvert;
+    fAdvert = nullptr;
+    delete fWebPages;
+    fWebPages = nullptr;
     if (TheMainForm == this)
         TheMainForm = nullptr;
 }
@@ -147,7 +153,10 @@ void TMainForm::FormCreate()
     BuildMainMenu();
     fWebPages = new TMainFormWebPages(*this);
     fAdvert = new TMainFormAdvert(*this);
-    fAdvert->OnNotice = [this] { fWebPages->ShowSearchHint(); };
+    fAdvert->OnNotice = [this] {
+        fWebPages->ShowSearchHint();
+        fChatWindows.RefreshTalkingFormAdverts();
+    };
     // 17. Colour.
     ChangeColor(UIMainColor);
     StylePopupMenusOnShow();

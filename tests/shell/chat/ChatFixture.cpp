@@ -63,6 +63,7 @@ void ChatTest::SetUp()
     fContacts = std::make_unique<TContactStore>(*fStore);
     fContactService = std::make_unique<TContactService>(*fServer, *fService, *fStore, *fContacts);
     fTeams = std::make_unique<TTeamService>(*fServer, *fStore, *fService);
+    fRooms = std::make_unique<TRoomService>(*fServer, *fStore, *fService);
     // alice, bob and carol.
     const QString people[] = {QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("10003")};
     const QString names[] = {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Carol")};
@@ -140,11 +141,13 @@ TTalkingForm* ChatTest::TeamWindowOf(int teamId)
     return w ? qobject_cast<TTalkingForm*>(w->Window()) : nullptr;
 }
 
-QString ChatTest::DisplayText(TTalkingForm* form)
+QString ChatTest::DisplayText(TTalkingForm* form) { return DisplayText(form->Display()); }
+
+QString ChatTest::DisplayText(TChatDisplay* display)
 {
     QVariant result;
     bool done = false;
-    form->Display()->Evaluate(QStringLiteral("document.body.innerText"), [&](const QVariant& v) {
+    display->Evaluate(QStringLiteral("document.body.innerText"), [&](const QVariant& v) {
         result = v;
         done = true;
     });
