@@ -19,12 +19,22 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int kScreenW = 3840, kScreenH = 2160;
+
+// CPU time of the calling thread: what the main thread itself spends, apart
+// from time it waits on workers or loses to other programs on the machine.
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Counts the paints a widget gets, so a step ends when its repaint is done.
 class TPaintCounter : public QObject {
@@ -45,8 +55,10 @@ void StepAndPaint(QWidget* w, TPaintCounter& counter, const std::function<void()
     step();
     QElapsedTimer deadline;
     deadline.start();
+    // Sleeps while nothing is due, as the program's own event loop does, so a
+    // wait on a worker does not count as main-thread work.
     while (counter.Paints == before && deadline.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (counter.Paints == before)
         std::fprintf(stderr, "a step did not repaint within 2 s\n");
 }
@@ -129,10 +141,15 @@ void BenchFrameDisplay()
     TXvidDecoder decoder;
     QElapsedTimer clock;
     clock.start();
+    double cpu = ThreadMs();
     for (int n = 0; n < frames; ++n)
         decoder.Decode(encoded[n], &pictures[n]);
-    const double decode = clock.nsecsElapsed() / 1e6 / frames;
+    const double decode = (ThreadMs() - cpu) / frames;
+    const double decodeWall = clock.nsecsElapsed() / 1e6 / frames;
 
+    struct TShown {
+        double Main, Wall;
+    };
     auto shown = [&](QSize size) {
         auto* image = new TVideoImage;
         image->resize(size);
@@ -143,28 +160,31 @@ void BenchFrameDisplay()
         });
         QElapsedTimer c;
         c.start();
+        const double before = ThreadMs();
         for (int n = 0; n < frames; ++n)
             StepAndPaint(image, counter, [&] { image->SetImage(pictures[n]); });
-        const double ms = c.nsecsElapsed() / 1e6 / frames;
+        const TShown r{(ThreadMs() - before) / frames, c.nsecsElapsed() / 1e6 / frames};
         delete image;
-        return ms;
+        return r;
     };
-    const double small = shown(QSize(320, 240));
-    const double large = shown(QSize(1920, 1080));
-    // What the stretch alone costs: each frame turned into 32-bit pixels and drawn
+    const TShown small = shown(QSize(320, 240));
+    const TShown large = shown(QSize(1920, 1080));
+    // What a stretch on the main thread alone would cost: each frame drawn
     // onto a surface of the window's size, without any widget around it.
     QImage surface(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    clock.start();
+    cpu = ThreadMs();
     for (int n = 0; n < frames; ++n) {
         QPainter p(&surface);
-        p.drawImage(surface.rect(), pictures[n].convertToFormat(QImage::Format_RGB32));
+        p.drawImage(surface.rect(), pictures[n]);
     }
-    const double stretch = clock.nsecsElapsed() / 1e6 / frames;
-    std::printf("Call picture: %.3f ms per shown frame at 320 x 240, %.3f ms at 1920 x 1080; decode %.3f ms per frame; "
-                "ratio %.2f (320 x 240), %.2f (1920 x 1080)\n",
-                small, large, decode, small / decode, large / decode);
-    std::printf("  a plain drawImage stretching a frame to 1920 x 1080: %.3f ms; shown / plain %.2f\n", stretch,
-                large / stretch);
+    const double stretch = (ThreadMs() - cpu) / frames;
+    std::printf("Call picture, main-thread time per shown frame: %.3f ms at 320 x 240, %.3f ms at 1920 x 1080; "
+                "decode %.3f ms per frame; ratio %.2f (320 x 240), %.2f (1920 x 1080)\n",
+                small.Main, large.Main, decode, small.Main / decode, large.Main / decode);
+    std::printf("  wall time per shown frame (waits included): %.3f ms at 320 x 240, %.3f ms at 1920 x 1080; "
+                "decode %.3f ms wall\n",
+                small.Wall, large.Wall, decodeWall);
+    std::printf("  a plain drawImage stretching a frame to 1920 x 1080 on the main thread: %.3f ms\n", stretch);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,25 @@ void Report(const char* what, double ours, double reference)
     std::printf("%-44s ours %9.1f ms  reference %9.1f ms  ratio %5.2f\n", what, ours, reference, ours / reference);
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Ours and the reference in turns, several rounds, each side's median: a
+// shared machine's stray pauses hit single runs, not the median.
+void Compare(const char* what, const std::function<double()>& ours, const std::function<double()>& reference)
+{
+    constexpr int kRounds = 7;
+    std::vector<double> o, r;
+    for (int i = 0; i < kRounds; ++i) {
+        o.push_back(ours());
+        r.push_back(reference());
+    }
+    Report(what, Median(o), Median(r));
+}
+
 // The reference filter: the same tests in filterAcceptsRow over the same texts.
 class TKeywordProxy : public QSortFilterProxyModel {
 public:
@@ -218,16 +239,10 @@ int main(int argc, char** argv)
 
     std::printf("(1) 5,000 friends onto the pages\n");
     FillModel(c, 5000, 21, 0);
-    Report("list mode, 20 custom groups", OurPages(form, false, true), BareLists(c, 21));
-    {
-        QElapsedTimer t;
-        t.start();
-        form.SaveGroupConfig();
-        std::printf("  of which GroupConfig.XML: %.1f ms\n", Ms(t));
-    }
-    Report("tree mode, 20 custom groups", OurPages(form, true, false), BareTree(c, false));
+    Compare("list mode, 20 custom groups", [&] { return OurPages(form, false, true); }, [&] { return BareLists(c, 21); });
+    Compare("tree mode, 20 custom groups", [&] { return OurPages(form, true, false); }, [&] { return BareTree(c, false); });
     FillModel(c, 5000, 0, 500);
-    Report("enterprise tree, 500 departments", OurEnterpriseTree(form), BareTree(c, true));
+    Compare("enterprise tree, 500 departments", [&] { return OurEnterpriseTree(form); }, [&] { return BareTree(c, true); });
 
     std::printf("(2) keystrokes over 10,000 contacts\n");
     FillModel(c, 10000, 1, 0);
@@ -279,19 +294,19 @@ int main(int argc, char** argv)
     form.edFilterKeyword->clear();
     typeReference(QStringLiteral("x"));
     worstStallNs = 0;
-    double ours1 = 0, ref1 = 0, ours2 = 0, ref2 = 0;
-    const int rounds = 5;
+    std::vector<double> ours1, ref1, ours2, ref2;
+    const int rounds = 7;
     for (int r = 0; r < rounds; ++r) {
         form.edFilterKeyword->clear();
         form.SearchListView->Items().Clear();
-        ours1 += typeOurs(QStringLiteral("z"));
-        ours2 += typeOurs(QStringLiteral("zw"));
-        ref1 += typeReference(QStringLiteral("z"));
-        ref2 += typeReference(QStringLiteral("zw"));
+        ours1.push_back(typeOurs(QStringLiteral("z")));
+        ours2.push_back(typeOurs(QStringLiteral("zw")));
+        ref1.push_back(typeReference(QStringLiteral("z")));
+        ref2.push_back(typeReference(QStringLiteral("zw")));
     }
     std::printf("results: ours %d, reference %d\n", form.SearchListView->Items().Count(), proxy.rowCount());
-    Report("one letter (\"z\"), to the final results", ours1 / rounds, ref1 / rounds);
-    Report("second letter (\"zw\"), to the final results", ours2 / rounds, ref2 / rounds);
+    Report("one letter (\"z\"), to the final results", Median(ours1), Median(ref1));
+    Report("second letter (\"zw\"), to the final results", Median(ours2), Median(ref2));
     std::printf("longest event-loop stall during our passes: %.1f ms (goal: at most 16 ms)\n", double(worstStallNs) / 1e6);
     return 0;
 }

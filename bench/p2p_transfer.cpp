@@ -1,5 +1,5 @@
 // Sends a file (256 MiB unless a size in MiB is given; "tcp", "udp" or
-// "chat" after it runs one link only) from Alice to Bob as
+// "chat" after it runs one link only, "links" both bare links) from Alice to Bob as
 // a peer-to-peer file transfer over a direct TCP link and over UDP on
 // loopback, through an in-process stand-in server, and in the same run copies
 // the same file through a plain blocking socket (file read, send, receive,
@@ -291,10 +291,11 @@ int main(int argc, char* argv[])
     std::printf("plain copy whose receiver computes the whole-file MD5: %.1f MB/s, cpu %.2f s, identical %d\n",
                 mb / verified.Seconds, verified.Cpu, verified.Identical);
     double tcpCpuPerMiB = 0;
-    // An optional second argument runs one link only: "tcp" or "udp".
+    // An optional second argument runs one link only ("tcp" or "udp"), or
+    // both links without the chat windows ("links").
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (const bool udp : {false, true}) {
-        if (!only.isEmpty() && only != (udp ? "udp" : "tcp") && !(only == "chat" && !udp))
+        if (!only.isEmpty() && only != "links" && only != (udp ? "udp" : "tcp") && !(only == "chat" && !udp))
             continue;
         std::printf("%s:\n", udp ? "UDP" : "direct TCP");
         const Result r = Transfer(temp.path(), server.Port(), udp, source,

@@ -1,8 +1,11 @@
 #include "chat/looks/SelBackForm.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 
@@ -19,8 +22,11 @@ TSelBackForm::TSelBackForm(QWidget* owner, const QString& programFolder)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(254, 198);
-    setStyleSheet(QStringLiteral("TSelBackForm{background:#EFEFEF;border:1px solid grey}"));
-    setAttribute(Qt::WA_StyledBackground);
+    // The form draws the hover frames itself; the choices stay flat.
+    setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent}"));
+    PointerPosition = [] { return QCursor::pos(); };
+    fLeaveCheck.setInterval(200);
+    connect(&fLeaveCheck, &QTimer::timeout, this, &TSelBackForm::CheckPointerLeft);
     for (int i = 0; i < 6; ++i) {
         auto* b = new QToolButton(this);
         b->setAutoRaise(true);
@@ -46,6 +52,10 @@ TSelBackForm::TSelBackForm(QWidget* owner, const QString& programFolder)
     fCustom->setGeometry(128, 172, 120, 20);
     fCustom->setAutoRaise(true);
     connect(fCustom, &QToolButton::clicked, this, [this] { Choose(-1); });
+    for (int tag = 1; tag <= 8; ++tag) {
+        Choice(tag)->setMouseTracking(true);
+        Choice(tag)->installEventFilter(this);
+    }
     if (TheChooser())
         TheChooser()->close();
     TheChooser() = this;
@@ -58,6 +68,108 @@ TSelBackForm::~TSelBackForm()
 }
 
 TSelBackForm* TSelBackForm::Instance() { return TheChooser().data(); }
+
+QWidget* TSelBackForm::Choice(int tag) const
+{
+    if (tag >= 1 && tag <= 6)
+        return fScenes[tag - 1];
+    return tag == 7 ? fCancel : tag == 8 ? fCustom : nullptr;
+}
+
+void TSelBackForm::SetUIColor(TColor color)
+{
+    fUIColor = color;
+    update();
+}
+
+void TSelBackForm::DrawFrame(int tag, bool pressed)
+{
+    fFrameTag = tag;
+    fPressed = pressed;
+    update();
+}
+
+void TSelBackForm::ClearFrame()
+{
+    fFrameTag = -1;
+    fPressed = false;
+    update();
+}
+
+bool TSelBackForm::eventFilter(QObject* watched, QEvent* event)
+{
+    int tag = -1;
+    for (int t = 1; t <= 8; ++t)
+        if (Choice(t) == watched)
+            tag = t;
+    if (tag < 0)
+        return QWidget::eventFilter(watched, event);
+    auto* control = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        fHoverTag = tag;
+        if (fFrameTag != tag) {
+            DrawFrame(tag, false);
+            fLeaveCheck.start();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            fHoverTag = tag;
+            DrawFrame(tag, true);
+            fLeaveCheck.stop();
+            if (!fSunk) {
+                fSunk = control;
+                control->move(control->pos() + QPoint(1, 1));
+            }
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && fSunk == control) {
+            fSunk = nullptr;
+            control->move(control->pos() - QPoint(1, 1));
+            DrawFrame(tag, false);
+            fLeaveCheck.start();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSelBackForm::CheckPointerLeft()
+{
+    // The form's edges count as inside.
+    if (frameGeometry().contains(PointerPosition()))
+        return;
+    ClearFrame();
+    fHoverTag = -1;
+    fLeaveCheck.stop();
+}
+
+void TSelBackForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xEF, 0xEF, 0xEF));
+    p.setPen(ToQColor(ColorizeColor(0x808080, fUIColor)));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    QWidget* control = Choice(fFrameTag);
+    if (!control)
+        return;
+    // Light and dark sides swap between raised and pressed; the pressed
+    // control itself sits one pixel off, the frame stays where it was.
+    QRect r = control->geometry().adjusted(-2, -2, 2, 2);
+    if (fPressed)
+        r.translate(-1, -1);
+    const QColor light(0xF5, 0xF5, 0xF5), dark = ToQColor(fUIColor);
+    p.setPen(fPressed ? dark : light);
+    p.drawLine(r.topRight(), r.topLeft());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(fPressed ? light : dark);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.bottomRight(), r.topRight());
+}
 
 void TSelBackForm::SetTarget(QWidget* target, TChosen chosen)
 {

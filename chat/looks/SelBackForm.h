@@ -3,7 +3,10 @@
 // one of the six scenes of the program's Back folder, a picture of the
 // user's own, or none. It serves one chat window at a time and closes when
 // it loses the activation.
+#include "platform/graphics/ColorChange.h"
+
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -34,11 +37,26 @@ public:
     // Answers the open dialog at once (tests); an empty answer cancels.
     std::function<QString()> ChooseCustomFile;
 
+    // The main UI colour: the outline and the dark side of the hover frames.
+    void SetUIColor(TColor color);
+    // Choices are tagged 1..6 (scenes), 7 (cancel) and 8 (custom); -1 is none.
+    int HoverTag() const { return fHoverTag; }
+    int FrameTag() const { return fFrameTag; }
+    bool FramePressed() const { return fPressed; }
+    // Where the pointer is, for the check that drops the frame once it left.
+    std::function<QPoint()> PointerPosition;
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Deliver(const QString& file);
+    QWidget* Choice(int tag) const;
+    void DrawFrame(int tag, bool pressed);
+    void ClearFrame();
+    void CheckPointerLeft();
 
     QString fProgramFolder;
     QPointer<QWidget> fTarget;
@@ -47,4 +65,10 @@ private:
     QToolButton* fCancel = nullptr;
     QToolButton* fCustom = nullptr;
     bool fDialogOpen = false;
+    TColor fUIColor = 0x808080;
+    int fHoverTag = -1;
+    int fFrameTag = -1;
+    bool fPressed = false;
+    QPointer<QWidget> fSunk;  // the choice pushed in by a press, until its release
+    QTimer fLeaveCheck;
 };

@@ -83,6 +83,7 @@ TMeetingRoomsForm::TMeetingRoomsForm(IRoomHost* host, TRoomRecorder* recorder)
         c->OnRoomCalculatedWaveOutVolume = [this](QObject*, const QString& l, int v) { RoomCalculatedVolume(l, v); };
     }
     TRoomVideoTransmitter::SetMeetingRoomsForm(this);
+    SelectRecordingSource();
     ShowMemberPage(true);
 }
 
@@ -260,6 +261,7 @@ QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
     fTaxisButton = ToolButton(page, QStringLiteral("排麦"), QStringLiteral("申请发言"));
     connect(fTaxisButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnTaxisClick);
     layout->addWidget(fTaxisButton);
+    BuildVolumeBars(page, layout);
     fTaxisView = new QTreeWidget(page);
     fTaxisView->setRootIsDecorated(false);
     fTaxisView->setHeaderLabels({QStringLiteral("用户"), QStringLiteral("时间"), QStringLiteral("排麦位置")});

@@ -18,14 +18,18 @@
 #include <array>
 #include <memory>
 
+class QBoxLayout;
 class QLabel;
 class QMenu;
+class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 class TChatDisplay;
 class TQuorvixButton;
 class TQuorvixContacterListView;
+class TQuorvixMasterVolumeControl;
+class TQuorvixMicrophoneVolumeControl;
 class TQuorvixPeakControl;
 class TQuorvixRichEdit;
 class TQuorvixRoomMessage;
@@ -110,6 +114,11 @@ public:
     TQuorvixContacterListView* LVMemberList() const { return fMembers; }
     QTreeWidget* LVTaxis() const { return fTaxisView; }
     QToolButton* btnTaxis() const { return fTaxisButton; }
+    TQuorvixMasterVolumeControl* SpeakerVolume() const { return fSpeakerVolume; }
+    TQuorvixMicrophoneVolumeControl* MicVolume() const { return fMicVolume; }
+    TQuorvixMicrophoneVolumeControl* MixVolume() const { return fMixVolume; }
+    QRadioButton* rbMicrophone() const { return fMicRadio; }
+    QRadioButton* rbMix() const { return fMixRadio; }
     QToolButton* btnInvite() const { return fInviteButton; }
     QToolButton* btnSettings() const { return fSettingsButton; }
     QToolButton* btnRec() const { return fRecButton; }
@@ -140,6 +149,10 @@ private:
     void BuildLayout();
     void Detach();
     QWidget* BuildSpeakerPage(QWidget* parent);
+    // The volume bars of the speaker page and the recording source radios.
+    void BuildVolumeBars(QWidget* page, QBoxLayout* layout);
+    // Records from the source whose radio is checked.
+    void SelectRecordingSource();
     QWidget* BuildTalkingArea(QWidget* parent);
     void RefreshTaxisView();
 
@@ -205,4 +218,9 @@ private:
     QAction* fRemoveAction = nullptr;
     QToolButton* fTaxisButton = nullptr;
     QTreeWidget* fTaxisView = nullptr;
+    TQuorvixMasterVolumeControl* fSpeakerVolume = nullptr;
+    TQuorvixMicrophoneVolumeControl* fMicVolume = nullptr;
+    TQuorvixMicrophoneVolumeControl* fMixVolume = nullptr;
+    QRadioButton* fMicRadio = nullptr;
+    QRadioButton* fMixRadio = nullptr;
 };

@@ -35,8 +35,9 @@ QAction* CheckItem(QMenu* menu, const QString& text, QActionGroup* group = nullp
     return a;
 }
 
-// A microphone or a speaker in grey and blue; stopped ones crossed out in red.
-QImage DrawAudioPicture(bool speaker, bool stopped)
+// A microphone or a speaker in grey and blue, tinted when colour is set;
+// stopped ones crossed out in red after the tint.
+QImage DrawAudioPicture(bool speaker, bool stopped, TColor colour = clNone)
 {
     QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -59,9 +60,27 @@ QImage DrawAudioPicture(bool speaker, bool stopped)
         g.drawLine(QPointF(8, 12.5), QPointF(8, 14.5));
         g.drawLine(QPointF(5.5, 14.5), QPointF(10.5, 14.5));
     }
+    g.end();
+    if (colour != clNone) {
+        // Tinted pixel by pixel so the see-through corners stay see-through.
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const int a = qAlpha(line[x]);
+                if (a == 0)
+                    continue;
+                const QRgb plain = qUnpremultiply(line[x]);
+                const QColor tinted =
+                    ToQColor(ColorizeColor(RGBColor(qRed(plain), qGreen(plain), qBlue(plain)), colour));
+                line[x] = qPremultiply(qRgba(tinted.red(), tinted.green(), tinted.blue(), a));
+            }
+        }
+    }
     if (stopped) {
-        g.setPen(QPen(QColor(210, 30, 30), 2));
-        g.drawLine(QPointF(2, 14), QPointF(14, 2));
+        QPainter mark(&img);
+        mark.setRenderHint(QPainter::Antialiasing);
+        mark.setPen(QPen(QColor(210, 30, 30), 2));
+        mark.drawLine(QPointF(2, 14), QPointF(14, 2));
     }
     return img;
 }
@@ -75,14 +94,31 @@ const QImage& TCallPanel::AudioPicture(int index)
     return pictures[qBound(0, index, 3)];
 }
 
+QImage TCallPanel::Picture(int index) const
+{
+    index = qBound(0, index, 3);
+    if (fPictureColor == clNone)
+        return AudioPicture(index);
+    return DrawAudioPicture(index >= 2, index % 2 == 1, fPictureColor);
+}
+
+void TCallPanel::SetPictureColor(TColor colour)
+{
+    fPictureColor = colour;
+    ShowSendVoice(fSendOn);
+    ShowReceiveVoice(fReceiveOn);
+}
+
 void TCallPanel::ShowSendVoice(bool on)
 {
-    BtnMicrophoneOptions->setIcon(QIcon(QPixmap::fromImage(AudioPicture(on ? 0 : 1))));
+    fSendOn = on;
+    BtnMicrophoneOptions->setIcon(QIcon(QPixmap::fromImage(Picture(on ? 0 : 1))));
 }
 
 void TCallPanel::ShowReceiveVoice(bool on)
 {
-    BtnSpeakerOptions->setIcon(QIcon(QPixmap::fromImage(AudioPicture(on ? 2 : 3))));
+    fReceiveOn = on;
+    BtnSpeakerOptions->setIcon(QIcon(QPixmap::fromImage(Picture(on ? 2 : 3))));
 }
 
 TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)

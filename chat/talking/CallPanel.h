@@ -3,6 +3,8 @@
 // picture with the own picture in its corner, the small picture buttons,
 // the hint, accept / refuse / close, "打开语音" and the two level bars with
 // their option buttons. Widgets only; the chat window drives it.
+#include "platform/graphics/ColorChange.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -29,6 +31,10 @@ public:
     // The audio pictures: 0 microphone sending, 1 microphone stopped,
     // 2 speaker receiving, 3 speaker stopped (16 x 16, drawn once).
     static const QImage& AudioPicture(int index);
+    // The picture as the buttons show it: tinted by the window colour set
+    // last (clNone: as drawn); the red stop mark keeps its colour.
+    QImage Picture(int index) const;
+    void SetPictureColor(TColor colour);
     // The option buttons show whether voice goes out and comes in.
     void ShowSendVoice(bool on);
     void ShowReceiveVoice(bool on);
@@ -68,4 +74,8 @@ public:
     QMenu* MicrophoneMenu = nullptr;
     QAction* miStopSend = nullptr;
     QAction* miResumeSend = nullptr;
+
+private:
+    TColor fPictureColor = clNone;
+    bool fSendOn = true, fReceiveOn = true;
 };

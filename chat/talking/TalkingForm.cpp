@@ -11,6 +11,7 @@
 #include "engine/util/GeneralHelpers.h"
 #include "platform/DayTime.h"
 #include "ui/contacts/QuorvixContacterListView.h"
+#include "ui/controls/HeadPicture.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
@@ -45,21 +46,20 @@ QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hin
     return b;
 }
 
-QPixmap HeadPicture(const QString& programFolder, const std::shared_ptr<TQuorvixUser>& user, int size)
+// A contact's head picture in one of the person panel's frames; a GIF moves
+// only while the main window's option asks for it.
+void ShowHead(QLabel* label, ITalkingHost* host, const std::shared_ptr<TQuorvixUser>& user)
 {
-    QPixmap p;
-    if (user) {
-        const QString file = user->GetHeadImageFileName();
-        if (!file.isEmpty() && QFileInfo::exists(file))
-            p.load(file);
-    }
-    if (p.isNull())
-        p.load(programFolder + QStringLiteral("Images/Small/DefaultHeadImage_60.bmp"));
+    constexpr int size = 96;
+    if (ShowHeadPicture(label, user->GetHeadImageFileName(), user->HeadImageFileType == 1,
+                        host->ShowGIFInTalkingForm(), QSize(size, size)))
+        return;
+    QPixmap p(host->ProgramFolder() + QStringLiteral("Images/Small/DefaultHeadImage_60.bmp"));
     if (p.isNull()) {
         p = QPixmap(size, size);
         p.fill(QColor(0xE8, 0xEE, 0xF6));
     }
-    return p.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(p.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 }  // namespace
@@ -180,14 +180,22 @@ void TTalkingForm::BuildLayout()
     fHint->setWordWrap(true);
     fHint->setStyleSheet(QStringLiteral("color:#990000"));
     hintLayout->addWidget(fHint);
+    fHintBar->setObjectName(QStringLiteral("HintBar"));
+    fHintBar->setAttribute(Qt::WA_StyledBackground);
     fHintBar->setStyleSheet(QStringLiteral("background:#FFFFE1"));
     fHintBar->hide();
     talking->addWidget(fHintBar);
-    fDisplay = new TChatDisplay(fHost->ProgramFolder(), fClient);
+    // The display sits in a frame of its own: a web view draws no border.
+    fDisplayFrame = new QFrame(fClient);
+    fDisplayFrame->setObjectName(QStringLiteral("DisplayFrame"));
+    auto* displayLayout = new QVBoxLayout(fDisplayFrame);
+    displayLayout->setContentsMargins(1, 1, 1, 1);
+    fDisplay = new TChatDisplay(fHost->ProgramFolder(), fDisplayFrame);
+    displayLayout->addWidget(fDisplay);
     fDisplay->setMinimumHeight(80);
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
     BuildDisplayMenu();
-    talking->addWidget(fDisplay, 1);
+    talking->addWidget(fDisplayFrame, 1);
 
     auto* inputArea = new QWidget(fClient);
     inputArea->setFixedHeight(138);
@@ -359,7 +367,7 @@ void TTalkingForm::SetPeer(const QString& login)
     const auto peer = c ? c->FindUser(login) : nullptr;
     if (!peer)
         return;
-    fPeerPicture->setPixmap(HeadPicture(fHost->ProgramFolder(), peer, 96));
+    ShowHead(fPeerPicture, fHost, peer);
     const QString name = peer->GetShowName();
     const QString caption = name.isEmpty() ? login : name + QLatin1Char('(') + login + QLatin1Char(')');
     SetCustomCaption(caption);
@@ -373,7 +381,7 @@ void TTalkingForm::LoadMyHeadImage()
     const auto me = c ? c->Myself() : nullptr;
     if (!me)
         return;
-    fOwnPicture->setPixmap(HeadPicture(fHost->ProgramFolder(), me, 96));
+    ShowHead(fOwnPicture, fHost, me);
     try {
         c->RequestUserExInformation(me->LoginName);
     } catch (const std::exception&) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QFrame;
 class QHBoxLayout;
 class QImage;
 class QLabel;
@@ -145,6 +146,13 @@ public:
     void RebuildColorMenu();
     QToolButton* BackgroundButton() const { return fBackgroundButton; }
     QMenu* ColorMenu() const { return fColorMenu; }
+    // The tool bar's strip, the frames and the member count in the window
+    // colour; the window's pictures; every pop-up menu each time it opens.
+    void RecolourImages(TColor colour);
+    void StylePopupMenu(QMenu* menu);
+    QWidget* ToolBar() const { return fToolBar; }
+    QWidget* HintBar() const { return fHintBar; }
+    QFrame* DisplayFrame() const { return fDisplayFrame; }
     // The user's call controls.
     void actAudioExecute();
     void actVideoExecute();
@@ -255,6 +263,8 @@ public:
     TQuorvixButton* btSend() const { return fSend; }
     TQuorvixContacterListView* MemberList() const { return fMembers; }
     QLabel* lblMemberCount() const { return fMemberCount; }
+    QLabel* PeerPicture() const { return fPeerPicture; }
+    QLabel* OwnPicture() const { return fOwnPicture; }
     QPlainTextEdit* TeamNotice() const { return fNotice; }
     QWidget* ClientArea() const { return fClient; }
     QToolButton* ShakeButton() const { return fShakeButton; }
@@ -340,6 +350,7 @@ private:
     QWidget* fHintBar = nullptr;
     QLabel* fHint = nullptr;
     TChatDisplay* fDisplay = nullptr;
+    QFrame* fDisplayFrame = nullptr;
     TQuorvixRichEdit* fInput = nullptr;
     QLabel* fState = nullptr;
     QToolButton* fFontButton = nullptr;
@@ -373,6 +384,8 @@ private:
     QToolButton* fColorButton = nullptr;
     QMenu* fColorMenu = nullptr;
     QAction* fMoreColors = nullptr;
+    void RecolourToolBarAndFrames(TColor colour);
+    void StyleMenusWhenShown();
 
     // Calls.
     std::unique_ptr<TAudioMission> fAudioMission;

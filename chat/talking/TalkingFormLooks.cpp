@@ -7,9 +7,13 @@
 #include "chat/talking/TalkingForms.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
+#include "chat/talking/CallPanel.h"
 #include "ui/controls/QuorvixRichEdit.h"
+#include "ui/skin/PopupMenuStyle.h"
 
 #include <QColorDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -26,6 +30,24 @@ QString LooksFile(ITalkingHost* host, const QString& name)
     return ChatLooks::UserFile(c->Settings().Folders().GetUserFolder(), host->ProgramFolder(), name);
 }
 
+// The tool bar's background in the skin's light blue, recoloured per window.
+QImage ToolBarStrip(int height)
+{
+    QImage strip(8, height, QImage::Format_RGB888);
+    QPainter p(&strip);
+    QLinearGradient fade(0, 0, 0, height);
+    fade.setColorAt(0, QColor(0xF4, 0xF8, 0xFD));
+    fade.setColorAt(1, QColor(0xC9, 0xDB, 0xF0));
+    p.fillRect(strip.rect(), fade);
+    p.setPen(QColor(0x7A, 0x9C, 0xC8));
+    p.drawLine(0, height - 1, strip.width() - 1, height - 1);
+    return strip;
+}
+
+// Pens of the display, input and hint frames, and the member count's text.
+constexpr TColor kFramePen = 0xC89C7A;
+constexpr TColor kCountText = 0x993300;
+
 }  // namespace
 
 QString TTalkingForm::LooksKey() const { return ChatLooks::ChatKey(fTeamMode, fPeerLogin, fTeamID); }
@@ -39,6 +61,7 @@ void TTalkingForm::BuildLooksControls(QWidget* toolBar, QHBoxLayout* tools)
         auto* chooser = TSelBackForm::Instance();
         if (!chooser)
             chooser = new TSelBackForm(fHost->HostWindow(), fHost->ProgramFolder());
+        chooser->SetUIColor(fHost->UIColor());
         QPointer<TTalkingForm> self(this);
         chooser->SetTarget(this, [self](const QString& file) {
             if (self) {
@@ -166,9 +189,53 @@ void TTalkingForm::LoadLooks()
 void TTalkingForm::ChangeColor(TColor color)
 {
     TQuorvixSkinForm::ChangeColor(color);
-    fWindowColor = color;
+    RecolourToolBarAndFrames(color);
     if (TVideoForm* form = VideoForm())
         form->ChangeColor(color);
+    fWindowColor = color;
+    StyleMenusWhenShown();
+    RecolourImages(color);
+}
+
+void TTalkingForm::RecolourToolBarAndFrames(TColor colour)
+{
+    QImage strip = ToolBarStrip(fToolBar->height() > 0 ? fToolBar->height() : 44);
+    ColorizeBitmap(strip, colour);
+    QPalette palette = fToolBar->palette();
+    palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(strip)));
+    fToolBar->setPalette(palette);
+    fToolBar->setAutoFillBackground(true);
+
+    const QString pen = ToQColor(ColorizeColor(kFramePen, colour)).name();
+    fDisplayFrame->setStyleSheet(QStringLiteral("QFrame#DisplayFrame{border:1px solid %1}").arg(pen));
+    fInput->setStyleSheet(QStringLiteral("QTextEdit{background:white;border:1px solid %1}").arg(pen));
+    fHintBar->setStyleSheet(QStringLiteral("QWidget{background:#FFFFE1}QWidget#%2{border:1px solid %1}")
+                                .arg(pen, fHintBar->objectName()));
+    fMemberCount->setStyleSheet(
+        QStringLiteral("color:%1").arg(ToQColor(ColorizeColor(kCountText, colour)).name()));
+}
+
+void TTalkingForm::RecolourImages(TColor colour)
+{
+    // The head pictures keep their own colours.
+    if (fCallPanel)
+        fCallPanel->SetPictureColor(colour);
+}
+
+void TTalkingForm::StylePopupMenu(QMenu* menu)
+{
+    ApplyPopupMenuColors(menu, FormColor(), fWindowColor, QFont(QStringLiteral("宋体"), 9));
+}
+
+void TTalkingForm::StyleMenusWhenShown()
+{
+    // Menus made since the last look get their hook once.
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        if (menu->property("qxStyledOnShow").toBool())
+            continue;
+        menu->setProperty("qxStyledOnShow", true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { StylePopupMenu(menu); });
+    }
 }
 
 void ApplySkinToTalkingForms(ITalkingHost* host, const QString& skinName)

@@ -187,6 +187,22 @@ void RefreshTeamTalkingForms(ITalkingHost* host, const TQuorvixTeam& team)
     }
 }
 
+void RefreshTalkingFormHeadImages(ITalkingHost* host)
+{
+    TQuorvixClient* c = host->Client();
+    const auto me = c ? c->Myself() : nullptr;
+    for (TTalkingForm* f : FormsOf(host)) {
+        if (OfOtherLogin(f))
+            continue;  // a window of an earlier login: the login refresh frees it
+        if (!f->TeamMode()) {
+            if (const auto peer = c ? c->FindUser(f->PeerLogin()) : nullptr; peer && peer->HeadImageFileType == 1)
+                f->SetPeer(peer->LoginName);
+        }
+        if (me && me->HeadImageFileType == 1)
+            f->LoadMyHeadImage();
+    }
+}
+
 void EnableTalkingForms(ITalkingHost* host, bool enable)
 {
     for (TTalkingForm* f : FormsOf(host)) {

@@ -25,6 +25,9 @@ TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront);
 void PlaceAndShowTalkingForm(TTalkingForm* previous, TTalkingForm* form, bool inFront);
 void RefreshTalkingFormsForUser(ITalkingHost* host, const TQuorvixUser& user);
 void RefreshTeamTalkingForms(ITalkingHost* host, const TQuorvixTeam& team);
+// The animated head-picture option changed: every window shows its GIF heads
+// again, moving or still.
+void RefreshTalkingFormHeadImages(ITalkingHost* host);
 // After a login state change: windows of another login are freed, the
 // others enabled or disabled.
 void EnableTalkingForms(ITalkingHost* host, bool enable);

@@ -101,6 +101,9 @@ public:
     virtual void ShowTeamOptions(int teamId) = 0;
     virtual void ShowMessagesManager(const QString& login, int teamId) = 0;
 
+    // Whether animated head pictures move in chat windows (a main-menu option).
+    virtual bool ShowGIFInTalkingForm() { return false; }
+
     // Plays a sound file without waiting; a host without sound plays nothing.
     virtual void PlaySoundFile(const QString& fileName) { (void)fileName; }
 

@@ -150,6 +150,12 @@ void TQXChatWindows::RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& use
     fRooms->UserInformationReady(*user);
 }
 
+void TQXChatWindows::RefreshTalkingFormHeadImages()
+{
+    if (fHosts.Talking)
+        ::RefreshTalkingFormHeadImages(fHosts.Talking);
+}
+
 void TQXChatWindows::ShowUserCard(const QString& login, const QPoint& at)
 {
     (void)at;  // the card places itself beside the main window

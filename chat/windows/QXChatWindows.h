@@ -42,6 +42,7 @@ public:
     void GroupRenamed(const QString& groupId, const QString& name) override;
     void GroupDeleted(const QString& groupId) override;
     void RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& user) override;
+    void RefreshTalkingFormHeadImages() override;
     void ShowUserCard(const QString& login, const QPoint& at) override;
     void OpenScreenCapture() override;
 

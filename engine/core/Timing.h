@@ -57,5 +57,5 @@ struct Timing {
     uint32_t FastStreamLinkWaitStep = 60;    // the receiver waits for a direct link
     int FastStreamLinkWaitSteps = 100;
     uint32_t FastStreamSpeedInterval = 550;  // between speed reports
-    int FastStreamUDPWindow = 32;            // blocks in flight on UDP
+    int FastStreamUDPWindow = 64;            // blocks in flight on UDP
 };

@@ -1,8 +1,10 @@
 #include "engine/net/BlockingUDPSocket.h"
 
+#include "engine/net/DatagramBatch.h"
 #include "engine/net/QuorvixSocket.h"
 #include "platform/MainThread.h"
 
+#include <QByteArray>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -11,6 +13,40 @@
 
 namespace {
 constexpr int kRelayHeaderSize = 10;
+// Datagrams taken per receive call: a stream channel's blocks come in bursts
+// of its send window; a chat channel's rarely come more than a few at once.
+constexpr unsigned kStreamReceiveBatch = 64;
+constexpr unsigned kEventReceiveBatch = 8;
+
+// What is sent through a socket while its received datagrams are handed
+// over, kept until the last of them is handled and then sent in one go.
+// Only the thread doing the hand-over sees it.
+struct TReplyQueue {
+    const TBlockingUDPSocket* Socket = nullptr;
+    std::vector<QByteArray> Data;
+    std::vector<sockaddr_in> To;  // sin_family 0: the connected peer
+};
+thread_local TReplyQueue* tReplies = nullptr;
+
+void SendQueued(int fd, TReplyQueue& q)
+{
+    if (q.Data.empty())
+        return;
+    std::vector<mmsghdr> messages(q.Data.size());
+    std::vector<iovec> parts(q.Data.size());
+    for (size_t i = 0; i < q.Data.size(); ++i) {
+        parts[i] = {q.Data[i].data(), size_t(q.Data[i].size())};
+        msghdr& h = messages[i].msg_hdr;
+        h = msghdr{};
+        h.msg_iov = &parts[i];
+        h.msg_iovlen = 1;
+        if (q.To[i].sin_family != 0) {
+            h.msg_name = &q.To[i];
+            h.msg_namelen = sizeof(sockaddr_in);
+        }
+    }
+    SendDatagramBatch(fd, messages.data(), unsigned(messages.size()));
+}
 
 bool ResolveToAddress(const QString& host, uint32_t& addr)
 {
@@ -178,38 +214,105 @@ void TBlockingUDPSocket::Connect(const QString& Host, int Port)
     FConnected = ok && FProxy.ProxyType() == ptNone;
 }
 
+bool TBlockingUDPSocket::Destination(const QString& Host, int Port, sockaddr_in& To, char* RelayHeader) const
+{
+    uint32_t addr = 0;
+    if (!ResolveToAddress(Host, addr))
+        throw TSocketException(QStringLiteral("无效的远程主机地址!"));
+    To = sockaddr_in{};
+    To.sin_family = AF_INET;
+    if (FProxy.ProxyType() == ptSocks5 && FProxySocket >= 0) {
+        std::memset(RelayHeader, 0, kRelayHeaderSize);
+        RelayHeader[3] = 1;
+        std::memcpy(RelayHeader + 4, &addr, 4);
+        RelayHeader[8] = char((Port >> 8) & 0xFF);
+        RelayHeader[9] = char(Port & 0xFF);
+        To.sin_addr.s_addr = htonl(FRelayAddress.Address);
+        To.sin_port = htons(FRelayAddress.Port);
+        return true;
+    }
+    To.sin_addr.s_addr = addr;
+    To.sin_port = htons(quint16(Port));
+    return false;
+}
+
 int TBlockingUDPSocket::Send(const void* Buffer, int Len)
 {
-    if (FSocket < 0)
+    if (FSocket < 0 || Len < 0)
         return -1;
+    if (tReplies && tReplies->Socket == this) {
+        tReplies->Data.emplace_back(static_cast<const char*>(Buffer), Len);
+        tReplies->To.push_back(sockaddr_in{});
+        return Len;
+    }
     return int(::send(FSocket, Buffer, size_t(Len), MSG_NOSIGNAL));
 }
 
 void TBlockingUDPSocket::SendTo(const void* Buffer, int Len, const QString& Host, int Port)
 {
-    uint32_t addr = 0;
-    if (!ResolveToAddress(Host, addr))
-        throw TSocketException(QStringLiteral("无效的远程主机地址!"));
+    sockaddr_in to;
+    char header[kRelayHeaderSize];
+    const bool viaRelay = Destination(Host, Port, to, header);
     if (FSocket < 0 || Len < 0)
         return;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    if (FProxy.ProxyType() == ptSocks5 && FProxySocket >= 0) {
-        std::vector<char> datagram(kRelayHeaderSize + size_t(Len));
-        datagram[3] = 1;
-        std::memcpy(datagram.data() + 4, &addr, 4);
-        datagram[8] = char((Port >> 8) & 0xFF);
-        datagram[9] = char(Port & 0xFF);
-        if (Len > 0)
-            std::memcpy(datagram.data() + kRelayHeaderSize, Buffer, size_t(Len));
-        to.sin_addr.s_addr = htonl(FRelayAddress.Address);
-        to.sin_port = htons(FRelayAddress.Port);
-        ::sendto(FSocket, datagram.data(), datagram.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    QByteArray datagram;
+    if (viaRelay) {
+        datagram.reserve(kRelayHeaderSize + Len);
+        datagram.append(header, kRelayHeaderSize);
+    }
+    if (tReplies && tReplies->Socket == this) {
+        datagram.append(static_cast<const char*>(Buffer), Len);
+        tReplies->Data.push_back(std::move(datagram));
+        tReplies->To.push_back(to);
         return;
     }
-    to.sin_addr.s_addr = addr;
-    to.sin_port = htons(quint16(Port));
+    if (viaRelay) {
+        datagram.append(static_cast<const char*>(Buffer), Len);
+        ::sendto(FSocket, datagram.constData(), size_t(datagram.size()), MSG_NOSIGNAL,
+                 reinterpret_cast<sockaddr*>(&to), sizeof to);
+        return;
+    }
     ::sendto(FSocket, Buffer, size_t(Len), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+int TBlockingUDPSocket::SendBatch(const QByteArrayView* Datagrams, int Count, const QString& Host, int Port)
+{
+    if (Count <= 0)
+        return 0;
+    const bool connected = FConnected;
+    sockaddr_in to{};
+    char header[kRelayHeaderSize];
+    const bool viaRelay = !connected && Destination(Host, Port, to, header);
+    if (FSocket < 0)
+        return 0;
+    if (tReplies && tReplies->Socket == this) {
+        // Behind what OnRead already sent, in order.
+        for (int i = 0; i < Count; ++i) {
+            if (connected)
+                Send(Datagrams[i].data(), int(Datagrams[i].size()));
+            else
+                SendTo(Datagrams[i].data(), int(Datagrams[i].size()), Host, Port);
+        }
+        return Count;
+    }
+    std::vector<mmsghdr> messages(static_cast<size_t>(Count));
+    std::vector<iovec> parts(size_t(Count) * 2);
+    for (int i = 0; i < Count; ++i) {
+        iovec* p = &parts[size_t(i) * 2];
+        int n = 0;
+        if (viaRelay)
+            p[n++] = {header, size_t(kRelayHeaderSize)};
+        p[n++] = {const_cast<char*>(Datagrams[i].data()), size_t(Datagrams[i].size())};
+        msghdr& h = messages[size_t(i)].msg_hdr;
+        h = msghdr{};
+        h.msg_iov = p;
+        h.msg_iovlen = size_t(n);
+        if (!connected) {
+            h.msg_name = &to;
+            h.msg_namelen = sizeof to;
+        }
+    }
+    return int(SendDatagramBatch(FSocket, messages.data(), unsigned(Count)).Sent);
 }
 
 void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
@@ -218,13 +321,38 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
     // Copies taken while the owner is known to be alive.
     const bool viaRelay = FProxy.ProxyType() == ptSocks5;
     const TSockAddress relay = FRelayAddress;
-    TBlockingUDPSocketRevcBuf buffer(size_t(std::max(FRecvBufferSize, 1)) + kRelayHeaderSize);
+    const bool synchronize = SynchronizeEvents;
+    const unsigned batch = synchronize ? kEventReceiveBatch : kStreamReceiveBatch;
+    const int datagramSize = MaxDatagramSize > 0 ? MaxDatagramSize : FRecvBufferSize;
+    std::vector<TBlockingUDPSocketRevcBuf> buffers(
+        batch, TBlockingUDPSocketRevcBuf(size_t(std::max(datagramSize, 1)) + kRelayHeaderSize));
+    std::vector<mmsghdr> messages(batch);
+    std::vector<iovec> parts(batch);
+    std::vector<sockaddr_in> froms(batch);
+    struct TArrived {
+        unsigned Slot;
+        int Count;
+        QString FromAddress;
+        int FromPort;
+    };
+    std::vector<TArrived> arrived;
+    arrived.reserve(batch);
+    // Most datagrams come from the one peer: its address is spelt out once.
+    uint32_t lastAddress = 0;
+    QString lastAddressText;
     bool failed = false;
     while (!state->Stop) {
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
+        for (unsigned i = 0; i < batch; ++i) {
+            parts[i] = {buffers[i].data(), buffers[i].size()};
+            msghdr& h = messages[i].msg_hdr;
+            h = msghdr{};
+            h.msg_name = &froms[i];
+            h.msg_namelen = sizeof(sockaddr_in);
+            h.msg_iov = &parts[i];
+            h.msg_iovlen = 1;
+        }
+        // Waits for the first datagram, then takes what else is already there.
+        const int n = ::recvmmsg(fd, messages.data(), batch, MSG_TRUNC | MSG_WAITFORONE, nullptr);
         if (state->Stop)
             break;
         if (n < 0) {
@@ -235,34 +363,61 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
             }
             continue;  // ICMP errors of earlier sends and the like: the socket still works
         }
-        // An empty datagram, or one larger than the buffer (cut), is dropped.
-        if (n == 0 || size_t(n) > buffer.size())
-            continue;
-        int count = int(n);
-        QString fromAddress = IPv4ToText(from.sin_addr.s_addr);
-        int fromPort = ntohs(from.sin_port);
-        if (viaRelay && ntohl(from.sin_addr.s_addr) == relay.Address && ntohs(from.sin_port) == relay.Port &&
-            count >= kRelayHeaderSize && buffer[0] == 0 && buffer[1] == 0 && buffer[2] == 0 && buffer[3] == 1) {
-            uint32_t a;
-            std::memcpy(&a, buffer.data() + 4, 4);
-            fromAddress = IPv4ToText(a);
-            fromPort = (quint8(buffer[8]) << 8) | quint8(buffer[9]);
-            count -= kRelayHeaderSize;
-            std::memmove(buffer.data(), buffer.data() + kRelayHeaderSize, size_t(count));
-            if (count == 0)
-                continue;  // a header without payload carries nothing
+        arrived.clear();
+        for (unsigned i = 0; i < unsigned(n); ++i) {
+            TBlockingUDPSocketRevcBuf& buffer = buffers[i];
+            const size_t length = messages[i].msg_len;
+            // An empty datagram, or one larger than the buffer (cut), is dropped.
+            if (length == 0 || length > buffer.size())
+                continue;
+            const sockaddr_in& from = froms[i];
+            int count = int(length);
+            if (from.sin_addr.s_addr != lastAddress || lastAddressText.isEmpty()) {
+                lastAddress = from.sin_addr.s_addr;
+                lastAddressText = IPv4ToText(lastAddress);
+            }
+            QString fromAddress = lastAddressText;
+            int fromPort = ntohs(from.sin_port);
+            if (viaRelay && ntohl(from.sin_addr.s_addr) == relay.Address && ntohs(from.sin_port) == relay.Port &&
+                count >= kRelayHeaderSize && buffer[0] == 0 && buffer[1] == 0 && buffer[2] == 0 && buffer[3] == 1) {
+                uint32_t a;
+                std::memcpy(&a, buffer.data() + 4, 4);
+                fromAddress = IPv4ToText(a);
+                fromPort = (quint8(buffer[8]) << 8) | quint8(buffer[9]);
+                count -= kRelayHeaderSize;
+                std::memmove(buffer.data(), buffer.data() + kRelayHeaderSize, size_t(count));
+                if (count == 0)
+                    continue;  // a header without payload carries nothing
+            }
+            arrived.push_back({i, count, std::move(fromAddress), fromPort});
         }
+        if (arrived.empty())
+            continue;
         auto deliver = [&] {
             // Raised on the main thread only while it runs this hand-over.
-            state->InSync = SynchronizeEvents;
-            try {
-                if (OnRead)
-                    OnRead(this, buffer, count, fromAddress, fromPort);
-            } catch (...) {
+            state->InSync = synchronize;
+            TReplyQueue replies;
+            replies.Socket = this;
+            TReplyQueue* outer = tReplies;
+            tReplies = &replies;
+            for (const TArrived& a : arrived) {
+                // OnRead may have closed the socket (or let it go): then
+                // nothing of this object is touched again.
+                if (state->Stop)
+                    break;
+                try {
+                    if (OnRead)
+                        OnRead(this, buffers[a.Slot], a.Count, a.FromAddress, a.FromPort);
+                } catch (...) {
+                }
             }
+            tReplies = outer;
+            // The descriptor is ours until the thread is told to stop.
+            if (!state->Stop)
+                SendQueued(fd, replies);
             state->InSync = false;
         };
-        if (SynchronizeEvents) {
+        if (synchronize) {
             try {
                 RunOnMainThread(deliver, &state->Stop);
             } catch (...) {

@@ -5,6 +5,7 @@
 #include "engine/net/Proxy.h"
 #include "engine/net/ProxyHandshake.h"
 #include "engine/net/SocketTiming.h"
+#include <QByteArrayView>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 using TBlockingUDPSocketRevcBuf = std::vector<char>;
+struct sockaddr_in;
 
 class TBlockingUDPSocket {
 public:
@@ -52,9 +54,20 @@ public:
     // Sends one datagram, through the relay with SOCKS5. Unresolvable host:
     // TSocketException "无效的远程主机地址!".
     void SendTo(const void* Buffer, int Len, const QString& Host, int Port);
+    // Sends each buffer as a datagram of its own, in as few system calls as
+    // the kernel allows: to the connected peer when Connected, else to
+    // Host:Port (through the relay with SOCKS5). Returns the datagrams the
+    // kernel took; one it refuses is lost like a failed Send.
+    int SendBatch(const QByteArrayView* Datagrams, int Count, const QString& Host, int Port);
 
     // True: OnRead runs on the main thread; False: on the receive thread.
+    // Datagrams that arrived together are handed over together, and what
+    // OnRead sends through this socket meanwhile goes out in one batch
+    // after the last of them.
     bool SynchronizeEvents = true;
+    // The largest datagram taken whole; 0: the receive buffer size. Set
+    // before Open.
+    int MaxDatagramSize = 0;
     TSocketTiming Timing;
 
     TNotifyEvent OnOpen;
@@ -71,6 +84,8 @@ private:
     void StopThread();
     void CloseSockets();
     void FailOpen(const QString& message, bool bindFailed);
+    // Where a datagram for Host:Port goes (the relay with SOCKS5); raises on an unresolvable host.
+    bool Destination(const QString& Host, int Port, sockaddr_in& To, char* RelayHeader) const;
 
     bool FActive = false;
     int FSocket = -1;

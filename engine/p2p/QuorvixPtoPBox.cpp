@@ -270,6 +270,24 @@ void TQuorvixPtoPBox::SendData(const void* Buffer, int Len)
     }
 }
 
+void TQuorvixPtoPBox::SendFrames(const QByteArrayView* Frames, int Count)
+{
+    if (fDestroying || !Client)
+        return;
+    if (fLinkMode.load() != lmUDP) {
+        for (int i = 0; i < Count; ++i)
+            SendData(Frames[i].data(), int(Frames[i].size()));
+        return;
+    }
+    try {
+        std::lock_guard<std::mutex> guard(fUDPLock);
+        if (UDPSocket)
+            UDPSocket->SendBatch(Frames, Count, fUDPPeerAddress, fUDPPeerPort);
+    } catch (const std::exception&) {
+        // Lost datagrams show as missing acknowledgements.
+    }
+}
+
 void TQuorvixPtoPBox::KeepAlive()
 {
     if (fDestroying || !Client || PeerLogin.isEmpty())
@@ -503,6 +521,14 @@ void TQuorvixPtoPBox::OpenUDP()
     ObservedPort = 0;
     auto socket = std::make_shared<TBlockingUDPSocket>();
     socket->SynchronizeEvents = IsUserBox;
+    if (!IsUserBox) {
+        // A stream channel has a window of blocks in flight: a burst of them
+        // must fit the kernel's buffers, or it is lost and sent again. The
+        // datagrams themselves stay as large as on any channel.
+        socket->MaxDatagramSize = socket->RecvBufferSize();
+        socket->SetRecvBufferSize(StreamSocketBuffer);
+        socket->SetSendBufferSize(StreamSocketBuffer);
+    }
     const std::weak_ptr<TQuorvixPtoPBox> weak = weak_from_this();
     TBlockingUDPSocket* raw = socket.get();
     socket->OnOpen = [weak](TBlockingUDPSocket*) {

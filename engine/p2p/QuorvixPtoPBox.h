@@ -33,6 +33,8 @@ class TTryConnectThread;
 class TQuorvixPtoPBox : public std::enable_shared_from_this<TQuorvixPtoPBox> {
 public:
     enum : uint8_t { lmRelay = 0, lmAcceptedTCP = 1, lmOutgoingTCP = 2, lmUDP = 3 };
+    // Kernel buffers of a stream channel's UDP socket (bytes each way).
+    static constexpr int StreamSocketBuffer = 256 * 1024;
     // Live channels one contact may have opened to us at once (its chat and
     // its transfers); each holds sockets and a connect thread.
     static constexpr int MaxChannelsPerPeer = 16;
@@ -103,6 +105,9 @@ public:
     // One frame over the current link; errors are swallowed.
     void SendData(const void* Buffer, int Len);
     void SendData(const TPacketWriter& Frame);
+    // Frames each in a datagram of its own on a UDP link, in as few system
+    // calls as the kernel allows; on the other links one after another.
+    void SendFrames(const QByteArrayView* Frames, int Count);
     // One supervision step: negotiation while young, keep-alive on direct links.
     void KeepAlive();
 

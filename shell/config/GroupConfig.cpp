@@ -1,6 +1,7 @@
 #include "shell/config/GroupConfig.h"
 
 #include <QFile>
+#include <utility>
 
 const QString TGroupConfig::FileName = QStringLiteral("GroupConfig.XML");
 
@@ -11,9 +12,24 @@ void TGroupConfig::SaveShowGroup()
     file.Save();
 }
 
-void TGroupConfig::SaveGroupConfig(const QList<TCustomGroup>& groups,
-                                   const std::function<bool(const QString&)>& isFriend, const QString& ownLogin,
-                                   bool enterpriseMode)
+TGroupConfig::~TGroupConfig()
+{
+    try {
+        FlushPending();
+    } catch (...) {
+        // Nothing to report to on the way out; the next login writes it again.
+    }
+}
+
+void TGroupConfig::SetFolders(const TConfigFolders& folders)
+{
+    FlushPending();
+    fFolders = folders;
+}
+
+QList<TCustomGroup> TGroupConfig::Kept(const QList<TCustomGroup>& groups,
+                                       const std::function<bool(const QString&)>& isFriend, const QString& ownLogin,
+                                       bool enterpriseMode)
 {
     QList<TCustomGroup> kept;
     kept.reserve(groups.size());
@@ -25,10 +41,48 @@ void TGroupConfig::SaveGroupConfig(const QList<TCustomGroup>& groups,
                 k.Members << login;
         kept << std::move(k);
     }
+    return kept;
+}
+
+bool TGroupConfig::Unchanged(const QList<TCustomGroup>& kept) const
+{
     // Every friend list and page rebuild asks for a save; most change nothing.
     const QString fileName = fFolders.UserFile(FileName);
-    if (fileName == fSavedFile && kept == fSaved && QFile::exists(fileName))
+    return fileName == fSavedFile && kept == fSaved && QFile::exists(fileName);
+}
+
+void TGroupConfig::SaveGroupConfig(const QList<TCustomGroup>& groups,
+                                   const std::function<bool(const QString&)>& isFriend, const QString& ownLogin,
+                                   bool enterpriseMode)
+{
+    fPending = false;  // this save supersedes a pending one
+    fPendingGroups.clear();
+    QList<TCustomGroup> kept = Kept(groups, isFriend, ownLogin, enterpriseMode);
+    if (!Unchanged(kept))
+        Write(std::move(kept));
+}
+
+bool TGroupConfig::SaveGroupConfigLater(const QList<TCustomGroup>& groups,
+                                        const std::function<bool(const QString&)>& isFriend, const QString& ownLogin,
+                                        bool enterpriseMode)
+{
+    QList<TCustomGroup> kept = Kept(groups, isFriend, ownLogin, enterpriseMode);
+    fPending = !Unchanged(kept);
+    fPendingGroups = fPending ? std::move(kept) : QList<TCustomGroup>();
+    return fPending;
+}
+
+void TGroupConfig::FlushPending()
+{
+    if (!fPending)
         return;
+    fPending = false;
+    Write(std::exchange(fPendingGroups, {}));
+}
+
+void TGroupConfig::Write(QList<TCustomGroup> kept)
+{
+    const QString fileName = fFolders.UserFile(FileName);
     TConfigDocument file(TConfigDocument::EnsureUserFile(fFolders, FileName));
     QDomElement list = file.Root().Existing(QStringLiteral("Groups"));
     while (list.hasChildNodes())

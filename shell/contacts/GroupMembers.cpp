@@ -28,12 +28,14 @@ int TGroupMembers::AddGroup(const QString& name, const QString& id)
     if (existing >= 0)
         return existing;
     fGroups.append({name, {}, id});
+    fKeys.append(QSet<QString>());
     return int(fGroups.size()) - 1;
 }
 
 void TGroupMembers::RemoveGroup(int index)
 {
     fGroups.removeAt(index);
+    fKeys.removeAt(index);
     fDirty = true;
 }
 
@@ -48,8 +50,10 @@ bool TGroupMembers::RenameGroup(int index, const QString& name)
 
 void TGroupMembers::AddMember(int index, const QString& login)
 {
-    if (fGroups[index].Members.contains(login, Qt::CaseInsensitive))
+    const QString key = Fold(login);
+    if (fKeys[index].contains(key))
         return;
+    fKeys[index].insert(key);
     fGroups[index].Members.append(login);
     fDirty = true;
 }
@@ -60,6 +64,7 @@ bool TGroupMembers::RemoveMember(int index, const QString& login)
     for (int i = 0; i < members.size(); ++i)
         if (members[i].compare(login, Qt::CaseInsensitive) == 0) {
             members.removeAt(i);
+            fKeys[index].remove(Fold(login));
             fDirty = true;
             return true;
         }
@@ -69,12 +74,20 @@ bool TGroupMembers::RemoveMember(int index, const QString& login)
 void TGroupMembers::Clear()
 {
     fGroups.clear();
+    fKeys.clear();
     fDirty = true;
 }
 
 void TGroupMembers::Assign(const QList<TGroup>& groups)
 {
-    fGroups = groups;
+    fGroups.clear();
+    fKeys.clear();
+    for (const TGroup& g : groups) {
+        fGroups.append({g.Name, {}, g.ID});
+        fKeys.append(QSet<QString>());
+        for (const QString& login : g.Members)
+            AddMember(int(fGroups.size()) - 1, login);
+    }
     fDirty = true;
 }
 

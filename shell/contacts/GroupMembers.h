@@ -5,6 +5,7 @@
 // placed on the pages asks for it.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,4 +42,7 @@ private:
     QList<TGroup> fGroups;
     mutable QHash<QString, int> fFirstGroup;  // folded login -> first group
     mutable bool fDirty = true;
+    // Folded logins of each group, beside fGroups: a friend list of
+    // thousands adds every member with a duplicate check.
+    QList<QSet<QString>> fKeys;
 };

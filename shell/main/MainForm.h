@@ -404,6 +404,8 @@ public:
     TQuorvixContacterListView* FindContactListView(const QString& caption) const;
     TQuorvixContacterTreeView* MyContactersTree() const;
     void SaveGroupConfig();
+    // After a friend list: the same save, written at the next turn of the event loop.
+    void SaveGroupConfigLater();
     // The end of a login: every page, item and group list goes.
     void TearDownContactPages();
     // A chat message's flashing of the login's items on every page.

@@ -25,6 +25,12 @@ QString TMainFormChatHost::TTalking::ProgramFolder() { return fHost.fForm.Progra
 QString TMainFormChatHost::TTalking::SkinName() { return fHost.fForm.SkinName(); }
 TColor TMainFormChatHost::TTalking::UIColor() { return fHost.fForm.UIMainColor; }
 
+bool TMainFormChatHost::TTalking::ShowGIFInTalkingForm()
+{
+    const TUserSettings* s = fHost.UserSettings();
+    return s && s->Style.ShowGIFInTalkingForm;
+}
+
 void TMainFormChatHost::TTalking::SetCtrlEnterSendMessage(bool value)
 {
     fHost.fTalkingSettings.CtrlEnterSendMessage = value;

@@ -33,6 +33,7 @@ public:
     void ShowAddFriendForm(const QString& login) override;
     void ShowTeamOptions(int teamId) override;
     void ShowMessagesManager(const QString& login, int teamId) override;
+    bool ShowGIFInTalkingForm() override;
     void PlaySoundFile(const QString& fileName) override
     {
         if (fHost.PlaySoundFile)

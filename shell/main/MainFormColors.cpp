@@ -13,6 +13,7 @@
 #include "shell/config/StyleConfig.h"
 #include "shell/config/UserSettings.h"
 #include "shell/links/GXProcessMessages.h"
+#include "ui/skin/PopupMenuStyle.h"
 #include "ui/skin/QuorvixSkin.h"
 
 #include <QAction>
@@ -225,14 +226,4 @@ void TMainForm::StylePopupMenusOnShow()
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { StylePopupMenu(menu); });
 }
 
-void TMainForm::StylePopupMenu(QMenu* menu)
-{
-    const QColor back = ToQColor(FormColor());
-    const QColor selected = ToQColor(ColorizeColor(0xE8C89A, UIMainColor));
-    const QColor frame = ToQColor(ColorizeColor(0x9A6A3A, UIMainColor));
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %3; }"
-                                       "QMenu::item:selected { background: %2; border: 1px solid %3; }"
-                                       "QMenu::item:disabled { color: gray; }")
-                            .arg(back.name(), selected.name(), frame.name()));
-    menu->setFont(font());
-}
+void TMainForm::StylePopupMenu(QMenu* menu) { ApplyPopupMenuColors(menu, FormColor(), UIMainColor, font()); }

@@ -28,7 +28,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMovie>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -442,6 +444,16 @@ void TMainForm::RebuildContactGroups()
     navForContacters->SetActiveGroupIndex(-1);
     ApplyFlashCaptionOnOnline(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Each list sorts its rows once at the end instead of at every insert.
+    std::vector<QPointer<TQuorvixContacterListView>> batched;
+    const auto batch = [&batched](TQuorvixContacterListView* view) {
+        if (view) {
+            view->BeginUpdate();
+            batched.emplace_back(view);
+        }
+    };
+    for (const auto& entry : ContactListViews)
+        batch(entry.second);
     try {
         // Take the custom-group pages down.
         for (int g = 0; g < GroupMembers.Count(); ++g) {
@@ -463,6 +475,7 @@ void TMainForm::RebuildContactGroups()
                 const QString name = GroupMembers[g].Name;
                 groups.Insert(g + 1, name);
                 TQuorvixContacterListView* view = ContactListViews[CreateContactListView(groups.Object(g + 1), name)].second;
+                batch(view);
                 for (const QString& login : GroupMembers[g].Members) {
                     if (GroupMembers.GroupOf(login) != g)
                         continue;  // a login in two groups shows in the first only
@@ -592,6 +605,9 @@ void TMainForm::RebuildContactGroups()
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("contact pages not rebuilt: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
+    for (const auto& view : batched)
+        if (view)
+            view->EndUpdate();
     QApplication::restoreOverrideCursor();
     navForContacters->EndUpdate();
     ApplyFlashCaptionOnOnline(UserConfig->HintAndSound.FlashCaptionOnOnline);
@@ -666,8 +682,35 @@ void TMainForm::SaveGroupConfig()
     }
 }
 
+void TMainForm::SaveGroupConfigLater()
+{
+    QList<TCustomGroup> groups;
+    for (const auto& g : GroupMembers.Groups())
+        groups.append({g.Name, g.Members});
+    TContactModel& m = QuorvixClient->Model();
+    // The groups are taken now; a logout, a new login's settings or the
+    // window's end write a save that is still pending.
+    if (!UserConfig->Group.SaveGroupConfigLater(groups, [&m](const QString& login) { return m.Friends.Contains(login); },
+                                                QuorvixClient->LoginName(), QuorvixClient->ServerMode() == 1))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        try {
+            if (UserConfig)
+                UserConfig->Group.FlushPending();
+        } catch (const std::exception& e) {
+            AppendLog(QStringLiteral("GroupConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
+        }
+    });
+}
+
 void TMainForm::TearDownContactPages()
 {
+    try {
+        if (UserConfig)
+            UserConfig->Group.FlushPending();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("GroupConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
+    }
     CancelFilter();
     for (const auto& entry : ContactListViews)
         if (entry.second)

@@ -63,7 +63,7 @@ void TMainForm::FillContactPages()
                     GroupMembers.AddMember(g, m.Friends.At(i)->LoginName);
     }
     RebuildContactGroups();
-    SaveGroupConfig();
+    SaveGroupConfigLater();
     FriendListReady = true;
     ApplyFlashCaptionOnOnline(UserConfig->HintAndSound.FlashCaptionOnOnline);
     navForContacters->SetActiveGroupIndex(0);

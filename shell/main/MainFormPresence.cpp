@@ -12,6 +12,7 @@
 #include "platform/Logs.h"
 #include "shell/config/QXHotKey.h"
 #include "shell/presence/PresenceRules.h"
+#include "ui/controls/HeadPicture.h"
 #include "ui/controls/Panel.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/tray/QuorvixTrayIcon.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMovie>
 #include <QPainter>
 #include <QToolButton>
 
@@ -387,28 +387,8 @@ void TMainForm::RefreshMyInfo()
     // Head picture; a GIF moves only when wanted and not hidden.
     const QString headFile = me->GetHeadImageFileName();
     const QString defaultHead = fProgramFolder + QStringLiteral("Images/Small/DefaultHeadImage_60.bmp");
-    imgHead->setMovie(nullptr);
-    if (QMovie* old = imgHead->findChild<QMovie*>())
-        old->deleteLater();
-    QPixmap head;
-    if (!headFile.isEmpty() && QFileInfo::exists(headFile)) {
-        if (me->HeadImageFileType == 1 && ShowGIFInMailForm && me->State != stHidden) {
-            auto* movie = new QMovie(headFile, QByteArray(), imgHead);
-            if (movie->isValid()) {
-                imgHead->setMovie(movie);
-                movie->start();
-            } else {
-                delete movie;
-            }
-        }
-        if (!imgHead->movie())
-            head.load(headFile);
-    }
-    if (!imgHead->movie()) {
-        if (head.isNull())
-            head.load(defaultHead);
-        imgHead->setPixmap(head);
-    }
+    if (!ShowHeadPicture(imgHead, headFile, me->HeadImageFileType == 1, ShowGIFInMailForm && me->State != stHidden))
+        imgHead->setPixmap(QPixmap(defaultHead));
 
     const TPresenceMark mark = PresenceMark(me->State, me->LeaveMessage);
     imgHide->setVisible(mark == TPresenceMark::Hidden);

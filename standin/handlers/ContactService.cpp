@@ -45,7 +45,7 @@ QString ExLines(const TContactStore::Profile& p)
     if (in[1].isEmpty())
         in[1] = QString::number(p.Sex);
     QStringList out = in.mid(0, 15);
-    out << QString() << QString() << QStringLiteral("127.0.0.1") << QString() << QString();
+    out << QString() << QString() << QStringLiteral("127.0.0.1") << QString() << p.MemberType;
     out << (in[15].isEmpty() ? p.ValidateType : in[15]) << in[16];
     return out.join(QLatin1Char('\n'));
 }
@@ -497,19 +497,19 @@ TPacketWriter TContactService::AdvertisementFrame(const TContactStore::Advertise
     return w;
 }
 
-QString TContactService::SetHeadImage(const QString& login, const QByteArray& jpeg)
+QString TContactService::SetHeadImage(const QString& login, const QByteArray& picture, uint8_t type)
 {
-    const QString hash = Md5Hex(jpeg);
+    const QString hash = Md5Hex(picture);
     if (fHttp) {
         const QString file = QDir(fHttp->Folder()).filePath(HeadImagePath(login, hash));
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);
         if (f.open(QIODevice::WriteOnly))
-            f.write(jpeg);
+            f.write(picture);
     }
-    fStore.SetHeadImage(login, hash, 0);
+    fStore.SetHeadImage(login, hash, type);
     TPacketWriter w(QxCmd::HeadImageChanged, 64);
-    w.WriteShortText(login, "login").WriteShortText(hash, "hash").WriteByte(0, "type");
+    w.WriteShortText(login, "login").WriteShortText(hash, "hash").WriteByte(type, "type");
     SendToWatchers(login, w, true);
     return hash;
 }

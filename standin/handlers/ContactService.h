@@ -35,8 +35,9 @@ public:
                     TStandinHttpServer* http = nullptr);
 
     // A new head image for login, as an upload would bring it: the file goes
-    // to the web folder and the users who list login are told (0x16).
-    QString SetHeadImage(const QString& login, const QByteArray& jpeg);
+    // to the web folder and the users who list login are told (0x16). type:
+    // 0 JPG, 1 GIF, 2 BMP.
+    QString SetHeadImage(const QString& login, const QByteArray& picture, uint8_t type = 0);
     // Stores a system message for target (empty: everyone) and sends it to
     // whoever it is for that is online now.
     void PushSystemMessage(const QString& target, const TContactStore::SystemMessage& message);

@@ -51,6 +51,7 @@ TAccountStore::TAccountStore(const QString& databaseFile)
         "CREATE TABLE IF NOT EXISTS team_members (team INTEGER, member TEXT, login TEXT, seq INTEGER PRIMARY KEY)",
         "CREATE TABLE IF NOT EXISTS blacklist (owner TEXT, login TEXT, seq INTEGER PRIMARY KEY)",
         "CREATE TABLE IF NOT EXISTS team_creation_denied (key TEXT PRIMARY KEY)",
+        "CREATE TABLE IF NOT EXISTS member_types (key TEXT PRIMARY KEY, type TEXT)",
     };
     for (const char* sql : schema)
         Exec(QString::fromLatin1(sql));
@@ -126,6 +127,20 @@ void TAccountStore::SetCanCreateTeams(const QString& login, bool allowed)
 bool TAccountStore::CanCreateTeams(const QString& login) const
 {
     return Rows(QStringLiteral("SELECT key FROM team_creation_denied WHERE key = ?"), {Key(login)}, 1).isEmpty();
+}
+
+void TAccountStore::SetMemberType(const QString& login, const QString& type)
+{
+    if (type.isEmpty())
+        Exec(QStringLiteral("DELETE FROM member_types WHERE key = ?"), {Key(login)});
+    else
+        Exec(QStringLiteral("INSERT OR REPLACE INTO member_types (key, type) VALUES (?, ?)"), {Key(login), type});
+}
+
+QString TAccountStore::MemberType(const QString& login) const
+{
+    const QVariantList r = Rows(QStringLiteral("SELECT type FROM member_types WHERE key = ?"), {Key(login)}, 1);
+    return r.isEmpty() ? QString() : r[0].toString();
 }
 
 std::optional<TAccountStore::Account> TAccountStore::FindAccount(const QString& login) const
@@ -259,6 +274,12 @@ void TAccountStore::SeedJson(const QByteArray& json)
             AddAccount(a, o.value(QStringLiteral("password")).toString());
             if (!o.value(QStringLiteral("createTeams")).toBool(true))
                 SetCanCreateTeams(a.Login, false);
+            // Written as a number or as text; both mean the same class.
+            const QJsonValue memberType = o.value(QStringLiteral("memberType"));
+            if (memberType.isDouble())
+                SetMemberType(a.Login, QString::number(memberType.toInt()));
+            else if (memberType.isString())
+                SetMemberType(a.Login, memberType.toString());
         }
         for (const QJsonValue& v : root.value(QStringLiteral("groups")).toArray()) {
             const QJsonObject o = v.toObject();

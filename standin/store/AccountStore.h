@@ -57,7 +57,7 @@ public:
     TAccountStore& operator=(const TAccountStore&) = delete;
 
     // Seeds from a JSON file: {"accounts":[{"login","password","name",
-    // "watchword","branch","result","message"}], "friends":[{"owner","friend",
+    // "watchword","branch","result","message","createTeams","memberType"}], "friends":[{"owner","friend",
     // "group"}], "groups":[{"owner","id","name"}], "departments":[{"id",
     // "parent","name"}], "teams":[{"id","caption","creator","members":[...],
     // "managers":[...]}], "blacklist":[{"owner","login"}]}. Throws
@@ -75,6 +75,10 @@ public:
     // seed's "createTeams": false denies it).
     void SetCanCreateTeams(const QString& login, bool allowed);
     bool CanCreateTeams(const QString& login) const;
+    // The member class the extended profile reports (the number of teams the
+    // account may create follows it); empty when the seed gives none.
+    void SetMemberType(const QString& login, const QString& type);
+    QString MemberType(const QString& login) const;
     // Many inserts in one transaction (seeding thousands of friends).
     void BeginBatch();
     void EndBatch();

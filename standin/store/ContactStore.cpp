@@ -50,6 +50,7 @@ std::optional<TContactStore::Profile> TContactStore::FindProfile(const QString& 
     p.Login = account->Login;
     p.DisplayName = account->DisplayName;
     p.Watchword = account->Watchword;
+    p.MemberType = fAccounts.MemberType(login);
     const QVariantList r = fAccounts.Rows(
         QStringLiteral("SELECT hash, type, camera, mic, validate, sex, secret, version, ex FROM profiles WHERE key = ?"),
         {Key(login)}, 9);

@@ -27,6 +27,7 @@ public:
         uint8_t Sex = 2;
         uint8_t Secret = 0;
         uint32_t Version = 0;
+        QString MemberType;  // from the account; clients cannot change it
         // TrueName, Sex, Company, ... as the client's 0x2B lists them.
         QStringList ExLines;
     };

@@ -1,10 +1,12 @@
 #include "ui/contacts/NoScrollListBox.h"
+
 #include "ui/contacts/ContactPainter.h"
 #include "ui/contacts/ListBoxScrollBar.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 TNoScrollListBox::TNoScrollListBox(TQuorvixContacterListView* view) : QWidget(view), m_view(view)
 {
@@ -65,6 +67,16 @@ void TNoScrollListBox::MoveRow(int from, int to)
     // Only rows between the two places changed.
     const QRect a = ItemRect(std::min(from, to)), b = ItemRect(std::max(from, to));
     update(a.united(b).intersected(rect()));
+}
+
+void TNoScrollListBox::SortRows(
+    const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less)
+{
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [&](const auto& a, const auto& b) { return less(a.get(), b.get()); });
+    m_staleFirst = m_staleLast = -1;
+    Renumber(0, Count() - 1);
+    update();
 }
 
 std::unique_ptr<TQuorvixContacterListItem> TNoScrollListBox::TakeRow(int index)

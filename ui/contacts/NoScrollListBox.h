@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The owner-drawn list inside the contact list view: it holds the rows in
 // display order with a case-insensitive login index, scrolls by whole rows
 // (the view's picture scroll bar drives it) and paints each visible row
@@ -26,6 +27,8 @@ public:
     int RowIndex(const TQuorvixContacterListItem* item) const;
     int Append(std::unique_ptr<TQuorvixContacterListItem> item);
     void MoveRow(int from, int to);
+    // Puts all rows in order at once (stable: equal rows keep their order).
+    void SortRows(const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less);
     std::unique_ptr<TQuorvixContacterListItem> TakeRow(int index);
 
     int ItemHeight() const { return m_itemHeight; }

@@ -71,7 +71,7 @@ void TQuorvixContacterListItem::SetLoginState(TQuorvixLoginState state)
 
 void TQuorvixContacterListItem::AdjustItemPosition()
 {
-    if (!ListView->AdjustPosition || m_index < 0)
+    if (!ListView->AdjustPosition || m_index < 0 || ListView->Updating())
         return;
     Placed = true;
     TNoScrollListBox* box = ListView->ListBox();
@@ -106,6 +106,8 @@ void TQuorvixContacterListItem::MoveToTop()
 
 void TQuorvixContacterListItem::Repaint()
 {
+    if (ListView->Updating())
+        return;  // EndUpdate paints the whole list
     ListView->ListBox()->RepaintRow(ItemIndex());
 }
 

@@ -28,7 +28,8 @@ int TQuorvixContacterListItems::Add(const QString& loginName)
     if (existing >= 0)
         return existing;
     const int index = m_view->ListBox()->Append(std::make_unique<TQuorvixContacterListItem>(m_view, loginName));
-    m_view->ScrollBar()->UpdateScrollBar();
+    if (!m_view->Updating())
+        m_view->ScrollBar()->UpdateScrollBar();
     return index;
 }
 
@@ -45,7 +46,8 @@ void TQuorvixContacterListItems::Delete(int index)
         --m_view->OnlineNumeric;
     m_view->ForgetItem(item.get());
     item.reset();
-    m_view->ScrollBar()->UpdateScrollBar();
+    if (!m_view->Updating())
+        m_view->ScrollBar()->UpdateScrollBar();
 }
 
 void TQuorvixContacterListItems::Clear()

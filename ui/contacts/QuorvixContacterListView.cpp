@@ -15,6 +15,21 @@ TQuorvixContacterListView::TQuorvixContacterListView(QWidget* parent)
     SetStyle(lsMiddleHeadImage);
 }
 
+void TQuorvixContacterListView::EndUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    if (AdjustPosition) {
+        m_listBox->SortRows([this](const TQuorvixContacterListItem* a, const TQuorvixContacterListItem* b) {
+            return Order().Less(a->SortKey(), b->SortKey());
+        });
+        for (int i = 0; i < m_listBox->Count(); ++i)
+            m_listBox->Row(i)->Placed = true;
+    }
+    m_scrollBar->UpdateScrollBar();
+    m_listBox->update();
+}
+
 TQuorvixContacterListView::~TQuorvixContacterListView()
 {
     // Rows leave the online count and stop their flashes before the list box goes.

@@ -34,6 +34,11 @@ public:
     int GetTopIndex() const;
     void SetTopIndex(int index);
     int GetSelCount() const;
+    // Many rows at once (a friend list): rows are neither placed nor painted
+    // one by one until the outermost EndUpdate sorts and paints them all.
+    void BeginUpdate() { ++m_updateDepth; }
+    void EndUpdate();
+    bool Updating() const { return m_updateDepth > 0; }
 
     bool AdjustPosition = true;
     int OnlineNumeric = 0;
@@ -73,4 +78,5 @@ private:
     TQuorvixContacterListItemCaptionStyle m_captionStyle = csDisplayName;
     TQuorvixContacterListItem* m_hotItem = nullptr;  // the one row with a hot area or caption
     QPoint m_lastMouse;
+    int m_updateDepth = 0;
 };

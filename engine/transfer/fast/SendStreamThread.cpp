@@ -1,5 +1,6 @@
 #include "SendStreamThread.h"
 
+#include "BlockReadAhead.h"
 #include "FastStreamSendState.h"
 #include "engine/p2p/PeerPacketCodes.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
@@ -77,9 +78,8 @@ int TFastStreamSendState::Credit() const
 void TSendStreamThread::Start(std::shared_ptr<TFastStreamSendState> State)
 {
     // The thread wakes for a batch's worth of credit, not for every
-    // acknowledgement: one block per wake-up would cost a write and a wake-up
-    // of the receiver per block on a stream link, and a thread switch per
-    // datagram on a datagram link (which still sends one frame per datagram).
+    // acknowledgement: one block per wake-up would cost a write (or a
+    // system call for one datagram) and a wake-up of the receiver per block.
     if (State->Channel && State->Channel->GetLinkMode() != TQuorvixPtoPBox::lmUDP)
         State->WakeCredit = std::clamp(State->MaxCredit / 3, 1, int(MaxBatch));
     else
@@ -105,8 +105,11 @@ void TSendStreamThread::Execute()
     batch.reserve(MaxBatch);
     try {
         while (!s.Stop && first < count) {
-            // A datagram carries one frame; a stream link takes several at once.
-            const size_t batchLimit = s.Channel->GetLinkMode() == TQuorvixPtoPBox::lmUDP ? 1 : MaxBatch;
+            // A paced datagram link sends a block per pause, as it did before
+            // the round trip was known; unpaced, blocks go in batches.
+            const uint32_t delay = s.Delay;
+            const bool paced = delay > 0 && delay < MaxDelay && s.Channel->GetLinkMode() == TQuorvixPtoPBox::lmUDP;
+            const size_t batchLimit = paced ? 1 : MaxBatch;
             bool sent = false;
             auto flush = [&] {
                 if (batch.empty())
@@ -168,51 +171,53 @@ bool TSendStreamThread::SendBlocks(const std::vector<uint32_t>& Indexes)
         w.WriteShortText(s.PeerLogin, "login").WriteCardinal(s.OppositeID);
         fPrefix = w.Frame();
     }
-    const int fd = s.Stream->handle();
     TQuorvixPtoPBox& channel = *s.Channel;
+    const uint32_t delay = s.Delay;
+    if (delay > 0 && delay < MaxDelay && channel.GetLinkMode() == TQuorvixPtoPBox::lmUDP) {
+        // Paced from the measured round trip, without holding the channel, so
+        // a stop does not wait for the pause.
+        std::this_thread::sleep_for(std::chrono::milliseconds(uint64_t(delay) * Indexes.size()));
+    }
     std::lock_guard<std::recursive_mutex> guard(channel.Lock());
     if (s.Stop)
         return false;
+    // The link cannot change while the channel is held: the frames fit the link they go on.
     const bool udp = channel.GetLinkMode() == TQuorvixPtoPBox::lmUDP;
     fFrames.clear();
+    fFrameStarts.clear();
     for (const uint32_t index : Indexes) {
         const int64_t offset = int64_t(index) * s.BlockSize;
         const int length = int(std::min<int64_t>(s.BlockSize, s.Size - offset));
         if (length <= 0)
             continue;
         const qsizetype start = fFrames.size();
+        fFrameStarts.push_back(start);
         fFrames.append(fPrefix);
         char number[4];
         qToLittleEndian<quint32>(index, number);
         fFrames.append(number, 4);
-        fFrames.resize(fFrames.size() + length);
+        if (!fSource)
+            fSource = std::make_unique<TBlockReadAhead>(s.Stream->handle(), s.Size, ReadAhead);
+        fFrames.append(fSource->Bytes(offset, length), length);
         char* data = fFrames.data() + fFrames.size() - length;
-        for (int done = 0; done < length;) {
-            const ssize_t n = ::pread(fd, data + done, size_t(length - done), offset + done);
-            if (n <= 0)
-                throw std::runtime_error("read failed");
-            done += int(n);
-        }
         ScrambleBlock(data, length, s.XorKey);
         if (udp)
             fFrames.append(QCryptographicHash::hash(QByteArrayView(data, length), QCryptographicHash::Md5));
         qToLittleEndian<quint16>(quint16(fFrames.size() - start), fFrames.data() + start + 1);
-        if (udp) {
-            const uint32_t delay = s.Delay;
-            // Paced from the measured round trip; the pause holds the channel as well.
-            if (delay > 0 && delay < 30000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            if (s.Stop)
-                return false;
-            // One frame per datagram.
-            channel.SendData(fFrames.constData(), int(fFrames.size()));
-            (*s.Blocks)[index].LastSendTick = std::max<uint32_t>(TickCount(), 1);
-            fFrames.clear();
-        }
     }
-    if (fFrames.isEmpty())
+    if (fFrameStarts.empty())
         return true;
-    channel.SendData(fFrames.constData(), int(fFrames.size()));
+    if (udp) {
+        // One frame per datagram, the batch in one system call.
+        fDatagrams.clear();
+        for (size_t i = 0; i < fFrameStarts.size(); ++i) {
+            const qsizetype end = i + 1 < fFrameStarts.size() ? fFrameStarts[i + 1] : fFrames.size();
+            fDatagrams.emplace_back(fFrames.constData() + fFrameStarts[i], end - fFrameStarts[i]);
+        }
+        channel.SendFrames(fDatagrams.data(), int(fDatagrams.size()));
+    } else {
+        channel.SendData(fFrames.constData(), int(fFrames.size()));
+    }
     const uint32_t sentTick = std::max<uint32_t>(TickCount(), 1);
     for (const uint32_t index : Indexes)
         (*s.Blocks)[index].LastSendTick = sentTick;

@@ -4,6 +4,8 @@
 // than the resend age, and ends when every block is acknowledged or it is
 // told to stop. It owns what it reads (the shared send state), so it runs
 // detached.
+#include "BlockReadAhead.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <memory>
@@ -19,13 +21,23 @@ public:
 private:
     explicit TSendStreamThread(std::shared_ptr<TFastStreamSendState> State) : fState(std::move(State)) {}
     void Execute();
-    // Blocks sent in one write on a stream link: fewer system calls, same frames.
-    static constexpr size_t MaxBatch = 16;
+public:
+    // Blocks sent in one go: one write on a stream link, one system call for
+    // as many datagrams on a datagram link. Fewer system calls, same frames.
+    static constexpr size_t MaxBatch = 32;
+    // The source is read this much at a time ahead of the blocks being sent.
+    static constexpr int64_t ReadAhead = 128 * 1024;
+    // A pause this long or longer is not a pace (an unset round trip).
+    static constexpr uint32_t MaxDelay = 30000;
 
-    // Sends the blocks in one write; false when the thread was told to stop.
+private:
+    // Sends the blocks; false when the thread was told to stop.
     bool SendBlocks(const std::vector<uint32_t>& Indexes);
 
     std::shared_ptr<TFastStreamSendState> fState;
     QByteArray fPrefix;  // the frame up to the block index
     QByteArray fFrames;
+    std::vector<qsizetype> fFrameStarts;
+    std::vector<QByteArrayView> fDatagrams;
+    std::unique_ptr<TBlockReadAhead> fSource;
 };

@@ -220,9 +220,9 @@ TEST_F(CallTest, VoiceOptionItemsTurnSendingAndPlayingOffAndOn)
     emit p->MicrophoneMenu->aboutToShow();
     EXPECT_TRUE(p->miStopSend->isEnabled());
     EXPECT_FALSE(p->miResumeSend->isEnabled());
-    const auto shows = [](QToolButton* b, int picture) {
+    const auto shows = [p](QToolButton* b, int picture) {
         return b->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
-               TCallPanel::AudioPicture(picture);
+               p->Picture(picture);
     };
     EXPECT_TRUE(shows(p->BtnMicrophoneOptions, 0));
     EXPECT_TRUE(shows(p->BtnSpeakerOptions, 2));

@@ -2,12 +2,15 @@
 #include "CallFixture.h"
 
 #include "chat/display/ChatDisplay.h"
+#include "chat/talking/CallPanel.h"
+#include "ui/controls/QuorvixRichEdit.h"
 #include "chat/looks/ChatLooks.h"
 #include "chat/looks/SelBackForm.h"
 #include "engine/settings/ClientSettings.h"
 
 #include <QColorDialog>
 #include <QMenu>
+#include <QToolButton>
 
 namespace {
 
@@ -108,4 +111,54 @@ TEST_F(CallTest, AColourEqualToTheMainOneLeavesOwnColourOff)
     EXPECT_EQ(items[1]->text(), QStringLiteral("颜色2"));
     EXPECT_TRUE(items[1]->isEnabled());
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+}
+
+namespace {
+
+// Which primary leads in a colour: 0 red, 1 green, 2 blue.
+int Leading(const QColor& c)
+{
+    if (c.red() > c.green() && c.red() > c.blue())
+        return 0;
+    return c.green() > c.blue() ? 1 : 2;
+}
+
+QColor PixelOf(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+
+}  // namespace
+
+// A colour change recolours what the user sees of the window: the tool bar
+// strip, the frames, the option buttons' pictures (the stop mark stays red)
+// and every pop-up menu the next time it opens.
+TEST_F(CallTest, AColourChangeRecoloursTheToolBarFramesPicturesAndMenus)
+{
+    TTestMessenger& alice = Caller(QStringLiteral("alice"), QColor(220, 0, 0));
+    TTalkingForm* a = Window(alice, QStringLiteral("bob"));
+    ASSERT_TRUE(WaitLoaded(a));
+    TCallPanel* panel = a->CallPanel();
+    QMenu* menu = panel->MicrophoneMenu;
+    const QPoint strip(5, a->ToolBar()->height() / 2);
+    const auto frameLeft = [](QWidget* w) { return PixelOf(w, QPoint(0, w->height() / 2)); };
+
+    for (const auto& [colour, lead] : {std::pair{RGBColor(200, 40, 40), 0}, std::pair{RGBColor(40, 40, 200), 2},
+                                       std::pair{RGBColor(40, 180, 40), 1}}) {
+        SCOPED_TRACE(lead);
+        a->ChangeColor(colour);
+        EXPECT_EQ(Leading(PixelOf(a->ToolBar(), strip)), lead);
+        EXPECT_EQ(Leading(frameLeft(a->DisplayFrame())), lead);
+        EXPECT_EQ(Leading(frameLeft(a->HintBar())), lead);
+        EXPECT_EQ(Leading(frameLeft(a->RichEdInputer())), lead);
+
+        const QImage shown =
+            panel->BtnMicrophoneOptions->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, panel->Picture(0));
+        EXPECT_EQ(Leading(panel->Picture(0).pixelColor(8, 4)), lead);  // the microphone's head
+        const QColor mark = panel->Picture(1).pixelColor(8, 8);
+        EXPECT_EQ(Leading(mark), 0);
+        EXPECT_GT(mark.red(), 150);
+        EXPECT_EQ(panel->Picture(1).pixelColor(0, 0).alpha(), 0);
+
+        emit menu->aboutToShow();
+        EXPECT_EQ(Leading(frameLeft(menu)), lead);
+    }
 }

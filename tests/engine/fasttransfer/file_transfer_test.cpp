@@ -214,3 +214,31 @@ TEST_F(FastTransferTest, LossyRelayCompletes)
     EXPECT_GE(s->T->DuplicateSends(), uint32_t(fRelayServer->Dropped(QxPeer::FastStreamBlock)));
     EXPECT_EQ(Md5(target), Md5(source));
 }
+
+// Over UDP with no resend age, a block not acknowledged within the tick it
+// went out in goes out again from behind the sender's read-ahead and
+// arrives twice inside the receiver's batches; the file still arrives
+// whole, its short last block too.
+TEST_F(FastTransferTest, UdpBlocksSentAgainInBatchesArriveOnce)
+{
+    Timing t = TransferTiming();
+    t.FastStreamResendAge = 0;
+    const auto ab = Pair(Mode::UDP, t);
+    auto a = ab.first;
+    auto b = ab.second;
+    const qint64 size = 1024 * 1024 + 123;
+    const QString source = MakeFile(QStringLiteral("late.bin"), size);
+    const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("late.bin");
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
+    Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !s->Error.isEmpty() || !r->Error.isEmpty(); },
+                                30000))
+        << s->Error.toStdString() << " / " << r->Error.toStdString();
+    ASSERT_EQ(fRelayServer->Forwarded(QxPeer::FastStreamBlock) + fChat->Relay().Seen(QxPeer::FastStreamBlock), 0)
+        << "the blocks did not go over UDP";
+    EXPECT_GT(s->T->DuplicateSends(), 0u) << "no block was out longer than the resend age";
+    EXPECT_EQ(QFileInfo(target).size(), size);
+    EXPECT_EQ(Md5(target), Md5(source));
+}

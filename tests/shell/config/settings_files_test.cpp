@@ -184,6 +184,38 @@ TEST_F(SettingsFilesTest, GroupConfigIsRewrittenOnlyWhenItsGroupsChange)
     EXPECT_TRUE(ReadAll(User(TGroupConfig::FileName)).contains("10003"));
 }
 
+// A friend list's save is taken at once and written later; no way out of the
+// session loses it, and a direct save in between wins.
+TEST_F(SettingsFilesTest, APendingGroupConfigIsWrittenOnFlushOrAtTheEnd)
+{
+    const auto isFriend = [](const QString&) { return true; };
+    const QString file = User(TGroupConfig::FileName);
+    QList<TCustomGroup> list{{QStringLiteral("同学"), {QStringLiteral("10002")}}};
+    {
+        TGroupConfig groups(fFolders);
+        ASSERT_TRUE(groups.SaveGroupConfigLater(list, isFriend, QStringLiteral("10001"), false));
+        list[0].Members << QStringLiteral("10003");  // the caller's list changes later: the taken one is written
+        EXPECT_FALSE(ReadAll(file).contains("10002"));
+        groups.FlushPending();
+        EXPECT_TRUE(ReadAll(file).contains("10002"));
+        EXPECT_FALSE(ReadAll(file).contains("10003"));
+        // The same groups again: nothing pending.
+        list[0].Members.removeLast();
+        EXPECT_FALSE(groups.SaveGroupConfigLater(list, isFriend, QStringLiteral("10001"), false));
+
+        list[0].Members << QStringLiteral("10004");
+        ASSERT_TRUE(groups.SaveGroupConfigLater(list, isFriend, QStringLiteral("10001"), false));
+        list[0].Members << QStringLiteral("10005");
+        groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false);  // supersedes
+        EXPECT_FALSE(groups.HasPending());
+        EXPECT_TRUE(ReadAll(file).contains("10005"));
+
+        list[0].Members << QStringLiteral("10006");
+        ASSERT_TRUE(groups.SaveGroupConfigLater(list, isFriend, QStringLiteral("10001"), false));
+    }
+    EXPECT_TRUE(ReadAll(file).contains("10006"));  // written as the settings went away
+}
+
 // One required element or attribute dropped at a time from a user file: its
 // reader raises, the login's retry rebuilds only that file from the template
 // and keeps the damaged one aside.

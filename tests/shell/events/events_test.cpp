@@ -128,19 +128,40 @@ TEST_F(MainEventsTest, CreateLimitFollowsTheMemberType)
     ASSERT_TRUE(LogInA());
     TMainFormEvents& events = Events();
     TQuorvixClient& a = *Form().QuorvixClient;
-    // The extended profile has not come: an empty member type allows one team.
-    a.Myself()->MemberType.clear();
+    // The account has no member class: the profile brings an empty one, which allows one team.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.Myself() && a.Myself()->ExInformationLoaded; }));
+    EXPECT_TRUE(a.Myself()->MemberType.isEmpty());
     events.actCreateTeam->trigger();
     EXPECT_EQ(fChat.Calls.count(QStringLiteral("ShowCreateTeamWindow")), 1);
 
     ASSERT_NE(CreateTeam(a, events, QStringLiteral("Own"), {QStringLiteral("10002")}), 0);
     a.CreateTeam(QStringLiteral("talk"), QString(), QString(), {QStringLiteral("10002")}, true, 0);  // temporary: never counts
     ASSERT_TRUE(qxtest::WaitFor([&] { return a.Model().Teams.Count() == 2; }));
-    a.Myself()->MemberType = QStringLiteral("0");
+
+    // The seed gives the account its class (a number or a text); the profile of the next login carries it.
+    const auto logInAsMemberType = [&](const char* value) {
+        fStore->SeedJson(QStringLiteral(R"({"accounts":[{"login":"10001","password":"secret","name":"10001的名字",)"
+                                        R"("memberType":%1}]})")
+                             .arg(QLatin1String(value))
+                             .toUtf8());
+        Form().actLogoutExecute();
+        EXPECT_TRUE(qxtest::WaitFor([&] { return !Form().IsLoggedIn(); }));
+        EXPECT_TRUE(LogInA());
+        // The profile and the team list of the new login, the own team in it.
+        return qxtest::WaitFor([&] {
+            bool own = false;
+            for (int i = 0; i < a.Model().Teams.Count(); ++i)
+                own = own || a.Model().Teams.At(i)->Caption == QStringLiteral("Own");
+            return own && a.Myself() && a.Myself()->ExInformationLoaded;
+        });
+    };
+    ASSERT_TRUE(logInAsMemberType("0"));
+    EXPECT_EQ(a.Myself()->MemberType, QStringLiteral("0"));
     events.actCreateTeam->trigger();
     EXPECT_EQ(fChat.Calls.count(QStringLiteral("ShowCreateTeamWindow")), 1);
     EXPECT_EQ(events.LastTeamBoxText(), QStringLiteral("对不起，您目前只有创建1个群的权限！"));
-    a.Myself()->MemberType = QStringLiteral("1");
+    ASSERT_TRUE(logInAsMemberType("\"1\""));
+    EXPECT_EQ(a.Myself()->MemberType, QStringLiteral("1"));
     events.actCreateTeam->trigger();
     EXPECT_EQ(fChat.Calls.count(QStringLiteral("ShowCreateTeamWindow")), 2);
 }

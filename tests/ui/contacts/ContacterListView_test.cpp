@@ -95,6 +95,41 @@ TEST(ContacterListView, FiveHundredContactsStayOrderedThroughStateChangesInEvery
     }
 }
 
+// A bulk fill between BeginUpdate and EndUpdate ends in the very order that
+// placing each row at once gives, equal rows included.
+TEST(ContacterListView, ABulkFillSortsOnceIntoTheSameOrder)
+{
+    static const char* const names[] = {"张", "李", "an", "Bo", ""};
+    TQuorvixContacterListView one, bulk;
+    const auto fill = [](TQuorvixContacterListView& view) {
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 300; ++i) {
+            auto* item = view.Items().GetObject(view.Items().Add(QStringLiteral("user%1").arg(i)));
+            item->SetDisplayName(QString::fromUtf8(names[rng.bounded(5)]));
+            item->SetLoginState(TQuorvixLoginState(rng.bounded(4)));
+        }
+    };
+    fill(one);
+    bulk.BeginUpdate();
+    bulk.BeginUpdate();  // nested: only the outer end sorts
+    fill(bulk);
+    bulk.EndUpdate();
+    EXPECT_TRUE(bulk.Updating());
+    bulk.EndUpdate();
+    EXPECT_FALSE(bulk.Updating());
+    ASSERT_EQ(bulk.Items().Count(), one.Items().Count());
+    for (int i = 0; i < one.Items().Count(); ++i) {
+        ASSERT_EQ(bulk.Items().Get(i), one.Items().Get(i)) << "row " << i;
+        ASSERT_EQ(bulk.Items().GetObject(i)->ItemIndex(), i);
+    }
+    EXPECT_EQ(bulk.OnlineNumeric, one.OnlineNumeric);
+    // Rows placed by the bulk end move on their own again afterwards.
+    auto* last = bulk.Items().GetObject(bulk.Items().Count() - 1);
+    last->SetDisplayName(QStringLiteral("Aaa"));
+    last->SetLoginState(stOnline);
+    EXPECT_EQ(bulk.Items().IndexOf(last->LoginName), 0);
+}
+
 TEST(ContacterListView, GroupsByStateThenNameWithUnnamedLast)
 {
     TQuorvixContacterListView view;
