@@ -110,6 +110,12 @@ TMainForm::~TMainForm()
         AppendLog(QStringLiteral("logout at exit failed: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
     Channel->Close();
+    // These helpers clear the engine's callbacks when they go; as children made
+    // after the engine they would otherwise go after it, onto freed memory.
+    delete fAdvert;
+    fAdvert = nullptr;
+    delete fWebPages;
+    fWebPages = nullptr;
     if (TheMainForm == this)
         TheMainForm = nullptr;
 }
