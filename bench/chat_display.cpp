@@ -81,12 +81,16 @@ QVariant Evaluate(QWebEnginePage* page, const QString& script)
     return result;
 }
 
-// The last block is in the document and the view is at the bottom.
+// The last block is in the document and the view is at the bottom. Blocks
+// are counted in the body and in the display's packed groups of old ones.
 QString ReadyScript(int children)
 {
-    return QStringLiteral("document.body && document.body.children.length >= %1 && "
-                          "window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1")
-        .arg(children);
+    return QStringLiteral("(function(){var b=document.body;if(!b)return false;"
+                          "var n=b.childElementCount,c=b.firstElementChild;"
+                          "while(c&&c.classList.contains('%2')){n+=c.childElementCount-1;c=c.nextElementSibling;}"
+                          "return n>=%1&&window.scrollY+window.innerHeight>=document.documentElement.scrollHeight-1;})()")
+        .arg(children)
+        .arg(ChatHtml::PastClass);
 }
 
 bool WaitReady(QWebEnginePage* page, int children)

@@ -62,13 +62,21 @@ public:
         painter->setFont(opt.font);
         painter->setPen(selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
         const QRect addressRect(text.left(), text.top(), half - (text.left() - r.left()), text.height());
+        // The columns count bytes; a font wider than six pixels a byte is still
+        // cut with "...". The title is placed at its column's pixel position,
+        // so the padding that lines it up in a fixed-width font is not drawn.
+        const QFontMetrics metrics(opt.font);
+        QString column = AddressRules::PadColumn(address, half);
+        while (column.endsWith(u' '))
+            column.chop(1);
         painter->drawText(addressRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                          AddressRules::PadColumn(address, half));
+                          metrics.elidedText(column, Qt::ElideRight, addressRect.width()));
         if (!title.isEmpty()) {
             painter->setPen(selected ? opt.palette.highlightedText().color() : QColor(128, 128, 128));
-            painter->drawText(QRect(r.left() + half, r.top(), r.width() - half, r.height()),
-                              Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                              AddressRules::CutColumn(title, r.width() - r.width() * 2 / 3));
+            const QRect titleRect(r.left() + half, r.top(), r.width() - half, r.height());
+            painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              metrics.elidedText(AddressRules::CutColumn(title, r.width() - r.width() * 2 / 3),
+                                                 Qt::ElideRight, titleRect.width()));
         }
         painter->restore();
     }

@@ -105,7 +105,7 @@ void TChatDisplay::Flush()
         return;
     const QString html = fPending.join(QString());
     fPending.clear();
-    AppendBrowserHTML(this, html);
+    page()->runJavaScript(ChatHtml::AppendScript(html));
 }
 
 void TChatDisplay::Clear()

@@ -2,6 +2,7 @@
 
 #include "engine/util/GeneralHelpers.h"
 #include "platform/graphics/ColorChange.h"
+#include "ui/web/BrowserHelpers.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -79,6 +80,39 @@ QString BodyStyleScript(const QString& backgroundImage)
 QString HistorySeparator()
 {
     return QStringLiteral("<hr width=\"68\" height=\"1\" noshade size=\"1px\" color=\"#ABABAB\" align=\"left\">");
+}
+
+QString AppendScript(const QString& html)
+{
+    // Packing moves whole elements in document order, so the blocks keep
+    // their order, ids and looks. Groups get layout and paint containment:
+    // a change at the end never lays out or paints them again.
+    // The blocks are added last: their text may hold "%1"-like sequences
+    // that an argument substitution would take for its own.
+    const QString pack =
+        QStringLiteral("var cls='%1',group=%2,first=b.firstElementChild,packed=0;"
+                       "while(first&&first.classList.contains(cls)){first=first.nextElementSibling;++packed;}"
+                       "var loose=b.childElementCount-packed;"
+                       "while(loose>=3*group){"
+                       "var last=first;for(var i=1;i<group;++i)last=last.nextElementSibling;"
+                       "var next=last.nextElementSibling,r=document.createRange();"
+                       "r.setStartBefore(first);r.setEndAfter(last);"
+                       "var d=document.createElement('div');d.className=cls;d.style.contain='content';"
+                       "d.appendChild(r.extractContents());b.insertBefore(d,next);"
+                       "first=next;loose-=group;}")
+            .arg(PastClass)
+            .arg(PastGroup);
+    return QStringLiteral("(function(){var b=document.body;if(!b)return;b.insertAdjacentHTML('beforeend',") +
+           BrowserScriptString(html) + QStringLiteral(");") + pack +
+           QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight);})();");
+}
+
+QString BodyHtmlScript()
+{
+    return QStringLiteral("(function(){var c=document.body.cloneNode(true);"
+                          "c.querySelectorAll(':scope>div.%1').forEach(function(d){d.replaceWith.apply(d,d.childNodes);});"
+                          "return c.innerHTML;})()")
+        .arg(PastClass);
 }
 
 QString TimeText(const QDateTime& time, const QDate& today)

@@ -27,6 +27,18 @@ QString Skeleton(const QString& baseUrl);
 QString BodyStyleScript(const QString& backgroundImage);
 QString HistorySeparator();
 
+// Appends blocks at the end of the body and scrolls to the bottom. A long
+// conversation keeps its recent blocks directly in the body and packs older
+// ones, a group at a time, into contained DIVs of the class PastClass, so an
+// append lays out a few hundred boxes instead of every block of the
+// conversation. Short conversations are never packed.
+inline const QString PastClass = QStringLiteral("qxpast");
+constexpr int PastGroup = 100;
+QString AppendScript(const QString& html);
+// The body's markup with the packed groups unpacked: the conversation as
+// it was appended.
+QString BodyHtmlScript();
+
 // "name time" with the time as the header shows it: the long time for a
 // message of today's date, else the short date and the long time (the time
 // left out at exactly midnight); "(消息发送超时)" follows for a failed one.

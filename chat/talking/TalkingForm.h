@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
@@ -33,6 +34,7 @@ class TQuorvixTeam;
 class TQuorvixUser;
 class TLeaveFileMission;
 class TLeaveFileTransmitter;
+class TPrintPreviewForm;
 class TPtoPFileTransmitter;
 class TSendFileRequestInfo;
 class TTransmiteFileMission;
@@ -241,6 +243,10 @@ public:
     void miAddImageToCustomFacesClick();
     void PageSetup();
     void Print();
+    // Opens the print preview window once the page engine has printed the
+    // conversation; an open preview is brought to the front instead.
+    void PrintPreview();
+    TPrintPreviewForm* PrintPreviewWindow() const;
     void SaveAsText();
     void SaveAsHtml();
     // Caption + "_" + the day + extension, with nothing in it that makes folders.
@@ -425,6 +431,8 @@ private:
     QTimer fPictureMenuTimer;
     std::unique_ptr<QPrinter> fPrinter;
     bool fPrinting = false;
+    bool fPreparingPreview = false;
+    QPointer<TPrintPreviewForm> fPrintPreview;
 };
 
 // A skin change of the main window: each chat window of the host takes the

@@ -5,6 +5,7 @@
 #include "chat/display/ChatDisplay.h"
 #include "chat/faces/FaceRules.h"
 #include "chat/faces/SelFaceForm.h"
+#include "chat/talking/PrintPreviewForm.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/transfer/TransferRules.h"
 #include "platform/AnsiText.h"
@@ -97,6 +98,7 @@ void TTalkingForm::BuildDisplayMenu()
     // Shown in the menu; the window's own shortcut below does the work.
     print->setShortcut(QKeySequence::Print);
     print->setShortcutContext(Qt::WidgetShortcut);
+    fDisplayMenu->addAction(QStringLiteral("打印预览(&V)..."), this, &TTalkingForm::PrintPreview);
     fDisplayMenu->addAction(QStringLiteral("另存为文本文件(&S)..."), this, &TTalkingForm::SaveAsText);
     QAction* html = fDisplayMenu->addAction(QStringLiteral("另存为HTML文件(&H)..."), this, &TTalkingForm::SaveAsHtml);
     html->setVisible(false);
@@ -222,6 +224,49 @@ void TTalkingForm::StartPrint()
     fDisplay->print(fPrinter.get());
 }
 
+TPrintPreviewForm* TTalkingForm::PrintPreviewWindow() const { return fPrintPreview; }
+
+void TTalkingForm::PrintPreview()
+{
+    if (fPrintPreview) {
+        fPrintPreview->raise();
+        fPrintPreview->activateWindow();
+        return;
+    }
+    if (fPreparingPreview)
+        return;
+    if (!fPrinter)
+        fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fPreparingPreview = true;
+    const QPageLayout layout = fPrinter->pageLayout();
+    QPointer<TTalkingForm> self(this);
+    // Through Evaluate, so the messages waiting to be appended are printed too.
+    fDisplay->Evaluate(QStringLiteral("1"), [self, layout](const QVariant&) {
+        if (!self)
+            return;
+        self->fDisplay->page()->printToPdf(
+            [self, layout](const QByteArray& pdf) {
+                if (!self)
+                    return;
+                self->fPreparingPreview = false;
+                if (pdf.isEmpty()) {
+                    self->ShowMessage(QStringLiteral("提示"), QStringLiteral("打印预览失败。"));
+                    return;
+                }
+                auto* preview = new TPrintPreviewForm(pdf, layout, self);
+                preview->OnPrint = [self] {
+                    if (self)
+                        self->Print();
+                };
+                self->fPrintPreview = preview;
+                preview->show();
+                preview->raise();
+                preview->activateWindow();
+            },
+            layout);
+    });
+}
+
 void TTalkingForm::SaveAsText()
 {
     // Kept blanks are no-break spaces in the page; a text file wants plain ones.
@@ -230,7 +275,7 @@ void TTalkingForm::SaveAsText()
 
 void TTalkingForm::SaveAsHtml()
 {
-    SaveBodyAs(QStringLiteral(".Html"), QStringLiteral("document.body.innerHTML"));
+    SaveBodyAs(QStringLiteral(".Html"), ChatHtml::BodyHtmlScript());
 }
 
 void TTalkingForm::SaveBodyAs(const QString& extension, const QString& script)

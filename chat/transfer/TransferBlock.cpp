@@ -3,10 +3,9 @@
 #include "chat/display/ChatHtml.h"
 #include "chat/transfer/TransferRules.h"
 #include "engine/util/GeneralHelpers.h"
+#include "ui/web/BrowserHelpers.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 
 namespace TransferBlock {
@@ -20,12 +19,7 @@ QString ImageUrl(const QString& programFolder, const QString& name)
     return ChatHtml::FileUrl(programFolder + QStringLiteral("Images/") + name);
 }
 
-// A JavaScript string literal of any text.
-QString Js(const QString& text)
-{
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
-}
+QString Js(const QString& text) { return BrowserScriptString(text); }
 
 QString FolderLink(const QString& file, const QString& text, const QString& title = QString())
 {

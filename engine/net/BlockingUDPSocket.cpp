@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <cerrno>
+#include <deque>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,9 @@ constexpr int kRelayHeaderSize = 10;
 // of its send window; a chat channel's rarely come more than a few at once.
 constexpr unsigned kStreamReceiveBatch = 64;
 constexpr unsigned kEventReceiveBatch = 8;
+// Coalesced arrivals are up to a whole run each.
+constexpr unsigned kCoalescedReceiveBatch = 8;
+constexpr size_t kCoalescedBufferSize = 65535;
 
 // What is sent through a socket while its received datagrams are handed
 // over, kept until the last of them is handled and then sent in one go.
@@ -28,24 +33,23 @@ struct TReplyQueue {
 };
 thread_local TReplyQueue* tReplies = nullptr;
 
-void SendQueued(int fd, TReplyQueue& q)
+void SendQueued(int fd, TReplyQueue& q, std::atomic<bool>* segmentation)
 {
-    if (q.Data.empty())
-        return;
-    std::vector<mmsghdr> messages(q.Data.size());
     std::vector<iovec> parts(q.Data.size());
-    for (size_t i = 0; i < q.Data.size(); ++i) {
+    for (size_t i = 0; i < q.Data.size(); ++i)
         parts[i] = {q.Data[i].data(), size_t(q.Data[i].size())};
-        msghdr& h = messages[i].msg_hdr;
-        h = msghdr{};
-        h.msg_iov = &parts[i];
-        h.msg_iovlen = 1;
-        if (q.To[i].sin_family != 0) {
-            h.msg_name = &q.To[i];
-            h.msg_namelen = sizeof(sockaddr_in);
-        }
+    auto same = [](const sockaddr_in& a, const sockaddr_in& b) {
+        return a.sin_family == b.sin_family && a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+    };
+    // In order, a run per destination.
+    for (size_t i = 0; i < q.Data.size();) {
+        size_t n = 1;
+        while (i + n < q.Data.size() && same(q.To[i + n], q.To[i]))
+            ++n;
+        const sockaddr_in* to = q.To[i].sin_family != 0 ? &q.To[i] : nullptr;
+        SendDatagrams(fd, parts.data() + i, unsigned(n), to, segmentation);
+        i += n;
     }
-    SendDatagramBatch(fd, messages.data(), unsigned(messages.size()));
 }
 
 bool ResolveToAddress(const QString& host, uint32_t& addr)
@@ -55,6 +59,7 @@ bool ResolveToAddress(const QString& host, uint32_t& addr)
         ip = host;
     return TextToIPv4(ip, addr);
 }
+
 }  // namespace
 
 TBlockingUDPSocket::TBlockingUDPSocket() : FAlive(std::make_shared<bool>(true)) {}
@@ -120,6 +125,14 @@ void TBlockingUDPSocket::Open(int Port)
         FailOpen(QString::asprintf("绑定本地UDP端口 %d 失败，错误代码：%d", Port, errno), true);
     QString ignored;
     SocketLocalAddress(FSocket, ignored, FLocalPort);
+    FSegmentation = false;
+    FCoalescing = false;
+    if (CoalesceDatagrams) {
+        // Kernels without them refuse the options: one datagram per message then.
+        const int off = 0, on = 1;
+        FSegmentation = setsockopt(FSocket, SOL_UDP, UDP_SEGMENT, &off, sizeof off) == 0;
+        FCoalescing = setsockopt(FSocket, SOL_UDP, UDP_GRO, &on, sizeof on) == 0;
+    }
 
     FRelayAddress = TSockAddress();
     if (FProxy.ProxyType() == ptSocks5) {
@@ -295,22 +308,25 @@ int TBlockingUDPSocket::SendBatch(const QByteArrayView* Datagrams, int Count, co
         }
         return Count;
     }
+    if (!viaRelay) {
+        std::vector<iovec> parts(static_cast<size_t>(Count));
+        for (int i = 0; i < Count; ++i)
+            parts[size_t(i)] = {const_cast<char*>(Datagrams[i].data()), size_t(Datagrams[i].size())};
+        return int(SendDatagrams(FSocket, parts.data(), unsigned(Count), connected ? nullptr : &to, &FSegmentation).Sent);
+    }
+    // Through the relay each datagram carries the relay's header before it.
     std::vector<mmsghdr> messages(static_cast<size_t>(Count));
     std::vector<iovec> parts(size_t(Count) * 2);
     for (int i = 0; i < Count; ++i) {
         iovec* p = &parts[size_t(i) * 2];
-        int n = 0;
-        if (viaRelay)
-            p[n++] = {header, size_t(kRelayHeaderSize)};
-        p[n++] = {const_cast<char*>(Datagrams[i].data()), size_t(Datagrams[i].size())};
+        p[0] = {header, size_t(kRelayHeaderSize)};
+        p[1] = {const_cast<char*>(Datagrams[i].data()), size_t(Datagrams[i].size())};
         msghdr& h = messages[size_t(i)].msg_hdr;
         h = msghdr{};
         h.msg_iov = p;
-        h.msg_iovlen = size_t(n);
-        if (!connected) {
-            h.msg_name = &to;
-            h.msg_namelen = sizeof to;
-        }
+        h.msg_iovlen = 2;
+        h.msg_name = &to;
+        h.msg_namelen = sizeof to;
     }
     return int(SendDatagramBatch(FSocket, messages.data(), unsigned(Count)).Sent);
 }
@@ -322,15 +338,25 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
     const bool viaRelay = FProxy.ProxyType() == ptSocks5;
     const TSockAddress relay = FRelayAddress;
     const bool synchronize = SynchronizeEvents;
-    const unsigned batch = synchronize ? kEventReceiveBatch : kStreamReceiveBatch;
+    const bool coalesced = FCoalescing;
+    const unsigned batch =
+        coalesced ? kCoalescedReceiveBatch : synchronize ? kEventReceiveBatch : kStreamReceiveBatch;
     const int datagramSize = MaxDatagramSize > 0 ? MaxDatagramSize : FRecvBufferSize;
+    const size_t datagramBuffer = size_t(std::max(datagramSize, 1)) + kRelayHeaderSize;
     std::vector<TBlockingUDPSocketRevcBuf> buffers(
-        batch, TBlockingUDPSocketRevcBuf(size_t(std::max(datagramSize, 1)) + kRelayHeaderSize));
+        batch, TBlockingUDPSocketRevcBuf(coalesced ? std::max(kCoalescedBufferSize, datagramBuffer) : datagramBuffer));
+    // Datagrams cut out of a coalesced arrival, each in a buffer of its own.
+    // (A deque: those handed over stay where they are while more are added.)
+    std::deque<TBlockingUDPSocketRevcBuf> pieces;
+    struct TControl {
+        alignas(cmsghdr) char Data[CMSG_SPACE(sizeof(int))];
+    };
+    std::vector<TControl> controls(coalesced ? batch : 0);
     std::vector<mmsghdr> messages(batch);
     std::vector<iovec> parts(batch);
     std::vector<sockaddr_in> froms(batch);
     struct TArrived {
-        unsigned Slot;
+        TBlockingUDPSocketRevcBuf* Buffer;
         int Count;
         QString FromAddress;
         int FromPort;
@@ -340,6 +366,27 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
     // Most datagrams come from the one peer: its address is spelt out once.
     uint32_t lastAddress = 0;
     QString lastAddressText;
+    // One datagram at the front of buffer: kept for the hand-over unless it carries nothing.
+    auto take = [&](TBlockingUDPSocketRevcBuf& buffer, int count, const sockaddr_in& from) {
+        if (from.sin_addr.s_addr != lastAddress || lastAddressText.isEmpty()) {
+            lastAddress = from.sin_addr.s_addr;
+            lastAddressText = IPv4ToText(lastAddress);
+        }
+        QString fromAddress = lastAddressText;
+        int fromPort = ntohs(from.sin_port);
+        if (viaRelay && ntohl(from.sin_addr.s_addr) == relay.Address && ntohs(from.sin_port) == relay.Port &&
+            count >= kRelayHeaderSize && buffer[0] == 0 && buffer[1] == 0 && buffer[2] == 0 && buffer[3] == 1) {
+            uint32_t a;
+            std::memcpy(&a, buffer.data() + 4, 4);
+            fromAddress = IPv4ToText(a);
+            fromPort = (quint8(buffer[8]) << 8) | quint8(buffer[9]);
+            count -= kRelayHeaderSize;
+            std::memmove(buffer.data(), buffer.data() + kRelayHeaderSize, size_t(count));
+            if (count == 0)
+                return;  // a header without payload carries nothing
+        }
+        arrived.push_back({&buffer, count, std::move(fromAddress), fromPort});
+    };
     bool failed = false;
     while (!state->Stop) {
         for (unsigned i = 0; i < batch; ++i) {
@@ -350,6 +397,10 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
             h.msg_namelen = sizeof(sockaddr_in);
             h.msg_iov = &parts[i];
             h.msg_iovlen = 1;
+            if (coalesced) {
+                h.msg_control = controls[i].Data;
+                h.msg_controllen = sizeof controls[i].Data;
+            }
         }
         // Waits for the first datagram, then takes what else is already there.
         const int n = ::recvmmsg(fd, messages.data(), batch, MSG_TRUNC | MSG_WAITFORONE, nullptr);
@@ -364,32 +415,42 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
             continue;  // ICMP errors of earlier sends and the like: the socket still works
         }
         arrived.clear();
+        size_t piecesUsed = 0;
         for (unsigned i = 0; i < unsigned(n); ++i) {
             TBlockingUDPSocketRevcBuf& buffer = buffers[i];
             const size_t length = messages[i].msg_len;
             // An empty datagram, or one larger than the buffer (cut), is dropped.
             if (length == 0 || length > buffer.size())
                 continue;
-            const sockaddr_in& from = froms[i];
-            int count = int(length);
-            if (from.sin_addr.s_addr != lastAddress || lastAddressText.isEmpty()) {
-                lastAddress = from.sin_addr.s_addr;
-                lastAddressText = IPv4ToText(lastAddress);
+            size_t segment = length;
+            if (coalesced) {
+                msghdr& h = messages[i].msg_hdr;
+                for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
+                    if (c->cmsg_level == SOL_UDP && c->cmsg_type == UDP_GRO) {
+                        int size = 0;
+                        std::memcpy(&size, CMSG_DATA(c), sizeof size);
+                        if (size > 0)
+                            segment = size_t(size);
+                    }
+                }
             }
-            QString fromAddress = lastAddressText;
-            int fromPort = ntohs(from.sin_port);
-            if (viaRelay && ntohl(from.sin_addr.s_addr) == relay.Address && ntohs(from.sin_port) == relay.Port &&
-                count >= kRelayHeaderSize && buffer[0] == 0 && buffer[1] == 0 && buffer[2] == 0 && buffer[3] == 1) {
-                uint32_t a;
-                std::memcpy(&a, buffer.data() + 4, 4);
-                fromAddress = IPv4ToText(a);
-                fromPort = (quint8(buffer[8]) << 8) | quint8(buffer[9]);
-                count -= kRelayHeaderSize;
-                std::memmove(buffer.data(), buffer.data() + kRelayHeaderSize, size_t(count));
-                if (count == 0)
-                    continue;  // a header without payload carries nothing
+            if (segment >= length) {
+                if (length <= datagramBuffer)
+                    take(buffer, int(length), froms[i]);
+                continue;
             }
-            arrived.push_back({i, count, std::move(fromAddress), fromPort});
+            // Several datagrams of one sender, all of the segment's size but
+            // perhaps the last: each is handed over on its own.
+            for (size_t at = 0; at < length; at += segment) {
+                const size_t count = std::min(segment, length - at);
+                if (count > datagramBuffer)
+                    continue;  // larger than a datagram may be here
+                if (piecesUsed == pieces.size())
+                    pieces.emplace_back(datagramBuffer);
+                TBlockingUDPSocketRevcBuf& piece = pieces[piecesUsed++];
+                std::memcpy(piece.data(), buffer.data() + at, count);
+                take(piece, int(count), froms[i]);
+            }
         }
         if (arrived.empty())
             continue;
@@ -407,14 +468,14 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
                     break;
                 try {
                     if (OnRead)
-                        OnRead(this, buffers[a.Slot], a.Count, a.FromAddress, a.FromPort);
+                        OnRead(this, *a.Buffer, a.Count, a.FromAddress, a.FromPort);
                 } catch (...) {
                 }
             }
             tReplies = outer;
             // The descriptor is ours until the thread is told to stop.
             if (!state->Stop)
-                SendQueued(fd, replies);
+                SendQueued(fd, replies, &FSegmentation);
             state->InSync = false;
         };
         if (synchronize) {

@@ -68,6 +68,11 @@ public:
     // The largest datagram taken whole; 0: the receive buffer size. Set
     // before Open.
     int MaxDatagramSize = 0;
+    // Runs of equal-sized datagrams to one peer go through the kernel as one
+    // message it cuts into them, and arriving runs are taken in together and
+    // cut here (UDP segmentation and receive coalescing, where the kernel
+    // has them). The datagrams on the wire are the same. Set before Open.
+    bool CoalesceDatagrams = false;
     TSocketTiming Timing;
 
     TNotifyEvent OnOpen;
@@ -96,6 +101,8 @@ private:
     int FSendBufferSize = 8192;
     int FRecvBufferSize = 8192;
     bool FConnected = false;
+    std::atomic<bool> FSegmentation{false};
+    bool FCoalescing = false;
     std::thread FRecvThread;
     std::shared_ptr<TThreadState> FThreadState;
     std::shared_ptr<bool> FAlive;

@@ -523,9 +523,11 @@ void TQuorvixPtoPBox::OpenUDP()
     socket->SynchronizeEvents = IsUserBox;
     if (!IsUserBox) {
         // A stream channel has a window of blocks in flight: a burst of them
-        // must fit the kernel's buffers, or it is lost and sent again. The
-        // datagrams themselves stay as large as on any channel.
+        // must fit the kernel's buffers, or it is lost and sent again, and
+        // its equal-sized blocks and acknowledgements pass the kernel in runs.
+        // The datagrams themselves stay as large as on any channel.
         socket->MaxDatagramSize = socket->RecvBufferSize();
+        socket->CoalesceDatagrams = true;
         socket->SetRecvBufferSize(StreamSocketBuffer);
         socket->SetSendBufferSize(StreamSocketBuffer);
     }

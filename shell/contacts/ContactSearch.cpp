@@ -30,7 +30,9 @@ bool TContactSearchTexts::Matches(const QString& keyword, bool joined) const
 const TContactSearchTexts& TContactSearchCache::Get(const QString& loginName, const QString& showName,
                                                     const QString& watchword)
 {
-    TContactSearchTexts& t = fTexts[loginName.toCaseFolded()];
+    // Keyed by the login as the engine spells it: one record, one spelling,
+    // and no folding on every keystroke.
+    TContactSearchTexts& t = fTexts[loginName];
     if (t.Joined.isNull() || t.ShowName != showName || t.LoginName != loginName || t.Watchword != watchword) {
         t.ShowName = showName;
         t.LoginName = loginName;

@@ -29,5 +29,5 @@ public:
     int Size() const { return int(fTexts.size()); }
 
 private:
-    QHash<QString, TContactSearchTexts> fTexts;  // by folded login
+    QHash<QString, TContactSearchTexts> fTexts;  // by login
 };

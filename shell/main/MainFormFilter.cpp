@@ -95,6 +95,12 @@ void TMainForm::FilterStep()
     const bool enterprise = c.ServerMode() == 1;
     const auto own = c.LoginedUser();
     auto& items = SearchListView->Items();
+    // The results of a slice are sorted into the list once, as it ends.
+    struct TBatch {
+        TQuorvixContacterListView* View;
+        explicit TBatch(TQuorvixContacterListView* v) : View(v) { View->BeginUpdate(); }
+        ~TBatch() { View->EndUpdate(); }
+    } batch(SearchListView);
     QElapsedTimer slice;
     slice.start();
     while (slice.nsecsElapsed() < FilterSliceNs) {

@@ -87,6 +87,8 @@ void TQuorvixContacterTreeView::EndUpdate()
 {
     if (m_updateDepth > 0 && --m_updateDepth == 0) {
         m_tree->setUpdatesEnabled(true);
+        if (m_sortPending)
+            SortDepartments(false);  // employees at root level keep their place
         StructureChanged();
     }
 }
@@ -437,14 +439,21 @@ void TQuorvixContacterTreeView::SortIntoPlace(TQuorvixEmployee* employee, bool r
 
 void TQuorvixContacterTreeView::SortAllEmployees()
 {
+    SortDepartments(true);
+}
+
+void TQuorvixContacterTreeView::SortDepartments(bool includeRoot)
+{
+    m_sortPending = false;
     std::vector<TQuorvixTreeNode*> pending{&m_root};
     while (!pending.empty()) {
         TQuorvixTreeNode* node = pending.back();
         pending.pop_back();
         auto& kids = node->Children;
-        std::stable_sort(kids.begin(), kids.begin() + node->EmployeeChildren, [this](const auto& a, const auto& b) {
-            return Order().Less(a->Employee->SortKey(), b->Employee->SortKey());
-        });
+        if (includeRoot || node != &m_root)
+            std::stable_sort(kids.begin(), kids.begin() + node->EmployeeChildren, [this](const auto& a, const auto& b) {
+                return Order().Less(a->Employee->SortKey(), b->Employee->SortKey());
+            });
         for (size_t i = size_t(node->EmployeeChildren); i < kids.size(); ++i)
             pending.push_back(kids[i].get());
     }
@@ -468,6 +477,12 @@ void TQuorvixContacterTreeView::EmployeeStateChanged(TQuorvixEmployee* employee,
         AddToAncestors(employee->Node, -1, 0);
     }
     InvalidateNode(employee->Node);
+    if (m_updateDepth > 0 && AdjustPosition) {
+        // A bulk fill: the departments are sorted once when it ends.
+        employee->Placed = true;
+        m_sortPending = true;
+        return;
+    }
     SortIntoPlace(employee);
 }
 

@@ -107,6 +107,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Sorts the employees of every department (and of the root when asked).
+    void SortDepartments(bool includeRoot);
     TQuorvixTreeNode* NodeAt(const QPoint& p) const;
     TQuorvixBranch* FindBranchByID(const QString& id, const TQuorvixBranch* except) const;
     void Reparent(TQuorvixTreeNode* node, TQuorvixTreeNode* newParent);
@@ -129,5 +131,6 @@ private:
     mutable std::vector<TQuorvixTreeNode*> m_visible;
     mutable bool m_visibleDirty = true;
     int m_updateDepth = 0;
+    bool m_sortPending = false;  // state changes during an update wait for its end
     QPoint m_lastMouse;
 };

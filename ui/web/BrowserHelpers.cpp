@@ -5,15 +5,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace {
-
-// A JavaScript string literal holding the text, quotes and line breaks escaped.
-QString ScriptString(const QString& text)
+QString BrowserScriptString(const QString& text)
 {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     // "[\"...\"]" without the brackets.
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
+
+namespace {
 
 void RunScript(QWebEngineView* browser, const QString& script)
 {
@@ -40,5 +39,5 @@ void AppendBrowserHTML(QWebEngineView* browser, const QString& html)
                                       "  b.insertAdjacentHTML('beforeend', %1);"
                                       "  window.scrollTo(0, document.documentElement.scrollHeight);"
                                       "})();")
-                           .arg(ScriptString(html)));
+                           .arg(BrowserScriptString(html)));
 }

@@ -6,6 +6,10 @@
 
 class QWebEngineView;
 
+// A JavaScript string literal holding the text (quotes, line breaks and every
+// other special character escaped), for scripts built around page data.
+QString BrowserScriptString(const QString& text);
+
 // Empties the body of the page the view shows.
 void ClearBrowserBody(QWebEngineView* browser);
 

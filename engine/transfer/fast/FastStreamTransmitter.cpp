@@ -13,7 +13,6 @@
 #include "platform/MainThread.h"
 #include "platform/TickCount.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
@@ -364,14 +363,20 @@ void TFastStreamTransmitter::HandleBlock(TPacketReader& Body, bool Trusted)
         return;
     const char* data = Body.Data() + Body.Position();
     if (!Trusted) {
-        const QByteArray digest = QCryptographicHash::hash(QByteArrayView(data, d), QCryptographicHash::Md5);
-        if (std::memcmp(digest.constData(), data + d, DigestLength) != 0)
+        char digest[DigestLength];
+        TStreamDigest::OfBlock(data, d, digest);
+        if (std::memcmp(digest, data + d, DigestLength) != 0)
             return;
     }
-    TPacketWriter ack(QxPeer::FastStreamAck);
-    ack.WriteShortText(PeerLogin, "login").WriteCardinal(OppositeID).WriteCardinal(index);
+    if (fAckFrame.isEmpty()) {
+        // Every acknowledgement is the same but for the index at its end.
+        TPacketWriter ack(QxPeer::FastStreamAck);
+        ack.WriteShortText(PeerLogin, "login").WriteCardinal(OppositeID).WriteCardinal(0);
+        fAckFrame = ack.Frame();
+    }
+    qToLittleEndian<quint32>(index, fAckFrame.data() + fAckFrame.size() - 4);
     if (fChannel)
-        fChannel->SendData(ack);
+        fChannel->SendData(fAckFrame.constData(), int(fAckFrame.size()));
     TFastStreamBlock& block = (*fBlocks)[index];
     if (block.Acknowledged)
         return;  // a duplicate: acknowledged again, kept once

@@ -163,6 +163,7 @@ private:
     int64_t fRecordedBytes = 0;              // what the resume record says
     uint32_t fRecordTick = 0;
     QByteArray fExpectedDigest;
+    QByteArray fAckFrame;  // receiver: the acknowledgement, its index rewritten per block
     bool fAllReceived = false;
     bool fCompleted = false;
     std::atomic<bool> fStopped{false};

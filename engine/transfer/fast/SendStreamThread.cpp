@@ -2,12 +2,12 @@
 
 #include "BlockReadAhead.h"
 #include "FastStreamSendState.h"
+#include "StreamDigest.h"
 #include "engine/p2p/PeerPacketCodes.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "engine/protocol/PacketWriter.h"
 #include "platform/TickCount.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -201,8 +201,11 @@ bool TSendStreamThread::SendBlocks(const std::vector<uint32_t>& Indexes)
         fFrames.append(fSource->Bytes(offset, length), length);
         char* data = fFrames.data() + fFrames.size() - length;
         ScrambleBlock(data, length, s.XorKey);
-        if (udp)
-            fFrames.append(QCryptographicHash::hash(QByteArrayView(data, length), QCryptographicHash::Md5));
+        if (udp) {
+            char digest[16];
+            TStreamDigest::OfBlock(data, length, digest);
+            fFrames.append(digest, 16);
+        }
         qToLittleEndian<quint16>(quint16(fFrames.size() - start), fFrames.data() + start + 1);
     }
     if (fFrameStarts.empty())

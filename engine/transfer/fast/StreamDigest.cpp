@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <atomic>
+#include <cstring>
 #include <openssl/evp.h>
 
 namespace {
@@ -25,6 +26,23 @@ QByteArray Finish(EVP_MD_CTX* ctx)
 }
 
 }  // namespace
+
+void TStreamDigest::OfBlock(const char* Data, int Length, char* Digest)
+{
+    // One context per thread, reset for each block: no allocation per block.
+    struct TBlockContext {
+        EVP_MD_CTX* Context = NewMd5();
+        ~TBlockContext() { EVP_MD_CTX_free(Context); }
+    };
+    thread_local TBlockContext block;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestInit_ex(block.Context, EVP_md5(), nullptr) != 1 ||
+        EVP_DigestUpdate(block.Context, Data, size_t(Length)) != 1 ||
+        EVP_DigestFinal_ex(block.Context, digest, &length) != 1 || length != 16)
+        throw std::runtime_error("MD5 unavailable");
+    std::memcpy(Digest, digest, 16);
+}
 
 TStreamDigest::TStreamDigest() : fContext(NewMd5())
 {

@@ -30,6 +30,9 @@ public:
     // The MD5 of a whole file read in large chunks; empty when it cannot be read
     // or Stop turns true meanwhile.
     static QByteArray OfFile(const QString& FileName, const std::atomic<bool>* Stop = nullptr);
+    // The MD5 of one block into Digest (16 bytes), on the calling thread:
+    // the per-block check of datagram links, at the rate blocks come.
+    static void OfBlock(const char* Data, int Length, char* Digest);
 
 private:
     static constexpr int64_t ChunkSize = 256 * 1024;

@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -331,6 +334,97 @@ TEST_F(InstalledBrowserTest, AsTheDefaultBrowserItOpensTheDesktopsLinks)
     ::kill(pid_t(first->processId()), SIGTERM);
     ASSERT_TRUE(Ended(first));
     EXPECT_TRUE(LastCloseList().contains(fServer.Url("/page/by-xdg-open")));
+}
+
+}  // namespace
+
+namespace {
+
+// The installed messenger, logged in to the stand-in program, hands its login
+// to the installed browser: commands that need a logged-in user work from then on.
+TEST_F(InstalledBrowserTest, LoggedInMessengerHandsItsUserToTheBrowser)
+{
+    const QString tree = sTree->path();
+    if (!QFile::exists(tree + "/GXQM/QXIM") || !QFile::exists(tree + "/tools/qxstandin"))
+        GTEST_SKIP() << "the messenger or the stand-in is not part of this build";
+    const QString data = fHome.path() + "/standin";
+    QDir().mkpath(data);
+    QProcess standin, messenger;
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* p : {&messenger, &standin})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(10000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
+            }
+    });
+    standin.setProcessEnvironment(fEnv);
+    standin.start(tree + "/tools/qxstandin", {"--port", "0", "--web-port", "0", "--data", data, "--seed",
+                                              tree + "/tools/demo-seed.json"});
+    QString port, webPort;
+    QByteArray said;
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] {
+            said += standin.readAllStandardOutput();
+            const QRegularExpressionMatch m = QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)").match(said);
+            const QRegularExpressionMatch w = QRegularExpression("web service on 127\\.0\\.0\\.1:(\\d+)").match(said);
+            port = m.captured(1);
+            webPort = w.captured(1);
+            return !port.isEmpty() && !webPort.isEmpty();
+        },
+        30000))
+        << said.constData();
+
+    // The installation's web addresses name this stand-in (put back afterwards).
+    std::vector<std::pair<QString, QByteArray>> saved;
+    for (const char* name : {"/HostConfig", "/UserHostConfig"}) {
+        const QString file = tree + name;
+        saved.emplace_back(file, qxtest::ReadFileBytes(file));
+        const QByteArray text = QString::fromUtf8(saved.back().second)
+                   .replace(QRegularExpression("http://127\\.0\\.0\\.1:\\d+"), "http://127.0.0.1:" + webPort)
+                   .toUtf8();
+        ASSERT_TRUE(qxtest::WriteFileBytes(file, text));
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [file, bytes] : saved)
+            qxtest::WriteFileBytes(file, bytes);
+    });
+    const QString loginHost = tree + "/GXQM/LoginHost.xml";
+    saved.emplace_back(loginHost, qxtest::ReadFileBytes(loginHost));
+    ASSERT_TRUE(qxtest::WriteFileBytes(loginHost, ("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<LoginHost>\n"
+                                                   "  <LoginServer Address=\"127.0.0.1\" Port=\"" + port +
+                                                   "\"/>\n</LoginHost>\n")
+                                                      .toUtf8()));
+    ASSERT_EQ(QProcess::execute(tree + "/tools/qxdemologin", {tree + "/GXQM", "10001", "demo"}), 0);
+
+    // Action 14 opens its address only for a logged-in user; 13 always.
+    const auto command = [&](int action, const QString& path) {
+        return QStringLiteral("gxbrowserprotocol://action=%1@url=%2@").arg(action).arg(fServer.Url(path));
+    };
+    QProcess* browser = Start({fServer.Url("/page/handed")});
+    ASSERT_TRUE(Requested("/page/handed"));
+    ASSERT_TRUE(Ended(Start({command(14, "/page/before")})));  // handed over in this order
+    Start({command(13, "/page/marker")});
+    ASSERT_TRUE(Requested("/page/marker"));
+    EXPECT_FALSE(fServer.Requested().contains("/page/before")) << "no user yet, and yet logged in";
+
+    messenger.setProcessEnvironment(fEnv);
+    messenger.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    messenger.start(tree + "/GXQM/QXIM");
+    ASSERT_TRUE(messenger.waitForStarted());
+    // The messenger logs in by itself and tells the running browser (9012 and
+    // the rest); the command is repeated until the browser knows the user.
+    bool opened = false;
+    for (int i = 0; i < 24 && !opened; ++i) {
+        Ended(Start({command(14, "/page/loggedin")}));
+        opened = Requested("/page/loggedin", 5000);
+    }
+    EXPECT_TRUE(opened) << "the browser never learnt the messenger's user";
+    EXPECT_EQ(messenger.state(), QProcess::Running);
+    ::kill(pid_t(browser->processId()), SIGTERM);
+    ASSERT_TRUE(Ended(browser));
 }
 
 }  // namespace

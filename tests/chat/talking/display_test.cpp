@@ -4,23 +4,32 @@
 
 #include "chat/faces/AddFaceForm.h"
 #include "chat/faces/FaceRules.h"
+#include "chat/display/ChatDisplay.h"
+#include "chat/display/ChatHtml.h"
 #include "chat/faces/SelFaceForm.h"
+#include "chat/talking/PrintPreviewForm.h"
 #include "chat/notices/NoticeHost.h"
 #include "chat/transfer/FileTypeIcon.h"
 #include "engine/crypto/Md5.h"
 #include "platform/AnsiText.h"
 #include "shell/config/FacesConfig.h"
 #include "ui/controls/QuorvixRichEdit.h"
+#include "ui/web/BrowserHelpers.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QApplication>
+#include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 
@@ -290,6 +299,138 @@ TEST_F(DisplayMenuTest, ConversationPrintsToPdfAndSavesAsTextAndHtml)
                 markup.contains(QStringLiteral("再见")))
         << markup.toStdString();
     EXPECT_FALSE(markup.contains(QStringLiteral("<b>")));
+}
+
+TEST_F(DisplayMenuTest, PrintPreviewShowsThePrintedPagesInAWindowThatLeavesNothingBehind)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_TRUE(WaitLoaded(toB));
+    // Long enough for more than one page; the last line is still queued for
+    // the display when the preview is asked for.
+    for (int i = 0; i < 60; ++i)
+        toB->AppendMessageHtml(QStringLiteral("A"), a.fSettings.MessageFont, false, false, 45000.5,
+                               QStringLiteral("line %1 of the conversation").arg(i), false);
+    ASSERT_TRUE(BodyContains(toB, QStringLiteral("line 58 ")));
+    toB->AppendMessageHtml(QStringLiteral("A"), a.fSettings.MessageFont, false, false, 45000.5,
+                           QStringLiteral("the very last <line>"), false);
+
+    QAction* item = nullptr;
+    for (QAction* action : toB->DisplayMenu()->actions())
+        if (action->text() == QStringLiteral("打印预览(&V)..."))
+            item = action;
+    ASSERT_TRUE(item && item->isVisible() && item->isEnabled());
+    item->trigger();
+    item->trigger();  // a second request while the pages are made opens no second window
+    ASSERT_TRUE(qxtest::WaitFor([&] { return toB->PrintPreviewWindow() != nullptr; }, 30000));
+    QPointer<TPrintPreviewForm> preview = toB->PrintPreviewWindow();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->isWindow());
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    const int pages = preview->PageCount();
+    EXPECT_GE(pages, 2);
+    // Blanks of messages are no-break spaces in the page.
+    auto text = [&](int page) { return preview->PageText(page).replace(QChar(0xA0), QLatin1Char(' ')); };
+    EXPECT_TRUE(text(0).contains(QStringLiteral("line 0 of the conversation")));
+    EXPECT_TRUE(text(pages - 1).contains(QStringLiteral("the very last <line>"))) << text(pages - 1).toStdString();
+    // The preview widget shows the same pages, and they are drawn: the
+    // coloured message headers are on screen (the preview's own frame and
+    // the paper are grey and white).
+    ASSERT_TRUE(qxtest::WaitFor([&] { return preview->Preview()->pageCount() == pages; }));
+    const QImage shot = preview->Preview()->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            coloured += QColor(shot.pixel(x, y)).hsvSaturation() > 120;
+    EXPECT_GT(coloured, 20);
+
+    // Asking again brings the open one to the front.
+    item->trigger();
+    EXPECT_EQ(toB->PrintPreviewWindow(), preview.data());
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<TPrintPreviewForm*>(w) != nullptr;
+    EXPECT_EQ(windows, 1);
+
+    preview->close();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return preview.isNull(); }));
+    EXPECT_EQ(toB->PrintPreviewWindow(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TPrintPreviewForm*>(w), nullptr);
+
+}
+
+TEST_F(TalkingTest, LongConversationsPackOldBlocksWithoutChangingTheDocument)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_TRUE(WaitLoaded(toB));
+    auto block = [](int i) {
+        // Text like "%3D" (a percent-encoded "=") must reach the page as it is.
+        return i % 7 ? QStringLiteral("<div id=\"m%1\" style=\"color:#048243\">block %1 &amp; <b>x</b>").arg(i) +
+                           QStringLiteral(" a%3Db%1</div>")
+                     : ChatHtml::NoticeHtml(QStringLiteral("#990000"), QStringLiteral("notice %1").arg(i), QString())
+                           .replace(QStringLiteral("<table"), QStringLiteral("<table id=\"m%1\"").arg(i));
+    };
+    QString all;
+    // Short conversations stay flat.
+    for (int i = 0; i < 299; ++i) {
+        toB->Display()->Append(block(i));
+        all += block(i);
+    }
+    const QString packedGroups = QStringLiteral("document.querySelectorAll('body>div.%1').length").arg(ChatHtml::PastClass);
+    EXPECT_EQ(Eval(toB, packedGroups).toInt(), 0);
+    EXPECT_EQ(Eval(toB, QStringLiteral("document.body.childElementCount")).toInt(), 299);
+    // A large batch, then small ones.
+    int i = 299;
+    for (; i < 750; ++i) {
+        toB->Display()->Append(block(i));
+        all += block(i);
+    }
+    for (; i < 1000; ++i) {
+        toB->Display()->Append(block(i));
+        all += block(i);
+        if (i % 10 == 0)
+            Eval(toB, QStringLiteral("1"));
+    }
+    const int groups = Eval(toB, packedGroups).toInt();
+    EXPECT_GE(groups, 7);
+    EXPECT_LT(Eval(toB, QStringLiteral("document.body.childElementCount")).toInt() - groups, 3 * ChatHtml::PastGroup);
+    EXPECT_EQ(Eval(toB, QStringLiteral("Array.from(document.querySelectorAll('body>div.%1')).every("
+                                       "function(d){return d.childElementCount==%2;})")
+                            .arg(ChatHtml::PastClass)
+                            .arg(ChatHtml::PastGroup))
+                  .toBool(),
+              true);
+    // Every block once, in order, found by its id, and the view at the bottom.
+    QStringList ids;
+    for (int k = 0; k < 1000; ++k)
+        ids << QStringLiteral("m%1").arg(k);
+    EXPECT_EQ(Eval(toB, QStringLiteral("Array.from(document.querySelectorAll('[id^=m]')).map(function(e){return e.id;}).join()"))
+                  .toString(),
+              ids.join(QLatin1Char(',')));
+    EXPECT_EQ(Eval(toB, QStringLiteral("document.getElementById('m5').textContent")).toString(), QStringLiteral("block 5 & x a%3Db%1"));
+    EXPECT_TRUE(Eval(toB, QStringLiteral("window.scrollY+window.innerHeight>=document.documentElement.scrollHeight-1")).toBool());
+
+    // Saved markup is what the same blocks give in a plain body.
+    QWebEngineView plain;
+    bool loaded = false;
+    QObject::connect(plain.page(), &QWebEnginePage::loadFinished, [&] { loaded = true; });
+    plain.setHtml(ChatHtml::Skeleton(toB->Display()->BaseUrl()), QUrl(toB->Display()->BaseUrl()));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return loaded; }, 30000));
+    AppendBrowserHTML(&plain, all);
+    QVariant flat;
+    plain.page()->runJavaScript(QStringLiteral("document.body.innerHTML"), [&](const QVariant& v) { flat = v; });
+    ASSERT_TRUE(qxtest::WaitFor([&] { return flat.isValid(); }, 30000));
+    const QString saved = Eval(toB, ChatHtml::BodyHtmlScript()).toString();
+    EXPECT_FALSE(saved.contains(ChatHtml::PastClass));
+    EXPECT_EQ(saved, flat.toString());
+
+    // Clearing empties the packed groups too, and packing starts over.
+    toB->Display()->Clear();
+    toB->Display()->Append(block(0));
+    EXPECT_EQ(Eval(toB, QStringLiteral("document.body.childElementCount")).toInt(), 1);
 }
 
 TEST_F(TalkingTest, FileEventsFlashAndSoundOnlyWindowsNotInFront)

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <utility>
 #include <cerrno>
 #include <mutex>
 #include <netinet/in.h>
@@ -80,12 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"RefusedLast", {{7}, {-1, EMSGSIZE}}, 7, 1, {0, 7}, 0}),
     [](const ::testing::TestParamInfo<BatchCase>& i) { return std::string(i.param.Name); });
 
+// Sending runs of datagrams (the kernel cutting them, or one per message)
+// and taking them in (coalesced and cut here, or one each).
+class BatchedSocketTest : public ::testing::TestWithParam<bool> {};
+
 // A run of datagrams, the last one short, arrives as separate datagrams in
 // order; what OnRead sends back while a batch is handed over reaches the
 // peer too, once each, in order.
-TEST(BlockingUDPSocket, BatchesKeepDatagramsApartAndRepliesGoOut)
+TEST_P(BatchedSocketTest, BatchesKeepDatagramsApartAndRepliesGoOut)
 {
     TBlockingUDPSocket a, b;
+    a.CoalesceDatagrams = b.CoalesceDatagrams = GetParam();
     std::mutex lock;
     std::vector<QByteArray> atA, atB;
     a.SynchronizeEvents = b.SynchronizeEvents = false;
@@ -132,6 +139,83 @@ TEST(BlockingUDPSocket, BatchesKeepDatagramsApartAndRepliesGoOut)
         EXPECT_EQ(atA[size_t(i)], "ack " + QByteArray::number(1000 + i));
 }
 
+INSTANTIATE_TEST_SUITE_P(Kernel, BatchedSocketTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Coalesced" : "OnePerMessage"; });
+
+// How runs are cut into messages: the kernel sees equal-sized runs (the last
+// may be shorter) as one message with their size; a refusal of that is the
+// run lost and single datagrams from then on.
+TEST(DatagramBatch, RunsOfEqualDatagramsGoAsOneMessage)
+{
+    char bytes[600]{};
+    auto run = [&](std::initializer_list<size_t> sizes) {
+        std::vector<iovec> v;
+        for (size_t n : sizes)
+            v.push_back({bytes, n});
+        return v;
+    };
+    struct Seen {
+        size_t Parts;
+        int Segment;  // 0: none
+    };
+    std::vector<Seen> seen;
+    int refuse = 0;  // errno for the first message with a segment size
+    TDatagramBatchOps ops;
+    ops.SendMany = [&](int, mmsghdr* m, unsigned count) {
+        for (unsigned i = 0; i < count; ++i) {
+            int segment = 0;
+            msghdr& h = m[i].msg_hdr;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&h); c; c = CMSG_NXTHDR(&h, c)) {
+                uint16_t v = 0;
+                std::memcpy(&v, CMSG_DATA(c), sizeof v);
+                segment = v;
+            }
+            if (segment && refuse) {
+                errno = std::exchange(refuse, 0);
+                return i == 0 ? -1 : int(i);
+            }
+            seen.push_back({h.msg_iovlen, segment});
+        }
+        return int(count);
+    };
+    ops.WaitWritable = [](int, int) { return true; };
+    std::atomic<bool> segmentation{true};
+
+    // 3 x 500 and a short 20; then 600 starts a new run, 500 after it another.
+    auto v = run({500, 500, 500, 20, 600, 500});
+    TDatagramBatchResult r = SendDatagrams(-1, v.data(), unsigned(v.size()), nullptr, &segmentation, ops);
+    EXPECT_EQ(r.Sent, 6u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Parts, 4u);
+    EXPECT_EQ(seen[0].Segment, 500);
+    EXPECT_EQ(seen[1].Parts, 2u);  // 600, then the shorter 500 closes it
+    EXPECT_EQ(seen[1].Segment, 600);
+
+    // A run longer than the kernel cuts at once is split.
+    seen.clear();
+    std::vector<iovec> many(MaxSegmentedDatagrams + 5, iovec{bytes, 100});
+    r = SendDatagrams(-1, many.data(), unsigned(many.size()), nullptr, &segmentation, ops);
+    EXPECT_EQ(r.Sent, unsigned(many.size()));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Parts, size_t(MaxSegmentedDatagrams));
+    EXPECT_EQ(seen[1].Parts, 5u);
+
+    // The path refuses a cut run: those datagrams are lost, the rest of the
+    // batch and later ones go singly.
+    seen.clear();
+    refuse = EIO;
+    v = run({500, 500, 500});
+    r = SendDatagrams(-1, v.data(), unsigned(v.size()), nullptr, &segmentation, ops);
+    EXPECT_EQ(r.Lost, 3u);
+    EXPECT_EQ(r.Sent, 0u);
+    EXPECT_FALSE(segmentation.load());
+    r = SendDatagrams(-1, v.data(), unsigned(v.size()), nullptr, &segmentation, ops);
+    EXPECT_EQ(r.Sent, 3u);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.Parts, 1u);
+}
+
 // A socket closed by its own OnRead in the middle of a batch hands over no
 // further datagram of that batch.
 TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
@@ -141,6 +225,7 @@ TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
     std::condition_variable released;
     bool release = false;
     std::atomic<int> delivered{0};
+    std::atomic<bool> closed{false};
     s.SynchronizeEvents = false;
     s.OnRead = [&](TBlockingUDPSocket* self, const TBlockingUDPSocketRevcBuf& buf, int count, const QString&, int) {
         ++delivered;
@@ -151,6 +236,7 @@ TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
             return;
         }
         self->Close();
+        closed = true;  // the thread touches the socket no more
     };
     s.Open(0);
     peer.Open(0);
@@ -164,7 +250,8 @@ TEST(BlockingUDPSocket, CloseInsideABatchStopsTheRest)
         release = true;
     }
     released.notify_all();
-    ASSERT_TRUE(WaitFor([&] { return !s.Active(); }));
+    // Not Active(): the socket is inactive before its Close has returned.
+    ASSERT_TRUE(WaitFor([&] { return closed.load(); }));
     EXPECT_EQ(delivered.load(), 2);
 }
 

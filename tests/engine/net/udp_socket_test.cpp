@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,37 +146,55 @@ TEST(BlockingUDPSocket, CloseFromInsideOnReadDoesNotDeadlock)
     ASSERT_TRUE(WaitFor([&] { return !s.Active(); }));
 }
 
+// A plain UDP socket of the test's as the SOCKS5 relay, and a scripted SOCKS5
+// server that hands its address out in the UDP ASSOCIATE reply.
+struct ScriptedRelay {
+    ScriptedRelay()
+    {
+        Socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(Socket, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        socklen_t len = sizeof at;
+        getsockname(Socket, reinterpret_cast<sockaddr*>(&at), &len);
+        Port = ntohs(at.sin_port);
+        const int relayPort = Port;
+        Proxy = std::make_unique<ScriptServer>([relayPort](int fd) {
+            ReadExactly(fd, 4);  // greeting: no authentication or user/password
+            WriteAll(fd, QByteArray("\x05\x00", 2));
+            ReadExactly(fd, 10);  // UDP ASSOCIATE for an IPv4 address
+            QByteArray reply("\x05\x00\x00\x01\x7f\x00\x00\x01", 8);
+            reply += char(relayPort >> 8);
+            reply += char(relayPort & 0xFF);
+            WriteAll(fd, reply);
+            ReadExactly(fd, 1, 30000);  // the association lasts while this link is open
+        });
+    }
+    ~ScriptedRelay() { ::close(Socket); }
+    void Use(TBlockingUDPSocket& s) const
+    {
+        s.Proxy()->SetProxyType(ptSocks5);
+        s.Proxy()->SetAddress(QStringLiteral("127.0.0.1"));
+        s.Proxy()->SetPort(Proxy->Port());
+    }
+    int Socket = -1;
+    int Port = 0;
+    std::unique_ptr<ScriptServer> Proxy;
+};
+
 TEST(BlockingUDPSocket, RelayHeaderWithoutPayloadIsDroppedNotFatal)
 {
-    // The relay is a plain UDP socket of the test's; a scripted SOCKS5 server
-    // hands its address out in the UDP ASSOCIATE reply.
-    const int relay = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(relay, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    socklen_t len = sizeof at;
-    getsockname(relay, reinterpret_cast<sockaddr*>(&at), &len);
-    const int relayPort = ntohs(at.sin_port);
-    ScriptServer proxy([relayPort](int fd) {
-        ReadExactly(fd, 4);  // greeting: no authentication or user/password
-        WriteAll(fd, QByteArray("\x05\x00", 2));
-        ReadExactly(fd, 10);  // UDP ASSOCIATE for an IPv4 address
-        QByteArray reply("\x05\x00\x00\x01\x7f\x00\x00\x01", 8);
-        reply += char(relayPort >> 8);
-        reply += char(relayPort & 0xFF);
-        WriteAll(fd, reply);
-        ReadExactly(fd, 1, 30000);  // the association lasts while this link is open
-    });
+    ScriptedRelay relayed;
+    const int relay = relayed.Socket;
+    const int relayPort = relayed.Port;
 
     TBlockingUDPSocket s;
     std::vector<Datagram> got;
     Record(s, got);
     int closes = 0;
     s.OnClose = [&](TBlockingUDPSocket*) { ++closes; };
-    s.Proxy()->SetProxyType(ptSocks5);
-    s.Proxy()->SetAddress(QStringLiteral("127.0.0.1"));
-    s.Proxy()->SetPort(proxy.Port());
+    relayed.Use(s);
     s.Open(0);
     ASSERT_EQ(s.RelayAddress().Port, relayPort);
 
@@ -194,5 +214,25 @@ TEST(BlockingUDPSocket, RelayHeaderWithoutPayloadIsDroppedNotFatal)
     EXPECT_EQ(closes, 0);
     s.Close();
     EXPECT_EQ(closes, 1);
-    ::close(relay);
+}
+
+// Through the relay every datagram of a batch carries the relay's header for
+// its destination before its own bytes.
+TEST(BlockingUDPSocket, BatchesThroughTheRelayCarryTheHeaderEach)
+{
+    ScriptedRelay relayed;
+    TBlockingUDPSocket s;
+    relayed.Use(s);
+    s.CoalesceDatagrams = true;
+    s.Open(0);
+    const QByteArrayView run[] = {"first", "second", "third!"};
+    EXPECT_EQ(s.SendBatch(run, 3, QStringLiteral("127.0.0.1"), 0x1234), 3);
+    const QByteArray header("\x00\x00\x00\x01\x7f\x00\x00\x01\x12\x34", 10);
+    for (const QByteArrayView& sent : run) {
+        pollfd p{relayed.Socket, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        char buf[64];
+        const ssize_t n = ::recv(relayed.Socket, buf, sizeof buf, 0);
+        EXPECT_EQ(QByteArray(buf, int(n)), header + sent.toByteArray());
+    }
 }
