@@ -1,6 +1,7 @@
 // Thirty tabs of the browser on a local page, switched through until the last
 // one has loaded, beside thirty bare web views of one profile loading the same
 // page in the same run.
+#include "bench/support/BenchSupport.h"
 #include "browser/main/MainFrm.h"
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/GXWebPage.h"
@@ -89,16 +90,8 @@ double Ours(int port, int run, const QString& folder)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     QTemporaryDir home;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.path() + u'/' + QString::fromLatin1(name);
-        QDir().mkpath(dir);
-        qputenv(name, dir.toLocal8Bit());
-    }
-    qputenv("QX_REGISTRY_FILE", (home.path() + "/registry.ini").toLocal8Bit());
+    qxbench::UseOwnBrowserFolders(home.path());
     RegisterBrowserSchemes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

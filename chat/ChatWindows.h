@@ -166,4 +166,13 @@ public:
     virtual void OpenScreenCapture() {}
     // The hover card of a tree contact, placed at the point (screen coordinates).
     virtual void ShowUserCard(const QString& login, const QPoint& at) { Q_UNUSED(login); Q_UNUSED(at); }
+
+    // ---- The end of a login ----
+    // false: the chat windows of the login stop their work and take no input; true: they work again.
+    virtual void EnableTalkingForms(bool enable) { Q_UNUSED(enable); }
+    // The windows that belong to a login go: the video window, the create-team and
+    // search dialogs, the message manager, team settings, profiles and system messages.
+    virtual void FreeLoginWindows() {}
+    // The advertisement notice changed: every open chat window reloads its advertisement area.
+    virtual void RefreshTalkingFormAdverts() {}
 };

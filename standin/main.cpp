@@ -180,6 +180,7 @@ int main(int argc, char* argv[])
     // The seed's system messages, advertisement and web tabs ("{site}" pages
     // need the web service); the web service's push routes reach the users.
     const TSeedAddresses addresses(http.BaseURL(), web ? web->BaseURL() : QString());
+    KeepStoredAddressesCurrent(contacts, QDir(data).filePath(QStringLiteral("addresses.txt")), addresses);
     if (parser.isSet(seedOption)) {
         const QString seedFile = parser.value(seedOption);
         for (const auto& m : ReadSeedSystemMessages(seedFile, addresses))

@@ -17,6 +17,19 @@
 
 namespace qxbench {
 
+void UseOwnBrowserFolders(const QString& home)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = home + u'/' + QString::fromLatin1(name);
+        QDir().mkpath(dir);
+        qputenv(name, dir.toLocal8Bit());
+    }
+    qputenv("QX_REGISTRY_FILE", (home + "/registry.ini").toLocal8Bit());
+}
+
 void CopyTree(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);

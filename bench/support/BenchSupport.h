@@ -13,6 +13,11 @@ class TQuorvixClient;
 
 namespace qxbench {
 
+// Before the application object of a browser benchmark: offscreen, web
+// engine without sandbox or GPU, and user folders and registry below `home`
+// (several people run benchmarks on one machine).
+void UseOwnBrowserFolders(const QString& home);
+
 // Copies every file below from to the same place below to.
 void CopyTree(const QString& from, const QString& to);
 

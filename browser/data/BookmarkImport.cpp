@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -13,10 +14,33 @@ namespace {
 
 const QString kGxl = QStringLiteral(".gxl");
 
+// The end of the tag that starts at `from`: the first ">" outside a quoted
+// attribute value, since an address may hold one (HREF="http://b/</script>").
+qsizetype TagEnd(const QString& line, qsizetype from)
+{
+    QChar quote;
+    QChar lastMark;  // last non-blank character outside quotes
+    for (qsizetype i = from; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if ((c == u'"' || c == u'\'') && lastMark == u'=')
+            quote = c;  // only a value opens a quote; a stray apostrophe does not
+        else if (c == u'>')
+            return i;
+        if (!c.isSpace())
+            lastMark = c;
+    }
+    return -1;
+}
+
 // The text between the tag that starts at `from` and the closing tag.
 QString TagText(const QString& line, qsizetype from, const QString& closing)
 {
-    const qsizetype gt = line.indexOf(u'>', from);
+    const qsizetype gt = TagEnd(line, from);
     if (gt < 0)
         return {};
     qsizetype end = line.indexOf(closing, gt + 1, Qt::CaseInsensitive);
@@ -28,10 +52,12 @@ QString TagText(const QString& line, qsizetype from, const QString& closing)
 // The value of HREF="..." in the anchor, empty without one.
 QString HrefOf(const QString& line, qsizetype anchor)
 {
-    static const QRegularExpression kHref(QStringLiteral("\\bHREF\\s*=\\s*\"([^\"]*)\""),
+    static const QRegularExpression kHref(QStringLiteral("\\bHREF\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
                                           QRegularExpression::CaseInsensitiveOption);
     const auto m = kHref.match(line, anchor);
-    return m.hasMatch() ? m.captured(1) : QString();
+    if (!m.hasMatch())
+        return {};
+    return m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
 }
 
 bool IsWebAddress(const QString& url)
@@ -51,6 +77,19 @@ QByteArray Utf8Cut(const QString& text, int maxBytes)
             cut.chop(1);
     }
     return cut.toUtf8();
+}
+
+// The unpacked tree is a working copy of the bookmark file, which is the one
+// kept safely: a new shortcut is written plainly (thousands of synced writes
+// would make every import crawl); one already there keeps its other keys.
+void WriteShortcut(const QString& path, const QString& url)
+{
+    QFile file(path);
+    if (file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
+        file.write("[InternetShortcut]\r\n" + ToAnsi(QStringLiteral("URL=") + url) + "\r\n");
+        return;
+    }
+    TIniFile(path).WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), url);
 }
 
 }  // namespace
@@ -165,6 +204,7 @@ bool TGXImportFavorite::Execute()
     if (!QFileInfo(base).isDir())
         return false;
     const std::vector<TBookmarkEntry> entries = ParseBookmarks(text);
+    QSet<QString> madeFolders;
     for (const TBookmarkEntry& e : entries) {
         const QString folder = QDir::cleanPath(base + u'/' + QString(e.Folder).replace(u'\\', u'/'));
         // Names are cleaned; this keeps the promise even if cleaning missed a case.
@@ -172,6 +212,7 @@ bool TGXImportFavorite::Execute()
             continue;
         if (e.Title.isEmpty() && e.URL.isEmpty()) {
             QDir().mkpath(folder);
+            madeFolders.insert(folder);
             continue;
         }
         if (e.Title.isEmpty() || e.URL.isEmpty())
@@ -180,8 +221,11 @@ bool TGXImportFavorite::Execute()
         if (title.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
             title.chop(4);
         title = CleanBookmarkName(title, 255 - kGxl.size());
-        QDir().mkpath(folder);
-        TIniFile(folder + u'/' + title + kGxl).WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), e.URL);
+        if (!madeFolders.contains(folder)) {
+            QDir().mkpath(folder);
+            madeFolders.insert(folder);
+        }
+        WriteShortcut(folder + u'/' + title + kGxl, e.URL);
     }
     if (OnAfterMakeFavorites)
         OnAfterMakeFavorites(entries);

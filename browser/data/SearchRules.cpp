@@ -14,9 +14,9 @@ QString ConfigFile(const QString& folder)
 }
 }  // namespace
 
-TSearchPrefixes LoadSearchPrefixes(const QString& programFolder)
+TSearchPrefixes LoadSearchPrefixes(const QString& programFolder, const TSearchPrefixes& whenMissing)
 {
-    TSearchPrefixes p;
+    TSearchPrefixes p = whenMissing;
     const QString file = ConfigFile(programFolder);
     if (QFileInfo::exists(file)) {
         p.Baidu = ReadIniString(file, QStringLiteral("SearchEngine"), QStringLiteral("baidu"), QString());

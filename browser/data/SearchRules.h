@@ -12,9 +12,10 @@ struct TSearchPrefixes {
 
 namespace SearchRules {
 
-// The built-in prefixes, or [SearchEngine] baidu/google of "SearchConfig" in
-// the program folder when that file exists (a missing key gives an empty prefix).
-TSearchPrefixes LoadSearchPrefixes(const QString& programFolder);
+// [SearchEngine] baidu/google of "SearchConfig" in the program folder when
+// that file exists (a missing key gives an empty prefix), else `whenMissing`
+// (the built-in prefixes unless a caller keeps what it has).
+TSearchPrefixes LoadSearchPrefixes(const QString& programFolder, const TSearchPrefixes& whenMissing = {});
 // Baidu: CP936 bytes, form-encoded; Google: UTF-8, form-encoded.
 QString BaiduAddress(const TSearchPrefixes& p, const QString& words);
 QString GoogleAddress(const TSearchPrefixes& p, const QString& words);

@@ -52,8 +52,10 @@ TGXFrmMain::~TGXFrmMain()
 {
     qApp->removeEventFilter(this);
     FormClose();
-    // Pages go before the window's other children: their views hold the profile.
-    for (TGXWebBrowserPage* p : Pages())
+    // Pages go before the window's other children: their views hold the
+    // profile, and the side bars host their panels. Closed pages still
+    // waiting for deletion count too.
+    for (TGXWebBrowserPage* p : findChildren<TGXWebBrowserPage*>())
         delete p;
 }
 
@@ -242,6 +244,7 @@ void TGXFrmMain::ShowAddress(const QString& url)
     cbURL->setEditText(IsHistoryPageUrl(url) ? QStringLiteral("GX: History") : url);
     if (FCurrentPage && CommentPanelStale(FCurrentPage))
         LoadCommentPanel(FCurrentPage);
+    ShowOnlinePanel(FCurrentPage);
 }
 
 void TGXFrmMain::UpdateFromCurrentPage()
@@ -369,6 +372,8 @@ bool TGXFrmMain::InsideCurrentPage(QObject* watched) const
 bool TGXFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     GXAppicationEventsMessage(watched, event);
+    if (CommentBoxEvent(watched, event))
+        return true;
     if (Nav && Nav->FilterEvent(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);

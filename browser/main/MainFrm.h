@@ -155,6 +155,7 @@ public:
 
     // The skin (MainFrmSkin.cpp): pictures, drawing and the messenger's colour.
     void SkinCreate();
+    void SkinButtons();           // tool buttons drawn from the image lists by state
     void TintSkin(TColor color);  // 0x00BBGGRR from the messenger
     void RefreshToolBars();
     std::unique_ptr<TGXIconsForm> Icons;
@@ -244,6 +245,24 @@ public:
     void ShowCommentBarState();
     class QPlainTextEdit* memoComment = nullptr;
     QLabel *pnlAddingComment = nullptr, *pnlSupportHint = nullptr, *pnlUnSupportHint = nullptr;
+    // The box's grey hint, scroll bar and mouse-over rules (MainFrmCommentBox.cpp).
+    void CommentBoxCreate();
+    void UpdateCommentBoxLook();
+    bool CommentBoxEvent(QObject* watched, QEvent* event);
+    QLabel* pnlCommentHint = nullptr;
+    bool CommentBoxFocused = false;
+    // The online panel and the community buttons (MainFrmOnline.cpp).
+    void OnlineCreate();
+    QString OnlineViewUrl(const QString& address) const;
+    void LoadOnlinePanel(TGXWebBrowserPage* page);
+    bool OnlinePanelStale(TGXWebBrowserPage* page) const;
+    void RefreshOnlinePanel(TGXWebBrowserPage* page);
+    void ShowOnlinePanel(TGXWebBrowserPage* page);
+    // Opens a page of the community site; with a warning text only for a logged-in user.
+    void OpenCommunityPage(const QString& address, const QString& loginWarning = QString());
+    QStackedWidget* pnlOnline = nullptr;
+    QToolButton *tbnRefresh = nullptr, *btnMyComment = nullptr, *btnMyNote = nullptr, *btnAllReview = nullptr,
+                *btnNoteHall = nullptr;
     QAction *acAddComment = nullptr, *acAddWebNote = nullptr;
     // After an import or an edit of the active folder: repack, rebuild, upload.
     void FavoritesEdited();

@@ -24,7 +24,6 @@ void TGXFrmMain::CommentCreate()
     row->setContentsMargins(4, 2, 4, 2);
     memoComment = new QPlainTextEdit(bar);
     memoComment->setObjectName(QStringLiteral("memoComment"));
-    memoComment->setPlaceholderText(QStringLiteral("请在此处输入您的评论或网络笔记"));
     memoComment->setFixedHeight(44);
     row->addWidget(memoComment, 1);
     pnlAddingComment = new QLabel(bar);
@@ -56,8 +55,10 @@ void TGXFrmMain::CommentCreate()
     connect(memoComment, &QPlainTextEdit::textChanged, this, [this] {
         if (FCurrentPage)
             FCurrentPage->CommentBar.CommentText = memoComment->toPlainText();
+        UpdateCommentBoxLook();
     });
     layout()->addWidget(bar);
+    CommentBoxCreate();
 }
 
 void TGXFrmMain::ShowCommentBarState()

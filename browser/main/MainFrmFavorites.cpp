@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QToolButton>
 
 namespace {
@@ -148,6 +149,12 @@ void TGXFrmMain::OnFavoriteItems(const std::vector<TBookmarkEntry>& items)
 {
     FavoritesJson.clear();
     QStringList json;
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon pageIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    // One listing of the icon cache instead of a failed look-up per page.
+    const QString cache = fFolder + QStringLiteral("Cache/");
+    const QStringList cachedList = QDir(cache).entryList(QDir::Files);
+    const QSet<QString> cached(cachedList.begin(), cachedList.end());
     auto parentMenu = [this](const QString& folder) -> QMenu* {
         const QAction* a = FavoriteMenuMap.value(MenuKey(folder));
         if (!folder.isEmpty() && a && a->menu())
@@ -162,7 +169,7 @@ void TGXFrmMain::OnFavoriteItems(const std::vector<TBookmarkEntry>& items)
             const qsizetype cut = e.Folder.lastIndexOf(u'\\');
             QMenu* parent = parentMenu(cut < 0 ? QString() : e.Folder.left(cut));
             auto* sub = new QMenu(MenuCaption(e.Folder.mid(cut + 1)), parent);
-            sub->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+            sub->setIcon(folderIcon);
             parent->addMenu(sub);
             FavoriteMenuObjects.emplace_back(sub);
             FavoriteMenuMap.insert(key, sub->menuAction());
@@ -174,8 +181,9 @@ void TGXFrmMain::OnFavoriteItems(const std::vector<TBookmarkEntry>& items)
         QMenu* parent = parentMenu(e.Folder);
         auto* item = new QAction(MenuCaption(FavoriteItemCaption(e.Title)), parent);
         item->setToolTip(e.URL);
-        const QPixmap icon(fFolder + QStringLiteral("Cache/") + GetFaviconCacheName(e.URL));
-        item->setIcon(icon.isNull() ? style()->standardIcon(QStyle::SP_FileIcon) : QIcon(icon));
+        const QString iconName = GetFaviconCacheName(e.URL);
+        const QPixmap icon = cached.contains(iconName) ? QPixmap(cache + iconName) : QPixmap();
+        item->setIcon(icon.isNull() ? pageIcon : QIcon(icon));
         const QString url = e.URL;
         connect(item, &QAction::triggered, this, [this, url] { OpenUrlInTab(url, true, true); });
         parent->addAction(item);

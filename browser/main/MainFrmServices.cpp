@@ -160,7 +160,9 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
         LoadNetworkFavorites();
         break;
     case CopyDataFavoritesReady:
-        WMFavoritesDownloaded(true, UserID);
+        // The messenger fetched the file already: show it as a finished download,
+        // after this message, for the user logged in now.
+        QMetaObject::invokeMethod(this, [this, id = UserID] { WMFavoritesDownloaded(true, id); }, Qt::QueuedConnection);
         break;
     case CopyDataLogout:
         ClearFavoritesJson();

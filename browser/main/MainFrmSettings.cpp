@@ -5,6 +5,7 @@
 
 #include "TitleBar.h"
 #include "browser/data/DefaultBrowser.h"
+#include "browser/data/SearchRules.h"
 #include "browser/nav/ClearForm.h"
 #include "browser/nav/Navigation.h"
 #include "browser/options/BrowserSettings.h"
@@ -108,6 +109,7 @@ void TGXFrmMain::SettingsCreate()
 
     SideBarCreate();
     ShareCreate();
+    OnlineCreate();
     SkinCreate();
     LoadSettings();
     OpenStartPages();
@@ -126,6 +128,8 @@ void TGXFrmMain::LoadSettings()
     TabAppendStyle = ReadIniInteger(config, QStringLiteral("OtherCon"), QStringLiteral("TabAppendStyle"), 1);
     Nav->AddressOpensNewTab = ReadIniBool(config, QStringLiteral("OtherCon"), QStringLiteral("AddressAppendPage"), false);
     ApplyCommentSideBarSettings();
+    // An edited search file takes effect without a restart; without one the prefixes stay.
+    Nav->SearchPrefixes = SearchRules::LoadSearchPrefixes(fFolder, Nav->SearchPrefixes);
     WMPlaceTabCloseButton();
     UpdateAdFilterCounter();
     PushPageOptions();

@@ -211,13 +211,11 @@ void TGXFrmMain::CheckFloatingLeftBar()
         pnlLeft->hide();
 }
 
+QString SidePanelViewUrl(const QString& base, const QString& advert, const QString& address);  // MainFrmOnline.cpp
+
 QString TGXFrmMain::CommentViewUrl(const QString& address) const
 {
-    if (address.isEmpty() || address == QLatin1String("about:blank") || IsHistoryPageUrl(address) ||
-        Hosts.CommentViewBaseHost.isEmpty())
-        return Hosts.CommentAdHost;
-    return Hosts.CommentViewBaseHost + QStringLiteral("URL=") + EncodeUrlParam(address) + QStringLiteral("&MessageR=") +
-           EncodeUrlParam(SaltedMD5Hex(QString()));
+    return SidePanelViewUrl(Hosts.CommentViewBaseHost, Hosts.CommentAdHost, address);
 }
 
 void TGXFrmMain::LoadCommentPanel(TGXWebBrowserPage* page)
@@ -260,4 +258,5 @@ void TGXFrmMain::ShowPageSidePanels(TGXWebBrowserPage* page)
     if (page->CommentPanelAddress != page->CurrentAddress() && CommentPanelStale(page))
         LoadCommentPanel(page);
     pnlLeftContext->setCurrentWidget(panel);
+    ShowOnlinePanel(page);
 }

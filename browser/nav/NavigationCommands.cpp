@@ -362,14 +362,40 @@ QString TGXNavigation::FavoritesFolder() const
     return fMain->ActiveFavoritesRoot() + QStringLiteral("Favorites");
 }
 
+namespace {
+
+// Puts the folder `fresh` where `target` is; the old tree is removed only
+// after the new one is in place, and comes back if the move fails.
+bool SwapInFolder(const QString& fresh, const QString& target)
+{
+    QDir dir;
+    const QString old = target + QStringLiteral(".old");
+    QDir(old).removeRecursively();
+    const bool hadOld = QFileInfo::exists(target);
+    if (hadOld && !dir.rename(target, old))
+        return false;
+    if (!dir.rename(fresh, target)) {
+        if (hadOld)
+            dir.rename(old, target);
+        return false;
+    }
+    QDir(old).removeRecursively();
+    return true;
+}
+
+}  // namespace
+
 bool TGXNavigation::ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld)
 {
     const QString favorites = FavoritesFolder();
-    if (clearOld)
-        QDir(favorites).removeRecursively();
     QDir().mkpath(favorites);
     TGXImportFavorite imp;
-    imp.FavoritesPath = favorites;
+    // A replacing import is built beside the old tree and swapped in only once
+    // it has succeeded: a file that cannot be read must not cost the old favourites.
+    QTemporaryDir staging(favorites + QStringLiteral("/import-XXXXXX"));
+    if (clearOld && !staging.isValid())
+        return false;
+    imp.FavoritesPath = clearOld ? staging.path() : favorites;
     QTemporaryDir scratch;
     if (fromFolder) {
         // A folder goes through a bookmark file, as another browser's export would.
@@ -382,7 +408,9 @@ bool TGXNavigation::ImportFavoritesFrom(const QString& source, bool fromFolder, 
         imp.CurrentFilePath = fi.absolutePath();
         imp.CurrentFileName = fi.fileName();
     }
-    return imp.Execute();
+    if (!imp.Execute())
+        return false;
+    return !clearOld || SwapInFolder(staging.filePath(imp.TargetSubFolder), favorites + u'/' + imp.TargetSubFolder);
 }
 
 void TGXNavigation::ImportFavorites()

@@ -37,6 +37,26 @@ QList<QImage> StateList(int sets, int height, const std::function<void(QPainter&
     return list;
 }
 
+// Glyphs without a background, for images drawn over a bar: darker when hot,
+// darker still when pressed; `count` sets of three.
+QList<QImage> GlyphList(int count, const std::function<void(QPainter&, int set)>& glyph)
+{
+    QList<QImage> list;
+    const QColor pens[] = {QColor(0x40, 0x58, 0x80), QColor(0x20, 0x38, 0x68), QColor(0x08, 0x18, 0x40)};
+    for (int set = 0; set < count; ++set)
+        for (const QColor& pen : pens) {
+            QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(pen, 1.5));
+            p.setBrush(Qt::NoBrush);
+            glyph(p, set);
+            list << img;
+        }
+    return list;
+}
+
 }  // namespace
 
 const QStringList& TGXIconsForm::TintedPictures()
@@ -48,7 +68,8 @@ const QStringList& TGXIconsForm::TintedPictures()
 
 const QStringList& TGXIconsForm::TintedImageLists()
 {
-    static const QStringList names = {"ImgMajor", "ImgListAddressBar"};
+    // The new-tab button's up, hot and down pictures take the colour with the window buttons.
+    static const QStringList names = {"ImgMajor", "ImgListAddressBar", "btnAddNewBank"};
     return names;
 }
 
@@ -85,10 +106,18 @@ TGXIconsForm::TGXIconsForm()
         }
     });
     fLists["ImgListAddressBar"] = StateList(1, 16, [](QPainter& p, int) { p.drawEllipse(QRectF(4, 4, 8, 8)); });
-    fLists["ImgLSearch"] = StateList(1, 16, [](QPainter& p, int) {
-        p.drawEllipse(QRectF(3, 3, 7, 7));
-        p.drawLine(QPointF(9, 9), QPointF(13, 13));
-    });
+    // One image per search engine, in the menu's order.
+    fLists["ImgLSearch"] = GlyphList(1, [](QPainter& p, int) {});
+    for (int engine = 0; engine < 3; ++engine) {
+        QImage& img = fLists["ImgLSearch"][engine];
+        QPainter p(&img);
+        p.setPen(QColor(0x20, 0x38, 0x68));
+        QFont f = p.font();
+        f.setPixelSize(13);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(img.rect(), Qt::AlignCenter, QStringList{QStringLiteral("百"), QStringLiteral("G"), QStringLiteral("全")}[engine]);
+    }
     fLists["imglComment"] = StateList(2, 16, [](QPainter& p, int) { p.drawRoundedRect(QRectF(2, 3, 12, 8), 2, 2); });
     fLists["ImgLSideBar"] = StateList(3, 16, [](QPainter& p, int set) {
         p.drawRect(QRectF(2, 2, 12, 12));
@@ -103,6 +132,27 @@ TGXIconsForm::TGXIconsForm()
         p.drawLine(QPointF(12, 5), QPointF(9, 8));
     });
     fLists["imglRefreshComm"] = StateList(1, 16, [](QPainter& p, int) { p.drawArc(QRectF(3, 3, 10, 10), 30 * 16, 300 * 16); });
+    fLists["imglRefreshOnline"] = fLists["imglRefreshComm"];
+    // Drawn at a button's right edge: the arrow sits in the image's top-left corner.
+    fLists["ImgLDownArrower"] = GlyphList(1, [](QPainter& p, int) {
+        p.setBrush(p.pen().color());
+        p.drawPolygon(QPolygonF({QPointF(0.5, 0.5), QPointF(6.5, 0.5), QPointF(3.5, 4)}));
+    });
+    fLists["ImgZoom"] = GlyphList(1, [](QPainter& p, int) {
+        p.drawEllipse(QRectF(2, 2, 9, 9));
+        p.drawLine(QPointF(10, 10), QPointF(14, 14));
+        p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
+        p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
+    });
+    // Side-bar switch left of the tabs: 0-2 by state, 3 and 4 the second button's.
+    fLists["ImgTabSideBar"] = GlyphList(2, [](QPainter& p, int set) {
+        p.drawRect(QRectF(2, 3, 12, 10));
+        p.drawLine(QPointF(set == 0 ? 6 : 10, 3), QPointF(set == 0 ? 6 : 10, 13));
+    });
+    fLists["btnAddNewBank"] = StateList(1, 16, [](QPainter& p, int) {
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+    });
 }
 
 void TGXIconsForm::ApplyUIColor(TColor color)

@@ -26,6 +26,38 @@ void TSkinPainter::AddWindowButton(QToolButton* button, TWindowButton tag)
     connect(button, &QObject::destroyed, this, [this, button] { fButtons.remove(button); });
 }
 
+void TSkinPainter::AddButton(QToolButton* button, TButtonArt art)
+{
+    if (!button)
+        return;
+    fArt.insert(button, std::move(art));
+    button->installEventFilter(this);
+    button->setAttribute(Qt::WA_Hover);
+    connect(button, &QObject::destroyed, this, [this, button] { fArt.remove(button); });
+    button->update();
+}
+
+void TSkinPainter::PaintButton(QPainter& p, const QToolButton* button, const TButtonArt& art, bool pressed,
+                               bool hot) const
+{
+    const QRect r = button->rect();
+    if (!art.Background.isEmpty()) {
+        const QImage bg = fIcons->Picture(art.Background);
+        if (!bg.isNull())
+            p.drawImage(r, bg);
+    }
+    for (const TButtonPart& part : art.Parts) {
+        const QImage image = fIcons->ListImage(part.List, part.Index(pressed, hot));
+        if (!image.isNull())
+            p.drawImage(part.At(r), image);
+    }
+    if (art.CaptionLeft >= 0) {
+        p.setPen(button->palette().color(QPalette::ButtonText));
+        p.drawText(r.adjusted(art.CaptionLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   button->text());
+    }
+}
+
 int TSkinPainter::WindowButtonImage(TWindowButton tag, bool maximised, bool pressed, bool hot)
 {
     const int s = ToolBarDrawing::StateIndex(pressed, hot);
@@ -59,6 +91,12 @@ bool TSkinPainter::eventFilter(QObject* watched, QEvent* event)
             p.drawImage(button->rect(), bg);
         PaintWindowButton(p, button->rect(), it.value(), button->window()->isMaximized(), button->isDown(),
                           button->underMouse());
+        return true;
+    }
+    if (auto it = fArt.constFind(watched); it != fArt.constEnd()) {
+        auto* button = static_cast<QToolButton*>(watched);
+        QPainter p(button);
+        PaintButton(p, button, it.value(), button->isDown(), button->underMouse());
         return true;
     }
     if (auto it = fBars.constFind(watched); it != fBars.constEnd()) {

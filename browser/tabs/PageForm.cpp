@@ -81,7 +81,7 @@ TGXPageForm::~TGXPageForm()
     qDeleteAll(BlockedPopups);
     BlockedPopups.clear();
     // The page goes before the profile-bound view parts; do it explicitly.
-    for (QWebEngineView* panel : {fOnlinePanel, fCommentPanel}) {
+    for (QWebEngineView* panel : {fOnlinePanel.data(), fCommentPanel.data()}) {
         if (!panel)
             continue;
         QWebEnginePage* page = panel->page();
@@ -93,14 +93,40 @@ TGXPageForm::~TGXPageForm()
     delete fPage;
 }
 
+namespace {
+
+QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name)
+{
+    if (!panel) {
+        panel = new QWebEngineView;
+        panel->setObjectName(name);
+        panel->setPage(new QWebEnginePage(BrowserProfile(), panel));
+        // The panels are the service's pages: no context menu of their own.
+        panel->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    return panel;
+}
+
+}  // namespace
+
+QWebEngineView* TGXPageForm::OnlinePanel() const
+{
+    return fOnlinePanel.data();
+}
+
+QWebEngineView* TGXPageForm::CommentPanel() const
+{
+    return fCommentPanel.data();
+}
+
 QWebEngineView* TGXPageForm::EnsureCommentPanel()
 {
-    if (!fCommentPanel) {
-        fCommentPanel = new QWebEngineView;
-        fCommentPanel->setObjectName(QStringLiteral("CommentPanel"));
-        fCommentPanel->setPage(new QWebEnginePage(BrowserProfile(), fCommentPanel));
-    }
-    return fCommentPanel;
+    return EnsurePanel(fCommentPanel, QStringLiteral("CommentPanel"));
+}
+
+QWebEngineView* TGXPageForm::EnsureOnlinePanel()
+{
+    return EnsurePanel(fOnlinePanel, QStringLiteral("OnlinePanel"));
 }
 
 void TGXPageForm::ApplySwitches()

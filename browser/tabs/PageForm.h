@@ -32,10 +32,12 @@ public:
     TGXWebPage* WebPage() const { return fPage; }
 
     // The views of the side panels, made on their first load (the side bar shows them).
-    QWebEngineView* OnlinePanel() const { return fOnlinePanel; }
-    QWebEngineView* CommentPanel() const { return fCommentPanel; }
+    QWebEngineView* OnlinePanel() const;
+    QWebEngineView* CommentPanel() const;
     QWebEngineView* EnsureCommentPanel();
+    QWebEngineView* EnsureOnlinePanel();
     QString CommentPanelAddress;  // the page address the comment panel was last loaded for
+    QString OnlinePanelTitle;     // the page title the online panel was last loaded for
 
     IGXMainForm* Host;
     bool CanGoBack = false;
@@ -86,8 +88,9 @@ public:
 
 private:
     TGXWebPage* fPage = nullptr;
-    QWebEngineView* fOnlinePanel = nullptr;
-    QWebEngineView* fCommentPanel = nullptr;
+    // The side bar hosts the panels: if it goes first, so do they.
+    QPointer<QWebEngineView> fOnlinePanel;
+    QPointer<QWebEngineView> fCommentPanel;
     QNetworkAccessManager* fIconNet = nullptr;
     QList<QPointer<TWebIconDownLoader2>> fIconDownloads;
 };

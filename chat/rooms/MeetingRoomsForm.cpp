@@ -135,8 +135,10 @@ void TMeetingRoomsForm::BuildLayout()
     fInviteButton = ToolButton(toolbar, QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
     fSettingsButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("房间参数设置"));
     fRecButton = ToolButton(toolbar, QStringLiteral("录制"), QStringLiteral("录制视频"));
+    fSoundSettingButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("音频视频调节向导"));
+    fSoundSettingButton->setObjectName(QStringLiteral("btnSoundSetting"));
     fExitButton = ToolButton(toolbar, QStringLiteral("退出"), QStringLiteral("退出讨论组"));
-    for (QToolButton* b : {fRoomButton, fInviteButton, fSettingsButton, fRecButton})
+    for (QToolButton* b : {fRoomButton, fInviteButton, fSettingsButton, fRecButton, fSoundSettingButton})
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(fExitButton);
@@ -144,6 +146,9 @@ void TMeetingRoomsForm::BuildLayout()
     connect(fInviteButton, &QToolButton::clicked, this, &TMeetingRoomsForm::InviteClick);
     connect(fSettingsButton, &QToolButton::clicked, this, &TMeetingRoomsForm::ShowSettings);
     connect(fRecButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnRecClick);
+    connect(fSoundSettingButton, &QToolButton::clicked, this, [this] { fHost->AVSetExecute(); });
+    // Kept out of the tool bar like the rest of the room's sound controls.
+    fSoundSettingButton->hide();
     connect(fExitButton, &QToolButton::clicked, this, &QWidget::close);
     fRecButton->setVisible(fRecorder != nullptr);
     fSettingsButton->hide();

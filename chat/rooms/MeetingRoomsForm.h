@@ -122,6 +122,7 @@ public:
     QToolButton* btnInvite() const { return fInviteButton; }
     QToolButton* btnSettings() const { return fSettingsButton; }
     QToolButton* btnRec() const { return fRecButton; }
+    QToolButton* btnSoundSetting() const { return fSoundSettingButton; }
     QToolButton* btnExit() const { return fExitButton; }
     TQuorvixButton* btSend() const { return fSend; }
     QToolButton* VideoButton(int slot) const { return fSlots.at(std::size_t(slot - 1)).VideoButton; }
@@ -204,6 +205,7 @@ private:
     QToolButton* fInviteButton = nullptr;
     QToolButton* fSettingsButton = nullptr;
     QToolButton* fRecButton = nullptr;
+    QToolButton* fSoundSettingButton = nullptr;
     QToolButton* fExitButton = nullptr;
     TChatDisplay* fDisplay = nullptr;
     TQuorvixRichEdit* fInput = nullptr;

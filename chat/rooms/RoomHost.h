@@ -32,6 +32,8 @@ public:
     // The room face picker: done gets the index of the chosen face of Faces().
     virtual void ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done) = 0;
     virtual void OpenTalkingForm(const QString& login) = 0;
+    // The sound-settings button: the program's audio and video set-up.
+    virtual void AVSetExecute() {}
     // "Today" for message headers.
     virtual QDate Today() { return QDate::currentDate(); }
 };

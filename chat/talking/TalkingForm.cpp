@@ -107,6 +107,7 @@ TTalkingForm::TTalkingForm(ITalkingHost* host) : TQuorvixSkinForm(host ? host->H
 
     ChangeColor(fHost->UIColor());
     InitFiles();
+    LoadAdvert();
     RegisterTalkingForm(this);
 }
 
@@ -333,6 +334,7 @@ void TTalkingForm::BuildLayout()
     body->addWidget(fTeamPanel);
     fTeamPanel->hide();
     BuildCallControls(fToolBar, tools, body);
+    BuildAdvertArea(fToolBar, tools);
     fTeamInviteButton->hide();
     fTeamSettingsButton->hide();
 }

@@ -24,6 +24,8 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+class QStackedWidget;
+class QWebEngineView;
 class QToolButton;
 class QWidget;
 class TChatDisplay;
@@ -293,6 +295,15 @@ public:
     void ApplyAlwaysOnTop(bool onTop);
     QMenu* InputMenu() const { return fInputMenu; }
 
+    // The advertisement area at the right of the tool bar (TalkingFormAdvert.cpp).
+    // Reloads it from the engine's chat advertisement: hidden (width 0) without one.
+    void LoadAdvert();
+    QStackedWidget* AdvertArea() const { return fAdvertArea; }
+    QWebEngineView* AdvertBrowser() const { return fAdvertBrowser; }
+    QLabel* AdvertCover() const { return fAdvertCover; }
+    // True while the area's page has not loaded yet.
+    bool AdvertLoading() const { return fAdvertLoading; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -312,6 +323,8 @@ private:
     // The detached video window went to another chat window: show the video here again.
     void VideoFormTakenOver();
     void BuildLooksControls(QWidget* toolBar, QHBoxLayout* tools);
+    void BuildAdvertArea(QWidget* toolBar, QHBoxLayout* tools);
+    void AdvertLoaded();
     QString LooksKey() const;
     void ShowModeControls();
     void Reload();
@@ -349,6 +362,10 @@ private:
 
     QWidget* fClient = nullptr;
     QWidget* fToolBar = nullptr;
+    QStackedWidget* fAdvertArea = nullptr;
+    QLabel* fAdvertCover = nullptr;
+    QWebEngineView* fAdvertBrowser = nullptr;
+    bool fAdvertLoading = false;
     QToolButton* fInviteButton = nullptr;
     QToolButton* fTeamInviteButton = nullptr;
     QToolButton* fTeamSettingsButton = nullptr;

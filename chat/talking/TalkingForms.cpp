@@ -218,6 +218,12 @@ void EnableTalkingForms(ITalkingHost* host, bool enable)
     }
 }
 
+void RefreshTalkingFormAdverts(ITalkingHost* host)
+{
+    for (TTalkingForm* f : FormsOf(host))
+        f->LoadAdvert();
+}
+
 void SetTalkingFormsAlwaysOnTop(ITalkingHost* host, bool onTop)
 {
     host->SetTalkingFormAlwaysOnTop(onTop);

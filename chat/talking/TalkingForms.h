@@ -31,6 +31,8 @@ void RefreshTalkingFormHeadImages(ITalkingHost* host);
 // After a login state change: windows of another login are freed, the
 // others enabled or disabled.
 void EnableTalkingForms(ITalkingHost* host, bool enable);
+// The advertisement notice changed: every window of the host reloads its advertisement area.
+void RefreshTalkingFormAdverts(ITalkingHost* host);
 // "对话窗口总在最前面": every window of the host stays on top or not, and the
 // host stores the setting.
 void SetTalkingFormsAlwaysOnTop(ITalkingHost* host, bool onTop);

@@ -15,6 +15,8 @@
 #include <vector>
 
 class QWidget;
+class QWebEnginePage;
+class QWebEngineProfile;
 class TQuorvixClient;
 class TQuorvixMessage;
 class TQuorvixTeamMessage;
@@ -92,6 +94,11 @@ public:
     // Opens an address in the companion browser: copy-data 9030 to a running
     // browser, else the browser is started with it.
     virtual void OpenInBrowser(const QString& url);
+    // The web profile of the advertisement area (the messenger's own, so its
+    // sign-on cookies count); null: the default profile.
+    virtual QWebEngineProfile* WebProfile() { return nullptr; }
+    // Restyles a loaded advertisement page in the main window's colours.
+    virtual void StyleAdvertDocument(QWebEnginePage* page) { (void)page; }
     // The add-users picker: calls done with the chosen logins (none on cancel).
     virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
     // Shows the profile window of a login and the settings window of a team.

@@ -1,6 +1,10 @@
 #include "chat/windows/QXChatWindows.h"
 
+#include "chat/calls/VideoForm.h"
 #include "chat/capture/CopyScreenForm.h"
+#include "chat/dialogs/search/SearchForm.h"
+#include "chat/dialogs/search/SearchTeamForm.h"
+#include "chat/dialogs/teams/CreateTeamForm.h"
 #include "chat/dialogs/ContactDialogs.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
@@ -177,4 +181,31 @@ void TQXChatWindows::OpenScreenCapture()
         target->spbCopyScreenClick();
     else
         TCopyScreenForm::Open(fHosts.Talking->Client(), nullptr, {}, fHosts.Talking->UIColor());
+}
+
+void TQXChatWindows::EnableTalkingForms(bool enable)
+{
+    if (fHosts.Talking)
+        ::EnableTalkingForms(fHosts.Talking, enable);
+}
+
+void TQXChatWindows::FreeLoginWindows()
+{
+    if (!fHosts.Dialogs)
+        return;
+    // Each window is held by a guarded pointer: deleting it clears its holder.
+    delete TVideoForm::Instance();
+    delete CreateTeamWindow(*fHosts.Dialogs);
+    delete SearchWindow(*fHosts.Dialogs);
+    delete SearchTeamWindow(*fHosts.Dialogs);
+    if (fNotices)
+        fNotices->FreeAll();
+    if (fDialogs)
+        fDialogs->FreeAll();
+}
+
+void TQXChatWindows::RefreshTalkingFormAdverts()
+{
+    if (fHosts.Talking)
+        ::RefreshTalkingFormAdverts(fHosts.Talking);
 }

@@ -45,6 +45,9 @@ public:
     void RefreshTalkingFormHeadImages() override;
     void ShowUserCard(const QString& login, const QPoint& at) override;
     void OpenScreenCapture() override;
+    void EnableTalkingForms(bool enable) override;
+    void FreeLoginWindows() override;
+    void RefreshTalkingFormAdverts() override;
 
     // The main window's pushed events (QXChatWindowsEvents.cpp).
     bool ShowNotifyAlert(const QString& text) override;

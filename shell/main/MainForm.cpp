@@ -110,8 +110,8 @@ TMainForm::~TMainForm()
         AppendLog(QStringLiteral("logout at exit failed: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
     Channel->Close();
-    // These helpers clear the engine's callbacks when they go; as children made
-    // after the engine they would otherwise go after it, onto freed memory.
+    // These unbind their engine events when they go; the engine, the first
+    // child made, would already be gone when the children are deleted.
     delete fAdvert;
     fAdvert = nullptr;
     delete fWebPages;
@@ -153,7 +153,10 @@ void TMainForm::FormCreate()
     BuildMainMenu();
     fWebPages = new TMainFormWebPages(*this);
     fAdvert = new TMainFormAdvert(*this);
-    fAdvert->OnNotice = [this] { fWebPages->ShowSearchHint(); };
+    fAdvert->OnNotice = [this] {
+        fWebPages->ShowSearchHint();
+        fChatWindows.RefreshTalkingFormAdverts();
+    };
     // 17. Colour.
     ChangeColor(UIMainColor);
     StylePopupMenusOnShow();

@@ -217,6 +217,10 @@ public:
     bool StoreServerHosts(const QString& reply, QString* error = nullptr);
 
     void AddSystemNotice(const QString& text);
+    // The actions that follow the login state, and the tear-down of the last
+    // login's windows (MainFormLoginState.cpp); both run in UpdateLoginPanel.
+    void ApplyLoginActions(bool logining);
+    void TearDownLoginWindows();
     void QuorvixClientLoginStateChanged();
     void QuorvixClientLoginFailed();
     void QuorvixClientLoginResult(int loginResultType, const QString& resultMessage);

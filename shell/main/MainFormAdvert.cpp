@@ -71,9 +71,23 @@ void TMainFormAdvert::QuorvixClientReceivedAdversement()
         OnNotice();
 }
 
+void TMainFormAdvert::LoggedOut()
+{
+    // Panel updates while logged out come often: only a strip in use is cleared.
+    if (pnlAdvertisement->isHidden() && !fLoading)
+        return;
+    fLoading = false;
+    WebBrowserForAdvertisement->stop();
+    pnlAdvertisement->setFixedHeight(0);
+    pnlAdvertisement->hide();
+    pnlForWebBrowser->setCurrentWidget(pnlForHideWebBrowser);
+    WebBrowserForAdvertisement->load(QUrl(QStringLiteral("about:blank")));
+}
+
 void TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete()
 {
-    if (!fLoading)
+    // Only the notice's page ends the loading, not an earlier page it replaced.
+    if (!fLoading || WebBrowserForAdvertisement->page()->requestedUrl() != QUrl(fForm.QuorvixClient->MainAdUrl))
         return;
     fLoading = false;
     StyleAdvertDocument(WebBrowserForAdvertisement->page(), AdvertBackground(fForm.FormColor(), fForm.UIMainColor));

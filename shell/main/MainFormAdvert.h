@@ -39,6 +39,8 @@ public:
     static void StyleAdvertDocument(QWebEnginePage* page, const QString& background);
     // "#RRGGBB": the form colour in the hue and saturation of the main colour.
     static QString AdvertBackground(TColor formColor, TColor mainColor);
+    // The user logged out: the strip takes no room and its page goes.
+    void LoggedOut();
     // True while a notice's page has not loaded yet.
     bool Loading() const { return fLoading; }
 

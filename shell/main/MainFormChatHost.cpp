@@ -129,9 +129,7 @@ void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)
     t.PlaySoundOnGetMessage = settings.HintAndSound.PlaySoundOnGetMessage;
     t.MessageSoundFile = THintAndSoundConfig::FindSoundFile(settings.HintAndSound.GetMessageSoundFile);
     // The picker and the add-face dialog held the previous user's faces.
-    delete fFacePicker.data();
-    delete fAddFace.data();
-    delete fFacesManager.data();
+    FreeFaceWindows();
     fFaces = TFaceLists();
     RefreshFaces();
     if (TFacesConfig* faces = FacesConfig())
@@ -140,6 +138,13 @@ void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)
             if (fFacePicker)
                 fFacePicker->ResetPages();
         };
+}
+
+void TMainFormChatHost::FreeFaceWindows()
+{
+    delete fFacePicker.data();
+    delete fAddFace.data();
+    delete fFacesManager.data();
 }
 
 void TMainFormChatHost::RefreshFaces()

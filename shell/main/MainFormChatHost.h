@@ -64,6 +64,8 @@ public:
     void RestartFlashes();
     // At logout: the queue empties, the tray stops blinking.
     void ClearUnread();
+    // The face picker, the add-face dialog and the face manager go (they hold the user's faces).
+    void FreeFaceWindows();
 
     // ---- IArrivalSignals ----
     void StartUserItemFlash(const QString& login) override;

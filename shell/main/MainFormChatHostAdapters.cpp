@@ -15,7 +15,9 @@
 #include "platform/Logs.h"
 #include "shell/config/DefaultConfig.h"
 #include "shell/config/UserSettings.h"
+#include "shell/main/CookieBrowser.h"
 #include "shell/main/MainForm.h"
+#include "shell/main/MainFormAdvert.h"
 
 // ---- chat windows ----
 
@@ -163,6 +165,14 @@ void TMainFormChatHost::TTalking::AddPictureAsCustomFace(QWidget* window, const 
     fHost.fAddFace = ShowAddFaceForPicture(fHost.fNotices.get(), *config, window, fileName);
 }
 
+QWebEngineProfile* TMainFormChatHost::TTalking::WebProfile() { return TCookieBrowser::Profile(); }
+
+void TMainFormChatHost::TTalking::StyleAdvertDocument(QWebEnginePage* page)
+{
+    TMainForm& form = fHost.fForm;
+    TMainFormAdvert::StyleAdvertDocument(page, TMainFormAdvert::AdvertBackground(form.FormColor(), form.UIMainColor));
+}
+
 // ---- contact dialogs ----
 
 TQuorvixClient& TMainFormChatHost::TDialogs::Client() { return *fHost.fForm.QuorvixClient; }
@@ -208,6 +218,7 @@ QString TMainFormChatHost::TNotices::SystemMessagesCaption() { return TMainForm:
 // ---- the room window ----
 
 TQuorvixClient* TMainFormChatHost::TRooms::Client() { return fHost.fForm.QuorvixClient; }
+void TMainFormChatHost::TRooms::AVSetExecute() { fHost.fForm.actAVSetExecute(); }
 QString TMainFormChatHost::TRooms::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
 QString TMainFormChatHost::TRooms::SkinName() { return fHost.fForm.SkinName(); }
 TColor TMainFormChatHost::TRooms::UIColor() { return fHost.fForm.UIMainColor; }

@@ -41,6 +41,8 @@ public:
     }
     TSelFaceForm* FacePicker() override;
     void AddPictureAsCustomFace(QWidget* window, const QString& fileName) override;
+    QWebEngineProfile* WebProfile() override;
+    void StyleAdvertDocument(QWebEnginePage* page) override;
 
 private:
     TMainFormChatHost& fHost;
@@ -108,6 +110,7 @@ public:
     void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) override;
     void ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done) override;
     void OpenTalkingForm(const QString& login) override { fHost.OpenTalkingForm(login); }
+    void AVSetExecute() override;
 
 private:
     TMainFormChatHost& fHost;

@@ -459,7 +459,10 @@ void TMainForm::RebuildContactGroups()
         for (int g = 0; g < GroupMembers.Count(); ++g) {
             const QString name = GroupMembers[g].Name;
             for (int i = 0; i < ContactListViews.size(); ++i) {
-                if (ContactListViews[i].first.compare(name, Qt::CaseInsensitive) != 0)
+                // In tree mode the default group is a department named like the
+                // friends page: that page is not a group page and stays.
+                if (ContactListViews[i].first.compare(name, Qt::CaseInsensitive) != 0 ||
+                    ContactListViews[i].second == friends)
                     continue;
                 delete ContactListViews[i].second;
                 ContactListViews.removeAt(i);

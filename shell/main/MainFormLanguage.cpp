@@ -1,6 +1,7 @@
 // The language file: texts of the window, the engine's names, the contact
 // page keys and the main menu captions; the language menu.
 #include "MainForm.h"
+#include "MainFormWebPages.h"
 
 #include "engine/core/QuorvixClient.h"
 #include "platform/IniFile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStackedWidget>
 
 QString TMainForm::LVSystemMessage, TMainForm::LVMyContacters, TMainForm::LVFriends, TMainForm::LVStrangers,
     TMainForm::LVBlacklists, TMainForm::LVLatests, TMainForm::LVTeams, TMainForm::LVSearch, TMainForm::LoginAsStr;
@@ -74,6 +76,13 @@ void TMainForm::ApplyLanguage(const QString& fileName)
         entry.first = Retranslate(entry.first, oldTexts, allKeys);
     for (auto& entry : ContactTreeViews)
         entry.first = Retranslate(entry.first, oldTexts, {1, 2});
+    // Both search boxes start over with their hints; the search page leaves
+    // before the groups are rebuilt under their new captions.
+    if (fWebPages)
+        fWebPages->ResetSearchBox();
+    CancelFilter();
+    if (FriendListReady && IsLoggedIn() && pnlAll->currentWidget() == pnlWorkArea)
+        RebuildContactGroups();
 
     UpdateLoginPanel();
 }

@@ -87,8 +87,7 @@ void TMainForm::UpdateLoginPanel()
         lblLoginState->clear();
         SetLoginControlsVisible(true);
     }
-    actReg->setEnabled(!logining && !c.Registering());
-    actLogout->setEnabled(c.LoggedIn() && c.Connected() && !logining && !c.Registering());
+    ApplyLoginActions(logining);
     lblReConnect->hide();
     actLoginAs->setVisible(loginAs);
     actLoginAs->setEnabled(loginAs);
@@ -104,6 +103,7 @@ void TMainForm::UpdateLoginPanel()
         spbDisplayName->setText(name.isEmpty() ? c.LoginName() : name);
         hint += QLatin1Char('\n') + c.LoginName();
         SendCopyData(FindBrowserWindow(), CopyDataFlushPending, QString());
+        fChatWindows.EnableTalkingForms(true);
     } else {
         // The tear-down of the last login that this window holds.
         pnlAll->setCurrentWidget(pnlLogout);
@@ -116,6 +116,7 @@ void TMainForm::UpdateLoginPanel()
         if (fEvents)
             fEvents->LoggedOut();
         TearDownContactPages();
+        TearDownLoginWindows();
     }
     TrayIcon->SetHint(hint);
     TrayIcon->SetVisible(true);

@@ -21,9 +21,11 @@
 #include "shell/util/ShellUtils.h"
 #include "ui/controls/Panel.h"
 #include "ui/lang/QuorvixMultiLanguage.h"
+#include "ui/controls/QuorvixNavBar.h"
 #include "ui/controls/QuorvixNavigater.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,11 +158,20 @@ void TMainForm::BuildMainMenu()
     spbSysSet = NewBarButton(QStringLiteral("设置"), QStringLiteral("系统设置"), "spbSysSet", bar);
     spbMessageM = NewBarButton(QStringLiteral("消息"), QStringLiteral("消息管理"), "spbMessageM", bar);
     spbFindContact = NewBarButton(QStringLiteral("查找"), QStringLiteral("查找联系人"), "spbFindContact", bar);
-    spbFindTeam = NewBarButton(QStringLiteral("找群"), QStringLiteral("查找/添加群"), "spbFindTeam", bar);
     row->addWidget(btnMenu);
     row->addStretch(1);
-    for (QToolButton* b : {spbSysSet, spbMessageM, spbFindContact, spbFindTeam})
+    for (QToolButton* b : {spbSysSet, spbMessageM, spbFindContact})
         row->addWidget(b);
+    // Finding teams sits at the right end of the teams page's own bar.
+    QWidget* teamsBar = navForContacters->Groups().Bar(3);
+    spbFindTeam = NewBarButton(QStringLiteral("找群"), QStringLiteral("查找/添加群"), "spbFindTeam", teamsBar);
+    // The navigator gives its bars their height; the button fits inside it.
+    spbFindTeam->setFixedHeight(std::max(12, teamsBar->height() - 2));
+    auto* teamsRow = new QHBoxLayout(teamsBar);
+    teamsRow->setSizeConstraint(QLayout::SetNoConstraint);
+    teamsRow->setContentsMargins(0, 1, 2, 1);
+    teamsRow->addStretch(1);
+    teamsRow->addWidget(spbFindTeam);
     if (auto* column = qobject_cast<QBoxLayout*>(pnlWorkArea->layout()))
         column->addWidget(bar);
     connect(btnMenu, &QToolButton::clicked, this, &TMainForm::QuorvixSpeedButton3Click);

@@ -190,6 +190,12 @@ void TMainFormWebPages::ShowSearchHint()
     pnlWebSearch->setVisible(fClient.WebSearchVisible);
 }
 
+void TMainFormWebPages::ResetSearchBox()
+{
+    edWebSearchKeyWord->clear();
+    edWebSearchKeyWordExit();
+}
+
 void TMainFormWebPages::edWebSearchKeyWordEnter()
 {
     if (edWebSearchKeyWord->text().trimmed() == fClient.WebSearchHint)

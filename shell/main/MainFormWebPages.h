@@ -49,6 +49,8 @@ public:
     void spbWebSearchClick();
     // Puts the engine's placeholder into the box.
     void ShowSearchHint();
+    // Empties the box and lets it show its hint again (a new language).
+    void ResetSearchBox();
     // The last hint box of the search, for the user (and tests).
     QMessageBox* SearchMessage() const { return fSearchMessage; }
 
@@ -66,6 +68,8 @@ public:
     };
     const std::vector<std::unique_ptr<TWebTabSheet>>& WebTabSheets() const { return fSheets; }
     void QuorvixClientGetWebTabs(const std::vector<TWebTabRecord>& records);
+    // At logout every web tab goes (an empty report keeps none).
+    void RemoveWebTabs() { QuorvixClientGetWebTabs({}); }
     void QuorvixClientDownloadFile(const QString& fileName);
     void OpenWebTabPage(TWebTabSheet& sheet);
 

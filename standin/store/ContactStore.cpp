@@ -338,6 +338,22 @@ std::vector<TContactStore::SystemMessage> TContactStore::TakeSystemMessages(cons
     return out;
 }
 
+void TContactStore::RebaseAddresses(const QString& from, const QString& to)
+{
+    if (from.isEmpty() || from == to)
+        return;
+    // Only a leading base is replaced: a later occurrence is part of the text.
+    const auto rebase = [&](const QString& table, const QString& column) {
+        fAccounts.Exec(QStringLiteral("UPDATE %1 SET %2 = ? || substr(%2, ?) WHERE substr(%2, 1, ?) = ?")
+                           .arg(table, column),
+                       {to, int(from.size()) + 1, int(from.size()), from});
+    };
+    rebase(QStringLiteral("sysmsgs"), QStringLiteral("url"));
+    rebase(QStringLiteral("webtabs"), QStringLiteral("url"));
+    for (const char* column : {"mainurl", "chaturl", "searchurl"})
+        rebase(QStringLiteral("ads"), QLatin1String(column));
+}
+
 void TContactStore::SetAdvertisement(const Advertisement& a)
 {
     fAccounts.Exec(QStringLiteral("INSERT OR REPLACE INTO ads VALUES (1,?,?,?,?,?,?,?,?,?)"),

@@ -113,6 +113,9 @@ public:
     std::vector<SystemMessage> TakeSystemMessages(const QString& login);
     void SetAdvertisement(const Advertisement& ad);
     std::optional<Advertisement> FindAdvertisement() const;
+    // Every stored address (system messages, advertisement, web tabs) that
+    // starts with from starts with to instead.
+    void RebaseAddresses(const QString& from, const QString& to);
 
     bool ChangePassword(const QString& login, const QString& oldDigest, const QString& newPassword);
 

@@ -28,6 +28,22 @@ QString TSeedAddresses::Expand(const QString& address) const
     return QString(address).replace(QStringLiteral("{web}"), Web).replace(QStringLiteral("{site}"), Site);
 }
 
+void KeepStoredAddressesCurrent(TContactStore& store, const QString& stateFile, const TSeedAddresses& at)
+{
+    QFile file(stateFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QStringList before = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        file.close();
+        if (before.size() >= 2) {
+            store.RebaseAddresses(before.at(0), at.Web);
+            if (!at.Site.isEmpty())
+                store.RebaseAddresses(before.at(1), at.Site);
+        }
+    }
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write((at.Web + QLatin1Char('\n') + at.Site + QLatin1Char('\n')).toUtf8());
+}
+
 TContactStore::SystemMessage SystemMessageFromJson(const QJsonObject& o, const TSeedAddresses& at)
 {
     TContactStore::SystemMessage m;
@@ -106,15 +122,15 @@ QString WriteDemoAdvertisementPage(const QString& webFolder, const QString& webB
 {
     const QString folder = QDir(webFolder).filePath(QStringLiteral("ads"));
     const QString page = QDir(folder).filePath(QStringLiteral("demo.html"));
-    if (!QFile::exists(page) && QDir().mkpath(folder)) {
+    // Links relative to the page: the file server's port changes from run to run.
+    if (QDir().mkpath(folder)) {
         QFile out(page);
         if (out.open(QIODevice::WriteOnly))
             out.write(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>广告</title></head>"
                                      "<body style=\"font-size:9pt;background:#ffffff\"><b>欢迎使用</b> 这是演示服务器的广告页。"
-                                     "<a href=\"%1/ads/demo.html?more\" target=\"_blank\">了解更多</a> "
-                                     "<button id=\"open\" onclick=\"window.open('%1/ads/demo.html?window')\">打开</button>"
+                                     "<a href=\"/ads/demo.html?more\" target=\"_blank\">了解更多</a> "
+                                     "<button id=\"open\" onclick=\"window.open('/ads/demo.html?window')\">打开</button>"
                                      "</body></html>")
-                          .arg(webBaseUrl)
                           .toUtf8());
     }
     return webBaseUrl + QStringLiteral("/ads/demo.html");

@@ -4,7 +4,7 @@
 // start), the advertisement settings ("advertisement") and the web tabs
 // ("webTabs"). In addresses "{web}" stands for the stand-in's file server and
 // "{site}" for its web service. The demo advertisement page is written into
-// the file server's folder unless it is already there.
+// the file server's folder.
 #include "standin/store/ContactStore.h"
 
 #include <QJsonObject>
@@ -26,6 +26,10 @@ TContactStore::WebTab WebTabFromJson(const QJsonObject& o, const TSeedAddresses&
 std::vector<TContactStore::SystemMessage> ReadSeedSystemMessages(const QString& seedFile, const TSeedAddresses& at);
 std::optional<TContactStore::Advertisement> ReadSeedAdvertisement(const QString& seedFile, const TSeedAddresses& at);
 std::vector<TContactStore::WebTab> ReadSeedWebTabs(const QString& seedFile, const TSeedAddresses& at);
+// The file server and the web service may listen on other ports than in an
+// earlier run: the stored addresses follow them. stateFile keeps the
+// addresses of the run before.
+void KeepStoredAddressesCurrent(TContactStore& store, const QString& stateFile, const TSeedAddresses& at);
 // "<web folder>/ads/demo.html"; returns its address below webBaseUrl.
 QString WriteDemoAdvertisementPage(const QString& webFolder, const QString& webBaseUrl);
 // A 32 by 32 bitmap icon "<files folder>/<name>" for the demo's web tab.

@@ -281,6 +281,16 @@ void TStandinWebService::RegisterBrowserRoutes()
         response.set_content(html.toStdString(), "text/html; charset=utf-8");
     });
 
+    // The online panel: who reads the address besides the user (nobody, here).
+    fServer->Get("/onlineview.aspx", [](const httplib::Request& request, httplib::Response& response) {
+        // A strip of a page: one small line, nothing to scroll.
+        const QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>在线网友</title></head>"
+                                            "<body style=\"margin:4px;font:12px sans-serif;overflow:hidden\">"
+                                            "本页在线网友 0 人<span id=\"address\" hidden>%1</span></body></html>")
+                                 .arg(QueryValue(request, "URL").toHtmlEscaped());
+        response.set_content(html.toStdString(), "text/html; charset=utf-8");
+    });
+
     // Plain pages: the first run's welcome page, the panels' advert pages and
     // the community pages the bars open.
     const std::pair<const char*, const char*> plainPages[] = {

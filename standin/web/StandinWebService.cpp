@@ -179,7 +179,7 @@ QString TStandinWebService::HostTable(const QString& login) const
     const QString fields[][2] = {
         {QStringLiteral("updatehost"), base + QStringLiteral("/update/Session.ini")},
         {QStringLiteral("isfav"), QString::number(favorites)},
-        {QStringLiteral("onlineviewbasehost"), base + QStringLiteral("/onlineview.aspx")},
+        {QStringLiteral("onlineviewbasehost"), base + QStringLiteral("/onlineview.aspx?")},
         {QStringLiteral("onlineaddbasehost"), base + QStringLiteral("/onlineadd.aspx")},
         {QStringLiteral("onlineadhost"), base + QStringLiteral("/onlinead.aspx")},
         {QStringLiteral("commentviewbasehost"), base + QStringLiteral("/allreview.aspx?")},

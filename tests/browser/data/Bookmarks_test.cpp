@@ -109,6 +109,26 @@ TEST_F(BookmarksTest, LastLineDotFoldersAndUrlEndingsAreHandled)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("fav/Dots- why-.gxl")));
 }
 
+TEST_F(BookmarksTest, GreaterThanInsideAQuotedAttributeDoesNotEndTheTag)
+{
+    const QByteArray body =
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+        "<DL><p>\n"
+        "<DT><A HREF=\"http://b/</script>\" ADD_DATE=\"1\">Bee</A>\n"
+        "<DT><A HREF='http://c/a>b' ICON=\"x>y\">Cee</A>\n"
+        "<DT><A HREF=\"http://d/\">Don't > stop</A>\n"
+        "<DT><H3 ADD_DATE=\"2>1\">Fold</H3>\n<DL><p>\n<DT><A HREF=\"http://e/\">In</A>\n</DL><p>\n"
+        "</DL><p>\n";
+    const TTree want = {
+        {"Bee.gxl", "http://b/</script>"},
+        {"Cee.gxl", "http://c/a>b"},
+        {"Don't - stop.gxl", "http://d/"},
+        {"Fold", ""},
+        {"Fold/In.gxl", "http://e/"},
+    };
+    EXPECT_EQ(Import(body), want);
+}
+
 TEST_F(BookmarksTest, ExportWritesTheFormatAndEscapes)
 {
     Shortcut("A/a.url", "http://a.test/?x=1&y=\"2\"");

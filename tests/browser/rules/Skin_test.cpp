@@ -2,6 +2,7 @@
 #include "browser/skin/SkinPainter.h"
 
 #include <QPainter>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 TEST(BrowserSkin, AColourRecoloursExactlyTheListedPictures)
@@ -85,4 +86,33 @@ TEST(BrowserSkin, WindowButtonDrawsThePressedImageWhenHotAndPressed)
     EXPECT_EQ(render(true, true).copy(0, 2, 16, 22), pressedImage);
     EXPECT_EQ(render(true, false).copy(0, 2, 16, 22), pressedImage);
     EXPECT_NE(render(false, true).copy(0, 2, 16, 22), pressedImage);
+}
+
+TEST(BrowserSkin, ToolButtonDrawsItsStateImageOverItsBarPicture)
+{
+    TGXIconsForm icons;
+    TSkinPainter painter(&icons, nullptr);
+    QToolButton button;
+    button.resize(28, 26);
+    const TSkinPainter::TButtonArt art{
+        "ImgNavbarBg", {{"btnAddNewBank", ToolBarDrawing::StateIndex, [](const QRect& r) { return ToolBarDrawing::Centred(r); }}}, -1};
+    auto render = [&](bool pressed, bool hot) {
+        QImage canvas(28, 26, QImage::Format_RGB888);
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        painter.PaintButton(p, &button, art, pressed, hot);
+        return canvas;
+    };
+    const struct {
+        bool pressed, hot;
+        int image;
+    } rows[] = {{false, false, 0}, {false, true, 1}, {true, false, 2}, {true, true, 2}};
+    for (const auto& r : rows) {
+        const QImage seen = render(r.pressed, r.hot);
+        // Centred: x = (28 - 16) / 2 = 6, y = (26 - 16) / 2 = 5.
+        EXPECT_EQ(seen.copy(6, 5, 16, 16), icons.ListImage("btnAddNewBank", r.image).convertToFormat(QImage::Format_RGB888))
+            << r.pressed << r.hot;
+        // The bar's picture shows around the image, not the black canvas.
+        EXPECT_NE(seen.pixelColor(1, 1), QColor(Qt::black));
+    }
 }

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "browser/favorites/OrganizeFavoritesForm.h"
+#include "browser/nav/Navigation.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/IniFile.h"
 #include "shell/links/GXProcessMessages.h"
@@ -144,6 +145,25 @@ TEST_F(ServicesWindowTest, UserWithoutServiceCopyGetsItsOwnMenuAndSafeJson)
     EXPECT_TRUE(fMain->FavoritesJson.isEmpty());
 }
 
+TEST_F(ServicesWindowTest, MessengerReadyShowsTheUserCopyOnDiskWithoutADownload)
+{
+    ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "Extensions/GXBookMarks.htm",
+                                       BookmarkFile("<DT><A HREF=\"http://shared.example/\">Shared</A>\r\n")));
+    QDir().mkpath(fRoot + "Extensions/10001");
+    ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "Extensions/10001/GXBookMarks.htm",
+                                       BookmarkFile("<DT><A HREF=\"http://mine.example/\">Mine</A>\r\n")));
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    fWeb->SetFault(TStandinWebService::TFault::ServerError);  // a download would fail and ask
+    FromMessenger(CopyDataFavoritesReady);
+    ASSERT_TRUE(Wait([&] { return Told(Received(), "1"); }));
+    EXPECT_EQ(fMain->acAddToFavorites->text(), QStringLiteral("添加到网络收藏夹(&A)..."));
+    EXPECT_TRUE(fMain->UserFavoritesActive());
+    EXPECT_EQ(Tips(fMain->pmFav), QStringList({"http://mine.example/=Mine"}));
+    EXPECT_EQ(Box(), nullptr);
+}
+
 TEST_F(ServicesWindowTest, FailedDownloadOffersRetryAndFallsBackToTheSharedCopy)
 {
     ASSERT_TRUE(qxtest::WriteFileBytes(fRoot + "Extensions/GXBookMarks.htm",
@@ -267,6 +287,17 @@ TEST_F(ServicesWindowTest, ImportTellsWrongFilesApartAndReportsSuccess)
     ASSERT_TRUE(WaitBox(QStringLiteral("导入成功！")));
     Answer(QMessageBox::Ok);
     EXPECT_EQ(Tips(fMain->pmFav), QStringList({"http://new.example/=New"}));
+
+    // A replacing import whose file cannot be read keeps what it would have replaced.
+    EXPECT_FALSE(fMain->Nav->ImportFavoritesFrom(fRoot + "gone.htm", false, true));
+    EXPECT_TRUE(QFileInfo::exists(fRoot + "Extensions/Favorites/Bookmarks/New.gxl"));
+    EXPECT_EQ(QDir(fRoot + "Extensions/Favorites").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"Bookmarks"}));
+    // A merging import keeps the old entries beside the new ones.
+    ASSERT_TRUE(qxtest::WriteFileBytes(right, BookmarkFile("<DT><A HREF=\"http://more.example/\">More</A>\r\n")));
+    EXPECT_TRUE(fMain->Nav->ImportFavoritesFrom(right, false, false));
+    EXPECT_TRUE(QFileInfo::exists(fRoot + "Extensions/Favorites/Bookmarks/New.gxl"));
+    EXPECT_TRUE(QFileInfo::exists(fRoot + "Extensions/Favorites/Bookmarks/More.gxl"));
 
     // The user copy words the wrong-file box with a plain "!".
     StartMessengerPeer();

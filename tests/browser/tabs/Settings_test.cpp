@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "browser/nav/Navigation.h"
+#include "browser/tabs/TabContainer.h"
 #include "browser/options/GXAboutForm.h"
 #include "browser/options/GXOptionFrm.h"
 #include "browser/main/TitleBar.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -134,9 +136,13 @@ TEST_F(SettingsTest, EachControlWritesItsKeyAtOnce)
     f->ckbNeedClear->click();
     EXPECT_FALSE(f->ClearBoxes.value(0)->isEnabled());
     EXPECT_EQ(Key("NeedClearData", "ClearInternetTmpFile"), "1");
-    // Closing re-applies what the window keeps in memory.
+    // Closing re-applies what the window keeps in memory, the search file too.
+    ASSERT_TRUE(qxtest::WriteFileBytes(fFolder + "SearchConfig",
+                                       "[SearchEngine]\r\nbaidu=http://b.test/s?wd=\r\ngoogle=http://g.test/q?\r\n"));
     QTest::mouseClick(f->btnClose, Qt::LeftButton);
     ASSERT_TRUE(Wait([&] { return !fMain->OptionsDialog; }));
+    EXPECT_EQ(fMain->Nav->SearchPrefixes.Baidu, "http://b.test/s?wd=");
+    EXPECT_EQ(fMain->Nav->SearchPrefixes.Google, "http://g.test/q?");
     EXPECT_TRUE(fMain->Nav->acKillPopWindow->isChecked());
     EXPECT_TRUE(fMain->PageOptions.BlockPopups);
     EXPECT_TRUE(fMain->CurrentPage()->BlockPopups);
@@ -314,6 +320,14 @@ TEST_F(SettingsTest, MessengerColourTintsTheBarsAndNotTheOtherButtons)
     const QImage title = fMain->tbarTitle->Background, tabs = fMain->TabStrip()->Background;
     const QList<QImage> search = fMain->Icons->ImageList("ImgLSearch");
     const QList<QImage> window = fMain->Icons->ImageList("ImgMajor");
+    QToolButton* newTab = fMain->TabStrip()->findChild<QToolButton*>("btnAddNewBank");
+    ASSERT_TRUE(newTab);
+    QToolButton* post = nullptr;
+    for (QToolButton* b : fMain->findChildren<QToolButton*>())
+        if (b->defaultAction() == fMain->acAddComment)
+            post = b;
+    ASSERT_TRUE(post);
+    const QImage newTabSeen = newTab->grab().toImage(), postSeen = post->grab().toImage();
     fMain->WMCopyData(9024, "not a colour");
     EXPECT_EQ(fMain->tbarTitle->Background, title);
     fMain->WMCopyData(9024, QString::number(RGBColor(0x20, 0xA0, 0x40)));
@@ -324,4 +338,36 @@ TEST_F(SettingsTest, MessengerColourTintsTheBarsAndNotTheOtherButtons)
     // What the user sees: the title row is drawn in the new colour.
     const QColor seen = fMain->tbarTitle->grab().toImage().pixelColor(fMain->tbarTitle->width() / 2, 3);
     EXPECT_GT(seen.green(), seen.red());
+    // On screen: the new-tab button takes the colour; the comment button's
+    // picture (top left) keeps its own while the bar behind it changes.
+    EXPECT_NE(newTab->grab().toImage(), newTabSeen);
+    const QImage postNow = post->grab().toImage();
+    EXPECT_EQ(postNow.copy(0, 0, 16, 16), postSeen.copy(0, 0, 16, 16));
+    EXPECT_NE(postNow.pixelColor(post->width() - 2, post->height() - 2),
+              postSeen.pixelColor(post->width() - 2, post->height() - 2));
+}
+
+TEST_F(SettingsTest, ToolButtonsDrawTheirStateFromTheSkin)
+{
+    MakeWindow();
+    // The side bar's float/dock switch draws three images lower while docked.
+    fMain->DockLeftBar(true);
+    const QImage docked = fMain->btnLeftSetState->grab().toImage();
+    fMain->FloatLeftBar();
+    EXPECT_NE(fMain->btnLeftSetState->grab().toImage(), docked);
+    fMain->DockLeftBar(true);
+    EXPECT_EQ(fMain->btnLeftSetState->grab().toImage(), docked);
+    // A pressed button draws its pressed image; the search button shows the chosen engine.
+    QToolButton* newTab = fMain->TabStrip()->findChild<QToolButton*>("btnAddNewBank");
+    const QImage up = newTab->grab().toImage();
+    newTab->setDown(true);
+    EXPECT_NE(newTab->grab().toImage(), up);
+    newTab->setDown(false);
+    const QImage google = fMain->Nav->btnSearch->grab().toImage();
+    fMain->Nav->SelectSearchEngine(TSearchEngine::Baidu);
+    EXPECT_NE(fMain->Nav->btnSearch->grab().toImage(), google);
+    // The zoom button keeps its caption beside the picture.
+    auto* zoom = fMain->findChild<QToolButton*>("btnZoom");
+    ASSERT_TRUE(zoom);
+    EXPECT_GE(zoom->width(), 25 + zoom->fontMetrics().horizontalAdvance("100%"));
 }

@@ -8,6 +8,7 @@
 #include "chat/notices/SystemMessageForm.h"
 #include "engine/core/QuorvixSystemMessage.h"
 #include "standin/http/StandinHttpServer.h"
+#include "standin/store/AccountStore.h"
 #include "standin/store/SystemMessageSeed.h"
 
 #include <QDesktopServices>
@@ -185,4 +186,41 @@ TEST(SystemMessageSeed, DemoSeedQueuesABroadcastAndAnAdvertisementPage)
     QTemporaryDir web;
     EXPECT_EQ(WriteDemoAdvertisementPage(web.path(), QStringLiteral("http://w")), QStringLiteral("http://w/ads/demo.html"));
     EXPECT_TRUE(qxtest::ReadFileBytes(web.filePath(QStringLiteral("ads/demo.html"))).contains("<body"));
+}
+
+TEST(SystemMessageSeed, StoredAddressesFollowTheServersOfTheNextRun)
+{
+    TAccountStore accounts;
+    TContactStore store(accounts);
+    TContactStore::SystemMessage m;
+    m.MessageID = 2;
+    m.Url = QStringLiteral("http://127.0.0.1:1111/ads/demo.html");
+    store.AddSystemMessage(QString(), m);
+    TContactStore::Advertisement ad;
+    ad.MainVisible = true;
+    ad.MainUrl = QStringLiteral("http://127.0.0.1:1111/ads/demo.html");
+    // Only a leading base moves: an address that merely mentions it stays.
+    ad.ChatUrl = QStringLiteral("http://other/?back=http://127.0.0.1:1111");
+    ad.SearchUrl = QStringLiteral("http://127.0.0.1:2222/search?q=[%KeyWord%]");
+    store.SetAdvertisement(ad);
+    TContactStore::WebTab tab;
+    tab.URL = QStringLiteral("http://127.0.0.1:2222/webtab.aspx");
+    store.AddWebTab(tab);
+    QTemporaryDir data;
+    const QString state = data.filePath(QStringLiteral("addresses.txt"));
+
+    // The first run only remembers its addresses; the next run on other ports moves them.
+    KeepStoredAddressesCurrent(store, state, TSeedAddresses(QStringLiteral("http://127.0.0.1:1111"),
+                                                            QStringLiteral("http://127.0.0.1:2222")));
+    EXPECT_EQ(store.TakeSystemMessages(QStringLiteral("10001")).at(0).Url, m.Url);
+    KeepStoredAddressesCurrent(store, state, TSeedAddresses(QStringLiteral("http://127.0.0.1:3333"),
+                                                            QStringLiteral("http://127.0.0.1:4444")));
+    EXPECT_EQ(store.TakeSystemMessages(QStringLiteral("10001")).at(0).Url,
+              QStringLiteral("http://127.0.0.1:3333/ads/demo.html"));
+    const auto stored = store.FindAdvertisement();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->MainUrl, QStringLiteral("http://127.0.0.1:3333/ads/demo.html"));
+    EXPECT_EQ(stored->ChatUrl, ad.ChatUrl);
+    EXPECT_EQ(stored->SearchUrl, QStringLiteral("http://127.0.0.1:4444/search?q=[%KeyWord%]"));
+    EXPECT_EQ(store.WebTabs().at(0).URL, QStringLiteral("http://127.0.0.1:4444/webtab.aspx"));
 }

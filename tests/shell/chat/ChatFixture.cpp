@@ -53,6 +53,7 @@ void ChatTest::SetUp()
     fContacts = std::make_unique<TContactStore>(*fStore);
     fContactService = std::make_unique<TContactService>(*fServer, *fService, *fStore, *fContacts);
     fTeams = std::make_unique<TTeamService>(*fServer, *fStore, *fService);
+    fRooms = std::make_unique<TRoomService>(*fServer, *fStore, *fService);
     // alice, bob and carol.
     const QString people[] = {QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("10003")};
     const QString names[] = {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Carol")};
@@ -130,9 +131,11 @@ TTalkingForm* ChatTest::TeamWindowOf(int teamId)
     return w ? qobject_cast<TTalkingForm*>(w->Window()) : nullptr;
 }
 
-QString ChatTest::DisplayText(TTalkingForm* form)
+QString ChatTest::DisplayText(TTalkingForm* form) { return DisplayText(form->Display()); }
+
+QString ChatTest::DisplayText(TChatDisplay* display)
 {
-    return qxtest::AwaitScript([form](const auto& done) { form->Display()->Evaluate(QStringLiteral("document.body.innerText"), done); })
+    return qxtest::AwaitScript([display](const auto& done) { display->Evaluate(QStringLiteral("document.body.innerText"), done); })
         .toString()
         .replace(QChar(0xA0), QLatin1Char(' '));
 }

@@ -9,10 +9,13 @@
 #include "shell/main/MainFormChatHost.h"
 #include "standin/handlers/ChatService.h"
 #include "standin/handlers/ContactService.h"
+#include "standin/handlers/RoomService.h"
 #include "standin/handlers/TeamService.h"
 #include "standin/store/ContactStore.h"
 
 #include <memory>
+
+class TChatDisplay;
 #include <vector>
 
 class ChatTest : public ShellFixture {
@@ -36,11 +39,13 @@ protected:
     // The text of a chat window's display, once it holds text (deadline 20 s).
     static bool DisplayShows(TTalkingForm* form, const QString& text);
     static QString DisplayText(TTalkingForm* form);
+    static QString DisplayText(TChatDisplay* display);
 
     std::unique_ptr<TChatService> fChat;
     std::unique_ptr<TContactStore> fContacts;
     std::unique_ptr<TContactService> fContactService;
     std::unique_ptr<TTeamService> fTeams;
+    std::unique_ptr<TRoomService> fRooms;
     TQXChatWindows fWindows;
     QStringList fSounds;  // sound files the main window played
 };

@@ -238,7 +238,7 @@ protected:
     }
 };
 
-TEST_F(WebTabsTest, SheetsShowTheirPagesPostTheirFieldsAndSurviveAReconnect)
+TEST_F(WebTabsTest, SheetsShowTheirPagesPostTheirFieldsAndGoWithTheLogin)
 {
     QDir().mkpath(FilesFolder());
     QImage icon(20, 20, QImage::Format_RGB32);
@@ -293,18 +293,18 @@ TEST_F(WebTabsTest, SheetsShowTheirPagesPostTheirFieldsAndSurviveAReconnect)
     ShowSheet(0);
     EXPECT_EQ(Sheet(0)->Browser, loaded);
 
-    // A new login reports the tabs again, with one more: the unchanged
-    // sheets stay as they are (loaded), one sheet is added.
-    QWidget* first = Sheet(0)->Sheet;
+    // A logout takes the tabs with the session they were loaded in; the next
+    // login reports them again, with one more, as fresh sheets.
     AddTab(QStringLiteral("新"), QString(), QStringLiteral("get"), QString(), base + QStringLiteral("/webtab.aspx"));
     Form().actLogoutExecute();
     ASSERT_TRUE(qxtest::WaitFor([&] { return !Form().IsLoggedIn(); }));
+    EXPECT_TRUE(Web().WebTabSheets().empty());
+    EXPECT_EQ(pages->count(), 1);
     ASSERT_TRUE(LogInA());
     ASSERT_TRUE(qxtest::WaitFor([&] { return Web().WebTabSheets().size() == 4; }));
     EXPECT_EQ(pages->count(), 5);
-    EXPECT_EQ(Sheet(0)->Sheet, first);
-    EXPECT_EQ(Sheet(0)->Browser, loaded);
-    EXPECT_TRUE(Sheet(0)->Shown);
+    EXPECT_FALSE(Sheet(0)->Opened);
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("资讯"));
     EXPECT_EQ(pages->tabText(4), QStringLiteral("新"));
 }
 
