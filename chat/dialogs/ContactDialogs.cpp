@@ -1,5 +1,6 @@
 #include "chat/dialogs/ContactDialogs.h"
 
+#include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/groups/GroupManagerForm.h"
 #include "chat/dialogs/options/OptionsForm.h"
 #include "chat/dialogs/profile/SeeInformationForm.h"
@@ -12,6 +13,8 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/QuorvixTeam.h"
 #include "engine/model/QuorvixUser.h"
+
+TContactDialogs::~TContactDialogs() { DeleteHostDialogs(fHost); }
 
 TSearchForm* TContactDialogs::ShowSearchWindow() { return ::ShowSearchWindow(fHost); }
 TSearchTeamForm* TContactDialogs::ShowSearchTeamWindow() { return ::ShowSearchTeamWindow(fHost); }

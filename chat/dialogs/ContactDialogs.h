@@ -19,6 +19,10 @@ class TOptionsForm;
 class TContactDialogs {
 public:
     explicit TContactDialogs(IDialogHost& host) : fHost(host) {}
+    // The host's dialogs go with it: they hold the host.
+    ~TContactDialogs();
+    TContactDialogs(const TContactDialogs&) = delete;
+    TContactDialogs& operator=(const TContactDialogs&) = delete;
 
     TSearchForm* ShowSearchWindow();
     TSearchTeamForm* ShowSearchTeamWindow();

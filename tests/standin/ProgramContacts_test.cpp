@@ -81,10 +81,7 @@ protected:
                              const std::function<void(TQuorvixClient&)>& before = nullptr)
     {
         const QString folder = fTemp.path() + QStringLiteral("/client%1/").arg(fNextFolder++);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    folder + QLatin1String(name)));
+        EXPECT_TRUE(qxtest::SeedSettingsFiles(folder));
         Timing timing;
         timing.ConnectTimeout = 3000;
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, timing);

@@ -7,6 +7,41 @@
 
 namespace qxloopback {
 
+// Short waits and quick reconnects, so that login, supervision and
+// reconnection run in moments.
+inline Timing FastTiming()
+{
+    Timing t;
+    t.ConnectTimeout = 2000;
+    t.HeartbeatInterval = 150;
+    t.ReceiveTimeout = 800;
+    t.SupervisionRoundPause = 30;
+    t.SupervisionStepPause = 5;
+    t.ReconnectCountdownStep = 40;
+    t.ReconnectConnectWaitStep = 10;
+    t.ConfigReadRetryDelay = 10;
+    return t;
+}
+
+// For engines that talk to each other: direct connections, probes and
+// handshakes tried briefly, box and message ids retried at once.
+inline Timing ChatTiming()
+{
+    Timing t;
+    t.ConnectTimeout = 3000;
+    t.SupervisionRoundPause = 10;
+    t.SupervisionStepPause = 1;
+    t.ConfigReadRetryDelay = 10;
+    t.ProbePause = 5;
+    t.UDPHelloPause = 1;
+    t.HandshakeWaitStep = 5;
+    t.HandshakeWaitSteps = 1000;
+    t.PeerConnectTimeout = 2000;
+    t.BoxIdRetryDelay = 1;
+    t.MessageIDRetryDelay = 1;
+    return t;
+}
+
 inline void PointAt(TQuorvixClient& client, int port)
 {
     client.SetServerAddress(QStringLiteral("127.0.0.1"));

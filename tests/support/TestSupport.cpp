@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
+#include <cstdio>
 
 namespace qxtest {
 
@@ -28,6 +30,41 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
 QString FixturePath(const QString& relative)
 {
     return QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/") + relative;
+}
+
+bool SeedSettingsFiles(const QString& folder, const QString& fromFolder)
+{
+    const QString to = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QString from = fromFolder.isEmpty() ? FixturePath(QStringLiteral("settings/")) : fromFolder;
+    if (!from.endsWith(QLatin1Char('/')))
+        from += QLatin1Char('/');
+    if (!QDir().mkpath(to)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(to));
+        return false;
+    }
+    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"}) {
+        if (!QFile::copy(from + QLatin1String(name), to + QLatin1String(name))) {
+            std::fprintf(stderr, "cannot copy %s%s to %s\n", qPrintable(from), name, qPrintable(to));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InstallTree(const QString& prefix, QByteArray* log)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(QX_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    const bool finished = install.waitForFinished(180000);
+    if (!finished) {
+        install.kill();
+        install.waitForFinished(10000);
+    }
+    if (log)
+        *log = install.readAll() + (finished ? QByteArray() : QByteArrayLiteral("\n(cmake --install did not finish in time)"));
+    return finished && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
 }
 
 QByteArray ReadFileBytes(const QString& path)

@@ -16,6 +16,15 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
 // Absolute path of a file below tests/fixtures.
 QString FixturePath(const QString& relative);
 
+// Makes an engine's program folder (it may exist) and copies the four settings
+// files into it from fromFolder, or from the fixtures' settings/ when that is
+// empty; false (with the file named on stderr) when one could not be copied.
+bool SeedSettingsFiles(const QString& folder, const QString& fromFolder = QString());
+
+// Installs the build into prefix as cmake --install lays it out; false, with
+// what the install said in log, when it fails.
+bool InstallTree(const QString& prefix, QByteArray* log = nullptr);
+
 // Writes size random bytes to path (its folder is made); returns whether it could.
 bool MakeRandomFile(const QString& path, qint64 size);
 

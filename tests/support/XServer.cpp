@@ -52,6 +52,7 @@ QProcessEnvironment TXvfb::Environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), fDisplay);
+    env.insert(fVariables);
     return env;
 }
 
@@ -88,6 +89,9 @@ bool RunChildTest(const TXvfb& x, const QString& filter, const QByteArray& child
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), runtime.path() + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), runtime.path() + QStringLiteral("/data"));
     // No session bus: the tray is the X11 one the test put up, not a desktop's.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime.path() + "/no-bus");
     QProcess child;

@@ -26,8 +26,11 @@ public:
     // ":N"; empty when the server did not start.
     QString Display() const { return fDisplay; }
     QSize ScreenSize() const { return fScreen; }
-    // The system environment with DISPLAY set to this server.
+    // The system environment with DISPLAY set to this server, plus the
+    // variables set below.
     QProcessEnvironment Environment() const;
+    // A variable for every program run on this display (QT_SCALE_FACTOR, say).
+    void SetVariable(const QString& name, const QString& value) { fVariables.insert(name, value); }
 
     // Ends the server (its clients lose their connections).
     void Stop();
@@ -40,12 +43,13 @@ public:
 private:
     QSize fScreen;
     QString fDisplay;
+    QProcessEnvironment fVariables;
     std::unique_ptr<QProcess> fServer;
     std::unique_ptr<QProcess> fTray;
 };
 
-// Runs this test program again on the display with QT_QPA_PLATFORM=xcb and
-// childVariable=1, filtered to one test; true when that test passed (not
+// Runs this test program again on the display with QT_QPA_PLATFORM=xcb,
+// childVariable=1 and user folders of its own, filtered to one test; true when that test passed (not
 // skipped). The output is kept for the failure message.
 bool RunChildTest(const TXvfb& x, const QString& filter, const QByteArray& childVariable, QByteArray* output,
                   int timeoutMs = 240000);

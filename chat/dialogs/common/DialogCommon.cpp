@@ -7,7 +7,10 @@
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <utility>
+#include <vector>
 
 TQuorvixButton* AddDialogButton(QWidget* parent, QBoxLayout* row, const QString& text)
 {
@@ -18,11 +21,36 @@ TQuorvixButton* AddDialogButton(QWidget* parent, QBoxLayout* row, const QString&
     return b;
 }
 
+namespace {
+
+std::vector<std::pair<IDialogHost*, QPointer<QWidget>>>& HostDialogs()
+{
+    static std::vector<std::pair<IDialogHost*, QPointer<QWidget>>> dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
 void ApplyHostLook(TQuorvixSkinForm* form, IDialogHost& host)
 {
     form->SetSizeable(false);
     form->SetSkin(QString(host.SkinName()).remove(QStringLiteral("MainForm")));
     form->ChangeColor(host.UIColor());
+    auto& dialogs = HostDialogs();
+    std::erase_if(dialogs, [](const auto& entry) { return entry.second.isNull(); });
+    dialogs.emplace_back(&host, form);
+}
+
+void DeleteHostDialogs(IDialogHost& host)
+{
+    std::vector<QPointer<QWidget>> doomed;
+    for (const auto& [owner, form] : HostDialogs())
+        if (owner == &host && form)
+            doomed.push_back(form);
+    std::erase_if(HostDialogs(), [&host](const auto& entry) { return entry.first == &host || entry.second.isNull(); });
+    // Deleting one may delete others it owns: the guards tell.
+    for (const QPointer<QWidget>& form : doomed)
+        delete form.data();
 }
 
 void ShowHintBox(QWidget* owner, const QString& text, const QString& caption)

@@ -16,7 +16,13 @@ class TQuorvixSkinForm;
 TQuorvixButton* AddDialogButton(QWidget* parent, QBoxLayout* row, const QString& text);
 
 // Not sizeable, the host's skin with "MainForm" removed, the host's colour.
+// Every dialog that works on a host calls it, so it also files the form under
+// the host for DeleteHostDialogs.
 void ApplyHostLook(TQuorvixSkinForm* form, IDialogHost& host);
+// Deletes the host's dialogs that are still open: they hold the host and its
+// engine, so they must not outlive them (a window left behind would touch a
+// freed engine when it closes).
+void DeleteHostDialogs(IDialogHost& host);
 
 // A message box owned by owner with the information icon; it frees itself
 // and returns at once (no nested event loop).

@@ -5,6 +5,7 @@
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
 #include "support/TestSupport.h"
+#include "support/UserFolders.h"
 #include "tests/browser/support/LocalWebServer.h"
 
 #include <QDir>
@@ -28,15 +29,11 @@ protected:
     static void SetUpTestSuite()
     {
         sTree = std::make_unique<QTemporaryDir>();
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(QX_CMAKE_COMMAND),
-                      {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), sTree->path()});
-        install.waitForFinished(180000);
-        sInstalled = install.exitCode() == 0 && QFile::exists(Program());
+        QByteArray log;
+        sInstalled = qxtest::InstallTree(sTree->path(), &log) && QFile::exists(Program());
         sShippedDefaultConfig = qxtest::ReadFileBytes(sTree->path() + "/DefaultConfig");
         if (!sInstalled)
-            std::fprintf(stderr, "%s\n", install.readAll().constData());
+            std::fprintf(stderr, "%s\n", log.constData());
     }
     static void TearDownTestSuite() { sTree.reset(); }
 
@@ -44,14 +41,10 @@ protected:
     {
         ASSERT_TRUE(sInstalled) << "cmake --install failed";
         fEnv = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
-            const QString dir = fHome.path() + u'/' + QString::fromLatin1(name).toLower();
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            fEnv.insert(QString::fromLatin1(name), dir);
-            fOld.append({name, qgetenv(name)});
-            qputenv(name, QFile::encodeName(dir));  // so this process finds the browser's channel
-        }
+        // Set here too, so that this process finds the browser's channel.
+        ASSERT_TRUE(fFolders.Make(fHome.path(),
+                                  {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}));
+        fFolders.AddTo(fEnv);
         fEnv.insert("QT_QPA_PLATFORM", "offscreen");
         fEnv.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
         fEnv.insert("QX_BROWSER_COMMAND_LOG", fHome.path() + "/commands.txt");
@@ -70,6 +63,7 @@ protected:
         TCopyDataChannel::CloseSenders();
         for (const auto& [name, value] : fOld)
             qputenv(name, value);
+        fFolders.Restore();
     }
 
     static QString Program() { return sTree->path() + "/QXExplorer"; }
@@ -116,6 +110,7 @@ protected:
     static inline bool sInstalled = false;
     static inline QByteArray sShippedDefaultConfig;  // before any start changed it
     QTemporaryDir fHome;
+    qxtest::TUserFolders fFolders;
     QProcessEnvironment fEnv;
     QList<QPair<const char*, QByteArray>> fOld;
     std::vector<std::unique_ptr<QProcess>> fProcesses;

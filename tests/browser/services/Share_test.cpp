@@ -5,6 +5,7 @@
 #include "browser/tabs/WebBrowserPage.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "support/PageScript.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -25,15 +26,8 @@ bool LoadAndWait(TGXWebBrowserPage* page, const QString& url, const QString& tit
 
 QString PanelText(QWebEngineView* panel)
 {
-    QString text;
-    bool done = false;
-    panel->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                                 [&](const QVariant& v) {
-                                     text = v.toString();
-                                     done = true;
-                                 });
-    Wait([&] { return done; });
-    return text;
+    return qxtest::RunScript(panel->page(), QStringLiteral("document.body ? document.body.innerText : ''"), nullptr, 30000)
+        .toString();
 }
 
 }  // namespace

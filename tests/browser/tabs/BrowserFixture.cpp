@@ -6,6 +6,7 @@
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/GXWebPage.h"
 #include "shell/links/GXUtils.h"
+#include "support/PageScript.h"
 
 #include <QDir>
 #include <QTest>
@@ -91,13 +92,9 @@ TGXWebBrowserPage* BrowserTest::OpenAndWait(const QString& url)
 
 QVariant BrowserTest::Eval(TGXWebBrowserPage* page, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    page->WebPage()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    EXPECT_TRUE(Wait([&] { return done; }, 20000));
+    bool answered = false;
+    const QVariant result = qxtest::RunScript(page->WebPage(), script, &answered, 20000);
+    EXPECT_TRUE(answered);
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "chat/capture/CopyScreenForm.h"
 #include "engine/core/QuorvixClient.h"
 #include "support/TestSupport.h"
+#include "support/XServer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,37 +37,15 @@ protected:
 // Runs this program's child test under a fresh Xvfb with the given scale.
 void RunChildUnderX(const QString& scale)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "Xvfb is needed";
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec Xvfb -displayfd 3 -screen 0 800x600x24 "
-                                                                           "-nolisten tcp 3>&1 1>/dev/null 2>&1")});
-    ASSERT_TRUE(xvfb.waitForStarted(10000));
-    qxtest::WaitFor([&] { return xvfb.canReadLine() || xvfb.state() != QProcess::Running; }, 20000);
-    bool ok = false;
-    const int display = xvfb.readLine().trimmed().toInt(&ok);
-    ASSERT_TRUE(ok) << "Xvfb did not start";
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    env.insert(QStringLiteral("QX_CAPTURE_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CaptureUnderX.Child")});
-    const bool finished = child.waitForFinished(120000);
-    const QByteArray output = child.readAll();
-    xvfb.kill();
-    xvfb.waitForFinished(10000);
-    ASSERT_TRUE(finished) << output.constData();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test") && !output.contains("SKIPPED")) << output.constData();
+    const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing) << " is not installed";
+    qxtest::TXvfb x(QSize(800, 600));
+    ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+    x.SetVariable(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    QByteArray output;
+    EXPECT_TRUE(qxtest::RunChildTest(x, QStringLiteral("CaptureUnderX.Child"), "QX_CAPTURE_CHILD", &output, 120000))
+        << output.constData();
 }
 
 // Drags a selection on the capture window, in window pixels.
@@ -92,9 +69,7 @@ TEST(CaptureUnderX, Child)
     if (qEnvironmentVariableIsEmpty("QX_CAPTURE_CHILD"))
         GTEST_SKIP() << "runs under Xvfb from the other cases";
     QTemporaryDir folder;
-    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-        ASSERT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                folder.path() + QLatin1Char('/') + QLatin1String(name)));
+    ASSERT_TRUE(qxtest::SeedSettingsFiles(folder.path()));
     const QString personal = folder.path() + QStringLiteral("/PersonalConfig.XML");
     QFile::setPermissions(personal, QFile::ReadOwner | QFile::WriteOwner);
     auto readPersonal = [&] {

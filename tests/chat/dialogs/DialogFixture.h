@@ -178,17 +178,8 @@ protected:
 
     static Timing FastTiming()
     {
-        Timing t;
-        t.ConnectTimeout = 3000;
-        t.SupervisionRoundPause = 10;
-        t.SupervisionStepPause = 1;
-        t.ConfigReadRetryDelay = 10;
-        t.ProbePause = 5;
-        t.UDPHelloPause = 1;
-        t.HandshakeWaitStep = 5;
-        t.HandshakeWaitSteps = 1000;
-        t.BoxIdRetryDelay = 1;
-        t.MessageIDRetryDelay = 1;
+        Timing t = qxloopback::ChatTiming();
+        t.PeerConnectTimeout = Timing().PeerConnectTimeout;
         return t;
     }
 

@@ -10,6 +10,7 @@
 #include "engine/settings/ClientSettings.h"
 #include "support/TestSupport.h"
 #include "ui/skin/QuorvixSkinForm.h"
+#include "support/PageScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,14 +25,7 @@
 // Runs a script in the view's page and waits for its result.
 inline QVariant RunScript(QWebEngineView* view, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    qxtest::WaitFor([&] { return done; }, 10000);
-    return result;
+    return qxtest::RunScript(view->page(), script, nullptr, 10000);
 }
 
 class TRecordingHost : public IManagerHost {
@@ -71,9 +65,7 @@ protected:
         TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
         fProgram = fTemp.path() + QStringLiteral("/GXQM/");
         QDir().mkpath(fProgram + QStringLiteral("Images/Small"));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            ASSERT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    fProgram + QLatin1String(name)));
+        ASSERT_TRUE(qxtest::SeedSettingsFiles(fProgram));
         const QString runtime = fTemp.path() + QStringLiteral("/runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -22,6 +22,7 @@
 #include "support/TestSupport.h"
 #include "ui/skin/QuorvixSkinForm.h"
 #include "tests/support/LoopbackClient.h"
+#include "support/PageScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,14 +83,13 @@ protected:
 
     static Timing FastTiming()
     {
-        Timing t;
-        t.ConnectTimeout = 3000;
-        t.SupervisionRoundPause = 10;
-        t.SupervisionStepPause = 1;
-        t.ConfigReadRetryDelay = 10;
-        t.ProbePause = 5;
-        t.UDPHelloPause = 1;
-        t.MessageIDRetryDelay = 1;
+        // The peers' own handshakes and box ids at their usual pace.
+        Timing t = qxloopback::ChatTiming();
+        const Timing usual;
+        t.HandshakeWaitStep = usual.HandshakeWaitStep;
+        t.HandshakeWaitSteps = usual.HandshakeWaitSteps;
+        t.PeerConnectTimeout = usual.PeerConnectTimeout;
+        t.BoxIdRetryDelay = usual.BoxIdRetryDelay;
         return t;
     }
 
@@ -97,10 +97,7 @@ protected:
     TRoomMessenger& Messenger(const QString& login, bool logIn = true)
     {
         const QString folder = fTemp.path() + QStringLiteral("/%1/").arg(login);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    folder + QLatin1String(name)));
+        EXPECT_TRUE(qxtest::SeedSettingsFiles(folder));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
         qxloopback::PointAt(*client, fServer->Port());
         auto devices = std::make_shared<TTestMediaDevices>();
@@ -122,24 +119,20 @@ protected:
     // The display's text once every block so far is in.
     static QString BodyText(TMeetingRoomsForm* f)
     {
-        QVariant result;
-        bool done = false;
-        f->Display()->Evaluate(QStringLiteral("document.body ? document.body.innerText : ''"), [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        EXPECT_TRUE(qxtest::WaitFor([&] { return done; }, 30000));
+        bool answered = false;
+        const QVariant result = qxtest::AwaitScript(
+            [f](const auto& done) { f->Display()->Evaluate(QStringLiteral("document.body ? document.body.innerText : ''"), done); },
+            &answered);
+        EXPECT_TRUE(answered);
         return result.toString().replace(QChar(0xA0), QLatin1Char(' '));
     }
     static QString BodyHtml(TMeetingRoomsForm* f)
     {
-        QVariant result;
-        bool done = false;
-        f->Display()->Evaluate(QStringLiteral("document.body ? document.body.innerHTML : ''"), [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        EXPECT_TRUE(qxtest::WaitFor([&] { return done; }, 30000));
+        bool answered = false;
+        const QVariant result = qxtest::AwaitScript(
+            [f](const auto& done) { f->Display()->Evaluate(QStringLiteral("document.body ? document.body.innerHTML : ''"), done); },
+            &answered);
+        EXPECT_TRUE(answered);
         return result.toString();
     }
     static bool Shows(TMeetingRoomsForm* f, const QString& text)

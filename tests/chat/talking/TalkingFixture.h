@@ -20,6 +20,7 @@
 #include "standin/store/TeamStore.h"
 #include "support/TestSupport.h"
 #include "tests/support/LoopbackClient.h"
+#include "support/PageScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,31 +104,13 @@ protected:
 
     virtual Timing ClientTiming() { return FastTiming(); }
 
-    static Timing FastTiming()
-    {
-        Timing t;
-        t.ConnectTimeout = 3000;
-        t.SupervisionRoundPause = 10;
-        t.SupervisionStepPause = 1;
-        t.ConfigReadRetryDelay = 10;
-        t.ProbePause = 5;
-        t.UDPHelloPause = 1;
-        t.HandshakeWaitStep = 5;
-        t.HandshakeWaitSteps = 1000;
-        t.PeerConnectTimeout = 2000;
-        t.BoxIdRetryDelay = 1;
-        t.MessageIDRetryDelay = 1;
-        return t;
-    }
+    static Timing FastTiming() { return qxloopback::ChatTiming(); }
 
     // A logged-in messenger for the login.
     TTestMessenger& Messenger(const QString& login, quint16 port = 0, const QString& password = QStringLiteral("pw"))
     {
         const QString folder = fTemp.path() + QStringLiteral("/%1/").arg(login);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    folder + QLatin1String(name)));
+        EXPECT_TRUE(qxtest::SeedSettingsFiles(folder));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, ClientTiming());
         qxloopback::PointAt(*client, port ? port : fServer->Port());
         bool got = false;
@@ -163,13 +146,9 @@ protected:
     // Runs a script in the window's display after every append so far.
     static QVariant Eval(TTalkingForm* f, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        f->Display()->Evaluate(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        EXPECT_TRUE(qxtest::WaitFor([&] { return done; }, 30000));
+        bool answered = false;
+        const QVariant result = qxtest::AwaitScript([&](const auto& done) { f->Display()->Evaluate(script, done); }, &answered);
+        EXPECT_TRUE(answered);
         return result;
     }
 

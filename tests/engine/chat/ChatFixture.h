@@ -75,30 +75,12 @@ protected:
         qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
     }
 
-    static Timing FastTiming()
-    {
-        Timing t;
-        t.ConnectTimeout = 3000;
-        t.SupervisionRoundPause = 10;
-        t.SupervisionStepPause = 1;
-        t.ConfigReadRetryDelay = 10;
-        t.ProbePause = 5;
-        t.UDPHelloPause = 1;
-        t.HandshakeWaitStep = 5;
-        t.HandshakeWaitSteps = 1000;
-        t.PeerConnectTimeout = 2000;
-        t.BoxIdRetryDelay = 1;
-        t.MessageIDRetryDelay = 1;
-        return t;
-    }
+    static Timing FastTiming() { return qxloopback::ChatTiming(); }
 
     TQuorvixClient& NewClient(const Timing& timing = FastTiming())
     {
         const QString folder = fTemp.path() + QStringLiteral("/client%1/").arg(fNextFolder++);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    folder + QLatin1String(name)));
+        EXPECT_TRUE(qxtest::SeedSettingsFiles(folder));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, timing);
         qxloopback::PointAt(*client, fServer->Port());
         fClients.push_back(std::move(client));

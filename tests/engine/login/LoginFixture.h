@@ -57,28 +57,13 @@ protected:
         fStore->AddAccount(a, password);
     }
 
-    static Timing FastTiming()
-    {
-        Timing t;
-        t.ConnectTimeout = 2000;
-        t.HeartbeatInterval = 150;
-        t.ReceiveTimeout = 800;
-        t.SupervisionRoundPause = 30;
-        t.SupervisionStepPause = 5;
-        t.ReconnectCountdownStep = 40;
-        t.ReconnectConnectWaitStep = 10;
-        t.ConfigReadRetryDelay = 10;
-        return t;
-    }
+    static Timing FastTiming() { return qxloopback::FastTiming(); }
 
     // A program folder of its own for each engine.
     QString NewProgramFolder()
     {
         const QString folder = fTemp.path() + QStringLiteral("/client%1/").arg(fNextFolder++);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            EXPECT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    folder + QLatin1String(name)));
+        EXPECT_TRUE(qxtest::SeedSettingsFiles(folder));
         return folder;
     }
 

@@ -17,10 +17,7 @@ protected:
     {
         ASSERT_TRUE(fTemp.isValid());
         fProgram = fTemp.path() + QStringLiteral("/GXQM/");
-        ASSERT_TRUE(QDir().mkpath(fProgram));
-        for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-            ASSERT_TRUE(QFile::copy(qxtest::FixturePath(QStringLiteral("settings/") + QLatin1String(name)),
-                                    fProgram + QLatin1String(name)));
+        ASSERT_TRUE(qxtest::SeedSettingsFiles(fProgram));
         fConfigHome = fTemp.path() + QStringLiteral("/config");
         qputenv("XDG_CONFIG_HOME", fConfigHome.toUtf8());
     }

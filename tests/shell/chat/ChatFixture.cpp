@@ -9,6 +9,7 @@
 #include "platform/CopyDataChannel.h"
 #include "platform/IniFile.h"
 #include "shell/links/GXUtils.h"
+#include "support/PageScript.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QApplication>
@@ -27,18 +28,7 @@ namespace {
 // briefly, since they are closed and messages go through the server.
 Timing ChatTiming()
 {
-    Timing t;
-    t.ConnectTimeout = 3000;
-    t.SupervisionRoundPause = 10;
-    t.SupervisionStepPause = 1;
-    t.ConfigReadRetryDelay = 10;
-    t.ProbePause = 5;
-    t.UDPHelloPause = 1;
-    t.HandshakeWaitStep = 5;
-    t.HandshakeWaitSteps = 1000;
-    t.PeerConnectTimeout = 2000;
-    t.BoxIdRetryDelay = 1;
-    t.MessageIDRetryDelay = 1;
+    Timing t = qxloopback::ChatTiming();
     t.ReconnectCountdownStep = 40;
     t.ReconnectConnectWaitStep = 10;
     t.ResendAge = 500;
@@ -145,14 +135,9 @@ QString ChatTest::DisplayText(TTalkingForm* form) { return DisplayText(form->Dis
 
 QString ChatTest::DisplayText(TChatDisplay* display)
 {
-    QVariant result;
-    bool done = false;
-    display->Evaluate(QStringLiteral("document.body.innerText"), [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    qxtest::WaitFor([&] { return done; }, 30000);
-    return result.toString().replace(QChar(0xA0), QLatin1Char(' '));
+    return qxtest::AwaitScript([display](const auto& done) { display->Evaluate(QStringLiteral("document.body.innerText"), done); })
+        .toString()
+        .replace(QChar(0xA0), QLatin1Char(' '));
 }
 
 bool ChatTest::DisplayShows(TTalkingForm* form, const QString& text)

@@ -4,24 +4,19 @@
 #include "shell/config/DefaultConfig.h"
 #include "shell/config/LoginRecord.h"
 #include "shell/config/UserSettings.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#if defined(QX_CMAKE_COMMAND) && defined(QX_BINARY_DIR)
 TEST(InstalledTree, AFreshInstallationStartsAndLogsInFromItsOwnData)
 {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QString root = temp.path() + QStringLiteral("/tree");
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(QX_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(QX_BINARY_DIR), QStringLiteral("--prefix"), root});
-    ASSERT_TRUE(install.waitForFinished(120000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+    QByteArray log;
+    ASSERT_TRUE(qxtest::InstallTree(root, &log)) << log.constData();
     const QString program = root + QStringLiteral("/GXQM/");
 
     // Start-up: the first run is placed and ended; the record passes.
@@ -59,4 +54,3 @@ TEST(InstalledTree, AFreshInstallationStartsAndLogsInFromItsOwnData)
     TIniFile version(root + QStringLiteral("/Update/Updategrad.ini"));
     EXPECT_FALSE(version.ReadString(QStringLiteral("Update"), QStringLiteral("QXShowVer"), QString()).isEmpty());
 }
-#endif

@@ -18,6 +18,7 @@
 
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/UserFolders.h"
+#include "support/PageScript.h"
 
 #include <QImage>
 #include <QLayout>
@@ -87,14 +88,7 @@ TEST(WebPageRulesTest, ASheetIsKeptOnlyForAnUnchangedRecord)
 // Runs a script in the page and waits for its result.
 QVariant RunScript(QWebEnginePage* page, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    qxtest::WaitFor([&] { return done; }, 15000);
-    return result;
+    return qxtest::RunScript(page, script, nullptr, 15000);
 }
 
 // Puts a program of the name first in PATH that appends its arguments, one a

@@ -19,12 +19,8 @@ protected:
     {
         LoginTest::SetUp();
         // The installed tree takes the fixture's place.
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR),
-                                                QStringLiteral("--prefix"), fTemp.path() + QStringLiteral("/installed")});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+        QByteArray log;
+        ASSERT_TRUE(qxtest::InstallTree(fTemp.path() + QStringLiteral("/installed"), &log)) << log.constData();
         fRoot = fTemp.path() + QStringLiteral("/installed/");
         fProgramFolder = fRoot + QStringLiteral("GXQM/");
         ASSERT_TRUE(QFile::exists(fProgramFolder + QStringLiteral("QXIM")));

@@ -6,6 +6,8 @@
 #include "platform/XmlFile.h"
 #include "shell/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
+#include "support/UserFolders.h"
+#include "support/XServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,28 +26,18 @@ protected:
     static void SetUpTestSuite()
     {
         sTree = std::make_unique<QTemporaryDir>();
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"),
-                      {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), sTree->path()});
-        install.waitForFinished(120000);
-        sInstalled = install.exitCode() == 0 && QFile::exists(Program());
+        QByteArray log;
+        sInstalled = qxtest::InstallTree(sTree->path(), &log) && QFile::exists(Program());
         if (!sInstalled)
-            std::fprintf(stderr, "%s\n", install.readAll().constData());
+            std::fprintf(stderr, "%s\n", log.constData());
     }
     static void TearDownTestSuite() { sTree.reset(); }
 
     void SetUp() override
     {
         ASSERT_TRUE(sInstalled) << "cmake --install failed";
-        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
-            const QString dir = fHome.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            fEnv.insert(QString::fromLatin1(name), dir);
-            fOld.append({name, qgetenv(name)});
-            qputenv(name, QFile::encodeName(dir));
-        }
+        ASSERT_TRUE(fFolders.Make(fHome.path()));
+        fFolders.AddTo(fEnv);
         fEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The test plays the browser.
         ASSERT_TRUE(fBrowser.Listen(BrowserWindowClass, true));
@@ -64,8 +56,7 @@ protected:
         fProcesses.clear();
         fBrowser.Close();
         TCopyDataChannel::CloseSenders();
-        for (const auto& [name, value] : fOld)
-            qputenv(name, value);
+        fFolders.Restore();
     }
 
     static QString Program() { return sTree->path() + QStringLiteral("/GXQM/QXIM"); }
@@ -124,7 +115,7 @@ protected:
     static inline bool sInstalled = false;
     QTemporaryDir fHome;
     QProcessEnvironment fEnv = QProcessEnvironment::systemEnvironment();
-    QList<QPair<const char*, QByteArray>> fOld;
+    qxtest::TUserFolders fFolders;
     TCopyDataChannel fBrowser;
     QList<QPair<int, QString>> fGot;
     std::vector<std::unique_ptr<QProcess>> fProcesses;
@@ -240,27 +231,19 @@ TEST_F(InstalledMessengerTest, FailedCreationEndsWithAReason)
 // Under an X display without a tray host the window is the only way back: it shows even when set to start in the tray.
 TEST_F(InstalledMessengerTest, WithoutATrayHostTheWindowShows)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted());
-    QByteArray display;
-    ASSERT_TRUE(qxtest::WaitFor([&] {
-        display += xvfb.readAllStandardOutput();
-        return display.contains('\n');
-    }));
-    fEnv.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing) << " is not installed";
+    qxtest::TXvfb x;
+    ASSERT_TRUE(x.Running()) << "Xvfb did not start";
+    fEnv.insert(QStringLiteral("DISPLAY"), x.Display());
     fEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     SetDefault(QStringLiteral("ShowMainFormOnStart"), QStringLiteral("false"));
     QProcess* messenger = Start();
     const bool shown = qxtest::WaitFor([&] { return Count(CopyDataUIColor) == 1; }, 20000);
     if (shown)
         QuitForUpdate(messenger);
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
+    x.Stop();
     EXPECT_TRUE(shown) << messenger->readAllStandardError().constData();
 }
 

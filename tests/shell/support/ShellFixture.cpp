@@ -14,12 +14,6 @@
 #include <QMessageBox>
 #include <cstdio>
 
-namespace {
-
-const char* const kEnvNames[4] = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"};
-
-}  // namespace
-
 void ShellFixture::CopyTree(const QString& from, const QString& to)
 {
     if (QFileInfo(from).isFile()) {
@@ -36,30 +30,10 @@ void ShellFixture::CopyTree(const QString& from, const QString& to)
     }
 }
 
-Timing ShellFixture::FastTiming()
-{
-    Timing t;
-    t.ConnectTimeout = 2000;
-    t.HeartbeatInterval = 150;
-    t.ReceiveTimeout = 800;
-    t.SupervisionRoundPause = 30;
-    t.SupervisionStepPause = 5;
-    t.ReconnectCountdownStep = 40;
-    t.ReconnectConnectWaitStep = 10;
-    t.ConfigReadRetryDelay = 10;
-    return t;
-}
-
 void ShellFixture::SetUp()
 {
     ASSERT_TRUE(fTemp.isValid());
-    for (int i = 0; i < 4; ++i) {
-        fOldEnv[i] = qgetenv(kEnvNames[i]);
-        const QString dir = fTemp.path() + QLatin1Char('/') + QString::fromLatin1(kEnvNames[i]).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(kEnvNames[i], QFile::encodeName(dir));
-    }
+    ASSERT_TRUE(fFolders.Make(fTemp.path()));
     QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
     fRoot = fTemp.path() + QStringLiteral("/root/");
     fProgramFolder = fRoot + QStringLiteral("GXQM/");
@@ -82,8 +56,7 @@ void ShellFixture::TearDown()
         qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
     fWeb.reset();
     TQuorvixSkinForm::SetSkinsFolder(QString());
-    for (int i = 0; i < 4; ++i)
-        qputenv(kEnvNames[i], fOldEnv[i]);
+    fFolders.Restore();
 }
 
 void ShellFixture::CopyData(const QString& relative)
@@ -135,10 +108,7 @@ TQuorvixClient& ShellFixture::LoggedInEngine(const QString& login, const QString
                                              const std::function<void(TQuorvixClient&)>& prepare)
 {
     const QString folder = fTemp.path() + QStringLiteral("/peer-%1/").arg(login);
-    EXPECT_TRUE(QDir().mkpath(folder));
-    const QString settings = fPeerSettingsFolder.isEmpty() ? qxtest::FixturePath(QStringLiteral("settings/")) : fPeerSettingsFolder;
-    for (const char* name : {"ClientConfig.XML", "LoginHost.xml", "PersonalConfig.XML", "AVSets.XML"})
-        EXPECT_TRUE(QFile::copy(settings + QLatin1String(name), folder + QLatin1String(name))) << name;
+    EXPECT_TRUE(qxtest::SeedSettingsFiles(folder, fPeerSettingsFolder));
     auto client = std::make_unique<TQuorvixClient>(nullptr, folder, fEngineTiming);
     qxloopback::PointAt(*client, fServer->Port());
     TQuorvixClient& c = *client;

@@ -13,6 +13,8 @@
 #include "standin/store/AccountStore.h"
 #include "standin/web/StandinWebService.h"
 #include "support/TestSupport.h"
+#include "support/UserFolders.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -29,8 +31,7 @@ protected:
 
     // Copies a file or a folder below from to to.
     static void CopyTree(const QString& from, const QString& to);
-    // The engine periods of the tests: short waits, quick reconnects.
-    static Timing FastTiming();
+    static Timing FastTiming() { return qxloopback::FastTiming(); }
 
     // Copies a file or folder of the installation data into the program folder.
     void CopyData(const QString& relative);
@@ -65,5 +66,5 @@ protected:
     std::vector<std::unique_ptr<TQuorvixClient>> fPeers;
 
 private:
-    QByteArray fOldEnv[4];
+    qxtest::TUserFolders fFolders;
 };

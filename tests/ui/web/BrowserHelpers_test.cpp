@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "support/PageScript.h"
 
 namespace {
 
@@ -24,13 +25,9 @@ protected:
     // Runs a script after every edit asked for so far and returns its value.
     QVariant Evaluate(const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        fView.page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        EXPECT_TRUE(qxtest::WaitFor([&] { return done; }, 30000));
+        bool answered = false;
+        const QVariant result = qxtest::RunScript(fView.page(), script, &answered);
+        EXPECT_TRUE(answered);
         return result;
     }
 

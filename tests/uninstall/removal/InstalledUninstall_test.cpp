@@ -91,12 +91,8 @@ bool AnswerWindow(const QString& display, const QString& title, const QString& k
 // The build's installation tree, laid out by `cmake --install` at root.
 void InstallTree(const QString& root)
 {
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(QX_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(QX_BINARY_DIR),
-                                                     QStringLiteral("--prefix"), root});
-    ASSERT_TRUE(install.waitForFinished(120000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    QByteArray log;
+    ASSERT_TRUE(qxtest::InstallTree(root, &log)) << log.constData();
     ASSERT_TRUE(QFileInfo(root + QStringLiteral("/UnInstall")).isExecutable());
     ASSERT_TRUE(QFileInfo(root + QStringLiteral("/HostConfig")).isFile());
 }
