@@ -225,7 +225,7 @@ TColor TMainFormChatHost::TRooms::UIColor() { return fHost.fForm.UIMainColor; }
 
 QString TMainFormChatHost::TRooms::FriendShowName(const QString& login)
 {
-    const auto friendRecord = fHost.fForm.QuorvixClient->Model().Friends.Find(login);
+    const auto friendRecord = fHost.fForm.FindFriend(login);
     return friendRecord ? friendRecord->GetShowName() : QString();
 }
 
