@@ -173,7 +173,11 @@ TEST_F(NavigationTest, DropDownListOpensWalksAndClosesFromTheKeyboard)
     ASSERT_TRUE(Wait([&] { return list->isVisible(); }));
     const QModelIndex last = box->model()->index(2, 0);
     ASSERT_EQ(last.data().toString(), typed[1]);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(last).center());
+    // Where the item shows: the list can be narrower than its rows when the
+    // window has not taken its full width yet.
+    const QRect row = list->visualRect(last);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(std::min(row.center().x(), list->viewport()->width() / 2), row.center().y()));
     EXPECT_TRUE(WaitTitle(page, "two")) << page->PageTitle.toStdString();
     EXPECT_EQ(TypedUrl(0), typed[1]);
 }

@@ -317,12 +317,30 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
         }
         return row;
     };
+    // The page may still be laying out or scrolling (a loaded machine draws
+    // late): a row counts once two screenshots in a row agree on it.
+    auto sameRow = [](const TLinkRow& a, const TLinkRow& b) {
+        return a.Y >= 0 && a.Y == b.Y && a.Left == b.Left && a.Count == b.Count;
+    };
+    auto settledRow = [&](TLinkRow& row) {
+        TLinkRow previous;
+        return qxtest::WaitFor(
+            [&] {
+                row = firstLinkRow();
+                const bool settled = sameRow(row, previous);
+                previous = row;
+                return settled;
+            },
+            60000);
+    };
     TLinkRow offer;
-    ASSERT_TRUE(qxtest::WaitFor([&] { return (offer = firstLinkRow()).Y >= 0; }, 60000));
+    ASSERT_TRUE(settledRow(offer));
     // Clicked until the offer's links are gone (a click that came before the
     // page took input is lost; once accepted, the row changes).
     bool clicked = false;
     for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
+        if (attempt > 0)
+            ASSERT_TRUE(settledRow(offer));
         XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QString::number(offer.Left + 6),
                  QString::number(offer.Y - 5), QStringLiteral("click"), QStringLiteral("1")});
         clicked = qxtest::WaitFor(
