@@ -172,12 +172,6 @@ void Report(const char* what, double ours, double reference)
     std::printf("%-44s ours %9.1f ms  reference %9.1f ms  ratio %5.2f\n", what, ours, reference, ours / reference);
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Ours and the reference in turns, several rounds, each side's median: a
 // shared machine's stray pauses hit single runs, not the median.
 void Compare(const char* what, const std::function<double()>& ours, const std::function<double()>& reference)
@@ -188,7 +182,7 @@ void Compare(const char* what, const std::function<double()>& ours, const std::f
         o.push_back(ours());
         r.push_back(reference());
     }
-    Report(what, Median(o), Median(r));
+    Report(what, qxbench::Median(o), qxbench::Median(r));
 }
 
 // The reference filter: the same tests in filterAcceptsRow over the same texts.
@@ -223,12 +217,7 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     const QString program = temp.path() + QStringLiteral("/GXQM/");
     qxbench::CopyTree(QStringLiteral(QX_SOURCE_DIR "/data/GXQM"), program.chopped(1));
-    for (const char* env : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
-        const QString dir = temp.path() + QLatin1Char('/') + QLatin1String(env);
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(env, QFile::encodeName(dir));
-    }
+    qxbench::UseOwnUserFolders(temp.path());
     TQuorvixSkinForm::SetSkinsFolder(program + QStringLiteral("Skins"));
     PlaySoundHook() = [](const QString&) {};
     TNoChat chat;
@@ -305,8 +294,8 @@ int main(int argc, char** argv)
         ref2.push_back(typeReference(QStringLiteral("zw")));
     }
     std::printf("results: ours %d, reference %d\n", form.SearchListView->Items().Count(), proxy.rowCount());
-    Report("one letter (\"z\"), to the final results", Median(ours1), Median(ref1));
-    Report("second letter (\"zw\"), to the final results", Median(ours2), Median(ref2));
+    Report("one letter (\"z\"), to the final results", qxbench::Median(ours1), qxbench::Median(ref1));
+    Report("second letter (\"zw\"), to the final results", qxbench::Median(ours2), qxbench::Median(ref2));
     std::printf("longest event-loop stall during our passes: %.1f ms (goal: at most 16 ms)\n", double(worstStallNs) / 1e6);
     return 0;
 }

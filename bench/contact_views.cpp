@@ -2,6 +2,7 @@
 // 20,000 state changes, painting the visible list while scrolling, and a tree
 // of 500 departments and 10,000 employees. The reference is QStandardItemModel
 // behind a dynamically sorting QSortFilterProxyModel doing the same work.
+#include "bench/support/BenchSupport.h"
 #include "ui/contacts/NoScrollListBox.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/contacts/QuorvixContacterTreeView.h"
@@ -47,12 +48,6 @@ private:
 int Rank(int state)
 {
     return state == stOnline ? 3 : state == stLeave ? 2 : 1;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double BuildOurTree()
@@ -216,7 +211,7 @@ int main(int argc, char** argv)
             qtTimes.push_back(qt);
         }
     }
-    const double treeOurs = Median(oursTimes), treeQt = Median(qtTimes);
+    const double treeOurs = qxbench::Median(oursTimes), treeQt = qxbench::Median(qtTimes);
     Report("tree of 500 departments, 10,000 employees", treeOurs, treeQt);
     // The reference sorts too: its proxy maps each department on its first
     // insert and places every employee with a binary search.

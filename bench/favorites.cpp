@@ -64,12 +64,6 @@ double Reference(const QString& base)
     return t.nsecsElapsed() / 1e6;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +113,7 @@ int main(int argc, char** argv)
     const double rebuildMs = phase.nsecsElapsed() / 1e6;
     std::printf("one round's parts: pack the tree %.0f ms, clear, unpack and rebuild the menu %.0f ms\n", exportMs,
                 rebuildMs);
-    const double o = Median(ours), r = Median(reference);
+    const double o = qxbench::Median(ours), r = qxbench::Median(reference);
     std::printf("add-favourite round over %d bookmarks in %d folders (median of %d): ours %.0f ms, "
                 "delete and re-create the tree %.0f ms, ratio %.2f (goal < 2)\n",
                 kFolders * kPerFolder, kFolders, kRuns, o, r, o / r);

@@ -3,6 +3,7 @@
 // contact with 20,000. The raw side runs the same statements, reads the same
 // columns and deciphers the same texts, so the ratio is what the store's
 // layers cost.
+#include "bench/support/BenchSupport.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/crypto/DesCipher.h"
 #include "platform/DayTime.h"
@@ -154,12 +155,6 @@ void Fill(const QString& file, const QString& key)
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Runs ours and raw in turns and gives the median milliseconds of each.
 std::pair<double, double> Measure(int rounds, const std::function<size_t()>& ours, const std::function<size_t()>& raw)
 {
@@ -178,7 +173,7 @@ std::pair<double, double> Measure(int rounds, const std::function<size_t()>& our
         std::fprintf(stderr, "row counts differ: ours %zu, raw %zu\n", rowsOurs, rowsRaw);
         std::exit(1);
     }
-    return {Median(a), Median(b)};
+    return {qxbench::Median(a), qxbench::Median(b)};
 }
 
 void Report(const char* what, std::pair<double, double> ms, const char* goal)
@@ -269,7 +264,7 @@ int main(int argc, char** argv)
         }
         rawRate.push_back((kInserts / 5) / (t.nsecsElapsed() / 1e9));
     }
-    const double oursPerSecond = Median(oursRate), rawPerSecond = Median(rawRate);
+    const double oursPerSecond = qxbench::Median(oursRate), rawPerSecond = qxbench::Median(rawRate);
     std::printf("%-44s ours %9.0f /s   raw %9.0f /s   ratio %5.2f   (goal: at least 0.6)\n",
                 "10,000 single inserts, one transaction each", oursPerSecond, rawPerSecond,
                 oursPerSecond / rawPerSecond);

@@ -4,6 +4,7 @@
 // stand-in server; the timed logins are then served those recorded frames by
 // a plain socket server on its own thread, so the server's database reads and
 // frame building do not count against the engine.
+#include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/protocol/CommandCodes.h"
 #include "engine/model/ContactModel.h"
@@ -217,12 +218,6 @@ double ThreadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -329,14 +324,14 @@ int main(int argc, char* argv[])
         cpuMs.push_back(cpu);
         plainMs.push_back(PlainTransferMs(loginFrames));
     }
-    const double ours = Median(loginMs);
-    const double plain = Median(plainMs);
+    const double ours = qxbench::Median(loginMs);
+    const double plain = qxbench::Median(plainMs);
     std::printf("login to friend list, %d friends (%lld bytes of frames): %.2f ms (median of %d, best %.2f)\n",
                 kFriends, static_cast<long long>(loginFrames.size()), ours, kRounds,
                 *std::min_element(loginMs.begin(), loginMs.end()));
     std::printf("  of which login until the first friend-list frame: %.2f ms, the friend list: %.2f ms\n",
-                Median(beforeListMs), Median(listMs));
-    std::printf("  main-thread CPU time: %.2f ms\n", Median(cpuMs));
+                qxbench::Median(beforeListMs), qxbench::Median(listMs));
+    std::printf("  main-thread CPU time: %.2f ms\n", qxbench::Median(cpuMs));
     std::printf("same frames over a plain loopback socket:            %.3f ms\n", plain);
     std::printf("ratio: %.1f\n", ours / plain);
     return 0;

@@ -69,12 +69,6 @@ void Fill(TQuorvixDBHistory& store)
     db.commit();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void Report(const char* what, double ours, double ref)
 {
     std::printf("%-46s ours %9.3f ms   store %9.3f ms   ratio %5.2f   (goal: under 1.5)\n", what, ours, ref,
@@ -138,7 +132,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    Report("opening the contact (last page, a row previewed)", Median(ours), Median(ref));
+    Report("opening the contact (last page, a row previewed)", qxbench::Median(ours), qxbench::Median(ref));
 
     ours.clear();
     ref.clear();
@@ -160,6 +154,6 @@ int main(int argc, char** argv)
         }
     }
     std::printf("keyword rows: %zu\n", found);
-    Report("keyword search matching 100,000 rows", Median(ours), Median(ref));
+    Report("keyword search matching 100,000 rows", qxbench::Median(ours), qxbench::Median(ref));
     return 0;
 }

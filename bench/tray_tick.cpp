@@ -63,12 +63,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qx.*.debug=false\nqx.*.info=false"));
     QTemporaryDir temp;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
-        const QString dir = temp.path() + QLatin1Char('/') + QString::fromLatin1(name);
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(name, dir.toUtf8());
-    }
+    qxbench::UseOwnUserFolders(temp.path());
     const QString program = temp.path() + QStringLiteral("/GXQM/");
     qxbench::CopyTree(QStringLiteral(QX_SOURCE_DIR "/data/GXQM"), program.chopped(1));
     TQuorvixSkinForm::SetSkinsFolder(program + QStringLiteral("Skins"));

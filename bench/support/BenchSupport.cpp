@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -28,6 +29,22 @@ void UseOwnBrowserFolders(const QString& home)
         qputenv(name, dir.toLocal8Bit());
     }
     qputenv("QX_REGISTRY_FILE", (home + "/registry.ini").toLocal8Bit());
+}
+
+void UseOwnUserFolders(const QString& root)
+{
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
+        const QString dir = root + u'/' + QString::fromLatin1(name);
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(dir));
+    }
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void CopyTree(const QString& from, const QString& to)

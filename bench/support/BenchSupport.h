@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TQuorvixClient;
 
@@ -18,11 +19,18 @@ namespace qxbench {
 // (several people run benchmarks on one machine).
 void UseOwnBrowserFolders(const QString& home);
 
+// A messenger benchmark's own user folders below root (config, data,
+// runtime, home), readable by this user only, as the platform wants them.
+void UseOwnUserFolders(const QString& root);
+
 // Copies every file below from to the same place below to.
 void CopyTree(const QString& from, const QString& to);
 
 // Processes events until done() holds or timeoutMs passes; returns done().
 bool Pump(const std::function<bool()>& done, int timeoutMs = 20000);
+
+// The middle value of the timings (the upper one of an even count).
+double Median(std::vector<double> v);
 
 // User plus system CPU seconds of the whole process so far.
 double CpuSeconds();

@@ -119,12 +119,8 @@ protected:
         side.Root = fTemp.path() + QLatin1Char('/') + name;
         side.Home = fTemp.path() + QStringLiteral("/home-") + name;
         side.Login = login;
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"),
-                      {QStringLiteral("--install"), QStringLiteral(QX_BUILD_DIR), QStringLiteral("--prefix"), side.Root});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().constData();
+        QByteArray log;
+        ASSERT_TRUE(qxtest::InstallTree(side.Root, &log)) << log.constData();
         // The messenger finds the servers through the tree's files.
         QFile hosts(side.Root + QStringLiteral("/GXQM/LoginHost.xml"));
         ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
@@ -339,8 +335,9 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
     // page took input is lost; once accepted, the row changes).
     bool clicked = false;
     for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0) {
             ASSERT_TRUE(settledRow(offer));
+        }
         XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QString::number(offer.Left + 6),
                  QString::number(offer.Y - 5), QStringLiteral("click"), QStringLiteral("1")});
         clicked = qxtest::WaitFor(
