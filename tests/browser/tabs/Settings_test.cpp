@@ -533,6 +533,14 @@ TEST_F(SettingsTest, SmallBarsDrawTheirButtonsFromTheSkin)
     EXPECT_FALSE(fMain->tbDC->isVisible());
     EXPECT_EQ(fMain->tbnShareURL->parentWidget(), fMain->tbarMainMenu);
     EXPECT_TRUE(fMain->tbarTitle->isAncestorOf(fMain->tbarMainMenu));
+    // The side-bar switch sits left of the tabs and docks the floating bar open.
+    const QPoint strip = fMain->TabStrip()->mapTo(fMain.get(), QPoint(0, 0));
+    const QPoint sideSwitch = fMain->btnShowLeftBar->mapTo(fMain.get(), QPoint(0, 0));
+    EXPECT_LT(sideSwitch.x(), strip.x());
+    EXPECT_EQ(sideSwitch.y(), strip.y());
+    ASSERT_EQ(fMain->LeftBarState, 3);
+    QTest::mouseClick(fMain->btnShowLeftBar, Qt::LeftButton);
+    EXPECT_EQ(fMain->LeftBarState, 2);
     ASSERT_TRUE(fMain->btnHoldClose->isVisible());
     const int tabs = fMain->TabStrip()->TabCount();
     QTest::mouseClick(fMain->btnHoldClose, Qt::LeftButton);
