@@ -224,12 +224,6 @@ void TGXFrmMain::ShowStatusText(const QString& text)
     pnlStatus->raise();
 }
 
-void TGXFrmMain::PlaceStatusPanel()
-{
-    pnlStatus->adjustSize();
-    pnlStatus->move(1, height() - pnlStatus->height() - 1);
-}
-
 void TGXFrmMain::ShowProgress(int position, int maximum)
 {
     ProgressBar1->setMaximum(qMax(1, maximum));
@@ -344,8 +338,8 @@ void TGXFrmMain::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     LayoutTabs();
-    PlaceStatusPanel();
     pnlStatus->setFixedWidth(width() / 3);
+    PlaceStatusPanel();
     if (FCurrentPage && !lblStatus->text().isEmpty())
         lblStatus->setText(TabRules::StatusCaption(FCurrentPage->StatusText, width()));
 }
@@ -373,6 +367,8 @@ bool TGXFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     GXAppicationEventsMessage(watched, event);
     if (CommentBoxEvent(watched, event))
+        return true;
+    if (LayoutEvent(watched, event))
         return true;
     if (Nav && Nav->FilterEvent(watched, event))
         return true;

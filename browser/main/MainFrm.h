@@ -138,13 +138,28 @@ public:
     void RefreshCommentPanel(TGXWebBrowserPage* page);
     void ShowPageSidePanels(TGXWebBrowserPage* page);
     int LeftBarState = 2;
-    QWidget *pnlLeft = nullptr, *pnlLeftSdock = nullptr;
+    class QFrame* pnlLeft = nullptr;
+    QWidget* pnlLeftSdock = nullptr;
     QStackedWidget* pnlLeftContext = nullptr;
     class QSplitter* cxSptLeft = nullptr;
     QToolButton *tbLeftBarTitle = nullptr, *btnLeftSetState = nullptr, *tbnLefBarClose = nullptr,
                 *btnShowLeftBar = nullptr;
     QAction* acShowLeftBar = nullptr;
     QTimer TimerLeftBar;
+
+    // Layout by the mouse (MainFrmLayout.cpp): the floating bar's right-edge
+    // sizing and raised edge, the status panel's dodge, the bottom-bar drag.
+    void LayoutCreate();
+    bool LayoutEvent(QObject* watched, QEvent* event);  // true: used up
+    bool LeftBarSizingEvent(QObject* watched, QEvent* event);
+    void SetLeftBarEdgeRaised(bool raised);
+    QRect StatusPanelPlace(bool right) const;
+    struct {
+        bool Active = false;
+        int StartX = 0, StartWidth = 0;
+    } LeftBarSizing;
+    // Asks the system to move the window (false where it cannot, as offscreen).
+    std::function<bool()> StartSystemMove;
 
     // Recommending pages (MainFrmShare.cpp).
     void ShareCreate();
@@ -160,6 +175,12 @@ public:
     void RefreshToolBars();
     std::unique_ptr<TGXIconsForm> Icons;
     TSkinPainter* SkinPainter = nullptr;
+    // The title row's user and recommend buttons, the close box held at the
+    // tab strip's right and the hidden vote bar (MainFrmBars.cpp).
+    void BarsCreate();
+    QWidget *tbarMainMenu = nullptr, *tbHoldTabClose = nullptr, *tbDC = nullptr;
+    QToolButton *btnUAndMe = nullptr, *btnHoldClose = nullptr;
+    QAction *acDing = nullptr, *acCai = nullptr;
 
     // Fields the browser's features share.
     QString UserID, DisplayName, HeadImageFile, OtherIMAccounts;

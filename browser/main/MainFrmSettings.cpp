@@ -108,9 +108,11 @@ void TGXFrmMain::SettingsCreate()
     }
 
     SideBarCreate();
+    LayoutCreate();
     ShareCreate();
     OnlineCreate();
     SkinCreate();
+    BarsCreate();
     LoadSettings();
     OpenStartPages();
 }
@@ -125,6 +127,8 @@ void TGXFrmMain::LoadSettings()
     EnterNewPage = ReadIniBool(config, QStringLiteral("EnterNewPage"), QStringLiteral("Default"), false);
     SetBottomBarVisible(ReadIniBool(config, QStringLiteral("BottomBar"), QStringLiteral("Default"), true));
     CloseButtonShow = ReadIniBool(config, QStringLiteral("OtherCon"), QStringLiteral("CloseButtonShow"), true);
+    if (tbHoldTabClose)
+        tbHoldTabClose->setVisible(CloseButtonShow);
     TabAppendStyle = ReadIniInteger(config, QStringLiteral("OtherCon"), QStringLiteral("TabAppendStyle"), 1);
     Nav->AddressOpensNewTab = ReadIniBool(config, QStringLiteral("OtherCon"), QStringLiteral("AddressAppendPage"), false);
     ApplyCommentSideBarSettings();

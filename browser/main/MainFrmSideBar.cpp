@@ -3,6 +3,7 @@
 // slid out while the mouse is over the strip.
 #include "MainFrm.h"
 
+#include "LayoutRules.h"
 #include "browser/nav/Navigation.h"
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/WebBrowserPage.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCursor>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -45,7 +47,7 @@ void TGXFrmMain::SideBarCreate()
     cxSptLeft->setChildrenCollapsible(true);
     row->addWidget(cxSptLeft, 1);
 
-    pnlLeft = new QWidget(this);
+    pnlLeft = new QFrame(this);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setMinimumWidth(15);
     pnlLeft->setAutoFillBackground(true);
@@ -193,7 +195,7 @@ void TGXFrmMain::FloatLeftBar()
 
 void TGXFrmMain::CheckFloatingLeftBar()
 {
-    if (!isVisible() || isMinimized() || LeftBarState != 3)
+    if (!isVisible() || isMinimized() || LeftBarState != 3 || LeftBarSizing.Active)
         return;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
     const QRect strip(pnlLeftSdock->mapTo(this, QPoint(0, 0)), pnlLeftSdock->size());
@@ -207,6 +209,8 @@ void TGXFrmMain::CheckFloatingLeftBar()
         return;
     }
     const int barRight = pnlLeft->geometry().right() + 1;
+    // Raised near its right edge: the edge can be dragged.
+    SetLeftBarEdgeRaised(pnlLeft->isVisible() && inBand && LayoutRules::NearRightEdge(cursor.x(), barRight));
     if (pnlLeft->isVisible() && !(inBand && cursor.x() > 0 && cursor.x() < barRight + 6))
         pnlLeft->hide();
 }

@@ -8,6 +8,7 @@
 #include "browser/nav/Navigation.h"
 #include "browser/tabs/TabContainer.h"
 
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -138,7 +139,8 @@ void TGXFrmMain::RefreshToolBars()
     gxTabContainer->Background = Icons->Picture(QStringLiteral("ImgTabCBg"));
     tbarTitle->update();
     gxTabContainer->update();
-    for (QWidget* w : {static_cast<QWidget*>(gxTabContainer), findChild<QWidget*>(QStringLiteral("pnlMajor")), pnlBottom, pnlLeftSdock, pnlLeft,
+    for (QWidget* w : {static_cast<QWidget*>(gxTabContainer), findChild<QWidget*>(QStringLiteral("pnlMajor")), pnlBottom, pnlLeftSdock, static_cast<QWidget*>(pnlLeft),
+                       tbarMainMenu, tbHoldTabClose, tbDC,
                        static_cast<QWidget*>(tbarTitle->tbarMin), static_cast<QWidget*>(tbarTitle->tbarState),
                        static_cast<QWidget*>(tbarTitle->tbarClose)})
         if (w) {

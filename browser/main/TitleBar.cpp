@@ -1,5 +1,7 @@
 #include "TitleBar.h"
 
+#include "LayoutRules.h"
+
 #include "browser/tabs/TabRules.h"
 
 #include <QHBoxLayout>
@@ -17,7 +19,7 @@ void StartWindowDrag(QWidget* window)
 
 bool HandleRightEdgeSizing(QWidget* window, Qt::MouseButtons buttons, const QPoint& pos, int margin, bool pressed)
 {
-    const bool zone = pos.x() >= window->width() - margin && pos.y() > margin && pos.y() < window->height() - margin;
+    const bool zone = LayoutRules::InRightEdgeZone(window->size(), pos, margin);
     window->setCursor(zone ? Qt::SizeHorCursor : Qt::ArrowCursor);
     if (zone && pressed && buttons == Qt::LeftButton && window->windowHandle() && !window->isMaximized())
         window->windowHandle()->startSystemResize(Qt::RightEdge);
@@ -64,7 +66,7 @@ void TGXTitleBar::SetTitle(const QString& windowText, const QString& version)
 
 QString TGXTitleBar::ShownText() const
 {
-    return TabRules::TitleBarText(fText, fVersion, width() - 24 - 90);
+    return TabRules::TitleBarText(fText, fVersion, width() - 24 - ButtonsWidth);
 }
 
 void TGXTitleBar::mousePressEvent(QMouseEvent* e)
@@ -101,6 +103,6 @@ void TGXTitleBar::paintEvent(QPaintEvent*)
     }
     fWindow->windowIcon().paint(&p, QRect(4, 4, 16, 16));
     p.setPen(Qt::white);
-    p.drawText(QRect(24, 0, width() - 24 - 90, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    p.drawText(QRect(24, 0, width() - 24 - ButtonsWidth, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                ShownText());
 }

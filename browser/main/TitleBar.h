@@ -20,6 +20,7 @@ public:
     QMenu* SystemMenu() const { return fSystemMenu; }
     QToolButton *tbarMin, *tbarState, *tbarClose;
     QImage Background;  // the skin's title-row picture, stretched; a plain gradient without one
+    int ButtonsWidth = 90;  // what the buttons at the right take from the title text
 
 signals:
     void ToggleMaximized();

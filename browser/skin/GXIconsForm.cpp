@@ -149,6 +149,28 @@ TGXIconsForm::TGXIconsForm()
         p.drawRect(QRectF(2, 3, 12, 10));
         p.drawLine(QPointF(set == 0 ? 6 : 10, 3), QPointF(set == 0 ? 6 : 10, 13));
     });
+    // The tab close boxes: the one on the current tab and the one held at the strip's right.
+    const auto cross = [](QPainter& p, int) {
+        p.drawLine(QPointF(5, 5), QPointF(11, 11));
+        p.drawLine(QPointF(11, 5), QPointF(5, 11));
+    };
+    fLists["ImgLTabContainer"] = StateList(1, 16, cross);
+    fLists["ImgTabContainerHoldBar"] = StateList(1, 16, [](QPainter& p, int) {
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    });
+    // The user button of the title row: a head and shoulders.
+    fLists["imglUAndMe"] = StateList(1, 16, [](QPainter& p, int) {
+        p.drawEllipse(QRectF(5.5, 2.5, 5, 5));
+        p.drawArc(QRectF(3, 9, 10, 8), 0, 180 * 16);
+    });
+    // The vote bar: up (0-2) and down (3-5).
+    fLists["ImgLDC"] = StateList(2, 16, [](QPainter& p, int set) {
+        const qreal tip = set == 0 ? 3 : 13, base = set == 0 ? 9 : 7;
+        p.drawPolyline(QPolygonF({QPointF(3, base), QPointF(8, tip), QPointF(13, base)}));
+        p.drawLine(QPointF(8, tip), QPointF(8, set == 0 ? 13 : 3));
+    });
     fLists["btnAddNewBank"] = StateList(1, 16, [](QPainter& p, int) {
         p.drawLine(QPointF(8, 3), QPointF(8, 13));
         p.drawLine(QPointF(3, 8), QPointF(13, 8));

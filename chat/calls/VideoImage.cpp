@@ -1,162 +1,143 @@
 #include "chat/calls/VideoImage.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
-#include <QThreadPool>
 #include <cstring>
-#include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-const QEvent::Type kStretchedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// Nearest-neighbour stretch into 32-bit pixels: each source line is widened
-// once and copied to the following lines that repeat it.
-// out is a spare picture of an earlier frame, reused when it fits: a fresh
-// full-screen picture per frame costs page faults on one thread and unmapping
-// on the other.
-QImage Stretch(const QImage& frame, QSize size, QImage out)
+bool OpaqueFrameFormat(QImage::Format f)
 {
-    const QImage src = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
-    if (out.size() != size || out.format() != QImage::Format_RGB32)
-        out = QImage(size, QImage::Format_RGB32);
-    if (src.isNull() || out.isNull())
-        return {};
-    const int w = size.width(), h = size.height();
-    std::vector<int> columns(w);
-    for (int x = 0; x < w; ++x)
-        columns[x] = int(qint64(x) * src.width() / w);
-    int lastLine = -1;
-    const uchar* lastOut = nullptr;
-    for (int y = 0; y < h; ++y) {
-        const int sy = int(qint64(y) * src.height() / h);
-        uchar* line = out.scanLine(y);
-        if (sy == lastLine) {
-            std::memcpy(line, lastOut, size_t(w) * 4);
-            continue;
-        }
-        const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
-        auto* d = reinterpret_cast<QRgb*>(line);
-        for (int x = 0; x < w; ++x)
-            d[x] = s[columns[x]];
-        lastLine = sy;
-        lastOut = line;
+    return f == QImage::Format_BGR888 || f == QImage::Format_RGB888 || f == QImage::Format_RGB32;
+}
+
+// Surfaces our pixels go into unchanged: opaque 0xFFRRGGBB is the same value
+// premultiplied or not.
+bool PlainSurfaceFormat(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// One frame pixel as an opaque QRgb.
+template <QImage::Format F>
+inline QRgb Pixel(const uchar* line, int x)
+{
+    if constexpr (F == QImage::Format_RGB32) {
+        return 0xFF000000u | reinterpret_cast<const QRgb*>(line)[x];
+    } else {
+        const uchar* p = line + x * 3;
+        if constexpr (F == QImage::Format_BGR888)  // bytes B, G, R: a QRgb's low three bytes
+            return 0xFF000000u | (uint(p[2]) << 16) | (uint(p[1]) << 8) | p[0];
+        else
+            return 0xFF000000u | (uint(p[0]) << 16) | (uint(p[1]) << 8) | p[2];
     }
-    return out;
+}
+
+// One frame line widened to the target: frame column sx fills target
+// columns [runs[sx], runs[sx + 1]). Runs are filled four pixels at a time;
+// the few written past a run's end are overwritten by the next run, and out
+// has three pixels to spare at its end.
+template <QImage::Format F>
+void WidenLine(const uchar* line, int frameWidth, const int* runs, QRgb* out)
+{
+    for (int sx = 0; sx < frameWidth; ++sx) {
+        const QRgb v = Pixel<F>(line, sx);
+        QRgb* d = out + runs[sx];
+        QRgb* const end = out + runs[sx + 1];
+#ifdef __SSE2__
+        const __m128i four = _mm_set1_epi32(int(v));
+        for (; d < end; d += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
+#else
+        for (; d < end; ++d)
+            *d = v;
+#endif
+    }
+}
+
+void Widen(const QImage& frame, int sy, const int* runs, QRgb* out)
+{
+    const uchar* line = frame.constScanLine(sy);
+    switch (frame.format()) {
+    case QImage::Format_BGR888:
+        return WidenLine<QImage::Format_BGR888>(line, frame.width(), runs, out);
+    case QImage::Format_RGB888:
+        return WidenLine<QImage::Format_RGB888>(line, frame.width(), runs, out);
+    default:
+        return WidenLine<QImage::Format_RGB32>(line, frame.width(), runs, out);
+    }
 }
 
 }  // namespace
 
-// Hand-over between the control and the pool worker that stretches its
-// frames: newest frame only, one job at a time. The control leaves by
-// clearing Owner; a job never posts after that.
-struct TVideoImage::TScaling {
-    QMutex Lock;
-    TVideoImage* Owner = nullptr;
-    QImage Pending;
-    QSize PendingSize;
-    quint64 PendingNo = 0;
-    bool Running = false;
-    QImage Done;
-    quint64 DoneNo = 0;
-    QImage Spare;  // a stretched picture the control no longer shows
-
-    void Run()
-    {
-        for (;;) {
-            QImage frame, spare;
-            QSize size;
-            quint64 no = 0;
-            {
-                QMutexLocker lock(&Lock);
-                if (Pending.isNull() || !Owner) {
-                    Running = false;
-                    return;
-                }
-                frame = std::move(Pending);
-                Pending = QImage();
-                size = PendingSize;
-                no = PendingNo;
-                spare = std::move(Spare);
-                Spare = QImage();
-            }
-            QImage stretched = Stretch(frame, size, std::move(spare));
-            QMutexLocker lock(&Lock);
-            if (!Owner)
-                continue;
-            if (!Done.isNull() && Spare.isNull())
-                Spare = std::move(Done);  // never shown: a newer one replaces it
-            Done = std::move(stretched);
-            DoneNo = no;
-            QCoreApplication::postEvent(Owner, new QEvent(kStretchedEvent));
-        }
-    }
-};
-
-TVideoImage::TVideoImage(QWidget* parent) : QWidget(parent), fScaling(std::make_shared<TScaling>())
+TVideoImage::TVideoImage(QWidget* parent) : QWidget(parent)
 {
+    // Every paint covers the whole control: no background fill beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    fScaling->Owner = this;
-}
-
-TVideoImage::~TVideoImage()
-{
-    // Events already posted are dropped with this object.
-    QMutexLocker lock(&fScaling->Lock);
-    fScaling->Owner = nullptr;
-    fScaling->Pending = QImage();
-}
-
-// Stretching a call frame to a large window costs more than decoding it;
-// that work goes to a worker so the main thread only copies the result.
-bool TVideoImage::StretchesFar() const
-{
-    return !fImage.isNull() && qint64(width()) * height() > 4 * qint64(fImage.width()) * fImage.height();
 }
 
 void TVideoImage::SetImage(const QImage& image)
 {
+    // Implicitly shared: no pixels are copied here, and repeated update()s
+    // before the next paint merge into one.
     fImage = image;
-    ++fFrameNo;
-    if (StretchesFar() && isVisible()) {
-        bool start = false;
-        {
-            QMutexLocker lock(&fScaling->Lock);
-            fScaling->Pending = image;
-            fScaling->PendingSize = size();
-            fScaling->PendingNo = fFrameNo;
-            fAwaitedNo = fFrameNo;
-            start = !fScaling->Running;
-            fScaling->Running = true;
-        }
-        if (start)
-            QThreadPool::globalInstance()->start([s = fScaling] { s->Run(); });
-        // Until the stretched frame arrives the previous one stays up.
-        if (!fStretched.isNull())
-            return;
-    }
     update();
 }
 
 void TVideoImage::ShowStill(const QImage& still) { SetImage(still); }
 
-bool TVideoImage::event(QEvent* e)
+// A full-screen picture is 8 MB per frame: a call frame enlarged onto the
+// window's own 32-bit surface is written once, line by line, a repeated line
+// copied from the one just widened. Qt's general scaling costs about twice as
+// much, and a stretch made elsewhere costs a second pass over the 8 MB.
+// Anything else (shrinking, scaled or clipped painters, other surfaces) is
+// left to drawImage: false.
+bool TVideoImage::WriteEnlarged(QPainter& p)
 {
-    if (e->type() != kStretchedEvent)
-        return QWidget::event(e);
-    {
-        QMutexLocker lock(&fScaling->Lock);
-        if (fScaling->DoneNo <= fStretchedNo)
-            return true;
-        if (fScaling->Spare.isNull())
-            fScaling->Spare = std::move(fStretched);
-        fStretched = std::move(fScaling->Done);
-        fScaling->Done = QImage();
-        fStretchedNo = fScaling->DoneNo;
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform t = p.deviceTransform();
+    if (!device || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image ||
+        p.hasClipping() || p.opacity() < 1.0 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) ||
+        t.dy() != qRound(t.dy()) || !OpaqueFrameFormat(fImage.format()) || width() < fImage.width() ||
+        height() < fImage.height() || size() == fImage.size())
+        return false;
+    auto* surface = static_cast<QImage*>(device);
+    if (!PlainSurfaceFormat(surface->format()))
+        return false;
+    const QRect target = rect().translated(qRound(t.dx()), qRound(t.dy()));
+    QRegion region(target & surface->rect());
+    // Only the part being repainted: opaque widgets above and parts not
+    // asked for keep their pixels.
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty())
+        region &= clip;
+    const int w = target.width(), h = target.height(), sw = fImage.width(), sh = fImage.height();
+    // Frame column sx shows in target columns x with x * sw / w == sx.
+    fRuns.resize(size_t(sw) + 1);
+    for (int sx = 0; sx <= sw; ++sx)
+        fRuns[size_t(sx)] = int((qint64(sx) * w + sw - 1) / sw);
+    fLine.resize(size_t(w) + 3);
+    // The raster engine made the surface its own when it began, so these
+    // are the pixels it paints into.
+    uchar* bits = const_cast<uchar*>(surface->constBits());
+    const qsizetype stride = surface->bytesPerLine();
+    for (const QRect& r : region) {
+        const QRgb* from = fLine.data() + (r.left() - target.left());
+        const size_t bytes = size_t(r.width()) * 4;
+        int lastLine = -1;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const int sy = int(qint64(y - target.top()) * sh / h);
+            if (sy != lastLine) {
+                Widen(fImage, sy, fRuns.data(), fLine.data());
+                lastLine = sy;
+            }
+            std::memcpy(bits + y * stride + qsizetype(r.left()) * 4, from, bytes);
+        }
     }
-    update();
     return true;
 }
 
@@ -167,17 +148,12 @@ void TVideoImage::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::black);
         return;
     }
-    // A stretched frame a little older than the newest is fine while the
-    // newest is on its way; anything else is drawn here.
-    if (StretchesFar() && fStretched.size() == size() && fStretchedNo > 0 && fAwaitedNo == fFrameNo) {
-        p.drawImage(0, 0, fStretched);
-        ++fPaints;
+    ++fPaints;
+    if (WriteEnlarged(p))
         return;
-    }
     // Smooth only when shrinking; a stretched call frame stays crisp and cheap.
     p.setRenderHint(QPainter::SmoothPixmapTransform, width() < fImage.width());
     p.drawImage(rect(), fImage);
-    ++fPaints;
 }
 
 void TVideoImage::mouseDoubleClickEvent(QMouseEvent*)

@@ -4,16 +4,17 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
-#include <memory>
+#include <vector>
+
+class QPainter;
 
 class TVideoImage : public QWidget {
     Q_OBJECT
 public:
     explicit TVideoImage(QWidget* parent = nullptr);
-    ~TVideoImage() override;
 
     // A frame of the call; painting happens on the next repaint only, so a
-    // burst of frames costs one drawing.
+    // burst of frames costs one drawing of the newest.
     void SetImage(const QImage& image);
     // The still picture; shown until the next frame.
     void ShowStill(const QImage& still);
@@ -23,23 +24,17 @@ public:
 
     std::function<void()> OnDoubleClick;
 
-    struct TScaling;
-
 protected:
-    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
-    bool StretchesFar() const;
+    bool WriteEnlarged(QPainter& p);
 
     QImage fImage;
-    // The newest frame already stretched to the control's size by a worker,
-    // so painting a large window is a plain copy on the main thread.
-    QImage fStretched;
-    quint64 fFrameNo = 0;
-    quint64 fStretchedNo = 0;
-    quint64 fAwaitedNo = 0;
-    std::shared_ptr<TScaling> fScaling;
+    // Reused between paints: where each frame column starts in the target,
+    // and one widened line.
+    std::vector<int> fRuns;
+    std::vector<QRgb> fLine;
     int fPaints = 0;
 };

@@ -1,6 +1,7 @@
 #include "chat/talking/TalkingForm.h"
 
 #include "chat/display/ChatDisplay.h"
+#include "chat/talking/CallPanel.h"
 #include "chat/talking/TalkingForms.h"
 #include "chat/talking/TalkingTiming.h"
 #include "engine/core/QuorvixClient.h"
@@ -347,8 +348,10 @@ std::shared_ptr<TQuorvixTeam> TTalkingForm::Team() const
 
 void TTalkingForm::ShowModeControls()
 {
-    fPersonPanel->setVisible(!fTeamMode);
-    fTeamPanel->setVisible(fTeamMode);
+    // A call's panel keeps the side to itself until the call ends.
+    const bool calling = fCallPanel && !fCallPanel->isHidden();
+    fPersonPanel->setVisible(!fTeamMode && !calling);
+    fTeamPanel->setVisible(fTeamMode && !calling);
     fShakeButton->setVisible(!fTeamMode);
     fAudioButton->setVisible(!fTeamMode);
     fVideoButton->setVisible(!fTeamMode);

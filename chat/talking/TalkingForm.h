@@ -342,6 +342,9 @@ private:
 
     ITalkingHost* fHost;
     bool fTeamMode = false;
+    // Width the window took on to fit the call panel, given back when the
+    // panel goes.
+    int fCallPanelGrowth = 0;
     int fTeamID = 0;
     QString fOwnerLogin;
     QString fPeerLogin;

@@ -121,6 +121,18 @@ void TTalkingForm::ShowCallPanel()
     fPersonPanel->hide();
     fTeamPanel->hide();
     fCallPanel->show();
+    // The call panel is wider than the side panel it replaces; the window's
+    // own minimum does not follow its layout, so it is grown here or the
+    // pictures would be cut off at its edge.
+    if (isMaximized() || isFullScreen())
+        return;
+    // The client area's layout knows what it needs; the frame around it
+    // keeps its width.
+    const int need = fClient->minimumSizeHint().width() + width() - fClient->width();
+    if (need > width()) {
+        fCallPanelGrowth += need - width();
+        resize(need, height());
+    }
 }
 
 void TTalkingForm::ApplyCallPanelRule()
@@ -132,6 +144,9 @@ void TTalkingForm::ApplyCallPanelRule()
     fCallPanel->hide();
     fPersonPanel->setVisible(!fTeamMode);
     fTeamPanel->setVisible(fTeamMode);
+    if (fCallPanelGrowth > 0 && !isMaximized() && !isFullScreen())
+        resize(std::max(minimumWidth(), width() - fCallPanelGrowth), height());
+    fCallPanelGrowth = 0;
 }
 
 void TTalkingForm::HideCallButtons()

@@ -14,9 +14,11 @@ TQuorvixUser::TQuorvixUser(const QString& ALoginName, TQuorvixClient* AClient,
 
 QString TQuorvixUser::GetShowName() const
 {
+    if (Remark.isEmpty())
+        return DisplayName;  // no settings lookup for the common case: filters call this per contact
     const auto settings = Settings();
     const bool showRemark = settings ? settings->ShowRemark() : true;
-    return (!Remark.isEmpty() && showRemark) ? Remark : DisplayName;
+    return showRemark ? Remark : DisplayName;
 }
 
 QString TQuorvixUser::GetHeadImageFileName() const

@@ -27,6 +27,40 @@ bool TContactSearchTexts::Matches(const QString& keyword, bool joined) const
            NameInitials.contains(keyword) || WatchwordInitials.contains(keyword);
 }
 
+namespace {
+// True when kept holds the same text as now. Equal texts in different
+// buffers are made to share one, so the next check is a pointer compare.
+bool SameText(QString& kept, const QString& now)
+{
+    if (kept.constData() == now.constData() && kept.size() == now.size())
+        return true;
+    if (kept != now)
+        return false;
+    kept = now;
+    return true;
+}
+}  // namespace
+
+const TContactSearchTexts& TContactSearchCache::GetAt(int list, int slot, const QString& loginName,
+                                                      const QString& showName, const QString& watchword)
+{
+    std::vector<TContactSearchTexts>& texts = fSlots[list];
+    if (size_t(slot) >= texts.size())
+        texts.resize(size_t(slot) + 1);
+    TContactSearchTexts& t = texts[size_t(slot)];
+    if (t.Joined.isNull() || !SameText(t.LoginName, loginName) || !SameText(t.ShowName, showName) ||
+        !SameText(t.Watchword, watchword))
+        t = Get(loginName, showName, watchword);
+    return t;
+}
+
+void TContactSearchCache::Clear()
+{
+    fTexts.clear();
+    for (auto& list : fSlots)
+        list.clear();
+}
+
 const TContactSearchTexts& TContactSearchCache::Get(const QString& loginName, const QString& showName,
                                                     const QString& watchword)
 {

@@ -6,6 +6,7 @@
 // substring tests only.
 #include <QHash>
 #include <QString>
+#include <vector>
 
 // text with its ASCII letters upper-cased; nothing else changes.
 QString AsciiUpper(const QString& text);
@@ -24,10 +25,19 @@ struct TContactSearchTexts {
 
 class TContactSearchCache {
 public:
+    static constexpr int kLists = 3;  // friends, strangers, blacklist
+
     const TContactSearchTexts& Get(const QString& loginName, const QString& showName, const QString& watchword);
-    void Clear() { fTexts.clear(); }
+    // The same texts for the contact at `slot` of contact list `list`
+    // (0 <= list < kLists). A pass walking a list finds them without a
+    // lookup: the slot is trusted while its three fields are unchanged and
+    // refilled through Get when the list or the contact changed.
+    const TContactSearchTexts& GetAt(int list, int slot, const QString& loginName, const QString& showName,
+                                     const QString& watchword);
+    void Clear();
     int Size() const { return int(fTexts.size()); }
 
 private:
     QHash<QString, TContactSearchTexts> fTexts;  // by login
+    std::vector<TContactSearchTexts> fSlots[kLists];
 };

@@ -100,9 +100,11 @@ int TGroupMembers::GroupOf(const QString& login) const
 
 void TGroupMembers::Reindex() const
 {
+    // The folded logins are at hand per group; walked from the last group, so
+    // the first group in order writes last and wins.
     fFirstGroup.clear();
-    for (int g = 0; g < fGroups.size(); ++g)
-        for (const QString& m : fGroups[g].Members)
-            fFirstGroup.insert(Fold(m), std::min(g, fFirstGroup.value(Fold(m), g)));
+    for (int g = int(fKeys.size()) - 1; g >= 0; --g)
+        for (const QString& key : fKeys[g])
+            fFirstGroup.insert(key, g);
     fDirty = false;
 }

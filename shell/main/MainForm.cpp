@@ -440,6 +440,7 @@ void TMainForm::QuitFailed(const char* what)
 
 void TMainForm::ChangeColor(TColor color)
 {
+    fContactPictures->Clear();
     TQuorvixSkinForm::ChangeColor(color);
     const QIcon icon = ProgramIcon(color);
     setWindowIcon(icon);

@@ -10,6 +10,7 @@
 // devices).
 #include "engine/core/Timing.h"
 #include "platform/graphics/ColorChange.h"
+#include "platform/graphics/ColorizedPictures.h"
 #include "shell/app/ShellTiming.h"
 #include "shell/contacts/ContactSearch.h"
 #include "shell/contacts/GroupMembers.h"
@@ -399,6 +400,9 @@ public:
                          bool keepDisplayName, bool refresh);
     void FillEmployee(TQuorvixEmployee* employee, const std::shared_ptr<TQuorvixUser>& user, bool refresh);
     TQuorvixContacterListView* LocateContactView(const QString& loginName);
+    // Every friend joins GroupMembers' group named like its server group (the
+    // own login too when withOwnLogin), in friend-list order.
+    void AddFriendsToGroupMembers(bool withOwnLogin);
     void UpdateGroupCaptions();
     void RebuildContactGroups();
     void SetShowGroups(bool value);
@@ -408,7 +412,8 @@ public:
     TQuorvixContacterListView* FindContactListView(const QString& caption) const;
     TQuorvixContacterTreeView* MyContactersTree() const;
     void SaveGroupConfig();
-    // After a friend list: the same save, written at the next turn of the event loop.
+    // After a friend list, whose friends GroupMembers was just made from: the
+    // same save, written at the next turn of the event loop.
     void SaveGroupConfigLater();
     // The end of a login: every page, item and group list goes.
     void TearDownContactPages();
@@ -557,6 +562,8 @@ private:
     TMainFormAdvert* fAdvert = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run
+    // The contact pages' recoloured pictures, made once per colour for all pages.
+    std::shared_ptr<TColorizedPictures> fContactPictures = std::make_shared<TColorizedPictures>();
     TContactSearchCache fSearchCache;
     struct TFilterPass {
         QString Keyword;  // as typed, trimmed

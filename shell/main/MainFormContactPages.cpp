@@ -30,6 +30,7 @@
 #include <QMovie>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,6 +247,7 @@ int TMainForm::CreateContactListView(QScrollArea* parent, const QString& caption
     view->ShowTelButton = view->ShowMobileButton = view->ShowCameraButton = view->ShowEmailButton =
         view->ShowSMSButton = false;
     StyleListView(view);
+    view->SharedPictures = fContactPictures;
     view->ChangeColor(UIMainColor);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { ppUserItemRightMenuPopup(); });
@@ -287,6 +289,7 @@ int TMainForm::CreateContactTreeView(QScrollArea* parent, const QString& caption
         tree->ShowSMSButton = false;
     tree->Style = TQuorvixContacterListItemStyle(UserConfig->Style.LVStyle);
     tree->SetCaptionStyle(TQuorvixContacterListItemCaptionStyle(UserConfig->Style.LVCaptionStyle));
+    tree->SharedPictures = fContactPictures;
     tree->ChangeColor(UIMainColor);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { ppUserItemRightMenuPopup(); });
@@ -387,6 +390,26 @@ TQuorvixContacterListView* TMainForm::LocateContactView(const QString& loginName
     return addTo(result);
 }
 
+void TMainForm::AddFriendsToGroupMembers(bool withOwnLogin)
+{
+    TContactModel& m = QuorvixClient->Model();
+    const QString own = QuorvixClient->LoginName();
+    // A friend list names its few groups thousands of times: look each up once.
+    QHash<QString, int> groupOfId;
+    for (int i = 0; i < m.Friends.Count(); ++i) {
+        const auto& user = m.Friends.At(i);
+        if (!withOwnLogin && SameLogin(user->LoginName, own))
+            continue;
+        auto known = groupOfId.constFind(user->GroupID);
+        if (known == groupOfId.constEnd()) {
+            const auto group = m.Groups.Find(user->GroupID);
+            known = groupOfId.insert(user->GroupID, group ? GroupMembers.IndexOf(group->Name) : -1);
+        }
+        if (known.value() >= 0)
+            GroupMembers.AddMember(known.value(), user->LoginName);
+    }
+}
+
 void TMainForm::UpdateGroupCaptions()
 {
     TQuorvixNavGroups& groups = navForContacters->Groups();
@@ -472,7 +495,9 @@ void TMainForm::RebuildContactGroups()
             if (bar > 0 && bar != groups.IndexOf(LVFriends) && bar != groups.IndexOf(LVMyContacters))
                 groups.Delete(bar);
         }
-        // Custom-group pages in list and enterprise mode.
+        // Custom-group pages in list and enterprise mode. A login in two
+        // groups shows in the first only; placed holds who is on a page.
+        QSet<const TQuorvixUser*> placed;
         if (showGroup && !showTree) {
             for (int g = 0; g < GroupMembers.Count(); ++g) {
                 const QString name = GroupMembers[g].Name;
@@ -480,8 +505,6 @@ void TMainForm::RebuildContactGroups()
                 TQuorvixContacterListView* view = ContactListViews[CreateContactListView(groups.Object(g + 1), name)].second;
                 batch(view);
                 for (const QString& login : GroupMembers[g].Members) {
-                    if (GroupMembers.GroupOf(login) != g)
-                        continue;  // a login in two groups shows in the first only
                     std::shared_ptr<TQuorvixUser> user;
                     if (enterprise) {
                         if (entTree)
@@ -490,21 +513,22 @@ void TMainForm::RebuildContactGroups()
                     } else if (!SameLogin(login, own)) {
                         user = m.Friends.Find(login);
                     }
-                    if (user && view->Items().IndexOf(login) < 0) {
-                        view->Items().Add(login);
-                        FillContactItem(view->Items().Find(login), user, false, false);
-                    }
+                    if (!user || placed.contains(user.get()))
+                        continue;
+                    placed.insert(user.get());
+                    FillContactItem(view->Items().GetObject(view->Items().Add(login)), user, false, false);
                 }
             }
         }
         if (!enterprise) {
             if (!showTree) {
-                for (int i = m.Friends.Count() - 1; i >= 0; --i) {
+                for (int i = m.Friends.Count() - 1; i >= 0 && friends; --i) {
                     const auto& user = m.Friends.At(i);
                     if (SameLogin(user->LoginName, own))
                         continue;
-                    if (TQuorvixContacterListView* v = LocateContactView(user->LoginName))
-                        FillContactItem(v->Items().Find(user->LoginName), user, false, false);
+                    if (placed.contains(user.get()))
+                        continue;  // on its group's page
+                    FillContactItem(friends->Items().GetObject(friends->Items().Add(user->LoginName)), user, false, false);
                 }
                 for (const auto* list : {&m.Strangers, &m.Blacklist})
                     for (int i = 0; i < list->Count(); ++i)
@@ -574,9 +598,8 @@ void TMainForm::RebuildContactGroups()
                     auto* e = new TQuorvixEmployee(user->LoginName);
                     e->BranchID = user->GroupID;
                     FillEmployee(tree->AddEmployee(e), user, false);
-                    if (const auto group = m.Groups.Find(user->GroupID))
-                        GroupMembers.AddMember(GroupMembers.IndexOf(group->Name), user->LoginName);
                 }
+                AddFriendsToGroupMembers(false);
                 UserConfig->Group.ShowGroup = true;
                 addDepartment(QStringLiteral("陌生人"), LVStrangers);
                 for (int i = 0; i < m.Strangers.Count(); ++i) {
@@ -690,10 +713,10 @@ void TMainForm::SaveGroupConfigLater()
     QList<TCustomGroup> groups;
     for (const auto& g : GroupMembers.Groups())
         groups.append({g.Name, g.Members});
-    TContactModel& m = QuorvixClient->Model();
     // The groups are taken now; a logout, a new login's settings or the
-    // window's end write a save that is still pending.
-    if (!UserConfig->Group.SaveGroupConfigLater(groups, [&m](const QString& login) { return m.Friends.Contains(login); },
+    // window's end write a save that is still pending. Every member is a
+    // friend: the groups were made from the friend list just now.
+    if (!UserConfig->Group.SaveGroupConfigLater(groups, [](const QString&) { return true; },
                                                 QuorvixClient->LoginName(), QuorvixClient->ServerMode() == 1))
         return;
     QTimer::singleShot(0, this, [this] {

@@ -57,10 +57,7 @@ void TMainForm::FillContactPages()
             if (m.Groups.At(i)->Name.compare(LVFriends, Qt::CaseInsensitive) != 0 &&
                 m.Groups.At(i)->Name.compare(QStringLiteral("我的好友"), Qt::CaseInsensitive) != 0)
                 GroupMembers.AddGroup(m.Groups.At(i)->Name, m.Groups.At(i)->ID);
-        for (int i = 0; i < m.Friends.Count(); ++i)
-            if (const auto group = m.Groups.Find(m.Friends.At(i)->GroupID))
-                if (const int g = GroupMembers.IndexOf(group->Name); g >= 0)
-                    GroupMembers.AddMember(g, m.Friends.At(i)->LoginName);
+        AddFriendsToGroupMembers(true);
     }
     RebuildContactGroups();
     SaveGroupConfigLater();
@@ -125,9 +122,7 @@ void TMainForm::FillEnterpriseTree()
     GroupMembers.Clear();
     for (int i = 0; i < m.Groups.Count(); ++i)
         GroupMembers.AddGroup(m.Groups.At(i)->Name, m.Groups.At(i)->ID);
-    for (int i = 0; i < m.Friends.Count(); ++i)
-        if (const auto group = m.Groups.Find(m.Friends.At(i)->GroupID))
-            GroupMembers.AddMember(GroupMembers.IndexOf(group->Name), m.Friends.At(i)->LoginName);
+    AddFriendsToGroupMembers(true);
 }
 
 void TMainForm::QuorvixClientUserInformationReady(const std::shared_ptr<TQuorvixUser>& user)

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <vector>
 
 namespace {
 const QString kHint = QStringLiteral("查找联系人...");
@@ -78,10 +79,15 @@ void TMainForm::edFilterKeywordChange()
     fFilterPass = std::make_unique<TFilterPass>();
     fFilterPass->Keyword = k;
     fFilterPass->Upper = AsciiUpper(k);
-    fFilterPass->Index = SearchListView->Items().Count() - 1;
     SearchListView->FlashCaptionOnOnline = false;
     fFilterTimer.start();
 }
+
+namespace {
+// Reading the clock costs about as much as testing a contact: look at it
+// once per this many contacts.
+constexpr int kClockEvery = 32;
+}  // namespace
 
 void TMainForm::FilterStep()
 {
@@ -103,24 +109,32 @@ void TMainForm::FilterStep()
     } batch(SearchListView);
     QElapsedTimer slice;
     slice.start();
-    while (slice.nsecsElapsed() < FilterSliceNs) {
-        if (pass.Phase == 0) {
-            if (pass.Index < 0) {
-                pass.Phase = 1;
-                pass.Index = 0;
-                continue;
-            }
-            const int i = std::min(pass.Index--, items.Count() - 1);
-            if (i < 0)
-                continue;
-            TQuorvixContacterListItem* item = items.GetObject(i);
-            const auto user = std::static_pointer_cast<TQuorvixUser>(item->Data);
-            const bool keep = user && fSearchCache.Get(user->LoginName, user->GetShowName(), user->Watchword)
-                                          .Matches(pass.Upper, true);
-            if (!keep)
-                items.Delete(i);
-            continue;
+    int tested = 0;
+    const auto sliceOver = [&] { return ++tested % kClockEvery == 0 && slice.nsecsElapsed() >= FilterSliceNs; };
+    if (pass.Phase == 0) {
+        // The rows from Index on are tested until the slice ends, and the
+        // failing ones go in one sweep (deleting one by one renumbers the
+        // rest each time).
+        const int first = pass.Index;
+        std::vector<char> drop;
+        int i = first;
+        for (; i < items.Count() && !(i > first && sliceOver()); ++i) {
+            const auto* user = static_cast<const TQuorvixUser*>(items.GetObject(i)->Data.get());
+            drop.push_back(!user || !fSearchCache.Get(user->LoginName, user->GetShowName(), user->Watchword)
+                                         .Matches(pass.Upper, true));
         }
+        int row = 0;
+        const int dropped = items.DeleteIf([&](const TQuorvixContacterListItem*) {
+            const int at = row++ - first;
+            return at >= 0 && at < int(drop.size()) && drop[size_t(at)];
+        });
+        pass.Index = i - dropped;
+        if (pass.Index < items.Count())
+            return;
+        pass.Phase = 1;
+        pass.Index = 0;
+    }
+    for (;;) {
         const TKeyedList<TQuorvixUser>* list = pass.Phase == 1 ? &m.Friends : pass.Phase == 2 ? &m.Strangers : &m.Blacklist;
         if (pass.Phase > 3 || (pass.Phase > 1 && enterprise)) {
             fFilterPass.reset();
@@ -129,19 +143,20 @@ void TMainForm::FilterStep()
             SearchListView->FlashCaptionOnOnline = UserConfig->HintAndSound.FlashCaptionOnOnline;
             return;
         }
-        if (pass.Index >= list->Count()) {
-            ++pass.Phase;
-            pass.Index = 0;
-            continue;
+        for (; pass.Index < list->Count(); ++pass.Index) {
+            if (sliceOver())
+                return;
+            const auto& user = list->At(pass.Index);
+            if (!fSearchCache.GetAt(pass.Phase - 1, pass.Index, user->LoginName, user->GetShowName(), user->Watchword)
+                     .Matches(pass.Upper, false))
+                continue;
+            if (pass.Phase == 1 && !enterprise && own && user->LoginName.compare(own->LoginName, Qt::CaseInsensitive) == 0)
+                continue;
+            if (items.IndexOf(user->LoginName) >= 0)
+                continue;
+            FillContactItem(items.GetObject(items.Add(user->LoginName)), user, false, false);
         }
-        const auto& user = list->At(pass.Index++);
-        if (pass.Phase == 1 && !enterprise && own && user->LoginName.compare(own->LoginName, Qt::CaseInsensitive) == 0)
-            continue;
-        if (!fSearchCache.Get(user->LoginName, user->GetShowName(), user->Watchword).Matches(pass.Upper, false))
-            continue;
-        if (items.IndexOf(user->LoginName) >= 0)
-            continue;
-        items.Add(user->LoginName);
-        FillContactItem(items.Find(user->LoginName), user, false, false);
+        ++pass.Phase;
+        pass.Index = 0;
     }
 }

@@ -249,6 +249,13 @@ void TStandinWebService::RegisterBrowserRoutes()
                 QMutexLocker lock(&fLock);
                 fPosts << QJsonDocument(post).toJson(QJsonDocument::Compact);
             }
+            {
+                QMutexLocker gate(&fGateLock);
+                ++fHeldReplies;
+                while (fGateHeld && !fStopping)
+                    fGateOpened.wait(&fGateLock);
+                --fHeldReplies;
+            }
             response.set_content("1", "text/plain");
         });
     }

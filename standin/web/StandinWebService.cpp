@@ -121,9 +121,29 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
 TStandinWebService::~TStandinWebService()
 {
     fStopping = true;
+    ReleasePostReplies();  // the server's workers must finish to stop
     fServer->stop();
     if (fThread.joinable())
         fThread.join();
+}
+
+void TStandinWebService::HoldPostReplies()
+{
+    QMutexLocker lock(&fGateLock);
+    fGateHeld = true;
+}
+
+void TStandinWebService::ReleasePostReplies()
+{
+    QMutexLocker lock(&fGateLock);
+    fGateHeld = false;
+    fGateOpened.wakeAll();
+}
+
+int TStandinWebService::HeldPostReplies() const
+{
+    QMutexLocker lock(&fGateLock);
+    return fHeldReplies;
 }
 
 bool TStandinWebService::Listen(int port)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -52,6 +53,11 @@ public:
     QByteArray FavoritesStream(const QString& login) const;
     void SetFavoritesStream(const QString& login, const QByteArray& zlibStream);
     int FavoritesFlag(const QString& login) const;
+    // Holds the replies to page posts (recorded already) until released, so a
+    // test sees what the program does while a post is on its way.
+    void HoldPostReplies();
+    void ReleasePostReplies();
+    int HeldPostReplies() const;  // posts waiting for the release
     // Every page post so far, as a JSON array of {"path", fields...}.
     QByteArray PostsJson() const;
     // The signature every request carries: upper-case hex MD5 of the CP936
@@ -94,6 +100,10 @@ private:
     QString fBrowserVersion = QStringLiteral("2.1");  // the installed tree's version: no update offered
     bool fMustUpdate = false;
     std::atomic<TFault> fFault{TFault::None};
+    mutable QMutex fGateLock;
+    QWaitCondition fGateOpened;
+    bool fGateHeld = false;
+    int fHeldReplies = 0;
     std::atomic<int> fHostQueries{0}, fCookieRequests{0};
     std::atomic<bool> fStopping{false};
 };

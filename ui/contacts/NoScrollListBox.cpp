@@ -95,6 +95,33 @@ std::unique_ptr<TQuorvixContacterListItem> TNoScrollListBox::TakeRow(int index)
     return item;
 }
 
+std::vector<std::unique_ptr<TQuorvixContacterListItem>> TNoScrollListBox::TakeRowsIf(
+    const std::function<bool(const TQuorvixContacterListItem*)>& drop)
+{
+    std::vector<std::unique_ptr<TQuorvixContacterListItem>> taken;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (drop(m_rows[i].get())) {
+            m_byLogin.remove(m_rows[i]->LoginName.toCaseFolded());
+            m_rows[i]->m_index = -1;
+            taken.push_back(std::move(m_rows[i]));
+        } else {
+            m_rows[i]->m_index = int(kept);
+            if (kept != i)
+                m_rows[kept] = std::move(m_rows[i]);
+            ++kept;
+        }
+    }
+    if (taken.empty())
+        return taken;
+    m_rows.resize(kept);
+    m_staleFirst = m_staleLast = -1;
+    m_anchor = -1;  // the rows it pointed between have moved
+    SetTopIndex(m_topIndex);
+    update();
+    return taken;
+}
+
 void TNoScrollListBox::SetItemHeight(int height)
 {
     m_itemHeight = height;

@@ -30,6 +30,10 @@ public:
     // Puts all rows in order at once (stable: equal rows keep their order).
     void SortRows(const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less);
     std::unique_ptr<TQuorvixContacterListItem> TakeRow(int index);
+    // Takes out every row drop says yes to, in one pass: the other rows keep
+    // their order and are renumbered once, not once per row taken.
+    std::vector<std::unique_ptr<TQuorvixContacterListItem>> TakeRowsIf(
+        const std::function<bool(const TQuorvixContacterListItem*)>& drop);
 
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int height);

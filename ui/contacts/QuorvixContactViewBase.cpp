@@ -1,6 +1,7 @@
 #include "ui/contacts/QuorvixContactViewBase.h"
 #include "ui/contacts/PictureScrollBar.h"
 #include "platform/graphics/BitmapHelpers.h"
+#include "platform/graphics/ColorizedPictures.h"
 #include <QToolTip>
 
 TQuorvixContactViewBase::TQuorvixContactViewBase(QWidget* parent) : QWidget(parent)
@@ -52,18 +53,24 @@ void TQuorvixContactViewBase::ChangeColor(TColor color)
                       &HeadImageBackColor, &SelectedItemBorderColor, &SelectedItemBorderInnerColor,
                       &SelectedItemBackColor})
         *c = ColorizeColor(*c, color);
-    ColorizeImage(&SelectedItemBackgroud, color);
+    RecolorPicture(SelectedItemBackgroud, color);
     for (int part = 0; part < spPartCount; ++part)
-        for (int state = 0; state < 3; ++state) {
-            QImage& picture = ScrollPictures.Get(TScrollPart(part), TScrollPictureState(state));
-            if (part == spUpArrow || part == spDownArrow)
-                ColorizeKeyedPicture(picture, color);  // drawn transparent
-            else
-                ColorizeImage(&picture, color);
-        }
+        for (int state = 0; state < 3; ++state)
+            RecolorPicture(ScrollPictures.Get(TScrollPart(part), TScrollPictureState(state)), color,
+                           part == spUpArrow || part == spDownArrow);  // the arrows are drawn transparent
     ChangeOwnPictures(color);
     PictureScrollBar()->RetakePictures();
     RepaintInner();
+}
+
+void TQuorvixContactViewBase::RecolorPicture(QImage& picture, TColor color, bool keyed)
+{
+    if (SharedPictures)
+        keyed ? SharedPictures->ColorizeKeyed(picture, color) : SharedPictures->Colorize(picture, color);
+    else if (keyed)
+        ColorizeKeyedPicture(picture, color);
+    else
+        ColorizeImage(&picture, color);
 }
 
 void TQuorvixContactViewBase::StartHoverHint(int index)

@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
+class TColorizedPictures;
 class TPictureScrollBar;
 
 class TQuorvixContactViewBase : public QWidget, public IQuorvixUIColor {
@@ -46,6 +48,9 @@ public:
 
     // Recolours the colours, the selected background and the scroll pictures.
     void ChangeColor(TColor color) override;
+    // Results of recolouring shared with other views dressed from the same
+    // pictures; null recolours every picture here.
+    std::shared_ptr<TColorizedPictures> SharedPictures;
 
     // Hover hint: the text shown last (empty while hidden) and the row it is for.
     QString CurrentHint() const { return m_hintText; }
@@ -58,6 +63,9 @@ protected:
     virtual TPictureScrollBar* PictureScrollBar() const = 0;
     // Picture-level additions of the derived view to the colour change.
     virtual void ChangeOwnPictures(TColor color) { Q_UNUSED(color); }
+    // Recolours one picture, through SharedPictures when there are any;
+    // keyed for a picture drawn transparent.
+    void RecolorPicture(QImage& picture, TColor color, bool keyed = false);
     virtual void RepaintInner() = 0;
     // The hover timer fired: show the hint of the row under the cursor when it is HoverIndex.
     virtual void ShowPendingHint() = 0;

@@ -41,13 +41,26 @@ void TQuorvixContacterListItems::Move(int cur, int to)
 void TQuorvixContacterListItems::Delete(int index)
 {
     GetObject(index);  // range check
-    std::unique_ptr<TQuorvixContacterListItem> item = m_view->ListBox()->TakeRow(index);
+    Dispose(m_view->ListBox()->TakeRow(index));
+    if (!m_view->Updating())
+        m_view->ScrollBar()->UpdateScrollBar();
+}
+
+int TQuorvixContacterListItems::DeleteIf(const std::function<bool(const TQuorvixContacterListItem*)>& drop)
+{
+    auto taken = m_view->ListBox()->TakeRowsIf(drop);
+    for (auto& item : taken)
+        Dispose(std::move(item));
+    if (!taken.empty() && !m_view->Updating())
+        m_view->ScrollBar()->UpdateScrollBar();
+    return int(taken.size());
+}
+
+void TQuorvixContacterListItems::Dispose(std::unique_ptr<TQuorvixContacterListItem> item)
+{
     if (TContactPainter::IsOnline(item->LoginState()))
         --m_view->OnlineNumeric;
     m_view->ForgetItem(item.get());
-    item.reset();
-    if (!m_view->Updating())
-        m_view->ScrollBar()->UpdateScrollBar();
 }
 
 void TQuorvixContacterListItems::Clear()

@@ -45,8 +45,8 @@ void TQuorvixContacterTreeView::resizeEvent(QResizeEvent*)
 
 void TQuorvixContacterTreeView::ChangeOwnPictures(TColor color)
 {
-    ColorizeImage(&BranchClosedButtonPicture, color);
-    ColorizeImage(&BranchOpenedButtonPicture, color);
+    RecolorPicture(BranchClosedButtonPicture, color);
+    RecolorPicture(BranchOpenedButtonPicture, color);
 }
 
 void TQuorvixContacterTreeView::SetCaptionStyle(TQuorvixContacterListItemCaptionStyle style)

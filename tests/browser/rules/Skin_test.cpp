@@ -1,9 +1,12 @@
+#include "browser/main/LayoutRules.h"
 #include "browser/skin/GXIconsForm.h"
 #include "browser/skin/SkinPainter.h"
 
 #include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 TEST(BrowserSkin, AColourRecoloursExactlyTheListedPictures)
 {
@@ -115,4 +118,37 @@ TEST(BrowserSkin, ToolButtonDrawsItsStateImageOverItsBarPicture)
         // The bar's picture shows around the image, not the black canvas.
         EXPECT_NE(seen.pixelColor(1, 1), QColor(Qt::black));
     }
+}
+
+TEST(BrowserLayout, MouseZonesAndPlacesFollowTheirBounds)
+{
+    // The right-edge zone of a 196 x 300 bar with a 10-pixel margin.
+    const QSize bar(196, 300);
+    const std::tuple<QPoint, bool> zone[] = {
+        {{186, 150}, true}, {{185, 150}, false}, {{195, 11}, true}, {{195, 10}, false}, {{195, 289}, true},
+        {{195, 290}, false},
+    };
+    for (const auto& [pos, in] : zone)
+        EXPECT_EQ(LayoutRules::InRightEdgeZone(bar, pos, 10), in) << pos.x() << "," << pos.y();
+    // The raised edge: from 4 left to 6 right of the edge.
+    for (const auto& [x, near] : {std::pair{195, false}, {196, true}, {206, true}, {207, false}})
+        EXPECT_EQ(LayoutRules::NearRightEdge(x, 200), near) << x;
+    // A drag never goes below the splitter's minimum nor past the room.
+    EXPECT_EQ(LayoutRules::DraggedWidth(196, 60, 800), 256);
+    EXPECT_EQ(LayoutRules::DraggedWidth(196, -400, 800), 15);
+    EXPECT_EQ(LayoutRules::DraggedWidth(196, 900, 800), 800);
+
+    // The status panel: right of a shown strip, else 10; its right place keeps 8 clear.
+    EXPECT_EQ(LayoutRules::StatusPanelLeft(true, 8), 10);
+    EXPECT_EQ(LayoutRules::StatusPanelLeft(true, 20), 22);
+    EXPECT_EQ(LayoutRules::StatusPanelLeft(false, 20), 10);
+    EXPECT_EQ(LayoutRules::StatusPanelRight(1000, 300), 692);
+    const QRect left(10, 500, 300, 16);
+    for (const auto& [pos, over] : {std::pair{QPoint(11, 501), true}, {QPoint(10, 505), false}, {QPoint(309, 515), true},
+                                    {QPoint(310, 505), false}, {QPoint(100, 516), false}, {QPoint(100, 500), false}})
+        EXPECT_EQ(LayoutRules::OverStatusLeft(pos, left), over) << pos.x() << "," << pos.y();
+
+    EXPECT_TRUE(LayoutRules::BottomBarPressMoves(Qt::LeftButton, false));
+    EXPECT_FALSE(LayoutRules::BottomBarPressMoves(Qt::LeftButton, true));
+    EXPECT_FALSE(LayoutRules::BottomBarPressMoves(Qt::RightButton, false));
 }

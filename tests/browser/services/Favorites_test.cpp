@@ -208,17 +208,30 @@ TEST_F(ServicesWindowTest, CommentBarKeepsEachTabsOwnState)
     Answer(QMessageBox::Ok);
 
     QSignalSpy posted(fMain.get(), &TGXFrmMain::CommentPostFinished);
+    fWeb->HoldPostReplies();  // the reply waits until the tabs were switched
     fMain->memoComment->setPlainText(QString(200, u'评'));
     fMain->acAddComment->trigger();
     EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("正在发表评论……"));
     EXPECT_FALSE(fMain->memoComment->isEnabled());
-    // Another tab shows its own, empty bar; back again the post is still on its way or done.
+    ASSERT_TRUE(Wait([&] { return fWeb->HeldPostReplies() == 1; }));
+    // Another tab shows its own, empty bar; the first still shows its post on its way.
     fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
+    TGXWebBrowserPage* second = fMain->CurrentPage();
+    ASSERT_NE(second, first);
     EXPECT_TRUE(fMain->memoComment->isEnabled());
     EXPECT_TRUE(fMain->memoComment->toPlainText().isEmpty());
     EXPECT_FALSE(fMain->pnlAddingComment->isVisible());
+    fMain->SelectPage(first, first->TabButton);
+    EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("正在发表评论……"));
+    EXPECT_EQ(fMain->memoComment->toPlainText(), QString(200, u'评'));
+    EXPECT_FALSE(fMain->memoComment->isEnabled());
+    fMain->SelectPage(second, second->TabButton);
+    EXPECT_TRUE(posted.isEmpty());
+
+    fWeb->ReleasePostReplies();
     ASSERT_TRUE(Wait([&] { return posted.size() == 1; }));
     EXPECT_FALSE(fMain->pnlAddingComment->isVisible());  // the result went to the first page only
+    EXPECT_TRUE(fMain->memoComment->isEnabled());
     EXPECT_EQ(first->CommentBar.CommentStatus, QStringLiteral("评论发表成功！"));
     fMain->SelectPage(first, first->TabButton);
     EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("评论发表成功！"));

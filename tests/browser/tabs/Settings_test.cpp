@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QCursor>
 #include <QRadioButton>
+#include <QFrame>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -370,4 +371,174 @@ TEST_F(SettingsTest, ToolButtonsDrawTheirStateFromTheSkin)
     auto* zoom = fMain->findChild<QToolButton*>("btnZoom");
     ASSERT_TRUE(zoom);
     EXPECT_GE(zoom->width(), 25 + zoom->fontMetrics().horizontalAdvance("100%"));
+}
+
+TEST_F(SettingsTest, FloatingSideBarIsSizedByItsRightEdge)
+{
+    MakeWindow();  // a new installation: floating, no width stored
+    ASSERT_EQ(fMain->LeftBarState, 3);
+    QCursor::setPos(fMain->pnlLeftSdock->mapToGlobal(QPoint(4, fMain->pnlLeftSdock->height() / 2)));
+    ASSERT_TRUE(Wait([&] { return fMain->pnlLeft->isVisible(); }, 5000));
+    QFrame* bar = fMain->pnlLeft;
+    ASSERT_EQ(bar->width(), 196);
+    const int y = bar->height() / 2;
+    // Near the right edge the bar shows a raised edge; in its middle it does not.
+    QCursor::setPos(bar->mapToGlobal(QPoint(bar->width() - 2, y)));
+    EXPECT_TRUE(Wait([&] { return bar->frameShadow() == QFrame::Raised; }, 5000));
+    QCursor::setPos(bar->mapToGlobal(QPoint(100, y)));
+    EXPECT_TRUE(Wait([&] { return bar->frameShadow() != QFrame::Raised; }, 5000));
+
+    const auto drag = [&](int fromX, int dx) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(fromX, y));
+        const QPointF to(fromX + dx, y);
+        QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &move);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(fromX + dx, y));
+    };
+    // A drag away from the edge does not size the bar.
+    drag(100, 60);
+    EXPECT_EQ(bar->width(), 196);
+    EXPECT_EQ(Key("CommentSideBar", "BarWidth"), "missing");
+    // From the edge it does, the width is stored, and the bar stays out.
+    QCursor::setPos(bar->mapToGlobal(QPoint(bar->width() - 3, y)));
+    drag(bar->width() - 3, 60);
+    EXPECT_EQ(bar->width(), 256);
+    EXPECT_EQ(Key("CommentSideBar", "BarWidth"), "256");
+    EXPECT_TRUE(bar->isVisible());
+
+    // The next start slides the bar out at the stored width.
+    fMain.reset();
+    MakeWindow();
+    QCursor::setPos(fMain->pnlLeftSdock->mapToGlobal(QPoint(4, fMain->pnlLeftSdock->height() / 2)));
+    ASSERT_TRUE(Wait([&] { return fMain->pnlLeft->isVisible(); }, 5000));
+    EXPECT_EQ(fMain->pnlLeft->width(), 256);
+}
+
+TEST_F(SettingsTest, StatusPanelGetsOutOfTheMousesWay)
+{
+    MakeWindow();
+    const QPoint away = fMain->mapToGlobal(QPoint(fMain->width() / 2, 120));
+    QCursor::setPos(away);
+    fMain->ShowStatusText("http://example.com/a");
+    QWidget* panel = fMain->pnlStatus;
+    ASSERT_TRUE(panel->isVisible());
+    // Left, right of the dock strip, just above the bottom bar.
+    EXPECT_EQ(panel->x(), 10);
+    EXPECT_EQ(panel->geometry().bottom() + 1, fMain->PageArea()->mapTo(fMain.get(), QPoint(0, fMain->PageArea()->height())).y());
+    EXPECT_LT(panel->geometry().bottom(), fMain->pnlBottom->mapTo(fMain.get(), QPoint(0, 0)).y());
+    const int right = fMain->width() - panel->width() - 8;
+    const auto hover = [&] {
+        QLabel* label = fMain->lblStatus;
+        const QPointF at = label->rect().center();
+        QMouseEvent move(QEvent::MouseMove, at, label->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &move);
+    };
+
+    // The mouse over the panel moves it to the right.
+    hover();
+    EXPECT_EQ(panel->x(), right);
+    // A new text while the mouse stays where the panel was keeps it out of the way.
+    QCursor::setPos(fMain->mapToGlobal(QPoint(20, panel->y() + panel->height() / 2)));
+    fMain->ShowStatusText("http://example.com/b");
+    EXPECT_EQ(panel->x(), right);
+    // Over the panel at the right, the mouse is not over the left place: back to the left.
+    hover();
+    EXPECT_EQ(panel->x(), 10);
+    QCursor::setPos(away);
+    fMain->ShowStatusText("http://example.com/c");
+    EXPECT_EQ(panel->x(), 10);
+}
+
+TEST_F(SettingsTest, DraggingTheBottomBarMovesTheWindowUnlessMaximised)
+{
+    MakeWindow();
+    int asked = 0;
+    fMain->StartSystemMove = [&] {
+        ++asked;
+        return false;  // as offscreen: the system cannot move it
+    };
+    QWidget* bottom = fMain->pnlBottom;
+    const QPoint background(1, 1);  // the bar's margin, no control there
+    ASSERT_EQ(bottom->childAt(background), nullptr);
+    ASSERT_TRUE(fMain->isMaximized());  // as the fixture shows it
+    QTest::mouseClick(bottom, Qt::LeftButton, {}, background);
+    EXPECT_EQ(asked, 0);
+    fMain->ToggleMaximized();
+    ASSERT_TRUE(Wait([&] { return !fMain->isMaximized(); }));
+    QTest::mousePress(bottom, Qt::LeftButton, {}, background);
+    QTest::mouseRelease(bottom, Qt::LeftButton, {}, background);
+    EXPECT_EQ(asked, 1);
+    // Neither the right button nor a press in the comment box moves it.
+    QTest::mouseClick(bottom, Qt::RightButton, {}, background);
+    QTest::mouseClick(fMain->memoComment->viewport(), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    fMain->ToggleMaximized();
+    ASSERT_TRUE(Wait([&] { return fMain->isMaximized(); }));
+    QTest::mouseClick(bottom, Qt::LeftButton, {}, background);
+    EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+// What the button shows of the 16 x 16 picture drawn at `at` is exactly the list's image.
+bool Shows(QToolButton* button, const QImage& image, QPoint at)
+{
+    const QImage seen = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect shown = QRect(at, QSize(16, 16)) & button->rect();
+    return !image.isNull() && shown.height() >= 12 &&
+           seen.copy(shown) == image.convertToFormat(QImage::Format_RGB32).copy(shown.translated(-at));
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, SmallBarsDrawTheirButtonsFromTheSkin)
+{
+    MakeWindow();
+    fMain->OpenUrlInTab("about:blank", true, false);
+    struct Case {
+        QToolButton* Button;
+        const char* List;
+        int Up, Down;
+        QPoint At;
+    };
+    QToolButton* ding = fMain->tbDC->findChild<QToolButton*>("btnDing");
+    QToolButton* cai = fMain->tbDC->findChild<QToolButton*>("btnCai");
+    ASSERT_TRUE(ding && cai);
+    const Case cases[] = {
+        {fMain->tbTabClose, "ImgLTabContainer", 0, 2, {0, -2}},          // centred, 4 higher
+        {fMain->btnHoldClose, "ImgTabContainerHoldBar", 0, 2, {3, 4}},   // centred, 2 higher
+        {fMain->btnUAndMe, "imglUAndMe", 0, 2, {0, 4}},                  // left, centred + 1
+        {fMain->tbnShareURL, "imglShareURL", 0, 2, {2, 4}},              // left + 2, centred + 1
+        {ding, "ImgLDC", 0, 2, {0, 0}},
+        {cai, "ImgLDC", 3, 5, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Button->objectName().toStdString());
+        EXPECT_TRUE(Shows(c.Button, fMain->Icons->ListImage(c.List, c.Up), c.At));
+        c.Button->setDown(true);
+        EXPECT_TRUE(Shows(c.Button, fMain->Icons->ListImage(c.List, c.Down), c.At));
+        c.Button->setDown(false);
+    }
+    // Hot draws the hot image; hot and pressed draws the pressed one.
+    QToolButton* close = fMain->tbTabClose;
+    close->setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_TRUE(Shows(close, fMain->Icons->ListImage("ImgLTabContainer", 1), {0, -2}));
+    close->setDown(true);
+    EXPECT_TRUE(Shows(close, fMain->Icons->ListImage("ImgLTabContainer", 2), {0, -2}));
+    close->setDown(false);
+    close->setAttribute(Qt::WA_UnderMouse, false);
+
+    // Where they sit and what they do: the vote bar stays hidden; the user and
+    // recommend buttons are in the title row; the held close box closes the tab.
+    EXPECT_FALSE(fMain->tbDC->isVisible());
+    EXPECT_EQ(fMain->tbnShareURL->parentWidget(), fMain->tbarMainMenu);
+    EXPECT_TRUE(fMain->tbarTitle->isAncestorOf(fMain->tbarMainMenu));
+    ASSERT_TRUE(fMain->btnHoldClose->isVisible());
+    const int tabs = fMain->TabStrip()->TabCount();
+    QTest::mouseClick(fMain->btnHoldClose, Qt::LeftButton);
+    EXPECT_EQ(fMain->TabStrip()->TabCount(), tabs - 1);
+    // "显示右边按钮" off hides it.
+    Config("OtherCon", "CloseButtonShow", "0");
+    fMain->LoadSettings();
+    EXPECT_FALSE(fMain->tbHoldTabClose->isVisible());
 }

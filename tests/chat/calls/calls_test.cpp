@@ -74,6 +74,7 @@ TEST_F(CallTest, EachEndingOfARequestOrCallBringsBothPanelsBack)
     ASSERT_TRUE(SeesOnline(alice, {QStringLiteral("bob")}));
     TTalkingForm* a = Window(alice, QStringLiteral("bob"));
     TTalkingForm* b = Window(bob, QStringLiteral("alice"));
+    const int aWidth = a->width(), bWidth = b->width();
     enum Step { BobRefuses, AliceCancels, AliceCloses, BobCloses };
     const struct {
         const char* Name;
@@ -106,6 +107,12 @@ TEST_F(CallTest, EachEndingOfARequestOrCallBringsBothPanelsBack)
             QTest::mouseClick(b->CallPanel()->btnAcceptAV, Qt::LeftButton);
             ASSERT_TRUE(qxtest::WaitFor([&] { return mission(a) && mission(a)->Connected && mission(b)->Connected; }));
         }
+        // The panel with its pictures fits in each window, none cut off at the edge.
+        for (TTalkingForm* f : {a, b}) {
+            const auto panel = [f] { return QRect(f->CallPanel()->mapTo(f, QPoint(0, 0)), f->CallPanel()->size()); };
+            EXPECT_TRUE(qxtest::WaitFor([&] { return f->rect().contains(panel()); }))
+                << f->width() << " wide, panel ends at " << panel().right();
+        }
         const int before = fCalls->Relayed(c.Counted);
         switch (c.How) {
         case BobRefuses:
@@ -124,6 +131,9 @@ TEST_F(CallTest, EachEndingOfARequestOrCallBringsBothPanelsBack)
             << PanelState(a).toStdString() << " / " << PanelState(b).toStdString();
         EXPECT_FALSE(mission(a));
         EXPECT_FALSE(mission(b));
+        // The width taken for the panel is given back.
+        EXPECT_EQ(a->width(), aWidth);
+        EXPECT_EQ(b->width(), bWidth);
         EXPECT_TRUE(alice.fClient.AudioCalls.empty() && alice.fClient.VideoCalls.empty());
         ASSERT_TRUE(qxtest::WaitFor([&] { return a->VideoButton()->isEnabled() && b->VideoButton()->isEnabled(); }));
     }

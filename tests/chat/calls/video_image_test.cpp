@@ -34,8 +34,9 @@ bool ShowsHalves(TVideoImage& image, QColor left, QColor right)
 
 }  // namespace
 
-// Small controls draw directly; large ones get frames stretched by a worker.
-// Either way each frame fills the control and a newer frame replaces the last.
+// Enlarged frames are written straight into the window's surface, others go
+// through the painter; either way each frame fills the control and a newer
+// frame replaces the last.
 TEST(VideoImage, EachNewFrameFillsTheControlAtAnySize)
 {
     for (const QSize size : {QSize(320, 240), QSize(160, 120), QSize(1280, 720), QSize(1918, 1081)}) {
@@ -53,4 +54,30 @@ TEST(VideoImage, EachNewFrameFillsTheControlAtAnySize)
         image.resize(size.width() / 2 + 7, size.height() / 2 + 3);
         EXPECT_TRUE(ShowsHalves(image, Qt::white, Qt::black));
     }
+}
+
+// A paint of part of the picture (an uncovered strip, the area around the own
+// picture in its corner) writes only that part, at the control's place in the
+// surface: the corner and everything outside keep their pixels.
+TEST(VideoImage, APaintOfPartOfThePictureWritesOnlyThatPart)
+{
+    TVideoImage image;
+    image.resize(960, 720);
+    image.SetImage(Halves(Qt::red, Qt::blue));
+    const QRect corner(800, 600, 120, 90);
+    QImage surface(1000, 760, QImage::Format_RGB32);
+    surface.fill(Qt::magenta);
+    image.render(&surface, QPoint(30, 20), QRegion(image.rect()) - corner);
+
+    const QPoint at(30, 20);
+    EXPECT_EQ(surface.pixelColor(at + QPoint(0, 0)), QColor(Qt::red));
+    EXPECT_EQ(surface.pixelColor(at + QPoint(470, 719)), QColor(Qt::red));
+    EXPECT_EQ(surface.pixelColor(at + QPoint(490, 0)), QColor(Qt::blue));
+    EXPECT_EQ(surface.pixelColor(at + QPoint(959, 719)), QColor(Qt::blue));
+    EXPECT_EQ(surface.pixelColor(at + QPoint(799, 650)), QColor(Qt::blue));
+    EXPECT_EQ(surface.pixelColor(at + corner.topLeft()), QColor(Qt::magenta));
+    EXPECT_EQ(surface.pixelColor(at + corner.bottomRight()), QColor(Qt::magenta));
+    EXPECT_EQ(surface.pixelColor(at + corner.bottomRight() + QPoint(1, 1)), QColor(Qt::blue));
+    for (const QPoint outside : {QPoint(29, 19), QPoint(990, 10), QPoint(10, 750), QPoint(30 + 960, 20 + 720)})
+        EXPECT_EQ(surface.pixelColor(outside), QColor(Qt::magenta)) << outside.x() << "," << outside.y();
 }

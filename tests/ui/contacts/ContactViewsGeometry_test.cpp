@@ -4,6 +4,8 @@
 #include "ui/contacts/NoScrollListBox.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "platform/graphics/BitmapHelpers.h"
+#include "platform/graphics/ColorizedPictures.h"
+#include "ui/contacts/QuorvixContacterTreeView.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -176,6 +178,58 @@ TEST(PictureScrollBar, ArrowsAreDrawnTransparentAndKeepTheirKeyWhenRecoloured)
     shown = view.ScrollBar()->grab().toImage();
     EXPECT_EQ(FromQColor(shown.pixelColor(up.topLeft())), ColorizeColor(RGBColor(250, 10, 10), hue));
     EXPECT_EQ(FromQColor(shown.pixelColor(up.topLeft() + QPoint(6, 7))), ColorizeColor(RGBColor(20, 40, 160), hue));
+}
+
+TEST(PictureScrollBar, ViewsSharingRecolouredPicturesLookLikeAViewOnItsOwn)
+{
+    QImage arrow = Solid(14, 16, qRgb(200, 200, 200));
+    for (int y = 5; y < 11; ++y)
+        for (int x = 4; x < 10; ++x)
+            arrow.setPixel(x, y, qRgb(20, 40, 160));
+    const QImage track = Solid(14, 4, qRgb(250, 10, 10)), thumb = Solid(14, 4, qRgb(90, 120, 30));
+    auto shared = std::make_shared<TColorizedPictures>();
+    std::vector<std::unique_ptr<TQuorvixContacterListView>> views;
+    for (int i = 0; i < 3; ++i) {
+        auto view = std::make_unique<TQuorvixContacterListView>();
+        TScrollBarPictures& p = view->ScrollPictures;
+        p.ScrollTopButtonPictureNormal = p.ScrollBottomButtonPictureNormal = arrow;
+        p.ScrollBarButtonTopPictureNormal = p.ScrollBarButtonMiddlePictureNormal = p.ScrollBarButtonBottomPictureNormal = thumb;
+        p.ScrollBackgroundPictureNormal = track;
+        view->SelectedItemBackgroud = track;
+        if (i > 0)
+            view->SharedPictures = shared;  // view 0 recolours on its own
+        view->resize(200, 270);
+        view->SetStyle(lsSmallHeadImage);
+        view->show();
+        for (int row = 0; row < 11; ++row)
+            view->Items().Add(QStringLiteral("u%1").arg(row));
+        ASSERT_TRUE(view->ScrollBar()->Geometry().Visible);
+        views.push_back(std::move(view));
+    }
+    // Two colour changes: the second starts from the first's shared results.
+    for (TColor hue : {RGBColor(0, 160, 0), RGBColor(200, 30, 90)}) {
+        shared->Clear();
+        for (auto& view : views)
+            view->ChangeColor(hue);
+        const QImage alone = views[0]->ScrollBar()->grab().toImage();
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(MaxPixelDifference(views[size_t(i)]->ScrollBar()->grab().toImage(), alone), 0);
+            EXPECT_EQ(views[size_t(i)]->SelectedItemBackgroud, views[0]->SelectedItemBackgroud);
+        }
+        EXPECT_EQ(views[1]->ScrollPictures.ScrollTopButtonPictureNormal.cacheKey(),
+                  views[2]->ScrollPictures.ScrollTopButtonPictureNormal.cacheKey());
+        EXPECT_EQ(TopLeftColor(views[2]->ScrollPictures.ScrollTopButtonPictureNormal), RGBColor(200, 200, 200));
+    }
+
+    // The tree's own pictures go through the same results.
+    TQuorvixContacterTreeView alone, withShared;
+    withShared.SharedPictures = shared;
+    for (TQuorvixContacterTreeView* tree : {&alone, &withShared})
+        tree->BranchClosedButtonPicture = tree->BranchOpenedButtonPicture = thumb;
+    alone.ChangeColor(RGBColor(0, 160, 0));
+    withShared.ChangeColor(RGBColor(0, 160, 0));
+    EXPECT_EQ(withShared.BranchClosedButtonPicture, alone.BranchClosedButtonPicture);
+    EXPECT_EQ(withShared.BranchOpenedButtonPicture.cacheKey(), withShared.BranchClosedButtonPicture.cacheKey());
 }
 
 TEST(PictureScrollBar, GeometryEdgesAndNoDivisionWhenTheThumbCannotMove)

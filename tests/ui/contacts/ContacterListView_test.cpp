@@ -130,6 +130,42 @@ TEST(ContacterListView, ABulkFillSortsOnceIntoTheSameOrder)
     EXPECT_EQ(bulk.Items().IndexOf(last->LoginName), 0);
 }
 
+// Deleting many rows in one sweep leaves what deleting them one by one
+// leaves: the same rows in the same order, indexes, logins and online count.
+TEST(ContacterListView, DeletingRowsInOneSweepMatchesDeletingThemOneByOne)
+{
+    TQuorvixContacterListView one, sweep;
+    for (auto* view : {&one, &sweep})
+        for (int i = 0; i < 40; ++i) {
+            auto* item = view->Items().GetObject(view->Items().Add(QStringLiteral("u%1").arg(i)));
+            item->SetDisplayName(QStringLiteral("n%1").arg(i % 7));
+            item->SetLoginState(i % 3 ? stOffline : stOnline);
+        }
+    const auto doomed = [](const QString& login) { return login.mid(1).toInt() % 4 != 1; };
+    for (int i = one.Items().Count() - 1; i >= 0; --i)
+        if (doomed(one.Items().Get(i)))
+            one.Items().Delete(i);
+    QStringList asked;
+    EXPECT_EQ(sweep.Items().DeleteIf([&](const TQuorvixContacterListItem* item) {
+        asked << item->LoginName;
+        return doomed(item->LoginName);
+    }),
+              30);
+    EXPECT_EQ(asked.size(), 40);  // every row asked once
+    ASSERT_EQ(sweep.Items().Count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(sweep.Items().Get(i), one.Items().Get(i));
+        EXPECT_EQ(sweep.Items().GetObject(i)->ItemIndex(), i);
+        EXPECT_EQ(sweep.Items().IndexOf(sweep.Items().Get(i).toUpper()), i);
+    }
+    EXPECT_EQ(sweep.OnlineNumeric, one.OnlineNumeric);
+    EXPECT_EQ(sweep.Items().IndexOf("u0"), -1);
+    EXPECT_EQ(sweep.Items().DeleteIf([](const TQuorvixContacterListItem*) { return false; }), 0);
+    // The kept rows still move into place on their own.
+    sweep.Items().Find("u5")->SetLoginState(stOnline);
+    ExpectOrdered(sweep);
+}
+
 TEST(ContacterListView, GroupsByStateThenNameWithUnnamedLast)
 {
     TQuorvixContacterListView view;

@@ -1,5 +1,6 @@
 #include "platform/graphics/BitmapHelpers.h"
 #include "platform/graphics/ColorChange.h"
+#include "platform/graphics/ColorizedPictures.h"
 #include "platform/graphics/Stretch.h"
 
 #include <QBuffer>
@@ -224,4 +225,54 @@ TEST(BitmapHelpers, WithoutKeyColor)
     const QImage byKey = WithoutKeyColor(img, RGBColor(0, 0, 255));
     EXPECT_EQ(qAlpha(byKey.pixel(1, 0)), 0);
     EXPECT_EQ(qAlpha(byKey.pixel(0, 0)), 255);
+}
+
+TEST(ColorizedPictures, OneResultPerPictureAndColourAndNeverAnotherPicturesResult)
+{
+    const TColor key = RGBColor(255, 0, 255), red = RGBColor(255, 0, 0), green = RGBColor(0, 160, 0);
+    QImage source = Solid(4, 3, RGBColor(128, 128, 128));
+    source.setPixelColor(0, 0, ToQColor(key));
+    source.setPixelColor(2, 1, ToQColor(RGBColor(30, 60, 200)));
+    const auto direct = [](QImage picture, TColor color, bool keyed) {
+        keyed ? ColorizeKeyedPicture(picture, color) : ColorizeBitmap(picture, color);
+        return picture;
+    };
+    TColorizedPictures cache;
+    QImage first = source, second = source;
+    cache.Colorize(first, red);
+    cache.Colorize(second, red);
+    EXPECT_EQ(first, direct(source, red, false));
+    EXPECT_EQ(second.cacheKey(), first.cacheKey()) << "the second view shares the first one's result";
+    EXPECT_EQ(cache.Count(), 1);
+
+    // Another colour and the transparent-drawn path are results of their own.
+    QImage other = source, keyed = source;
+    cache.Colorize(other, green);
+    cache.ColorizeKeyed(keyed, red);
+    EXPECT_EQ(other, direct(source, green, false));
+    EXPECT_EQ(keyed, direct(source, red, true));
+    EXPECT_EQ(PixelOf(keyed, 0, 0), key);
+    EXPECT_EQ(cache.Count(), 3);
+
+    // A picture changed in place after its recolouring is a new picture.
+    QImage own = source.copy();
+    QImage shared = own;
+    cache.Colorize(shared, red);
+    own.setPixelColor(1, 1, ToQColor(RGBColor(250, 250, 10)));
+    const QImage changed = own;
+    cache.Colorize(own, red);
+    EXPECT_EQ(own, direct(changed, red, false));
+
+    // A colour change recolours the shared result again, from the result.
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0);
+    QImage again = first;
+    cache.Colorize(again, green);
+    EXPECT_EQ(again, direct(first, green, false));
+
+    QImage none;
+    cache.Colorize(none, red);
+    cache.ColorizeKeyed(none, red);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(cache.Count(), 1);
 }
