@@ -5,6 +5,7 @@
 // login and events into an engine whose message handler does nothing. A
 // second figure runs with saving to the history store on.
 #include "bench/support/BenchSupport.h"
+#include "bench/support/StandinSeed.h"
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/core/QuorvixClient.h"
@@ -158,17 +159,7 @@ int main(int argc, char** argv)
     TContactService contactService(server, login, store, contacts);
     if (!server.Listen(0))
         return 1;
-    TAccountStore::Account owner;
-    owner.Login = kOwner;
-    store.AddAccount(owner, QStringLiteral("pw"));
-    store.AddGroup(kOwner, QStringLiteral("1"), QStringLiteral("我的好友"));
-    for (int i = 0; i < kContacts; ++i) {
-        TAccountStore::Account a;
-        a.Login = Contact(i);
-        a.DisplayName = QStringLiteral("联系人%1").arg(i);
-        store.AddAccount(a, QStringLiteral("pw"));
-        store.AddFriend(kOwner, a.Login, QStringLiteral("1"));
-    }
+    qxbench::SeedOwnerAndFriends(store, kOwner, kContacts, Contact);
     const double reference = RunOnce(TRun::Reference, temp.path(), server, chat);
     const double ours = RunOnce(TRun::Ours, temp.path(), server, chat);
     const double saving = RunOnce(TRun::OursSaving, temp.path(), server, chat);

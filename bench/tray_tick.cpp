@@ -7,6 +7,7 @@
 // does. Runs on QT_QPA_PLATFORM when set (xcb under Xvfb with a tray host
 // draws both icons for real), else offscreen. Goal: a tick under 1 ms.
 #include "bench/support/BenchSupport.h"
+#include "bench/support/StandinSeed.h"
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixMessage.h"
@@ -77,17 +78,7 @@ int main(int argc, char** argv)
     TContactService contactService(server, login, store, contacts);
     if (!server.Listen(0))
         return 1;
-    TAccountStore::Account owner;
-    owner.Login = kOwner;
-    store.AddAccount(owner, QStringLiteral("pw"));
-    store.AddGroup(kOwner, QStringLiteral("1"), QStringLiteral("我的好友"));
-    for (int i = 0; i < kConversations; ++i) {
-        TAccountStore::Account a;
-        a.Login = Contact(i);
-        a.DisplayName = QStringLiteral("联系人%1").arg(i);
-        store.AddAccount(a, QStringLiteral("pw"));
-        store.AddFriend(kOwner, a.Login, QStringLiteral("1"));
-    }
+    qxbench::SeedOwnerAndFriends(store, kOwner, kConversations, Contact);
 
     TNoChat windows;
     TMainForm form(program, windows);

@@ -175,10 +175,11 @@ public:
     void RefreshToolBars();
     std::unique_ptr<TGXIconsForm> Icons;
     TSkinPainter* SkinPainter = nullptr;
-    // The title row's user and recommend buttons, the close box held at the
-    // tab strip's right and the hidden vote bar (MainFrmBars.cpp).
+    // The title row's user and recommend buttons, the side-bar switch left of
+    // the tabs, the close box held at the tab strip's right and the hidden
+    // vote bar (MainFrmBars.cpp).
     void BarsCreate();
-    QWidget *tbarMainMenu = nullptr, *tbHoldTabClose = nullptr, *tbDC = nullptr;
+    QWidget *tbarMainMenu = nullptr, *tbShowLeftBar = nullptr, *tbHoldTabClose = nullptr, *tbDC = nullptr;
     QToolButton *btnUAndMe = nullptr, *btnHoldClose = nullptr;
     QAction *acDing = nullptr, *acCai = nullptr;
 

@@ -1,6 +1,7 @@
 // The small bars drawn from the skin: the user and recommend buttons of the
-// title row, the close box held at the tab strip's right, the close box on the
-// current tab, and the vote bar (hidden: pages vote through the protocol).
+// title row, the side-bar switch left of the tabs, the close box held at the
+// tab strip's right, the close box on the current tab, and the vote bar
+// (hidden: pages vote through the protocol).
 #include "MainFrm.h"
 
 #include "TitleBar.h"
@@ -78,11 +79,20 @@ void TGXFrmMain::BarsCreate()
     all->insertWidget(all->indexOf(gxTabContainer), tabRow);
     all->removeWidget(gxTabContainer);
     static_cast<QHBoxLayout*>(tabRow->layout())->addWidget(gxTabContainer, 1);
+    // Left of the tabs: the switch of the comment side bar.
+    tbShowLeftBar = Bar(tabRow, "tbShowLeftBar");
+    static_cast<QHBoxLayout*>(tabRow->layout())->insertWidget(0, tbShowLeftBar);
+    btnShowLeftBar->setParent(tbShowLeftBar);
+    btnShowLeftBar->setFixedSize(24, 28);
+    tbShowLeftBar->layout()->addWidget(btnShowLeftBar);
     tbHoldTabClose = Bar(tabRow, "tbHoldTabClose");
     tabRow->layout()->addWidget(tbHoldTabClose);
     btnHoldClose = BarButton(tbHoldTabClose, "btnHoldClose", QStringLiteral("关闭当前页"), QSize(22, 28));
     connect(btnHoldClose, &QToolButton::clicked, acTabClose, &QAction::trigger);
     const QString tabBg = QStringLiteral("ImgTabCBg");
+    SkinPainter->AddBar(tbShowLeftBar, tabBg);
+    SkinPainter->AddButton(btnShowLeftBar,
+                           TArt{tabBg, {{QStringLiteral("ImgTabSideBar"), Usual, [](const QRect& r) { return ToolBarDrawing::Centred(r); }}}, -1});
     SkinPainter->AddBar(tbHoldTabClose, tabBg);
     SkinPainter->AddButton(btnHoldClose, TArt{tabBg,
                                               {{QStringLiteral("ImgTabContainerHoldBar"), Usual,

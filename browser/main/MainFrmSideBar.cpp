@@ -114,8 +114,6 @@ void TGXFrmMain::SideBarCreate()
     btnShowLeftBar->setToolTip(QStringLiteral("打开/关闭评论栏"));
     btnShowLeftBar->setAutoRaise(true);
     connect(btnShowLeftBar, &QToolButton::clicked, acShowLeftBar, &QAction::trigger);
-    if (auto* bottom = pnlBottom ? qobject_cast<QBoxLayout*>(pnlBottom->layout()) : nullptr)
-        bottom->insertWidget(0, btnShowLeftBar);
     if (QMenu* tools = Nav->pmMainMenu->findChild<QMenu*>(QStringLiteral("pmTools")))
         tools->addAction(acShowLeftBar);
 

@@ -19,6 +19,7 @@ void TGXFrmMain::SkinCreate()
     SkinPainter->AddBar(findChild<QWidget*>(QStringLiteral("pnlMajor")), QStringLiteral("ImgNavbarBg"));
     SkinPainter->AddBar(pnlBottom, QStringLiteral("ImgNavbarBg"));
     SkinPainter->AddBar(pnlLeftSdock, QStringLiteral("ImgNavbarBg"));
+    SkinPainter->AddBar(pnlStatus, QStringLiteral("ImgNavbarBg"));  // takes the colour with the bars
     using B = TSkinPainter::TWindowButton;
     SkinPainter->AddWindowButton(tbarTitle->tbarMin, B::Minimise);
     SkinPainter->AddWindowButton(tbarTitle->tbarState, B::MaximiseRestore);
@@ -111,7 +112,6 @@ void TGXFrmMain::SkinButtons()
                                   CentredAt}},
                                 -1});
     SkinPainter->AddButton(tbnLefBarClose, TArt{leftBg, {{QStringLiteral("ImgLSideBar"), Usual, CentredAt}}, -1});
-    SkinPainter->AddButton(btnShowLeftBar, TArt{navbar, {{QStringLiteral("ImgTabSideBar"), Usual, CentredAt}}, -1});
     if (tbnRefresh) {
         SkinPainter->AddButton(tbnRefresh,
                                TArt{navbar,
@@ -140,7 +140,7 @@ void TGXFrmMain::RefreshToolBars()
     tbarTitle->update();
     gxTabContainer->update();
     for (QWidget* w : {static_cast<QWidget*>(gxTabContainer), findChild<QWidget*>(QStringLiteral("pnlMajor")), pnlBottom, pnlLeftSdock, static_cast<QWidget*>(pnlLeft),
-                       tbarMainMenu, tbHoldTabClose, tbDC,
+                       tbarMainMenu, tbShowLeftBar, tbHoldTabClose, tbDC, pnlStatus,
                        static_cast<QWidget*>(tbarTitle->tbarMin), static_cast<QWidget*>(tbarTitle->tbarState),
                        static_cast<QWidget*>(tbarTitle->tbarClose)})
         if (w) {

@@ -172,7 +172,7 @@ void TGXNavigation::BuildActions()
         a->setData(value);
         fZoomGroup->addAction(a);
         ZoomActions << a;
-        connect(a, &QAction::triggered, this, [this, value] { SetZoom(value); });
+        connect(a, &QAction::triggered, this, [this, value = value] { SetZoom(value); });
     }
     acOptal = make(QStringLiteral("原始尺寸"), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Slash)));
     acExpend = make(QStringLiteral("放大"), QKeySequence(Qt::CTRL | Qt::Key_Equal));
@@ -189,7 +189,7 @@ void TGXNavigation::BuildActions()
         a->setData(size);
         fTextGroup->addAction(a);
         TextSizeActions << a;
-        connect(a, &QAction::triggered, this, [this, size] { SetTextSize(size); });
+        connect(a, &QAction::triggered, this, [this, size = size] { SetTextSize(size); });
     }
     BuildCommandActions();
 }

@@ -82,7 +82,7 @@ TGXIconsForm::TGXIconsForm()
     fPictures["ImgTopBarBg"] = Gradient(64, 26, mid, dark);
     fPictures["ImgNavbarBg"] = Gradient(64, 42, light, mid);
     fPictures["ImgTabCBg"] = Gradient(64, 26, mid, light);
-    fPictures["ImgTabCloseBarBg"] = Gradient(17, 17, light, mid);
+    fPictures["ImgTabCloseBarBg"] = Gradient(17, 17, Qt::white, light);  // sits on the current tab
     fPictures["ImgMajorBottom"] = Gradient(64, 2, dark, dark);
     fPictures["imgLeftBarBg"] = Gradient(64, 22, light, mid);
     // The head pictures are the user panel's; they keep their own colours.

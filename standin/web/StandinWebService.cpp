@@ -88,7 +88,8 @@ TStandinWebService::TStandinWebService(TAccountStore& store, int messagingPort, 
         } else if (signedRight && action == QLatin1String("0")) {
             QMutexLocker lock(&fLock);
             fSessions.remove(CookieToken(request));
-            response.set_header("Set-Cookie", std::string(kCookieName) + "=; Path=/; Max-Age=0");
+            response.set_header("Set-Cookie",
+                                QStringLiteral("%1=; Path=/; Max-Age=0").arg(QLatin1String(kCookieName)).toStdString());
             response.set_content("signed out", "text/plain");
         } else {
             response.status = 403;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QToolTip>
 #include <QWidget>
@@ -149,9 +150,13 @@ void TQuorvixMultiLanguage::LoadFromFile(const QString& fileName)
     fForm->setWindowTitle(UnescapeLanguageText(
         ini.ReadString(section, QStringLiteral(".Caption"), fForm->windowTitle())));
 
-    const QList<QObject*> components = fForm->findChildren<QObject*>();
-    for (QObject* c : components) {
-        if (c->objectName().isEmpty())
+    // A new text can delete a component's own helpers listed after it (a
+    // label that leaves rich text drops its text control): skip those.
+    QList<QPointer<QObject>> components;
+    for (QObject* c : fForm->findChildren<QObject*>())
+        components.append(c);
+    for (const QPointer<QObject>& c : components) {
+        if (!c || c->objectName().isEmpty())
             continue;
         ApplyTo(c, ini, section);
     }

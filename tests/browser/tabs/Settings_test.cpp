@@ -328,7 +328,9 @@ TEST_F(SettingsTest, MessengerColourTintsTheBarsAndNotTheOtherButtons)
         if (b->defaultAction() == fMain->acAddComment)
             post = b;
     ASSERT_TRUE(post);
-    const QImage newTabSeen = newTab->grab().toImage(), postSeen = post->grab().toImage();
+    fMain->ShowStatusText("http://example.com/");
+    const QImage newTabSeen = newTab->grab().toImage(), postSeen = post->grab().toImage(),
+                 statusSeen = fMain->pnlStatus->grab().toImage();
     fMain->WMCopyData(9024, "not a colour");
     EXPECT_EQ(fMain->tbarTitle->Background, title);
     fMain->WMCopyData(9024, QString::number(RGBColor(0x20, 0xA0, 0x40)));
@@ -342,6 +344,7 @@ TEST_F(SettingsTest, MessengerColourTintsTheBarsAndNotTheOtherButtons)
     // On screen: the new-tab button takes the colour; the comment button's
     // picture (top left) keeps its own while the bar behind it changes.
     EXPECT_NE(newTab->grab().toImage(), newTabSeen);
+    EXPECT_NE(fMain->pnlStatus->grab().toImage().pixelColor(1, 1), statusSeen.pixelColor(1, 1));
     const QImage postNow = post->grab().toImage();
     EXPECT_EQ(postNow.copy(0, 0, 16, 16), postSeen.copy(0, 0, 16, 16));
     EXPECT_NE(postNow.pixelColor(post->width() - 2, post->height() - 2),
@@ -533,6 +536,14 @@ TEST_F(SettingsTest, SmallBarsDrawTheirButtonsFromTheSkin)
     EXPECT_FALSE(fMain->tbDC->isVisible());
     EXPECT_EQ(fMain->tbnShareURL->parentWidget(), fMain->tbarMainMenu);
     EXPECT_TRUE(fMain->tbarTitle->isAncestorOf(fMain->tbarMainMenu));
+    // The side-bar switch sits left of the tabs and docks the floating bar open.
+    const QPoint strip = fMain->TabStrip()->mapTo(fMain.get(), QPoint(0, 0));
+    const QPoint sideSwitch = fMain->btnShowLeftBar->mapTo(fMain.get(), QPoint(0, 0));
+    EXPECT_LT(sideSwitch.x(), strip.x());
+    EXPECT_EQ(sideSwitch.y(), strip.y());
+    ASSERT_EQ(fMain->LeftBarState, 3);
+    QTest::mouseClick(fMain->btnShowLeftBar, Qt::LeftButton);
+    EXPECT_EQ(fMain->LeftBarState, 2);
     ASSERT_TRUE(fMain->btnHoldClose->isVisible());
     const int tabs = fMain->TabStrip()->TabCount();
     QTest::mouseClick(fMain->btnHoldClose, Qt::LeftButton);

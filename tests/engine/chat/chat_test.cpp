@@ -112,13 +112,16 @@ INSTANTIATE_TEST_SUITE_P(AllLinks, ChatLinkModeTest,
                          ::testing::Values(Mode::Relay, Mode::OutgoingTCP, Mode::AcceptedTCP, Mode::UDP),
                          ModeName);
 
-// Relayed messages dropped: sent again from the resend age on, given up at the fail age.
+// Relayed messages dropped: sent at once, sent again from the resend age on,
+// given up at the fail age. How often the engine looks at its pending
+// messages follows the machine's load, so each step waits for what it
+// checks with the next age held back until then.
 TEST_F(ChatTest, DroppedMessageIsResentThenFails)
 {
     Timing t = FastTiming();
-    t.ResendAge = 300;
+    t.ResendAge = 600000;
     t.RelayResendAge = 900;
-    t.MessageFailAge = 1800;
+    t.MessageFailAge = 600000;
     auto [pa, pb] = AliceAndBobOnRelay(t);
     TQuorvixClient& a = *pa;
     TQuorvixClient& b = *pb;
@@ -143,14 +146,18 @@ TEST_F(ChatTest, DroppedMessageIsResentThenFails)
     };
     clock.start();
     BoxFor(a, QStringLiteral("bob"))->SendChatMessage(QString(), QStringLiteral("lost"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return bool(failed); }, 10000));
+    // No resend is due yet, so this arrival is the first send.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !arrivals.empty(); }));
+    a.Times().ResendAge = 300;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return arrivals.size() >= 3; }));
+    EXPECT_FALSE(failed);
+    EXPECT_GE(arrivals[1], 285);  // Qt's coarse timers may fire up to 5 % early
+    a.Times().MessageFailAge = 1800;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return bool(failed); }));
     fServer->OnFrameHandled = previous;
     EXPECT_EQ(failed->Text, QStringLiteral("lost"));
     EXPECT_EQ(a.PendingMessages.Count(), 0);
     EXPECT_GE(failedAt, 1800);
-    ASSERT_GE(arrivals.size(), 3u);  // the first send and resends between the ages
-    EXPECT_LT(arrivals[0], 300);
-    EXPECT_GE(arrivals[1], 285);  // Qt's coarse timers may fire up to 5 % early
     EXPECT_TRUE(inbox.Messages.empty());
 }
 

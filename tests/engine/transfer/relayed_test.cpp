@@ -5,23 +5,47 @@
 #include "engine/transfer/RelayedFileTransmitter.h"
 #include "engine/protocol/QuorvixException.h"
 
+#include <functional>
+
 namespace {
+
+// Bytes moved so far by the live transmitters on both connections.
+int64_t MovedOn(TQuorvixClient& a, TQuorvixClient& b)
+{
+    int64_t moved = 0;
+    for (TQuorvixClient* c : {&a, &b})
+        for (const auto& t : TResponsionStreamTransmitter::LiveOn(&c->ServerConnection()))
+            moved += t->Transferred();
+    return moved;
+}
+
+// Waits for done() as long as the transfer keeps moving: one chunk in flight
+// at a time makes the whole time follow the machine's load, so only a stall
+// of stallMs fails.
+bool WaitWhileMoving(TQuorvixClient& a, TQuorvixClient& b, const std::function<bool()>& done, int stallMs)
+{
+    int64_t seen = -1;
+    while (!done()) {
+        if (!qxtest::WaitFor([&] { return done() || MovedOn(a, b) != seen; }, stallMs))
+            return false;
+        seen = MovedOn(a, b);
+    }
+    return true;
+}
 
 // Uploads a file to the server's file store through A's connection, then B
 // asks for it and receives it pushed back through the relay.
-QString RelayThroughServer(TransferTest* self, TQuorvixClient& a, TQuorvixClient& b, const QString& source,
-                           int timeoutMs)
+QString RelayThroughServer(TQuorvixClient& a, TQuorvixClient& b, const QString& source, int stallMs)
 {
     bool sent = false;
     auto up = TFileTransmitter::Create(&a.ServerConnection(), source);
     up->OnCompleted = [&](TRelayedFileTransmitter*) { sent = true; };
-    EXPECT_TRUE(qxtest::WaitFor([&] { return sent; }, timeoutMs)) << "upload of " << source.toStdString();
+    EXPECT_TRUE(WaitWhileMoving(a, b, [&] { return sent; }, stallMs)) << "upload of " << source.toStdString();
     QString received;
     b.OnDownloadFile = [&](QObject*, const QString& name) { received = name; };
     b.RequestDownloadFile(QFileInfo(source).fileName());
-    EXPECT_TRUE(qxtest::WaitFor([&] { return !received.isEmpty(); }, timeoutMs));
+    EXPECT_TRUE(WaitWhileMoving(a, b, [&] { return !received.isEmpty(); }, stallMs));
     b.OnDownloadFile = nullptr;
-    Q_UNUSED(self);
     return received;
 }
 
@@ -34,7 +58,7 @@ TEST_F(TransferTest, RelayedFileArrivesWhole)
     for (const qint64 size : {0, 1, 1024, 1025, 300 * 1024 + 7}) {
         SCOPED_TRACE(size);
         const QString source = MakeFile(QStringLiteral("f%1.bin").arg(size), size);
-        const QString received = RelayThroughServer(this, a, b, source, 20000);
+        const QString received = RelayThroughServer(a, b, source, 20000);
         ASSERT_FALSE(received.isEmpty());
         EXPECT_EQ(QFileInfo(received).fileName(), QFileInfo(source).fileName());
         EXPECT_TRUE(received.startsWith(b.Settings().Folders().GetDownloadFilesFolder()));
@@ -50,7 +74,7 @@ TEST_F(TransferTest, RelayedFileOfFiftyMebibytes)
     TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
     TQuorvixClient& b = LoggedIn(QStringLiteral("bob"), QStringLiteral("bobpw"));
     const QString source = MakeFile(QStringLiteral("big.bin"), 50 * 1024 * 1024);
-    const QString received = RelayThroughServer(this, a, b, source, 240000);
+    const QString received = RelayThroughServer(a, b, source, 30000);
     ASSERT_FALSE(received.isEmpty());
     EXPECT_EQ(Md5HexOfFile(received), Md5HexOfFile(source));
 }

@@ -112,13 +112,13 @@ TMainForm& ContactPagesTest::Form()
     return *fForm;
 }
 
-bool ContactPagesTest::LogInA()
+bool ContactPagesTest::LogInA(int timeoutMs)
 {
     TMainForm& form = Form();
     form.edLoginName->setText(QStringLiteral("10001"));
     form.edPassword->setText(QStringLiteral("pw"));
     form.btLogin->click();
-    return qxtest::WaitFor([&] { return form.IsLoggedIn() && form.FriendListReady; });
+    return qxtest::WaitFor([&] { return form.IsLoggedIn() && form.FriendListReady; }, timeoutMs);
 }
 
 void ContactPagesTest::LogOutA()

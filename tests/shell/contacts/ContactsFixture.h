@@ -27,7 +27,7 @@ protected:
     void SetHintTemplate(const QString& name, const QString& value);
     TMainForm& Form();
     // Logs A in as 10001 and waits for the pages.
-    bool LogInA();
+    bool LogInA(int timeoutMs = 10000);
     void LogOutA();
     // A bare engine logged in as login (password "pw").
     TQuorvixClient& Peer(const QString& login);

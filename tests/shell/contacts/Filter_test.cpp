@@ -73,7 +73,8 @@ TEST_F(ContactPagesTest, KeysTypedDuringALongPassGiveTheResultsOfFinishedPasses)
         fStore->AddFriend("10001", a.Login, "g1");
     }
     fStore->EndBatch();
-    ASSERT_TRUE(LogInA());
+    // Ten thousand friends to fetch and show: as long as each filter pass below.
+    ASSERT_TRUE(LogInA(60000));
     TMainForm& form = *fForm;
     ASSERT_GE(form.QuorvixClient->Model().Friends.Count(), 10000);
     // Slices short enough that every key below lands inside a running pass.

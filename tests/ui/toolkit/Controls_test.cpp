@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 using namespace qxtoolkit;
@@ -87,6 +88,31 @@ TEST(Language, AppliedToAFormSetsCaptionsTextsHintsAndFont)
     EXPECT_EQ(label->text(), QStringLiteral("第一行\r\n第二行"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("关于 本程序"));
     TQuorvixSkinForm::SetSkinsFolder(QString());
+}
+
+// New texts that drop helpers of the component listed after it (a memo's
+// text frame, a rich label's text control): the rest of the form still
+// gets its texts. Under AddressSanitizer this read freed objects before.
+TEST(Language, TextsThatReplaceAComponentsHelpersLeaveTheRestApplied)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lang.ini"));
+    QWidget form;
+    auto* memo = new QPlainTextEdit(QStringLiteral("old"), &form);
+    memo->setObjectName("Memo1");
+    auto* label = new QLabel(QStringLiteral("<b>rich</b>"), &form);
+    label->setObjectName("lbRich");
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    auto* after = new QLabel(QStringLiteral("after"), &form);
+    after->setObjectName("lbAfter");
+    WriteAnsi(file, QStringLiteral("[QWidget]\r\nMemo1.Text=新的\r\nlbRich.Caption=plain\r\nlbAfter.Caption=已改\r\n"));
+    TQuorvixMultiLanguage language(&form);
+    for (int i = 0; i < 2; ++i) {
+        language.LoadFromFile(file);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("新的"));
+        EXPECT_EQ(label->text(), QStringLiteral("plain"));
+        EXPECT_EQ(after->text(), QStringLiteral("已改"));
+    }
 }
 
 TEST(Language, TheShippedFileHoldsTheFontAndTheSectionsThatAreRead)
