@@ -12,10 +12,10 @@ TQuorvixUser::TQuorvixUser(const QString& ALoginName, TQuorvixClient* AClient,
 {
 }
 
-QString TQuorvixUser::GetShowName() const
+const QString& TQuorvixUser::ShowName() const
 {
     if (Remark.isEmpty())
-        return DisplayName;  // no settings lookup for the common case: filters call this per contact
+        return DisplayName;  // the common case needs no settings lookup
     const auto settings = Settings();
     const bool showRemark = settings ? settings->ShowRemark() : true;
     return showRemark ? Remark : DisplayName;

@@ -47,7 +47,9 @@ public:
     std::shared_ptr<TQuorvixPtoPBox> GetPtoPBox();
 
     // Remark when it is set and the ShowRemark setting is on, else DisplayName.
-    QString GetShowName() const;
+    QString GetShowName() const { return ShowName(); }
+    // The same without a copy, for passes over every contact.
+    const QString& ShowName() const;
     // HeadImages folder + hash + ".JPG"; a file there whose MD5 does not match
     // the hash is deleted, so callers testing for the file see it as missing.
     QString GetHeadImageFileName() const;

@@ -23,6 +23,8 @@ QString TrimBlanksAndControls(const QString& text)
 
 bool TContactSearchTexts::Matches(const QString& keyword, bool joined) const
 {
+    if (!keyword.contains(QChar(kSeparator)))
+        return (joined ? JoinedAll : SpacedAll).contains(keyword);
     return (joined ? Joined : Spaced).contains(keyword) || LoginInitials.contains(keyword) ||
            NameInitials.contains(keyword) || WatchwordInitials.contains(keyword);
 }
@@ -41,17 +43,32 @@ bool SameText(QString& kept, const QString& now)
 }
 }  // namespace
 
-const TContactSearchTexts& TContactSearchCache::GetAt(int list, int slot, const QString& loginName,
-                                                      const QString& showName, const QString& watchword)
+bool TContactSearchCache::MatchesAt(int list, int slot, const QString& loginName, const QString& showName,
+                                    const QString& watchword, const QString& keyword, bool joined)
 {
-    std::vector<TContactSearchTexts>& texts = fSlots[list];
-    if (size_t(slot) >= texts.size())
-        texts.resize(size_t(slot) + 1);
-    TContactSearchTexts& t = texts[size_t(slot)];
-    if (t.Joined.isNull() || !SameText(t.LoginName, loginName) || !SameText(t.ShowName, showName) ||
-        !SameText(t.Watchword, watchword))
-        t = Get(loginName, showName, watchword);
-    return t;
+    std::vector<TSlot>& row = fSlots[list];
+    if (size_t(slot) >= row.size())
+        row.resize(size_t(slot) + 1);
+    return Test(row[size_t(slot)], loginName, showName, watchword, keyword, joined);
+}
+
+bool TContactSearchCache::MatchesFor(const void* record, const QString& loginName, const QString& showName,
+                                     const QString& watchword, const QString& keyword, bool joined)
+{
+    return Test(fByRecord[record], loginName, showName, watchword, keyword, joined);
+}
+
+bool TContactSearchCache::Test(TSlot& t, const QString& loginName, const QString& showName, const QString& watchword,
+                               const QString& keyword, bool joined)
+{
+    if (keyword.contains(QChar(TContactSearchTexts::kSeparator)))
+        return Get(loginName, showName, watchword).Matches(keyword, joined);
+    if (t.JoinedAll.isNull() || !SameText(t.LoginName, loginName) || !SameText(t.ShowName, showName) ||
+        !SameText(t.Watchword, watchword)) {
+        const TContactSearchTexts& texts = Get(loginName, showName, watchword);
+        t = {loginName, showName, watchword, texts.JoinedAll, texts.SpacedAll};
+    }
+    return (joined ? t.JoinedAll : t.SpacedAll).contains(keyword);
 }
 
 void TContactSearchCache::Clear()
@@ -59,6 +76,7 @@ void TContactSearchCache::Clear()
     fTexts.clear();
     for (auto& list : fSlots)
         list.clear();
+    fByRecord.clear();
 }
 
 const TContactSearchTexts& TContactSearchCache::Get(const QString& loginName, const QString& showName,
@@ -76,6 +94,12 @@ const TContactSearchTexts& TContactSearchCache::Get(const QString& loginName, co
         t.NameInitials = GetPinyinInitials(showName);
         t.LoginInitials = GetPinyinInitials(loginName);
         t.WatchwordInitials = GetPinyinInitials(watchword);
+        // Never null, so a slot filled from it is told from an empty one.
+        const QString initials = QChar(TContactSearchTexts::kSeparator) + t.NameInitials +
+                                 QChar(TContactSearchTexts::kSeparator) + t.LoginInitials +
+                                 QChar(TContactSearchTexts::kSeparator) + t.WatchwordInitials;
+        t.JoinedAll = t.Joined + initials;
+        t.SpacedAll = t.Spaced + initials;
     }
     return t;
 }

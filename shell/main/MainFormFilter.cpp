@@ -120,8 +120,8 @@ void TMainForm::FilterStep()
         int i = first;
         for (; i < items.Count() && !(i > first && sliceOver()); ++i) {
             const auto* user = static_cast<const TQuorvixUser*>(items.GetObject(i)->Data.get());
-            drop.push_back(!user || !fSearchCache.Get(user->LoginName, user->GetShowName(), user->Watchword)
-                                         .Matches(pass.Upper, true));
+            drop.push_back(!user || !fSearchCache.MatchesFor(user, user->LoginName, user->ShowName(), user->Watchword,
+                                                              pass.Upper, true));
         }
         int row = 0;
         const int dropped = items.DeleteIf([&](const TQuorvixContacterListItem*) {
@@ -147,14 +147,16 @@ void TMainForm::FilterStep()
             if (sliceOver())
                 return;
             const auto& user = list->At(pass.Index);
-            if (!fSearchCache.GetAt(pass.Phase - 1, pass.Index, user->LoginName, user->GetShowName(), user->Watchword)
-                     .Matches(pass.Upper, false))
+            if (!fSearchCache.MatchesAt(pass.Phase - 1, pass.Index, user->LoginName, user->ShowName(), user->Watchword,
+                                        pass.Upper, false))
                 continue;
             if (pass.Phase == 1 && !enterprise && own && user->LoginName.compare(own->LoginName, Qt::CaseInsensitive) == 0)
                 continue;
-            if (items.IndexOf(user->LoginName) >= 0)
-                continue;
-            FillContactItem(items.GetObject(items.Add(user->LoginName)), user, false, false);
+            // Add gives the row already listed: one lookup, and only a new row is filled.
+            const int rows = items.Count();
+            const int row = items.Add(user->LoginName);
+            if (items.Count() > rows)
+                FillContactItem(items.GetObject(row), user, false, false);
         }
         ++pass.Phase;
         pass.Index = 0;

@@ -37,7 +37,8 @@ int TNoScrollListBox::RowIndex(const TQuorvixContacterListItem* item) const
 int TNoScrollListBox::Append(std::unique_ptr<TQuorvixContacterListItem> item)
 {
     item->m_index = Count();
-    m_byLogin.insert(item->LoginName.toCaseFolded(), item.get());
+    item->m_foldedLogin = item->LoginName.toCaseFolded();
+    m_byLogin.insert(item->m_foldedLogin, item.get());
     m_rows.push_back(std::move(item));
     update();
     return Count() - 1;
@@ -70,10 +71,29 @@ void TNoScrollListBox::MoveRow(int from, int to)
 }
 
 void TNoScrollListBox::SortRows(
-    const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less)
+    const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less,
+    const std::function<bool(const TQuorvixContacterListItem*)>& settled)
 {
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [&](const auto& a, const auto& b) { return less(a.get(), b.get()); });
+    // Rows by their places now; a tie between two rows goes to the earlier
+    // place, which is what a stable sort does.
+    const auto lessAt = [&](int a, int b) { return less(m_rows[size_t(a)].get(), m_rows[size_t(b)].get()); };
+    std::vector<int> kept, others;
+    for (int i = 0; i < Count(); ++i)
+        (settled && settled(m_rows[size_t(i)].get()) ? kept : others).push_back(i);
+    if (!kept.empty() && std::is_sorted(kept.begin(), kept.end(), lessAt)) {
+        // A few new rows among many placed ones: sort the new, merge once.
+        std::stable_sort(others.begin(), others.end(), lessAt);
+        std::vector<int> order(kept.size() + others.size());
+        std::merge(kept.begin(), kept.end(), others.begin(), others.end(), order.begin(),
+                   [&](int a, int b) { return lessAt(a, b) || (!lessAt(b, a) && a < b); });
+        std::vector<std::unique_ptr<TQuorvixContacterListItem>> rows(m_rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rows[i] = std::move(m_rows[size_t(order[i])]);
+        m_rows = std::move(rows);
+    } else {
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const auto& a, const auto& b) { return less(a.get(), b.get()); });
+    }
     m_staleFirst = m_staleLast = -1;
     Renumber(0, Count() - 1);
     update();
@@ -83,7 +103,7 @@ std::unique_ptr<TQuorvixContacterListItem> TNoScrollListBox::TakeRow(int index)
 {
     std::unique_ptr<TQuorvixContacterListItem> item = std::move(m_rows[size_t(index)]);
     m_rows.erase(m_rows.begin() + index);
-    m_byLogin.remove(item->LoginName.toCaseFolded());
+    m_byLogin.remove(item->m_foldedLogin);
     Renumber(m_staleFirst, std::min(m_staleLast, index - 1));
     m_staleFirst = m_staleLast = -1;
     Renumber(index, Count() - 1);
@@ -102,7 +122,7 @@ std::vector<std::unique_ptr<TQuorvixContacterListItem>> TNoScrollListBox::TakeRo
     size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (drop(m_rows[i].get())) {
-            m_byLogin.remove(m_rows[i]->LoginName.toCaseFolded());
+            m_byLogin.remove(m_rows[i]->m_foldedLogin);
             m_rows[i]->m_index = -1;
             taken.push_back(std::move(m_rows[i]));
         } else {

@@ -28,7 +28,10 @@ public:
     int Append(std::unique_ptr<TQuorvixContacterListItem> item);
     void MoveRow(int from, int to);
     // Puts all rows in order at once (stable: equal rows keep their order).
-    void SortRows(const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less);
+    // settled, when given, names rows likely in order among themselves
+    // already: when they are, only the others are sorted and merged in.
+    void SortRows(const std::function<bool(const TQuorvixContacterListItem*, const TQuorvixContacterListItem*)>& less,
+                  const std::function<bool(const TQuorvixContacterListItem*)>& settled = {});
     std::unique_ptr<TQuorvixContacterListItem> TakeRow(int index);
     // Takes out every row drop says yes to, in one pass: the other rows keep
     // their order and are renumbered once, not once per row taken.

@@ -66,6 +66,7 @@ private:
     TQuorvixLoginState m_state = stOffline;
     TContactSortKey m_key;
     int m_index = -1;
+    QString m_foldedLogin;  // the list box's index key, folded once
     bool m_selected = false;
     std::unique_ptr<TQuorvixFlashCaption> m_captionFlash;
     std::unique_ptr<TQuorvixFlashImage> m_imageFlash;

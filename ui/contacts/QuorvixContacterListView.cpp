@@ -20,9 +20,11 @@ void TQuorvixContacterListView::EndUpdate()
     if (m_updateDepth == 0 || --m_updateDepth > 0)
         return;
     if (AdjustPosition) {
-        m_listBox->SortRows([this](const TQuorvixContacterListItem* a, const TQuorvixContacterListItem* b) {
-            return Order().Less(a->SortKey(), b->SortKey());
-        });
+        m_listBox->SortRows(
+            [this](const TQuorvixContacterListItem* a, const TQuorvixContacterListItem* b) {
+                return Order().Less(a->SortKey(), b->SortKey());
+            },
+            [](const TQuorvixContacterListItem* item) { return item->Placed; });
         for (int i = 0; i < m_listBox->Count(); ++i)
             m_listBox->Row(i)->Placed = true;
     }

@@ -45,6 +45,8 @@ TEST(ContactSearch, PinyinAndLetterCaseMatches)
         {"王五", "10004", "", "zs", false, false},
         {"Ärger", "1", "", "ÄR", false, true},          // non-ASCII letters compare as they are
         {"ärger", "1", "", "ÄR", false, false},
+        {"张三", "10002", "", "zs\x01" "1", false, false},  // no match across two initials
+        {"张三", "10002", "", "2\x01" "zs", true, false},     // nor from the texts into the initials
     };
     TContactSearchCache cache;
     for (const Case& c : cases) {

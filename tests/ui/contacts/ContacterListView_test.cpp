@@ -7,6 +7,7 @@
 #include "ui/contacts/QuorvixFlashImage.h"
 #include <QCollator>
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace contacttest;
@@ -128,6 +129,57 @@ TEST(ContacterListView, ABulkFillSortsOnceIntoTheSameOrder)
     last->SetDisplayName(QStringLiteral("Aaa"));
     last->SetLoginState(stOnline);
     EXPECT_EQ(bulk.Items().IndexOf(last->LoginName), 0);
+}
+
+// A bulk fill into a list that already holds rows ends as one stable sort of
+// all rows from where they stood: also when the rows already there were out
+// of order or changed during the update.
+TEST(ContacterListView, ABulkFillIntoPlacedRowsEndsAsOneStableSort)
+{
+    static const char* const names[] = {"张", "李", "an", "Bo", ""};
+    QRandomGenerator rng(11);
+    TQuorvixContacterListView view;
+    int next = 0;
+    const auto addRows = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto* item = view.Items().GetObject(view.Items().Add(QStringLiteral("user%1").arg(next++)));
+            item->SetDisplayName(QString::fromUtf8(names[rng.bounded(5)]));
+            item->SetLoginState(TQuorvixLoginState(rng.bounded(4)));
+        }
+    };
+    addRows(120);  // placed row by row
+    const auto bulk = [&](const std::function<void()>& during) {
+        view.BeginUpdate();
+        during();
+        // Nothing moves during an update: this is where the rows stand.
+        std::vector<const TQuorvixContacterListItem*> expected;
+        for (int i = 0; i < view.Items().Count(); ++i)
+            expected.push_back(view.Items().GetObject(i));
+        std::stable_sort(expected.begin(), expected.end(), [&](auto* a, auto* b) {
+            return view.Order().Less(a->SortKey(), b->SortKey());
+        });
+        view.EndUpdate();
+        ASSERT_EQ(view.Items().Count(), int(expected.size()));
+        for (int i = 0; i < view.Items().Count(); ++i) {
+            ASSERT_EQ(view.Items().GetObject(i), expected[size_t(i)]) << "row " << i;
+            ASSERT_EQ(view.Items().GetObject(i)->ItemIndex(), i);
+        }
+    };
+    bulk([&] { addRows(60); });
+    bulk([&] {
+        view.Items().GetObject(view.Items().Count() - 1)->MoveToTop();  // out of order
+        addRows(30);
+    });
+    bulk([&] {
+        view.Items().GetObject(5)->SetDisplayName(QStringLiteral("zz"));
+        view.Items().GetObject(40)->SetLoginState(stOnline);
+        addRows(10);
+    });
+    bulk([&] {
+        addRows(20);
+        view.Items().GetObject(view.Items().Count() - 1)->MoveToTop();  // a new row before placed ones
+    });
+    bulk([] {});
 }
 
 // Deleting many rows in one sweep leaves what deleting them one by one
