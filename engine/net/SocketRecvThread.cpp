@@ -219,6 +219,9 @@ void TSocketRecvThread::Execute()
         std::lock_guard<std::mutex> guard(FSendLock);
         ::close(fd);
     }
+    // The system gives this id to the next thread it starts once this one
+    // is joined; that thread must not pass for this connection's own.
+    FThreadId = std::thread::id();
     if (FOrphan) {
         // Nothing of this object may be touched after the last reference goes.
         std::shared_ptr<TSocketRecvThread> self = std::move(FSelf);

@@ -385,6 +385,42 @@ TEST(BlockingTCPClient, HandlersMayDisconnectAndFreeTheClientFromOnRead)
     ASSERT_TRUE(WaitFor([&] { return freed; }));
 }
 
+// The system hands the id of a joined thread to the next thread it starts.
+// A connection closed from the main thread (its receive thread joined) must
+// not count as running on such a newcomer: the engine reconnects from a
+// fresh thread, which then took the old connection for its own, left it
+// holding itself and never freed it.
+TEST(BlockingTCPClient, AnEndedReceiveThreadIsNoLaterThreadsOwn)
+{
+    ScriptServer server([](int fd) {
+        WriteAll(fd, "x");
+        char b;
+        while (::recv(fd, &b, 1, 0) > 0) {
+        }
+    });
+    TBlockingTCPClient c;
+    std::atomic<TBlockingTCPClientRecvThread*> conn{nullptr};
+    c.OnRead = [&](TBlockingTCPClient*, TBlockingTCPClientRecvThread* t, int) {
+        conn = t;
+    };
+    Configure(c, server.Port());
+    c.Connect();
+    ASSERT_TRUE(WaitFor([&] { return conn.load() != nullptr; }));
+    c.Disconnect();
+    for (int i = 0; i < 10; ++i) {
+        bool own = true;
+        std::thread([&] { own = conn.load()->IsCurrentThread(); }).join();
+        EXPECT_FALSE(own) << "thread " << i;
+    }
+    // A new connection made from another thread replaces the old one.
+    bool connected = false;
+    std::thread([&] {
+        c.Connect();
+        connected = c.Connected();
+    }).join();
+    EXPECT_TRUE(connected);
+}
+
 TEST(BlockingTCPClient, ThousandConnectionsLeaveNoThreadOrDescriptorBehind)
 {
     TBlockingTCPServer server;
