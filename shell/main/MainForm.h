@@ -562,6 +562,9 @@ private:
     TMainFormAdvert* fAdvert = nullptr;
     // Contact pages.
     bool fPicturesComplained = false;  // the damaged-files box shows once per run
+    // What ApplyFlashCaptionOnOnline set last; pages made later follow it, so
+    // a page made during a fill does not flash for contacts online at login.
+    bool fCaptionFlashOn = false;
     // The contact pages' recoloured pictures, made once per colour for all pages.
     std::shared_ptr<TColorizedPictures> fContactPictures = std::make_shared<TColorizedPictures>();
     TContactSearchCache fSearchCache;

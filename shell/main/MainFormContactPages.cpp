@@ -46,6 +46,12 @@ const QString kHint = QStringLiteral("查找联系人...");
 
 bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Strangers, the blacklist and latest contacts never flash when someone comes online.
+bool ListCaptionFlashes(const QString& caption, bool on)
+{
+    return on && caption != TMainForm::LVStrangers && caption != TMainForm::LVBlacklists && caption != TMainForm::LVLatests;
+}
+
 // The scroll-bar files, part by part: normal, hover, down.
 const char* const kScrollFiles[spPartCount] = {"ScrollBarTopButton", "ScrollBarBottomButton", "ScrollBarTrackButtonTop",
                                                "ScrollBarTrackButtonMiddle", "ScrollBarTrackButtonBottom", nullptr};
@@ -57,6 +63,9 @@ struct TContactTexts {
 
 TContactTexts ContactTexts(const TQuorvixUser& u)
 {
+    // Most contacts give no telephone, mobile or mail: nothing to trim.
+    if (u.Tel.isEmpty() && u.RemarkTel.isEmpty() && u.Mobile.isEmpty() && u.RemarkMobile.isEmpty() && u.Email.isEmpty())
+        return {false, false, false, {}, {}, {}};
     const QString tel = TrimBlanksAndControls(u.Tel), remarkTel = TrimBlanksAndControls(u.RemarkTel);
     const QString mobile = TrimBlanksAndControls(u.Mobile), remarkMobile = TrimBlanksAndControls(u.RemarkMobile);
     const QString email = TrimBlanksAndControls(u.Email);
@@ -258,7 +267,7 @@ int TMainForm::CreateContactListView(QScrollArea* parent, const QString& caption
         };
     view->OnItemOnline = [this, view](TQuorvixContacterListItem* item) { ContactItemOnlineChanged(view, item, true); };
     view->OnItemOffline = [this, view](TQuorvixContacterListItem* item) { ContactItemOnlineChanged(view, item, false); };
-    view->FlashCaptionOnOnline = UserConfig->HintAndSound.FlashCaptionOnOnline;
+    view->FlashCaptionOnOnline = ListCaptionFlashes(caption, fCaptionFlashOn);
     if (failed)
         ReportDamagedPictures();
     ContactListViews.append({caption, view});
@@ -304,7 +313,7 @@ int TMainForm::CreateContactTreeView(QScrollArea* parent, const QString& caption
     };
     tree->OnItemOnline = [this](TQuorvixEmployee* e) { EmployeeOnlineChanged(e, true); };
     tree->OnItemOffline = [this](TQuorvixEmployee* e) { EmployeeOnlineChanged(e, false); };
-    tree->FlashCaptionOnOnline = UserConfig->HintAndSound.FlashCaptionOnOnline;
+    tree->FlashCaptionOnOnline = fCaptionFlashOn;
     if (failed)
         ReportDamagedPictures();
     ContactTreeViews.append({caption, tree});
@@ -438,11 +447,10 @@ void TMainForm::UpdateGroupCaptions()
 
 void TMainForm::ApplyFlashCaptionOnOnline(bool value)
 {
-    // Strangers, the blacklist and latest contacts never flash when someone comes online.
+    fCaptionFlashOn = value;
     for (const auto& [caption, view] : ContactListViews)
         if (view)
-            view->FlashCaptionOnOnline =
-                value && caption != LVStrangers && caption != LVBlacklists && caption != LVLatests;
+            view->FlashCaptionOnOnline = ListCaptionFlashes(caption, value);
     for (const auto& entry : ContactTreeViews)
         if (entry.second) {
             entry.second->FlashCaptionOnOnline = value;

@@ -95,6 +95,9 @@ void TMainForm::FillEnterpriseTree()
         navForContacters->Groups().Put(0, LVMyContacters);
     }
     tree->ResetTreeStyle();
+    // Contacts online at login are no news: the fill never flashes.
+    const bool flash = tree->FlashCaptionOnOnline;
+    tree->FlashCaptionOnOnline = false;
     tree->BeginUpdate();
     for (int i = 0; i < m.Branches.Count(); ++i) {
         const auto& info = m.Branches.At(i);
@@ -112,6 +115,7 @@ void TMainForm::FillEnterpriseTree()
     }
     tree->SortAllEmployees();
     tree->EndUpdate();
+    tree->FlashCaptionOnOnline = flash;
     // The own department path is open.
     if (const auto me = c.LoginedUser())
         if (TQuorvixEmployee* own = tree->FindEmployee(me->LoginName))

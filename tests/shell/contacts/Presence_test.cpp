@@ -89,3 +89,20 @@ TEST_F(ContactPagesTest, AFriendFoundByTheFilterAndOnTheLatestPageIsStillHeardOn
     EXPECT_EQ(fSounds.size(), 1);
     EXPECT_EQ(Count(fChat.Calls, "Alert 10004"), 1);
 }
+
+TEST_F(ContactPagesTest, ContactsOnlineAtLoginDoNotFlashButOneComingOnlineLaterDoes)
+{
+    Peer("10002");  // online before A's friend list arrives
+    ASSERT_TRUE(LogInA());
+    ASSERT_TRUE(Form().UserConfig->HintAndSound.FlashCaptionOnOnline);
+    TQuorvixEmployee* early = Tree()->FindEmployee("10002");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->LoginState(), stOnline);
+    EXPECT_FALSE(early->CaptionFlashing());
+
+    Peer("10003");
+    TQuorvixEmployee* later = Tree()->FindEmployee("10003");
+    ASSERT_TRUE(qxtest::WaitFor([&] { return later->LoginState() == stOnline; }));
+    EXPECT_TRUE(later->CaptionFlashing());
+    EXPECT_FALSE(early->CaptionFlashing());
+}
