@@ -323,7 +323,14 @@ TEST_F(InstalledBrowserTest, AsTheDefaultBrowserItOpensTheDesktopsLinks)
 
     // xdg-open starts our entry, which hands the address to the running browser.
     QProcessEnvironment env = fEnv;
-    env.insert("DISPLAY", ":0");  // any display: links go to the scheme handler
+    // A display name is needed for xdg-open's graphical path; the links go to the
+    // scheme handler, so no server is wanted: one without a socket answers at once,
+    // where a busy or hung server on the machine would stall the desktop's probes.
+    int unused = 90;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused))
+           || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(unused)))
+        ++unused;
+    env.insert("DISPLAY", QStringLiteral(":%1").arg(unused));
     QProcess open;
     open.setProcessEnvironment(env);
     open.start("xdg-open", {fServer.Url("/page/by-xdg-open")});

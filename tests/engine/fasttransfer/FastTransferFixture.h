@@ -112,6 +112,7 @@ protected:
     // B's answer, as the chat window gives it, and the link to the relay.
     void Accept(TQuorvixClient& b, Receiving& r, const QString& target, bool resume, const QString& saveFolder)
     {
+        ASSERT_TRUE(r.Info) << "the offer never reached the receiver";
         const auto& i = *r.Info;
         r.T = TPtoPFileTransmitter::AnswerRequest(resume, saveFolder, i.Kind, i.LoginName, &b, target, i.FileSize,
                                                   i.OppositeID, i.HashValue, i.PublicExponent, i.Modulus, true);

@@ -18,7 +18,8 @@ TEST_F(FastTransferTest, LostOfferTimesOutOnBothSides)
     const auto sr = Offer(*a, *b, MakeFile(QStringLiteral("lost.bin"), 5000));
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("lost.bin"), false, QString());
+    ASSERT_NO_FATAL_FAILURE(
+        Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("lost.bin"), false, QString()));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !s->Error.isEmpty() && !r->Error.isEmpty(); }));
     EXPECT_TRUE(s->Error.startsWith(QStringLiteral("连接超时"))) << s->Error.toStdString();
     EXPECT_TRUE(r->Error.startsWith(QStringLiteral("连接超时"))) << r->Error.toStdString();
@@ -35,7 +36,7 @@ TEST_F(FastTransferTest, FailedMoveKeepsTheData)
     const QString source = MakeFile(QStringLiteral("move.bin"), 20000);
     auto* r = Offer(*a, *b, source).second;
     const QString target = fTemp.path() + QStringLiteral("/missing/folder/move.bin");
-    Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("save"))));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !r->Error.isEmpty() || r->Finished; }));
     EXPECT_FALSE(r->Finished);
     EXPECT_TRUE(r->Error.contains(target)) << r->Error.toStdString();
@@ -63,7 +64,7 @@ TEST_F(FastTransferTest, ResumesAfterTheReceiverWentAwayWithAnotherBlockSize)
     const auto s1r1 = Offer(a, *b, source);
     auto s1 = s1r1.first;
     auto r1 = s1r1.second;
-    Accept(*b, *r1, target, true, save);
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r1, target, true, save));
     ASSERT_TRUE(qxtest::WaitFor([&] { return r1->T->WrittenBytes() > 20000; }));
     ASSERT_EQ(r1->T->BlockSize, 480);
     // Bob's engine goes as in a crash: no stop packet, the links just end.
@@ -81,7 +82,7 @@ TEST_F(FastTransferTest, ResumesAfterTheReceiverWentAwayWithAnotherBlockSize)
     const auto s2r2 = Offer(a, *b, source);
     auto s2 = s2r2.first;
     auto r2 = s2r2.second;
-    Accept(*b, *r2, target, true, save);
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r2, target, true, save));
     const int64_t resumed = r2->T->ResumeOffset;
     EXPECT_GT(resumed, 20000);
     EXPECT_NE(resumed % 4096, 0) << "pick sizes where the block sizes disagree";
@@ -118,7 +119,7 @@ TEST_F(FastTransferTest, PictureCarriesThumbnail)
     EXPECT_GT(middle.red(), 200);
     EXPECT_LT(middle.green(), 60);
     const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("photo.jpg");
-    Accept(*b, *r, target, false, QString());
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, false, QString()));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; }));
     EXPECT_EQ(Md5(target), Md5(picture));
 }

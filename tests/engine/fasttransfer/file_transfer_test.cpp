@@ -34,7 +34,7 @@ TEST_P(FileTransferModeTest, FileArrivesIdentical)
     EXPECT_EQ(r->Info->HashValue, s->T->HashValue);
     EXPECT_TRUE(r->Info->ThumbnailFile.isEmpty());
     const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("data.bin");
-    Accept(*b, *r, target, true, Folder(QStringLiteral("bob/save")));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("bob/save"))));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Accepted; }));
     ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !s->Error.isEmpty() || !r->Error.isEmpty(); },
                                 20000))
@@ -72,7 +72,7 @@ TEST_F(FastTransferTest, ReceiverWithoutResumeTruncatesOldFile)
     const auto sr = Offer(*a, *b, source);
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, target, false, QString());
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, false, QString()));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; })) << r->Error.toStdString();
     EXPECT_FALSE(r->Moving);
     EXPECT_EQ(QFileInfo(target).size(), 10000);
@@ -90,7 +90,7 @@ TEST_F(FastTransferTest, EmptyFile)
     const auto sr = Offer(*a, *b, source);
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, target, false, QString());
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, false, QString()));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; }));
     EXPECT_EQ(QFileInfo(target).size(), 0);
     EXPECT_EQ(fRelayServer->Forwarded(QxPeer::FastStreamBlock), 0);
@@ -146,7 +146,8 @@ TEST_F(FastTransferTest, ReceiverStopsMidway)
     const auto sr = Offer(*a, *b, MakeFile(QStringLiteral("stop.bin"), 100000));
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("stop.bin"), true, Folder(QStringLiteral("save")));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("stop.bin"), true,
+                                   Folder(QStringLiteral("save"))));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->T->Sending(); }));
     r->T->StopTransmit();
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->StoppedByPeer; }));
@@ -170,8 +171,8 @@ TEST_F(FastTransferTest, TwoConcurrentTransfers)
     auto s2 = s2r2.first;
     auto r2 = s2r2.second;
     const QString save = Folder(QStringLiteral("save"));
-    Accept(*b, *r1, Folder(QStringLiteral("bob")) + QStringLiteral("one.bin"), true, save);
-    Accept(*b, *r2, Folder(QStringLiteral("bob")) + QStringLiteral("two.bin"), true, save);
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r1, Folder(QStringLiteral("bob")) + QStringLiteral("one.bin"), true, save));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r2, Folder(QStringLiteral("bob")) + QStringLiteral("two.bin"), true, save));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s1->Finished && r1->Finished && s2->Finished && r2->Finished; }, 20000))
         << r1->Error.toStdString() << " / " << r2->Error.toStdString();
     EXPECT_EQ(Md5(Folder(QStringLiteral("bob")) + QStringLiteral("one.bin")), Md5(one));
@@ -207,7 +208,7 @@ TEST_F(FastTransferTest, LossyRelayCompletes)
     const auto sr = Offer(*a, *b, source);
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("save"))));
     ASSERT_TRUE(qxtest::WaitFor([&] { return s->Finished && r->Finished; }, 30000))
         << s->Error.toStdString() << " / " << r->Error.toStdString();
     EXPECT_GT(fRelayServer->Dropped(QxPeer::FastStreamBlock), 0);
@@ -232,7 +233,7 @@ TEST_F(FastTransferTest, UdpBlocksSentAgainInBatchesArriveOnce)
     const auto sr = Offer(*a, *b, source);
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("save"))));
     ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !s->Error.isEmpty() || !r->Error.isEmpty(); },
                                 30000))
         << s->Error.toStdString() << " / " << r->Error.toStdString();

@@ -38,7 +38,7 @@ TEST_F(FastTransferTest, ResumeRecordNeverRunsAheadAndEndsExact)
     const QString save = Folder(QStringLiteral("save"));
     fRelayServer->SetDropPercent(QxPeer::FastStreamBlock, 50);
     auto* r = Offer(*a, *b, source).second;
-    Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("record.bin"), true, save);
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, Folder(QStringLiteral("bob")) + QStringLiteral("record.bin"), true, save));
     ASSERT_TRUE(qxtest::WaitFor([&] { return r->T->WrittenBytes() > 30000; }));
     // While it runs: whatever the record says is on disk already.
     const int64_t during = ReadRecord(r->T->ResumeFile);
@@ -66,7 +66,7 @@ TEST_F(FastTransferTest, LargeFileOverTCPArrivesIdentical)
     const auto sr = Offer(*a, *b, source);
     auto s = sr.first;
     auto r = sr.second;
-    Accept(*b, *r, target, true, Folder(QStringLiteral("save")));
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("save"))));
     ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !r->Error.isEmpty(); }, 30000))
         << s->Error.toStdString() << " / " << r->Error.toStdString();
     EXPECT_TRUE(r->Error.isEmpty()) << r->Error.toStdString();
