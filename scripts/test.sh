@@ -19,7 +19,8 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 
 # The sanitizer stage first, in a build of its own with clang: AddressSanitizer
 # and UBSan with leak checking, and libFuzzer coverage. It builds only what it
-# checks: the platform, engine and stand-in test programs, and the fuzz targets.
+# checks: the platform, engine and stand-in test programs, the contact pages of
+# the messenger's main window (offscreen), and the fuzz targets.
 san="${QX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -28,6 +29,9 @@ programs=(platform_tests standin_tests)
 for d in "$root"/tests/engine/*/; do
   programs+=("engine_$(basename "$d")_tests")
 done
+programs+=(shell_contacts_tests)
+# Where a program lies below tests/ when not at its top.
+declare -A folder=([shell_contacts_tests]=shell/contacts/)
 fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files fuzz_streams)
 cmake --build "$san" -j "$jobs" --target "${programs[@]}" "${fuzzers[@]}"
 export ASAN_OPTIONS="detect_leaks=1"
@@ -38,8 +42,12 @@ for p in "${programs[@]}"; do
   log="$san/$p.log"
   # Each program in a HOME and runtime folder of its own.
   tmp="$(mktemp -d)"
-  if HOME="$tmp" XDG_RUNTIME_DIR="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
-     "$san/tests/$p" --gtest_brief=1 >"$log" 2>&1; then
+  # The main window makes a web view, and Debian's web engine library frees
+  # some of its own objects with another size than it made them with.
+  asan="$ASAN_OPTIONS"
+  case "$p" in shell_*) asan="$asan:new_delete_type_mismatch=0" ;; esac
+  if ASAN_OPTIONS="$asan" HOME="$tmp" XDG_RUNTIME_DIR="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
+     "$san/tests/${folder[$p]:-}$p" --gtest_brief=1 >"$log" 2>&1; then
     echo "sanitizers: $p passed"
   else
     echo "sanitizers: $p FAILED (log: $log)"; tail -n 40 "$log"; failed+=("$p")
