@@ -397,6 +397,9 @@ TEST_F(NavigationTest, EachClearingButtonClearsItsData)
     form->btnCaches->click();
     ASSERT_TRUE(done());
     EXPECT_TRUE(ReloadUntilTitle(page, show, "none")) << page->PageTitle.toStdString();
+    // Each load posts its visit to the window; the last one lands before the
+    // clearing below, as it would before a user's click.
+    QCoreApplication::sendPostedEvents();
 
     // History: the file and the visits still waiting for the next save.
     const QString history = fFolder + "Extensions/History.xml";
