@@ -13,6 +13,7 @@
 #include "shell/config/UserSettings.h"
 #include "shell/contacts/ContactSearch.h"
 #include "shell/main/MainForm.h"
+#include "shell/main/NoChatWindows.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/contacts/QuorvixBranch.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
@@ -36,13 +37,6 @@
 #include <vector>
 
 namespace {
-
-class TNoChat : public TChatWindows {
-public:
-    int TalkingFormCount() const override { return 0; }
-    void FreeAllTalkingForms() override {}
-    TMeetingRoomsWindow* MeetingRoomsWindow() override { return nullptr; }
-};
 
 const QString kHanzi = QStringLiteral("张王李赵钱孙周吴郑冯陈褚卫蒋沈韩杨朱秦尤");
 
@@ -220,7 +214,7 @@ int main(int argc, char** argv)
     qxbench::UseOwnUserFolders(temp.path());
     TQuorvixSkinForm::SetSkinsFolder(program + QStringLiteral("Skins"));
     PlaySoundHook() = [](const QString&) {};
-    TNoChat chat;
+    TNoChatWindows chat;
     TMainForm form(program, chat);
     form.UserConfig->SetUserFolder(temp.path() + QStringLiteral("/user/"));
     QDir().mkpath(temp.path() + QStringLiteral("/user"));

@@ -14,6 +14,7 @@
 #include "engine/protocol/CommandCodes.h"
 #include "engine/protocol/PacketWriter.h"
 #include "shell/main/MessageArrival.h"
+#include "shell/main/NoChatWindows.h"
 #include "shell/main/UnreadMessages.h"
 #include "standin/StandinServer.h"
 #include "standin/handlers/ChatService.h"
@@ -40,14 +41,6 @@ constexpr int kMessages = 5000;
 const QString kOwner = QStringLiteral("30000");
 
 QString Contact(int i) { return QString::number(30001 + i); }
-
-// No chat window is open.
-class TNoWindows : public TChatWindows {
-public:
-    int TalkingFormCount() const override { return 0; }
-    void FreeAllTalkingForms() override {}
-    TMeetingRoomsWindow* MeetingRoomsWindow() override { return nullptr; }
-};
 
 // The main window's effects: the latest-contacts page is a real contact view;
 // flashes and sound only count.
@@ -90,7 +83,7 @@ double RunOnce(TRun run, const QString& root, TStandinServer& server, TChatServi
     Timing timing;
     timing.ReceivedMessagesLimit = kMessages * 2;
     auto client = qxbench::NewClient(folder, server.Port(), timing);
-    TNoWindows windows;
+    TNoChatWindows windows;
     TUnreadMessages queue;
     TBenchSignals signals_;
     TMessageArrival arrival(*client, windows, queue, signals_);

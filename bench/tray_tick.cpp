@@ -13,6 +13,7 @@
 #include "engine/core/QuorvixMessage.h"
 #include "shell/main/MainForm.h"
 #include "shell/main/MainFormChatHost.h"
+#include "shell/main/NoChatWindows.h"
 #include "shell/util/ShellUtils.h"
 #include "standin/StandinServer.h"
 #include "standin/handlers/ChatService.h"
@@ -40,13 +41,6 @@ constexpr int kTicks = 2000;
 const QString kOwner = QStringLiteral("30000");
 
 QString Contact(int i) { return QString::number(30001 + i); }
-
-class TNoChat : public TChatWindows {
-public:
-    int TalkingFormCount() const override { return 0; }
-    void FreeAllTalkingForms() override {}
-    TMeetingRoomsWindow* MeetingRoomsWindow() override { return nullptr; }
-};
 
 TUnreadMessage Waiting(const QString& from)
 {
@@ -80,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     qxbench::SeedOwnerAndFriends(store, kOwner, kConversations, Contact);
 
-    TNoChat windows;
+    TNoChatWindows windows;
     TMainForm form(program, windows);
     qxloopback::PointAt(*form.QuorvixClient, server.Port());
     form.QuorvixClient->Login(kOwner, QStringLiteral("pw"), 1, QString(), false);

@@ -231,7 +231,7 @@ bool PortListening(int port)
     return ok;
 }
 
-int FreeUdpPort()
+int BoundLoopbackUdp(int* port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
@@ -240,8 +240,15 @@ int FreeUdpPort()
     ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     socklen_t len = sizeof sa;
     getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
+    *port = ntohs(sa.sin_port);
+    return fd;
+}
+
+int FreeUdpPort()
+{
+    int port = 0;
+    ::close(BoundLoopbackUdp(&port));
+    return port;
 }
 
 int OpenDescriptorCount()

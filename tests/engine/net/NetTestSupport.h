@@ -87,6 +87,8 @@ bool RunningAsRoot();
 // Is something listening on 127.0.0.1:port?
 bool PortListening(int port);
 int FreeUdpPort();
+// A UDP socket bound to a free loopback port, which goes into *port.
+int BoundLoopbackUdp(int* port);
 
 int OpenDescriptorCount();
 int ThreadCount();

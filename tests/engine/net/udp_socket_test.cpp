@@ -151,14 +151,7 @@ TEST(BlockingUDPSocket, CloseFromInsideOnReadDoesNotDeadlock)
 struct ScriptedRelay {
     ScriptedRelay()
     {
-        Socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(Socket, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t len = sizeof at;
-        getsockname(Socket, reinterpret_cast<sockaddr*>(&at), &len);
-        Port = ntohs(at.sin_port);
+        Socket = BoundLoopbackUdp(&Port);
         const int relayPort = Port;
         Proxy = std::make_unique<ScriptServer>([relayPort](int fd) {
             ReadExactly(fd, 4);  // greeting: no authentication or user/password

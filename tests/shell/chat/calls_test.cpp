@@ -1,12 +1,10 @@
 // Voice and video calls between the main window's chat windows and another
 // client, through the stand-in's call signalling.
-#include "ChatFixture.h"
+#include "CallChatFixture.h"
 
-#include "chat/calls/VideoImage.h"
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
 #include "engine/protocol/CommandCodes.h"
-#include "support/CallRig.h"
 #include "ui/controls/QuorvixMasterVolumeControl.h"
 
 #include <QAction>
@@ -28,22 +26,8 @@ struct TPeerLog {
 
 }  // namespace
 
-class MainCallTest : public ChatTest {
+class MainCallTest : public CallChatTest {
 protected:
-    void SetUp() override
-    {
-        ChatTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(fRig.Start(*fServer, *fService, fTemp.path()));
-    }
-
-    void TearDown() override
-    {
-        ChatTest::TearDown();
-        fRig.Stop();
-    }
-
     // Alice's main window with a red camera and bob's bare client with a green one.
     TQuorvixClient& Bob()
     {
@@ -65,12 +49,6 @@ protected:
         return bob;
     }
 
-    static bool Shows(TVideoImage* image, const QColor& lean)
-    {
-        return qxtest::WaitFor([&] { return qxtest::ColourLean(image->Image()) == lean; }, 15000);
-    }
-
-    TCallRig fRig;
     TPeerLog fPeer;
 };
 

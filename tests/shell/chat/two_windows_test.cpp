@@ -1,13 +1,11 @@
 // Two messengers in one process, each a full main window with its own engine,
 // chat windows and user folder, making a video call through the stand-in.
-#include "ChatFixture.h"
+#include "CallChatFixture.h"
 
-#include "chat/calls/VideoImage.h"
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
 #include "engine/protocol/CommandCodes.h"
 #include "engine/settings/ClientSettings.h"
-#include "support/CallRig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,28 +21,14 @@ namespace {
 const QString kAlice = QStringLiteral("10001");
 const QString kBob = QStringLiteral("10002");
 
-bool Shows(TVideoImage* image, const QColor& lean)
-{
-    return qxtest::WaitFor([&] { return qxtest::ColourLean(image->Image()) == lean; }, 15000);
-}
-
 }  // namespace
 
-class TwoMainWindowsTest : public ChatTest {
+class TwoMainWindowsTest : public CallChatTest {
 protected:
-    void SetUp() override
-    {
-        ChatTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(fRig.Start(*fServer, *fService, fTemp.path()));
-    }
-
     void TearDown() override
     {
         fBobForm.reset();
-        ChatTest::TearDown();
-        fRig.Stop();
+        CallChatTest::TearDown();
     }
 
     // Bob's own main window on the same installation, logged in by typing.
@@ -85,7 +69,6 @@ protected:
         return w ? qobject_cast<TTalkingForm*>(w->Window()) : nullptr;
     }
 
-    TCallRig fRig;
     TQXChatWindows fBobWindows;
     std::unique_ptr<TMainForm> fBobForm;
 };
