@@ -16,12 +16,6 @@
 #include "shell/main/MessageArrival.h"
 #include "shell/main/NoChatWindows.h"
 #include "shell/main/UnreadMessages.h"
-#include "standin/StandinServer.h"
-#include "standin/handlers/ChatService.h"
-#include "standin/handlers/ContactService.h"
-#include "standin/handlers/LoginService.h"
-#include "standin/store/AccountStore.h"
-#include "standin/store/ContactStore.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListItems.h"
 #include "ui/contacts/QuorvixContacterListView.h"
@@ -144,18 +138,12 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qx.*.debug=false\nqx.*.info=false"));
     QTemporaryDir temp;
     qxbench::UseOwnUserFolders(temp.path());
-    TStandinServer server(temp.path() + QStringLiteral("/server"));
-    TAccountStore store;
-    TLoginService login(server, store);
-    TChatService chat(server, login, store);
-    TContactStore contacts(store);
-    TContactService contactService(server, login, store, contacts);
-    if (!server.Listen(0))
+    qxbench::TBenchStandin standin(temp.path() + QStringLiteral("/server"));
+    if (!standin.Start(kOwner, kContacts, Contact))
         return 1;
-    qxbench::SeedOwnerAndFriends(store, kOwner, kContacts, Contact);
-    const double reference = RunOnce(TRun::Reference, temp.path(), server, chat);
-    const double ours = RunOnce(TRun::Ours, temp.path(), server, chat);
-    const double saving = RunOnce(TRun::OursSaving, temp.path(), server, chat);
+    const double reference = RunOnce(TRun::Reference, temp.path(), standin.Server, standin.Chat);
+    const double ours = RunOnce(TRun::Ours, temp.path(), standin.Server, standin.Chat);
+    const double saving = RunOnce(TRun::OursSaving, temp.path(), standin.Server, standin.Chat);
     std::printf("offline delivery of %d messages from %d contacts, no windows open\n", kMessages, kContacts);
     std::printf("  reference (empty handler): %.1f ms\n", reference);
     std::printf("  ours (queue, latest page): %.1f ms   ratio %.2f (goal <= 2)\n", ours, ours / reference);

@@ -15,12 +15,6 @@
 #include "shell/main/MainFormChatHost.h"
 #include "shell/main/NoChatWindows.h"
 #include "shell/util/ShellUtils.h"
-#include "standin/StandinServer.h"
-#include "standin/handlers/ChatService.h"
-#include "standin/handlers/ContactService.h"
-#include "standin/handlers/LoginService.h"
-#include "standin/store/AccountStore.h"
-#include "standin/store/ContactStore.h"
 #include "tests/support/LoopbackClient.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
@@ -64,19 +58,13 @@ int main(int argc, char** argv)
     TQuorvixSkinForm::SetSkinsFolder(program + QStringLiteral("Skins"));
     PlaySoundHook() = [](const QString&) {};
 
-    TStandinServer server(temp.path() + QStringLiteral("/server"));
-    TAccountStore store;
-    TLoginService login(server, store);
-    TChatService chat(server, login, store);
-    TContactStore contacts(store);
-    TContactService contactService(server, login, store, contacts);
-    if (!server.Listen(0))
+    qxbench::TBenchStandin standin(temp.path() + QStringLiteral("/server"));
+    if (!standin.Start(kOwner, kConversations, Contact))
         return 1;
-    qxbench::SeedOwnerAndFriends(store, kOwner, kConversations, Contact);
 
     TNoChatWindows windows;
     TMainForm form(program, windows);
-    qxloopback::PointAt(*form.QuorvixClient, server.Port());
+    qxloopback::PointAt(*form.QuorvixClient, standin.Server.Port());
     form.QuorvixClient->Login(kOwner, QStringLiteral("pw"), 1, QString(), false);
     TMainFormChatHost& host = form.ChatHost();
     if (!qxbench::Pump([&] { return form.IsLoggedIn() && host.SettingsLoaded(); }, 60000)) {
