@@ -4,6 +4,7 @@
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingHost.h"
 #include "engine/core/QuorvixClient.h"
+#include "ui/controls/LoadingCover.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -25,12 +26,7 @@ void TTalkingForm::BuildAdvertArea(QWidget* toolBar, QHBoxLayout* tools)
 {
     fAdvertArea = new QStackedWidget(toolBar);
     fAdvertArea->setObjectName(QStringLiteral("pnlAdvert"));
-    fAdvertCover = new QLabel(QStringLiteral("正在加载..."), fAdvertArea);
-    fAdvertCover->setAlignment(Qt::AlignCenter);
-    fAdvertCover->setAutoFillBackground(true);
-    QPalette palette = fAdvertCover->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    fAdvertCover->setPalette(palette);
+    fAdvertCover = MakeLoadingCover(fAdvertArea);
     fAdvertArea->addWidget(fAdvertCover);
     fAdvertArea->setFixedWidth(0);
     fAdvertArea->hide();

@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "engine/core/QuorvixClient.h"
 #include "shell/links/GXProcessMessages.h"
+#include "ui/controls/LoadingCover.h"
 #include "ui/controls/Panel.h"
 
 #include <QBoxLayout>
@@ -27,13 +28,8 @@ TMainFormAdvert::TMainFormAdvert(TMainForm& form) : QObject(&form), fForm(form)
     auto* page = new QWebEnginePage(TCookieBrowser::Profile(), WebBrowserForAdvertisement);
     WebBrowserForAdvertisement->setPage(page);
     pnlForWebBrowser->addWidget(WebBrowserForAdvertisement);
-    pnlForHideWebBrowser = new QLabel(QStringLiteral("正在加载..."), pnlForWebBrowser);
+    pnlForHideWebBrowser = MakeLoadingCover(pnlForWebBrowser);
     pnlForHideWebBrowser->setObjectName(QStringLiteral("pnlForHideWebBrowser"));
-    pnlForHideWebBrowser->setAlignment(Qt::AlignCenter);
-    pnlForHideWebBrowser->setAutoFillBackground(true);
-    QPalette palette = pnlForHideWebBrowser->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    pnlForHideWebBrowser->setPalette(palette);
     pnlForWebBrowser->addWidget(pnlForHideWebBrowser);
     connect(WebBrowserForAdvertisement, &QWebEngineView::loadFinished, this,
             &TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete);
