@@ -295,6 +295,8 @@ public:
     QToolButton* btnFav = nullptr;
     std::vector<QPointer<QObject>> FavoriteMenuObjects;  // what a rebuild frees
     void StartPoster(TPosterKind kind, TPosterFields fields, std::function<void(bool ok)> done);
+    // Posts a page to the online share service; today's share log gets it once the post succeeded.
+    void PostShare(TPosterFields fields);
     // Shows a box without waiting; the answer (a QMessageBox::StandardButton) comes to then.
     QMessageBox* ShowBox(int icon, const QString& text, int buttons, std::function<void(int)> then = {});
 

@@ -55,12 +55,6 @@ void TGXFrmMain::WMHistoryEntry(std::unique_ptr<THistoryRec> entry)
     HistoryBuffer.Add(std::move(entry));
 }
 
-void TGXFrmMain::WMSharePage(std::unique_ptr<TSharedURLRec> rec)
-{
-    // Page sharing posts come with the sharing feature; the record is freed here.
-    Q_UNUSED(rec);
-}
-
 void TGXFrmMain::WMIconThreadStarted(std::unique_ptr<TWebIconDownLoader2> job)
 {
     PruneIconThreads();

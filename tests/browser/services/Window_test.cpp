@@ -328,12 +328,43 @@ TEST_F(ServicesWindowTest, FavouritesRoundTripAndBadDownloadsKeepTheFile)
     EXPECT_EQ(changed.size(), 6);
 }
 
+// Share browsing: every page reached is shared once a day, without a word to the user.
+TEST_F(ServicesWindowTest, ShareBrowsingPostsEachPageReachedOncePerDay)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    TGXWebBrowserPage* tab = fMain->CurrentPage();
+    tab->ShareMode = true;
+    const QString hall = fWeb->BaseURL() + "/comments/", notes = fWeb->BaseURL() + "/notes/",
+                  welcome = fWeb->BaseURL() + "/fun.htm";
+    auto shares = [&](const QString& address) { return Posts().count(("\"Data\":\"" + address + "\"").toUtf8()); };
+    for (const QString& address : {hall, notes}) {
+        tab->Navigate(address);
+        ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", address); })) << address.toStdString();
+    }
+    EXPECT_TRUE(Posts().contains("\"path\":\"/onlineadd.aspx\"")) << Posts().constData();
+    // Back to the first page: its title differs from the last one shared, so the
+    // page asks (its last shared title turns), and the window finds it in today's log.
+    const QString lastShared = tab->LastSharedTitle;
+    tab->Navigate(hall);
+    ASSERT_TRUE(Wait([&] { return tab->LastSharedTitle != lastShared; }));
+    QCoreApplication::sendPostedEvents();
+    tab->Navigate(welcome);
+    ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", welcome); }));
+    EXPECT_EQ(shares(hall), 1);
+    EXPECT_EQ(shares(notes), 1);
+    EXPECT_EQ(shares(welcome), 1);
+    EXPECT_EQ(Box(), nullptr);
+}
+
 TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
 {
     StartMessengerPeer();
     MakeWindow();
     LogIn();
     const QString page = fWeb->BaseURL() + "/page?x=1";
+    fMain->CurrentPage()->ShareMode = false;  // the button alone, not share browsing
     fMain->CurrentPage()->Navigate(page);
     fMain->SharePage();
     ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", page); }));
