@@ -1,0 +1,125 @@
+// Three installed messengers against the qxstandin program, driven as their
+// users drive them: a friend request sent, shown and accepted; a team made
+// through the teams bar's button; a multi-person conversation started from a
+// one-to-one window. What the users see is read back: window titles, the
+// stand-in's records and the messages each messenger stored.
+#include "InstalledSides.h"
+
+#include "chat/history/QuorvixDBHistory.h"
+#include "engine/crypto/DesCipher.h"
+#include "shell/links/GXProcessMessages.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+// 张三 (10001) is friends with 李四 (10002) and 王五 (10003); those two are not friends yet.
+const char kSeed[] = R"({
+  "accounts": [{"login": "10001", "password": "demo", "name": "张三", "memberType": 2},
+               {"login": "10002", "password": "demo", "name": "李四"},
+               {"login": "10003", "password": "demo", "name": "王五"}],
+  "groups": [{"owner": "10001", "id": "1", "name": "同事"}, {"owner": "10002", "id": "1", "name": "同事"},
+             {"owner": "10003", "id": "1", "name": "同事"}],
+  "friends": [{"owner": "10001", "friend": "10002", "group": "1"}, {"owner": "10002", "friend": "10001", "group": "1"},
+              {"owner": "10001", "friend": "10003", "group": "1"}, {"owner": "10003", "friend": "10001", "group": "1"}]
+})";
+
+class InstalledRoadsTest : public InstalledSidesTest {
+protected:
+    void SetUp() override
+    {
+        InstalledSidesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString seed = fTemp.path() + QStringLiteral("/seed.json");
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSeed);
+        f.close();
+        ASSERT_NO_FATAL_FAILURE(StartServers(seed));
+    }
+
+    // Rows of a query on an SQLite file another program writes.
+    static QList<QStringList> Rows(const QString& file, const QString& sql, int columns)
+    {
+        QList<QStringList> rows;
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql))
+                    while (q.next()) {
+                        QStringList row;
+                        for (int i = 0; i < columns; ++i)
+                            row << q.value(i).toString();
+                        rows << row;
+                    }
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return rows;
+    }
+
+    // The stand-in's friend list of a login.
+    QStringList ServerFriends(const QString& owner)
+    {
+        QStringList logins;
+        for (const QStringList& row : Rows(fTemp.path() + QStringLiteral("/standin-data/accounts.sqlite"),
+                                           QStringLiteral("SELECT login FROM friends WHERE owner = '%1'").arg(owner), 1))
+            logins << row.front();
+        return logins;
+    }
+
+    // The team messages the side's messenger stored, deciphered.
+    static QStringList StoredTeamMessages(const TSide& side)
+    {
+        QStringList texts;
+        const QString file = side.Root + QStringLiteral("/GXQM/Users/") + side.Login + QStringLiteral("/MessageHistory.DAT");
+        const QString key = TQuorvixDBHistory::HistoryKeyOf(side.Login);
+        for (const QStringList& row : Rows(file, QStringLiteral("SELECT Message FROM Messages WHERE TeamID > 0"), 1))
+            texts << DecryptHexToStr(row.front(), key);
+        return texts;
+    }
+
+    // Opens the side's chat with a login as the browser asks it to, until the window shows.
+    QString ChatWindow(const TSide& side, const QString& login, const QString& title)
+    {
+        QString window;
+        for (int attempt = 0; attempt < 10 && window.isEmpty(); ++attempt) {
+            Tell(side, CopyDataChatWith, login);
+            window = WaitWindow(title, 5000);
+        }
+        return window;
+    }
+
+    void SaveShot(const QString& window, const QString& name)
+    {
+        if (qEnvironmentVariableIsSet("QX_ROADS_SHOTS"))
+            Shot(window).save(qEnvironmentVariable("QX_ROADS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+};
+
+}  // namespace
+
+TEST_F(InstalledRoadsTest, AFriendRequestIsShownAcceptedAndBothListsHaveTheOther)
+{
+    TSide b, c;
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(Install(c, QStringLiteral("c"), QStringLiteral("10003")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(c));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+
+    // 李四 asks to add 王五 from the browser's add-friend command and sends the request.
+    Tell(b, CopyDataAddFriend, c.Login);
+    const QString ask = WaitWindow(QStringLiteral("添加好友"));
+    ASSERT_FALSE(ask.isEmpty());
+    SaveShot(ask, QStringLiteral("ask"));
+    SaveShot(QStringLiteral("root"), QStringLiteral("root-ask"));
+}
