@@ -378,6 +378,8 @@ void TQuorvixClient::ServerDisconnected()
     fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
+    fLoginResultAwaited = false;
+    fRequestedDownloads.clear();
     RegCodeReceived = RegCodeIsText = false;
     RegCodeText.clear();
     RegCodeImage.clear();
@@ -430,6 +432,7 @@ void TQuorvixClient::SendLoginRequest()
     if (fLoginState == 2)
         w.WriteShortText(fLeaveMessage, "LeaveMessage");
     SendFrame(w);
+    fLoginResultAwaited = true;
 }
 
 void TQuorvixClient::SendSessionKey()

@@ -306,6 +306,12 @@ void TQuorvixClient::AutoConnectGaveUp()
 
 void TQuorvixClient::ProcessLoginResult(TPacketReader& body)
 {
+    // Only the answer to our own request counts: a stray failure code must
+    // not end a session or turn automatic login off.
+    if (!std::exchange(fLoginResultAwaited, false) || !fLoggingIn) {
+        qWarning().noquote() << QStringLiteral("忽略了没有在等待的登录结果（%1 字节）").arg(body.Remaining());
+        return;
+    }
     if (fAutoConnectThread)
         fAutoConnectThread->Terminate();
     if (fConnectThread)
