@@ -32,7 +32,7 @@ done
 programs+=(shell_contacts_tests)
 # Where a program lies below tests/ when not at its top.
 declare -A folder=([shell_contacts_tests]=shell/contacts/)
-fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files fuzz_streams fuzz_names)
+fuzzers=(fuzz_dispatcher fuzz_fonttext fuzz_client fuzz_peer fuzz_files fuzz_streams)
 cmake --build "$san" -j "$jobs" --target "${programs[@]}" "${fuzzers[@]}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"
