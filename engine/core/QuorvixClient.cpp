@@ -1,6 +1,7 @@
 #include "QuorvixClient.h"
 
 #include "engine/core/DesktopProbe.h"
+#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"
@@ -378,8 +379,7 @@ void TQuorvixClient::ServerDisconnected()
     fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
-    fLoginResultAwaited = false;
-    fRequestedDownloads.clear();
+    RequestedDownloads::Forget(*this);
     RegCodeReceived = RegCodeIsText = false;
     RegCodeText.clear();
     RegCodeImage.clear();
@@ -432,7 +432,6 @@ void TQuorvixClient::SendLoginRequest()
     if (fLoginState == 2)
         w.WriteShortText(fLeaveMessage, "LeaveMessage");
     SendFrame(w);
-    fLoginResultAwaited = true;
 }
 
 void TQuorvixClient::SendSessionKey()

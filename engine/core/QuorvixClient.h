@@ -12,7 +12,6 @@
 #include "engine/protocol/FrameDispatcher.h"
 
 #include <QHash>
-#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -511,8 +510,6 @@ public:
     static constexpr int MaxAddFriendRequesters = 256;
     // Head images fetched for a hash that did not match: not fetched again until the hash changes.
     int HeadImageDownloadsStarted() const { return fHeadImageDownloadsStarted; }
-    // Head image and team face downloads started and not yet reported.
-    int DownloadsUnderWay() const;
 
     // ---- Login, logout, supervision and automatic reconnection ----
     // Refusals are raised to the caller; connect failures and time-outs
@@ -723,11 +720,6 @@ private:
     std::atomic<bool> fLoggedIn{false};
     std::atomic<bool> fLoggingIn{false};
     std::atomic<bool> fRegistering{false};
-    // A login request went out on this connection and its result is due:
-    // a result at any other time is a damaged or stray frame.
-    bool fLoginResultAwaited = false;
-    // Files asked of the server (by safe name, case folded) until it offers them.
-    QSet<QString> fRequestedDownloads;
     bool fFreshSession = true;
     bool fHasCamera = false;
     bool fHasMicrophone = false;

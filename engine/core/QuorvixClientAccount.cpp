@@ -3,6 +3,7 @@
 // database procedure results.
 #include "QuorvixClient.h"
 
+#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/model/WebTabRecord.h"
 #include "engine/protocol/PacketReader.h"
@@ -193,9 +194,7 @@ void TQuorvixClient::RequestDownloadFile(const QString& AFileName)
     TPacketWriter w(QxCmd::FileDownloadRequest, 32);
     w.WriteShortText(AFileName, "file");
     SendFrame(w);
-    const QString name = SafeLeafName(AFileName);
-    if (!name.isEmpty())
-        fRequestedDownloads.insert(name.toCaseFolded());
+    RequestedDownloads::Remember(*this, AFileName);
 }
 
 // ---- Registration ----

@@ -527,14 +527,6 @@ void TQuorvixClient::HeadImageDownloaded(const QString&, const QString& dest, bo
     }
 }
 
-int TQuorvixClient::DownloadsUnderWay() const
-{
-    int count = 0;
-    for (const TDownFile* d : {fHeadImageDownloader, fTeamFaceDownloader})
-        count += d ? d->ActiveCount() : 0;
-    return count;
-}
-
 void TQuorvixClient::TeamFaceDownloaded(const QString&, const QString& dest, bool ok, const QString& error)
 {
     // A failed download left the file as it was: there is nothing new to show.

@@ -137,7 +137,6 @@ public:
     bool Quitting() const { return fQuitting; }
     // The open quit question, for the user (and tests) to answer.
     QMessageBox* QuitQuestion() const { return fQuitQuestion; }
-    QMessageBox* DroppedBox() const { return fDroppedBox; }
     // Raised when the quit road ends: the program's loop should end now.
     std::function<void()> OnQuit;
 
@@ -537,7 +536,6 @@ private:
     bool fClosingForReal = false;
     bool fShownOnce = false;
     QPointer<QMessageBox> fQuitQuestion;
-    QPointer<QMessageBox> fDroppedBox;  // the server's reason for dropping us, until read
     // Login road.
     TGetServerHostExcuter* fHostQuery = nullptr;
     std::shared_ptr<TCookieBrowser> fCookieBrowser;

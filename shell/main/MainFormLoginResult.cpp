@@ -274,13 +274,12 @@ void TMainForm::QuorvixClientBeDropped(const QString& excuse)
 {
     // The program quits once the user has read why and closed the box; a
     // second drop while it is up adds nothing.
-    if (fDroppedBox)
+    if (findChild<QMessageBox*>(QStringLiteral("DroppedBox"), Qt::FindDirectChildrenOnly))
         return;
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), excuse, QMessageBox::Ok, nullptr);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), excuse, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("DroppedBox"));
     box->setTextFormat(Qt::PlainText);
-    fDroppedBox = box;
     connect(box, &QMessageBox::finished, this, [this] { actQuit->trigger(); });
     box->open();
 }

@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSignalSpy>
@@ -149,14 +148,13 @@ TEST_F(MainFormTest, DroppedByTheServerQuitsOnlyWhenTheUserClosesTheReason)
     ASSERT_NE(session, nullptr);
     const TPacketWriter dropped = TPacketWriter(QxCmd::Dropped).WriteTextToEnd(reason, "reason");
     session->Send(dropped);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return fForm->DroppedBox() != nullptr && !fForm->QuorvixClient->Connected(); }));
-    QMessageBox* box = fForm->DroppedBox();
+    auto boxes = [&] { return fForm->findChildren<QMessageBox*>(QStringLiteral("DroppedBox")); };
+    ASSERT_TRUE(qxtest::WaitFor([&] { return boxes().size() == 1 && !fForm->QuorvixClient->Connected(); }));
+    QMessageBox* box = boxes().front();
     // A second drop while the box is up adds no box.
     fForm->QuorvixClient->Dispatcher().Feed(dropped.Frame());
-    int boxes = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        boxes += w->objectName() == QStringLiteral("DroppedBox") && w->isVisible();
-    EXPECT_EQ(boxes, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes().size(), 1);
     EXPECT_EQ(box->text(), reason);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
