@@ -27,7 +27,7 @@ QString TQuorvixUser::GetHeadImageFileName() const
     // The hash comes from the server: it names a file in the head images
     // folder or nothing at all.
     const QString name = SafeLeafName(HeadImageHashValue + QStringLiteral(".JPG"));
-    if (name.isEmpty() || HeadImageHashValue.isEmpty())
+    if (name.isEmpty())
         return QString();
     QString folder;
     try {
