@@ -101,7 +101,6 @@ TQuorvixClient* NewClient(const QString& folder, quint16 port, std::vector<std::
 {
     Timing t;
     t.ConnectTimeout = 5000;
-    t.ConfigReadRetryDelay = 10;
     t.UDPOfferFrom = 50;
     t.AddressQueryFrom = 20;
     t.FastStreamLinkWaitStep = 20;
