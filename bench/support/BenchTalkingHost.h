@@ -7,8 +7,12 @@ namespace qxbench {
 
 class TBenchTalkingHost : public ITalkingHost {
 public:
-    explicit TBenchTalkingHost(const QString& folder) : fFolder(folder) {}
-    TQuorvixClient* Client() override { return nullptr; }
+    // client: the engine of the windows, none for windows that only display.
+    explicit TBenchTalkingHost(const QString& folder, TQuorvixClient* client = nullptr)
+        : fFolder(folder), fClient(client)
+    {
+    }
+    TQuorvixClient* Client() override { return fClient; }
     QWidget* HostWindow() override { return nullptr; }
     QString ProgramFolder() override { return fFolder; }
     QString SkinName() override { return QStringLiteral("qxMainForm"); }
@@ -32,9 +36,11 @@ public:
     void ShowTeamOptions(int) override {}
     void ShowMessagesManager(const QString&, int) override {}
 
+    TTalkingSettings fSettings;
+
 private:
     QString fFolder;
-    TTalkingSettings fSettings;
+    TQuorvixClient* fClient;
     TFaceLists fFaces;
 };
 
