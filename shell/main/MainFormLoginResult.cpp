@@ -157,12 +157,10 @@ void TMainForm::QuorvixClientLoginResult(int loginResultType, const QString& res
         // The history store; a failure here must not cost the contact pages.
         try {
             const QString file = c.Settings().Folders().GetUserFolder() + QStringLiteral("MessageHistory.DAT");
-            if (!QFile::exists(file) && !QFile::copy(fProgramFolder + QStringLiteral("History.dat"), file))
-                AppendLog(QStringLiteral("cannot copy History.dat to %1").arg(file), fProgramFolder);
             if (!History)
                 History = std::make_shared<TQuorvixDBHistory>(c);
             History->SetLogFolder(fProgramFolder);
-            History->Open(file);
+            History->OpenOrStartAgain(file, fProgramFolder + QStringLiteral("History.dat"));
         } catch (const std::exception& e) {
             AppendLog(QStringLiteral("message history not opened: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
         }
