@@ -3,6 +3,7 @@
 #include "platform/Logs.h"
 #include "shell/main/MainForm.h"
 #include "shell/util/ShellUtils.h"
+#include "ui/controls/SingleBorderHintWindow.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@ TTrueHiddenMainForm::TTrueHiddenMainForm(const QString& programFolder, TChatWind
     : QObject(parent), fProgramFolder(programFolder), fChatWindows(chatWindows), fTiming(timing)
 {
     TrueHiddenMainForm = this;
+    // Every hint of the messenger is drawn in the toolkit's single-border window.
+    TSingleBorderHintWindow::UseForApplicationHints(this);
 }
 
 TTrueHiddenMainForm::~TTrueHiddenMainForm()

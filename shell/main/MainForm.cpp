@@ -131,6 +131,9 @@ void TMainForm::FormCreate()
     BuildActions();
     BuildLoginPanel();
     BuildWorkArea();
+    // The window is dragged by the backgrounds of both panels, not only its caption.
+    MoveByBackground(pnlLogout);
+    MoveByBackground(pnlWorkArea);
     BuildPresence();
     BuildColorMenu();
     BuildHotKeys();
@@ -446,6 +449,9 @@ void TMainForm::ChangeColor(TColor color)
     setWindowIcon(icon);
     if (TrayIcon)
         TrayIcon->SetIcon(icon);
+    // A new skin may place its caption buttons elsewhere.
+    if (spbSelUIColor)
+        PlaceColorButton();
 }
 
 bool TMainForm::OpenChannel(bool removeStale, QString* error)
