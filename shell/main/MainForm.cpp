@@ -3,6 +3,7 @@
 #include "MainFormAdvert.h"
 #include "MainFormEvents.h"
 #include "MainFormWebPages.h"
+#include "BackgroundDrag.h"
 
 #include "chat/ChatWindows.h"
 #include "shell/config/UserSettings.h"
@@ -132,8 +133,7 @@ void TMainForm::FormCreate()
     BuildLoginPanel();
     BuildWorkArea();
     // The window is dragged by the backgrounds of both panels, not only its caption.
-    MoveByBackground(pnlLogout);
-    MoveByBackground(pnlWorkArea);
+    new TBackgroundDrag(this, {pnlLogout, pnlWorkArea});
     BuildPresence();
     BuildColorMenu();
     BuildHotKeys();

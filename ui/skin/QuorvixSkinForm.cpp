@@ -346,11 +346,6 @@ void TQuorvixSkinForm::mousePressEvent(QMouseEvent* e)
     default:
         break;
     }
-    StartDrag(hit, e->globalPosition().toPoint());
-}
-
-void TQuorvixSkinForm::StartDrag(TSkinHit hit, QPoint globalPos)
-{
     // Move or size: the window system does it where it can, else we follow the mouse.
     QWindow* w = windowHandle();
     bool started = false;
@@ -368,74 +363,31 @@ void TQuorvixSkinForm::StartDrag(TSkinHit hit, QPoint globalPos)
     }
     if (!started) {
         fDragHit = hit;
-        fDragStart = globalPos;
+        fDragStart = e->globalPosition().toPoint();
         fDragGeometry = geometry();
     }
 }
 
-namespace {
-// Marks a background picture on itself, so nothing outlives either side.
-const char* const kMovesWindow = "qxMovesWindow";
-}  // namespace
-
-void TQuorvixSkinForm::MoveByBackground(QWidget* background)
-{
-    if (background->property(kMovesWindow).toBool())
-        return;
-    background->setProperty(kMovesWindow, true);
-    background->installEventFilter(this);
-}
-
-bool TQuorvixSkinForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!watched->property(kMovesWindow).toBool())
-        return QWidget::eventFilter(watched, event);
-    auto* e = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (e->button() != Qt::LeftButton || isMaximized())
-            break;
-        StartDrag(TSkinHit::Caption, e->globalPosition().toPoint());
-        return true;
-    case QEvent::MouseMove:
-        if ((e->buttons() & Qt::LeftButton) && FollowDrag(e->globalPosition().toPoint()))
-            return true;
-        break;
-    case QEvent::MouseButtonRelease:
-        fDragHit = TSkinHit::Client;
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool TQuorvixSkinForm::FollowDrag(QPoint globalPos)
-{
-    if (fDragHit == TSkinHit::Client)
-        return false;
-    const QPoint d = globalPos - fDragStart;
-    QRect g = fDragGeometry;
-    switch (fDragHit) {
-    case TSkinHit::Caption: g.translate(d); break;
-    case TSkinHit::Left: g.setLeft(g.left() + d.x()); break;
-    case TSkinHit::Right: g.setRight(g.right() + d.x()); break;
-    case TSkinHit::Top: g.setTop(g.top() + d.y()); break;
-    case TSkinHit::Bottom: g.setBottom(g.bottom() + d.y()); break;
-    case TSkinHit::TopLeft: g.setTopLeft(g.topLeft() + d); break;
-    case TSkinHit::TopRight: g.setTopRight(g.topRight() + d); break;
-    case TSkinHit::BottomLeft: g.setBottomLeft(g.bottomLeft() + d); break;
-    case TSkinHit::BottomRight: g.setBottomRight(g.bottomRight() + d); break;
-    default: break;
-    }
-    setGeometry(g);
-    return true;
-}
-
 void TQuorvixSkinForm::mouseMoveEvent(QMouseEvent* e)
 {
-    if ((e->buttons() & Qt::LeftButton) && FollowDrag(e->globalPosition().toPoint()))
+    if (fDragHit != TSkinHit::Client && (e->buttons() & Qt::LeftButton)) {
+        const QPoint d = e->globalPosition().toPoint() - fDragStart;
+        QRect g = fDragGeometry;
+        switch (fDragHit) {
+        case TSkinHit::Caption: g.translate(d); break;
+        case TSkinHit::Left: g.setLeft(g.left() + d.x()); break;
+        case TSkinHit::Right: g.setRight(g.right() + d.x()); break;
+        case TSkinHit::Top: g.setTop(g.top() + d.y()); break;
+        case TSkinHit::Bottom: g.setBottom(g.bottom() + d.y()); break;
+        case TSkinHit::TopLeft: g.setTopLeft(g.topLeft() + d); break;
+        case TSkinHit::TopRight: g.setTopRight(g.topRight() + d); break;
+        case TSkinHit::BottomLeft: g.setBottomLeft(g.bottomLeft() + d); break;
+        case TSkinHit::BottomRight: g.setBottomRight(g.bottomRight() + d); break;
+        default: break;
+        }
+        setGeometry(g);
         return;
+    }
     if (!fReady || !fHasSkin)
         return;
     const TSkinHit hit = HitTest(e->position().toPoint());

@@ -63,10 +63,6 @@ public:
 
     TQuorvixMultiLanguage* MultiLanguage() const { return fLanguage.get(); }
 
-    // The window can be dragged by this background picture (a child), as by
-    // its caption, unless it is maximised.
-    void MoveByBackground(QWidget* background);
-
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -76,17 +72,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void changeEvent(QEvent*) override;
     void leaveEvent(QEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Relayout();
     void ResetButtonHover();
     int FrameBase() const;
     QRect ButtonRect(TSkinHit button) const;
-    // Starts moving or sizing for a press on hit; FollowDrag follows the mouse
-    // where the window system does not do it itself.
-    void StartDrag(TSkinHit hit, QPoint globalPos);
-    bool FollowDrag(QPoint globalPos);
 
     TQuorvixSkin fSkin;
     bool fHasSkin = false;

@@ -15,6 +15,7 @@
 #include "support/XServer.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
