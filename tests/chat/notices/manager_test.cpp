@@ -8,6 +8,7 @@
 #include "platform/DayTime.h"
 #include "platform/QtLanguage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
