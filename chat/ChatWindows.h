@@ -175,4 +175,10 @@ public:
     virtual void FreeLoginWindows() {}
     // The advertisement notice changed: every open chat window reloads its advertisement area.
     virtual void RefreshTalkingFormAdverts() {}
+
+    // ---- Looks ----
+    // The main window's skin or main colour (0x00BBGGRR) changed: every open
+    // window of chat/ takes the skin and its colour (a chat window with a
+    // colour of its own keeps that colour; the video window its chat window's).
+    virtual void ApplySkinAndColor(const QString& skinName, std::uint32_t color) { Q_UNUSED(skinName); Q_UNUSED(color); }
 };

@@ -13,6 +13,7 @@
 #include "chat/talking/TalkingForms.h"
 #include "chat/talking/TalkingHost.h"
 #include "chat/dialogs/MyInputBox.h"
+#include "chat/notices/NoticeHost.h"
 #include "chat/notices/UserCardForm.h"
 #include "chat/windows/TalkingFormWindow.h"
 #include "engine/model/QuorvixUser.h"
@@ -208,4 +209,34 @@ void TQXChatWindows::RefreshTalkingFormAdverts()
 {
     if (fHosts.Talking)
         ::RefreshTalkingFormAdverts(fHosts.Talking);
+}
+
+void TQXChatWindows::ApplySkinAndColor(const QString& skinName, std::uint32_t color)
+{
+    if (!fHosts.Talking)
+        return;
+    const QString childSkin = ChildSkinName(skinName);
+    auto reskin = [&childSkin](TQuorvixSkinForm* form) {
+        if (!form)
+            return;
+        try {
+            form->SetSkin(childSkin);
+        } catch (...) {
+            // SetSkin keeps the previous skin whole.
+        }
+    };
+    // The video window takes its chat window's colour when that window recolours.
+    reskin(TVideoForm::Instance());
+    ApplySkinToTalkingForms(fHosts.Talking, skinName);
+    if (fNotices)
+        fNotices->ApplySkin(skinName, color);
+    if (fDialogs)
+        fDialogs->ApplySkin(skinName);
+    if (fHosts.Dialogs)
+        for (TQuorvixSkinForm* form : std::initializer_list<TQuorvixSkinForm*>{
+                 CreateTeamWindow(*fHosts.Dialogs), SearchWindow(*fHosts.Dialogs), SearchTeamWindow(*fHosts.Dialogs)}) {
+            reskin(form);
+            if (form)
+                form->ChangeColor(color);
+        }
 }

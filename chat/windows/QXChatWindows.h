@@ -48,6 +48,7 @@ public:
     void EnableTalkingForms(bool enable) override;
     void FreeLoginWindows() override;
     void RefreshTalkingFormAdverts() override;
+    void ApplySkinAndColor(const QString& skinName, std::uint32_t color) override;
 
     // The main window's pushed events (QXChatWindowsEvents.cpp).
     bool ShowNotifyAlert(const QString& text) override;

@@ -259,6 +259,15 @@ void WriteFaces(const QString& programFolder)
     }
 }
 
+void SaveBmpOrDie(const QImage& img, const QString& file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    if (!img.convertToFormat(QImage::Format_RGB888).save(file, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        std::exit(1);
+    }
+}
+
 void WriteNoticePicture(const QString& file)
 {
     QImage img = Canvas(20, 20, qRgb(255, 255, 255));
@@ -269,11 +278,48 @@ void WriteNoticePicture(const QString& file)
     g.drawLine(2, 5, 10, 11);
     g.drawLine(17, 5, 10, 11);
     g.end();
-    QDir().mkpath(QFileInfo(file).path());
-    if (!img.convertToFormat(QImage::Format_RGB888).save(file, "BMP")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        std::exit(1);
-    }
+    SaveBmpOrDie(img, file);
+}
+
+
+// A sheet of paper with grey text lines from firstLine down to its bottom.
+void DrawSheet(QPainter& g, const QRect& sheet, int firstLine)
+{
+    g.setPen(QColor(120, 120, 120));
+    g.setBrush(QColor(250, 250, 246));
+    g.drawRect(sheet);
+    g.setPen(QColor(150, 150, 150));
+    for (int y = firstLine; y <= sheet.bottom() - 2; y += 2)
+        g.drawLine(sheet.left() + 3, y, sheet.right() - 2, y);
+}
+
+// 资讯: a newspaper with a headline, a picture and text lines.
+QImage NewsTabPicture()
+{
+    QImage img = Canvas(32, 32, qRgb(255, 255, 255));
+    QPainter g(&img);
+    DrawSheet(g, QRect(4, 4, 24, 25), 21);
+    g.fillRect(7, 7, 18, 3, QColor(40, 90, 170));  // the headline
+    g.fillRect(7, 12, 8, 7, QColor(230, 150, 60));  // the picture
+    for (int y = 12; y <= 18; y += 2)
+        g.drawLine(17, y, 24, y);
+    g.end();
+    return img;
+}
+
+// 提交: a sheet with an arrow going up out of it.
+QImage PostTabPicture()
+{
+    QImage img = Canvas(32, 32, qRgb(255, 255, 255));
+    QPainter g(&img);
+    DrawSheet(g, QRect(6, 12, 20, 17), 20);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(40, 150, 80));
+    const QPointF arrow[] = {{16, 2}, {24, 10}, {19.5, 10}, {19.5, 17}, {12.5, 17}, {12.5, 10}, {8, 10}};
+    g.drawPolygon(arrow, 7);
+    g.end();
+    return img;
 }
 
 // Notes of a notice sound: frequency in Hz and length in milliseconds.
@@ -335,6 +381,12 @@ void WriteSounds(const QString& folder)
 }
 
 }  // namespace
+
+void WriteTabPictures(const QString& folder)
+{
+    SaveBmpOrDie(NewsTabPicture(), folder + QStringLiteral("/tab-news.bmp"));
+    SaveBmpOrDie(PostTabPicture(), folder + QStringLiteral("/tab-post.bmp"));
+}
 
 void WriteMedia(const QString& programFolder)
 {

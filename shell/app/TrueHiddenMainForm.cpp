@@ -4,6 +4,7 @@
 #include "platform/UserNotice.h"
 #include "shell/main/MainForm.h"
 #include "shell/util/ShellUtils.h"
+#include "ui/controls/SingleBorderHintWindow.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ TTrueHiddenMainForm::TTrueHiddenMainForm(const QString& programFolder, TChatWind
         box->setObjectName(QStringLiteral("UserNoticeBox"));
         box->show();
     });
+    // Every hint of the messenger is drawn in the toolkit's single-border window.
+    TSingleBorderHintWindow::UseForApplicationHints(this);
 }
 
 TTrueHiddenMainForm::~TTrueHiddenMainForm()

@@ -147,6 +147,28 @@ void TMainFormChatHost::FreeFaceWindows()
     delete fFacesManager.data();
 }
 
+TCustomFacesManagerForm* TMainFormChatHost::CustomFacesManager() const { return fFacesManager.data(); }
+
+void TMainFormChatHost::RecolourFaceWindows(TColor color)
+{
+    if (fFacePicker)
+        fFacePicker->ChangeColor(color);
+    if (fFacesManager)
+        fFacesManager->ChangeColor(color);
+}
+
+void TMainFormChatHost::ShowCustomFacesManager()
+{
+    TFacesConfig* config = FacesConfig();
+    if (!config)
+        return;
+    if (!fFacesManager)
+        fFacesManager = new TCustomFacesManagerForm(fNotices.get(), *config);
+    fFacesManager->show();
+    fFacesManager->raise();
+    fFacesManager->activateWindow();
+}
+
 void TMainFormChatHost::RefreshFaces()
 {
     const TFacesConfig* config = FacesConfig();

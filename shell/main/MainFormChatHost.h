@@ -66,6 +66,12 @@ public:
     void ClearUnread();
     // The face picker, the add-face dialog and the face manager go (they hold the user's faces).
     void FreeFaceWindows();
+    // Shows the custom-face manager, made once per login; nothing before the
+    // user's faces are read.
+    void ShowCustomFacesManager();
+    TCustomFacesManagerForm* CustomFacesManager() const;
+    // The face picker and the face manager, when open, take the main colour.
+    void RecolourFaceWindows(TColor color);
 
     // ---- IArrivalSignals ----
     void StartUserItemFlash(const QString& login) override;

@@ -146,13 +146,7 @@ TSelFaceForm* TMainFormChatHost::TTalking::FacePicker()
     if (!fHost.fFacePicker) {
         fHost.fFacePicker = new TSelFaceForm(fHost.fNotices.get(), *config, &fHost.fForm);
         TMainFormChatHost& host = fHost;
-        fHost.fFacePicker->OnManageFaces = [&host, config] {
-            if (!host.fFacesManager)
-                host.fFacesManager = new TCustomFacesManagerForm(host.fNotices.get(), *config);
-            host.fFacesManager->show();
-            host.fFacesManager->raise();
-            host.fFacesManager->activateWindow();
-        };
+        fHost.fFacePicker->OnManageFaces = [&host] { host.ShowCustomFacesManager(); };
     }
     return fHost.fFacePicker;
 }

@@ -206,6 +206,7 @@ void TMainForm::QuorvixClientGettedFriendList()
     try {
         UserConfig->SetUserFolder(c.Settings().Folders().GetUserFolder());
         UserConfig->LoadUserSettings(c.ServerMode() == 1, [&] {
+            ApplyUserSkin(UserConfig->Style.SkinName);
             UIMainColor = TColor(UserConfig->Style.UIMainColor);
             ApplyUserStyle();
             SendCopyData(FindBrowserWindow(), CopyDataUIColor, QString::number(UIMainColor));

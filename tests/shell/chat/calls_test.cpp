@@ -1,6 +1,7 @@
 // Voice and video calls between the main window's chat windows and another
 // client, through the stand-in's call signalling.
 #include "CallChatFixture.h"
+#include "support/WindowCheck.h"
 
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
@@ -70,6 +71,8 @@ TEST_F(MainCallTest, AContactsVideoAndVoiceCallOpensItsWindowRunsBothWaysAndHang
     EXPECT_TRUE(Shows(w->CallPanel()->ImgYourVideo, Qt::green));
     EXPECT_TRUE(Shows(w->CallPanel()->ImgMyVideo, Qt::red));
     EXPECT_TRUE(qxtest::WaitFor([&] { return qxtest::ColourLean(fPeer.LastFrame) == QColor(Qt::red); }, 15000));
+    const QStringList unseen = qxtest::UnseenControls(w);
+    EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
 
     // Voice asked during the running video is taken at once, and bob's tone moves alice's speaker bar.
     bob.SendAudioTransmiteRequest(QStringLiteral("10001"));
