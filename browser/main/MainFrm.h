@@ -224,6 +224,8 @@ public:
     // once and closes for good when the sign-out page answered, or after 3 s.
     bool DeferCloseForSignOut();
     bool SigningOutOnClose() const { return fCloseSignOut == TCloseSignOut::Running; }
+    // How long a close waits for the sign-out page before it closes anyway.
+    int SignOutWaitMs = 3000;
     void NavigateCookieBrowser(const QUrl& url);
     void RunMessengerFromBrowser();
     // The messenger's main window to the front, or the messenger started.

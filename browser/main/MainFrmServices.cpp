@@ -494,7 +494,7 @@ bool TGXFrmMain::DeferCloseForSignOut()
         close();
     };
     connect(CookieWebBrowser.get(), &QWebEnginePage::loadFinished, this, finish);
-    QTimer::singleShot(3000, Qt::PreciseTimer, this, finish);  // a coarse timer may come 5 % early
+    QTimer::singleShot(SignOutWaitMs, Qt::PreciseTimer, this, finish);  // a coarse timer may come 5 % early
     return true;
 }
 

@@ -492,6 +492,7 @@ TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
 TEST_F(ServicesWindowTest, ClosingWhileLoggedInWithoutMessengerSignsOutFirst)
 {
     MakeWindow();
+    fMain->SignOutWaitMs = 120000;  // only the answer can close it within the wait below
     LogIn();
     QSignalSpy closed(fMain.get(), &TGXFrmMain::WindowClosed);
     EXPECT_FALSE(fMain->close());
@@ -500,10 +501,7 @@ TEST_F(ServicesWindowTest, ClosingWhileLoggedInWithoutMessengerSignsOutFirst)
     ASSERT_TRUE(fMain->CookieWebBrowser);
     EXPECT_TRUE(fMain->CookieWebBrowser->requestedUrl().query().startsWith("action=0&UserID=10001&"))
         << fMain->CookieWebBrowser->requestedUrl().toString().toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(Wait([&] { return closed.size() == 1; }, 10000));
-    EXPECT_LT(clock.elapsed(), 2900);  // after the answer, not the time-out
+    ASSERT_TRUE(Wait([&] { return closed.size() == 1; }, 60000));
     EXPECT_FALSE(fMain->SigningOutOnClose());
 }
 
