@@ -144,6 +144,8 @@ public:
     {
         Q_UNUSED(login); Q_UNUSED(name); Q_UNUSED(kind); Q_UNUSED(groupId);
     }
+    // Someone asks to add the user: the window that answers (one per requester, later tags added to it).
+    virtual void AddFriendRequest(const QString& login, const QString& tag) { Q_UNUSED(login); Q_UNUSED(tag); }
     // A text input; done gets the text on OK and the default on Cancel. Not modal.
     virtual void MyInputBox(const QString& caption, const QString& prompt, const QString& defaultText, int maxLength,
                             std::function<void(const QString&)> done)

@@ -3,6 +3,7 @@
 #include "chat/talking/TalkingForm.h"
 
 #include "chat/dialogs/MyInputBox.h"
+#include "chat/dialogs/teams/TeamCreationAnswers.h"
 #include "chat/talking/TalkingForms.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
@@ -17,53 +18,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
-#include <deque>
-#include <map>
 
 namespace {
 
 constexpr int kMaxNameCard = 50;
 const QString kConversationCaption = QStringLiteral("多人对话");
-
-// The engine has one team-creation result handler. Windows that create a
-// multi-person conversation are answered in the order they asked; a window
-// closed meanwhile loses its answer instead of passing it to another.
-struct TCreationQueue {
-    std::deque<QPointer<TTalkingForm>> Askers;
-    TQuorvixCreateTeamResultEvent Previous;
-};
-
-std::map<TQuorvixClient*, TCreationQueue>& CreationQueues()
-{
-    static std::map<TQuorvixClient*, TCreationQueue> queues;
-    return queues;
-}
-
-void AskForTeamCreation(TQuorvixClient* client, TTalkingForm* form)
-{
-    auto& queues = CreationQueues();
-    auto found = queues.find(client);
-    if (found == queues.end()) {
-        TCreationQueue& queue = queues[client];
-        queue.Previous = client->OnCreateTeamResult;
-        QObject::connect(client, &QObject::destroyed, [client] { CreationQueues().erase(client); });
-        client->OnCreateTeamResult = [client](QObject* sender, const QString& caption, bool created, int teamId,
-                                              const QString& cause) {
-            TCreationQueue& q = CreationQueues()[client];
-            if (caption != kConversationCaption || q.Askers.empty()) {
-                if (q.Previous)
-                    q.Previous(sender, caption, created, teamId, cause);
-                return;
-            }
-            const QPointer<TTalkingForm> asker = q.Askers.front();
-            q.Askers.pop_front();
-            if (asker)
-                asker->TeamCreated(created, teamId);
-        };
-        found = queues.find(client);
-    }
-    found->second.Askers.push_back(form);
-}
 
 // Member login (case-folded) -> name card, from the member records.
 QHash<QString, QString> NameCards(const TQuorvixTeam& team)
@@ -310,8 +269,9 @@ void TTalkingForm::InviteUsers(const QStringList& chosen)
             ShowNotice(tooMany);
             return;
         }
-        AskForTeamCreation(c, this);
         c->CreateTeam(kConversationCaption, QString(), QString(), list, true, 0);
+        AwaitTeamCreation(*c, kConversationCaption, this,
+                          [this](bool created, int teamId, const QString&) { TeamCreated(created, teamId); });
     } catch (const std::exception& e) {
         ShowNotice(QString::fromUtf8(e.what()));
     }

@@ -34,6 +34,7 @@ public:
     void ShowUserInformation(const QString& login) override;
     void ShowMessagesManager(const QString& login) override;
     void ShowAddFriendForm(const QString& login, const QString& name, int kind, const QString& groupId) override;
+    void AddFriendRequest(const QString& login, const QString& tag) override;
     void MyInputBox(const QString& caption, const QString& prompt, const QString& defaultText, int maxLength,
                     std::function<void(const QString&)> done) override;
     void StartAddGroup() override;
@@ -53,6 +54,7 @@ public:
     // The main window's pushed events (QXChatWindowsEvents.cpp).
     bool ShowNotifyAlert(const QString& text) override;
     bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
+    void RefreshTeamTalkingForms(const std::shared_ptr<TQuorvixTeam>& team) override;
     void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;
     void ShowTeamHistory(int teamId) override;
     void ShowCreateTeamWindow() override;

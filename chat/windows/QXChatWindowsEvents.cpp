@@ -7,6 +7,8 @@
 #include "chat/manager/NoticeWindows.h"
 #include "chat/notices/UserCardForm.h"
 #include "chat/rooms/MeetingRooms.h"
+#include "chat/talking/TalkingForms.h"
+#include "engine/model/QuorvixTeam.h"
 #include "engine/core/QuorvixSystemMessage.h"
 
 
@@ -24,6 +26,20 @@ bool TQXChatWindows::ShowSystemMessage(const TQuorvixSystemMessage& message)
         return false;
     fNotices->ShowSystemMessage(message);
     return true;
+}
+
+void TQXChatWindows::AddFriendRequest(const QString& login, const QString& tag)
+{
+    if (fDialogs)
+        fDialogs->AddFriendRequest(login, tag);
+}
+
+void TQXChatWindows::RefreshTeamTalkingForms(const std::shared_ptr<TQuorvixTeam>& team)
+{
+    // A team window follows its record: members, name cards, notice, caption;
+    // a team that is gone leaves its window disabled with the reason shown.
+    if (team && fHosts.Talking)
+        ::RefreshTeamTalkingForms(fHosts.Talking, *team);
 }
 
 void TQXChatWindows::ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team)

@@ -206,13 +206,15 @@ void TQuorvixClient::ProcessCreateTeamResult(TPacketReader& body)
         id = body.ReadInteger();
     else
         cause = body.ReadTextToEnd();
+    if (created && !FindTeam(id)) {
+        // The record exists before anyone hears of the team: the asker opens its window on it.
+        auto team = std::make_shared<TQuorvixTeam>();
+        team->TeamID = id;
+        fModel->Teams.Add(TeamKey(id), team);
+    }
     DoCreateTeamResult(caption, created, id, cause);
-    if (!created)
-        return;
-    auto team = std::make_shared<TQuorvixTeam>();
-    team->TeamID = id;
-    fModel->Teams.Add(TeamKey(id), team);
-    RequestTeamInfo(id);
+    if (created)
+        RequestTeamInfo(id);
 }
 
 void TQuorvixClient::ProcessTeamInfo(TPacketReader& body)

@@ -312,7 +312,7 @@ public:
     // ---- Main menu, options and managers (MainFormMenu.cpp) ----
     QMenu* ppMenu = nullptr;
     QToolButton *btnMenu = nullptr, *spbSysSet = nullptr, *spbMessageM = nullptr, *spbFindContact = nullptr,
-                *spbFindTeam = nullptr, *spbCancelFilter = nullptr;
+                *spbCreateTeam = nullptr, *spbFindTeam = nullptr, *spbCancelFilter = nullptr;
     QLabel* lblNetworkConfig = nullptr;
     QAction *actOptions = nullptr, *actPersonalSet = nullptr, *actConnectSet = nullptr, *actFindUsers = nullptr,
             *actGroupManager = nullptr, *actMsgManager = nullptr, *actAbout = nullptr, *actChangePass = nullptr,
@@ -446,6 +446,8 @@ public:
     void QuorvixClientDelFriendOK(const QString& groupId, const QString& loginName);
     void QuorvixClientRemovedUser(const QString& loginName);
     void QuorvixClientAddFriendOK(const std::shared_ptr<TQuorvixUser>& user);
+    void QuorvixClientAddFriendRequest(const QString& loginName, const QString& tag);
+    void QuorvixClientAddFriendResponse(const QString& loginName, const QString& tag, bool accepted);
     void QuorvixClientMoveFriendOK(const QString& oldGroupId, const QString& newGroupId, const QString& loginName);
     void QuorvixClientAddGroupOK(const QString& groupId, const QString& groupName);
     void QuorvixClientChangeGroupOK(const QString& groupId, const QString& groupName);

@@ -29,6 +29,12 @@ void TMainForm::BindContactEvents()
     c.OnDelFriendOK = [this](QObject*, const QString& group, const QString& login) { QuorvixClientDelFriendOK(group, login); };
     c.OnRemovedUser = [this](QObject*, const QString& login) { QuorvixClientRemovedUser(login); };
     c.OnAddFriendOK = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) { QuorvixClientAddFriendOK(user); };
+    c.OnAddFriendRequest = [this](QObject*, const QString& login, const QString& tag) {
+        QuorvixClientAddFriendRequest(login, tag);
+    };
+    c.OnAddFriendResponse = [this](QObject*, const QString& login, const QString& tag, bool accepted) {
+        QuorvixClientAddFriendResponse(login, tag, accepted);
+    };
     c.OnMoveFriendOK = [this](QObject*, const QString& oldGroup, const QString& newGroup, const QString& login) {
         QuorvixClientMoveFriendOK(oldGroup, newGroup, login);
     };
@@ -73,6 +79,23 @@ void TMainForm::QuorvixClientRemovedUser(const QString& loginName)
 {
     RemoveContactFromPages(loginName);
     SaveGroupConfig();
+}
+
+void TMainForm::QuorvixClientAddFriendRequest(const QString& loginName, const QString& tag)
+{
+    AddSystemNotice(loginName + QStringLiteral(" 请求加您为好友"));
+    fChatWindows.AddFriendRequest(loginName, tag);
+}
+
+void TMainForm::QuorvixClientAddFriendResponse(const QString& loginName, const QString& tag, bool accepted)
+{
+    if (accepted) {
+        AddSystemNotice(QStringLiteral("您已将 ") + loginName + QStringLiteral(" 添加至好友列表"));
+        return;
+    }
+    const QString refused = loginName + QStringLiteral(" 拒绝了您添加好友的请求");
+    AddSystemNotice(refused);
+    fChatWindows.ShowNotifyAlert(refused + QStringLiteral("\r\n理由：") + (tag.isEmpty() ? QStringLiteral("无") : tag));
 }
 
 void TMainForm::QuorvixClientAddFriendOK(const std::shared_ptr<TQuorvixUser>& user)

@@ -2,6 +2,7 @@
 // about boxes, the service pages of the browser, the received-files folder,
 // the sound settings; and the browser's chat and add-friend requests.
 #include "MainForm.h"
+#include "MainFormEvents.h"
 
 #include "chat/ChatWindows.h"
 #include "chat/about/AboutForm.h"
@@ -168,16 +169,20 @@ void TMainForm::BuildMainMenu()
     row->addStretch(1);
     for (QToolButton* b : {spbSysSet, spbMessageM, spbFindContact})
         row->addWidget(b);
-    // Finding teams sits at the right end of the teams page's own bar.
+    // Creating and finding teams sit at the right end of the teams page's own bar.
     QWidget* teamsBar = navForContacters->Groups().Bar(3);
+    spbCreateTeam = NewBarButton(QStringLiteral("建群"), fEvents->actCreateTeam->text(), "spbCreateTeam", teamsBar);
     spbFindTeam = NewBarButton(QStringLiteral("找群"), QStringLiteral("查找/添加群"), "spbFindTeam", teamsBar);
-    // The navigator gives its bars their height; the button fits inside it.
-    spbFindTeam->setFixedHeight(std::max(12, teamsBar->height() - 2));
     auto* teamsRow = new QHBoxLayout(teamsBar);
     teamsRow->setSizeConstraint(QLayout::SetNoConstraint);
     teamsRow->setContentsMargins(0, 1, 2, 1);
     teamsRow->addStretch(1);
-    teamsRow->addWidget(spbFindTeam);
+    for (QToolButton* b : {spbCreateTeam, spbFindTeam}) {
+        // The navigator gives its bars their height; the buttons fit inside it.
+        b->setFixedHeight(std::max(12, teamsBar->height() - 2));
+        teamsRow->addWidget(b);
+    }
+    connect(spbCreateTeam, &QToolButton::clicked, fEvents->actCreateTeam, &QAction::trigger);
     if (auto* column = qobject_cast<QBoxLayout*>(pnlWorkArea->layout()))
         column->addWidget(bar);
     connect(btnMenu, &QToolButton::clicked, this, &TMainForm::QuorvixSpeedButton3Click);

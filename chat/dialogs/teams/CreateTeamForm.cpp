@@ -1,4 +1,5 @@
 #include "chat/dialogs/teams/CreateTeamForm.h"
+#include "chat/dialogs/teams/TeamCreationAnswers.h"
 
 #include "chat/dialogs/common/AnsiLimit.h"
 #include "chat/dialogs/common/DialogCommon.h"
@@ -112,8 +113,6 @@ TCreateTeamForm::TCreateTeamForm(IDialogHost& host) : TQuorvixSkinForm(nullptr),
     connect(btCancel, &QPushButton::clicked, this, &QWidget::close);
 
     ApplyHostLook(this, host);
-    host.Client().OnCreateTeamResult = [this](QObject*, const QString& caption, bool created, int id,
-                                              const QString& cause) { CreateTeamResult(caption, created, id, cause); };
     host.Client().OnCanCreateTeams = [this](QObject*, const QString& caption) { CanCreateTeams(caption); };
     adjustSize();
     ShowPage(PageCaption);
@@ -128,7 +127,6 @@ TCreateTeamForm::~TCreateTeamForm()
 
 void TCreateTeamForm::ReleaseEvents()
 {
-    fHost.Client().OnCreateTeamResult = nullptr;
     fHost.Client().OnCanCreateTeams = nullptr;
 }
 
@@ -232,6 +230,10 @@ void TCreateTeamForm::NextOrOk()
             ShowHintBox(this, ExceptionMessage(e));
             return;
         }
+        const QString caption = TeamCaption();
+        AwaitTeamCreation(fHost.Client(), caption, this, [this, caption](bool created, int id, const QString& cause) {
+            CreateTeamResult(caption, created, id, cause);
+        });
         fWaiting = true;
         TimerCheckResult->start();
     }
@@ -255,6 +257,8 @@ void TCreateTeamForm::CanCreateTeams(const QString& caption)
     // caption: only the one for the team being created is a refusal.
     if (!fWaiting || caption.compare(TeamCaption(), Qt::CaseInsensitive) != 0)
         return;
+    // No result follows a refusal: the request waits no more.
+    ForgetTeamCreations(fHost.Client(), this);
     TimerCheckResult->stop();
     fWaiting = false;
     lblState->setText(QStringLiteral("提示"));

@@ -1,8 +1,10 @@
 #pragma once
 // Five messengers alice "A", bob "B", carol "C", dave "D" and eve "E" against
 // an in-process stand-in, each with its own engine, user folder and a harness
-// that plays the main window for the dialogs: it opens the request windows on
-// the engine's events and passes group confirmations to the group manager.
+// that plays the main window for the dialogs: it opens the join-request windows
+// on the engine's events and passes group confirmations to the group manager.
+// Friend requests reach their windows through the main window only (the shell's
+// tests); here a test opens a request window with what the server holds.
 // Nobody is anyone's friend at start; alice owns team 5001 (joining needs a
 // manager's approval) with herself as the only member.
 #include "chat/dialogs/ContactDialogs.h"
@@ -50,14 +52,8 @@ class TDialogMessenger : public IDialogHost {
 public:
     explicit TDialogMessenger(TQuorvixClient& client) : fClient(client)
     {
-        client.OnAddFriendRequest = [this](QObject*, const QString& login, const QString& tag) {
-            Dialogs.AddFriendRequest(login, tag);
-        };
         client.OnJoinTeamRequest = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team, const QString& login,
                                           const QString& tag) { Dialogs.JoinTeamRequest(team, login, tag); };
-        client.OnAddFriendResponse = [this](QObject*, const QString& login, const QString& tag, bool accepted) {
-            Answers << QStringLiteral("%1:%2:%3").arg(login, accepted ? QStringLiteral("yes") : QStringLiteral("no"), tag);
-        };
         client.OnTeamInfoReady = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team) {
             Dialogs.TeamInfoReady(team);
         };
@@ -115,7 +111,6 @@ public:
     QStringList Played;
     TContactDialogs Dialogs{*this};
     QStringList Profiles;
-    QStringList Answers;  // friend-request answers: "login:yes|no:reason"
 };
 
 class DialogTest : public ::testing::Test {

@@ -152,8 +152,8 @@ TEST_F(CreateTeamTest, RefusedRightOtherCaptionsAndTheLoggedOutEngine)
     w = ShowCreateTeamWindow(a);
     ToMembers(w, QStringLiteral("Hikers2"));
     w->TimerCheckResult->setInterval(60000);
-    a.Client().OnCreateTeamResult = nullptr;  // the server's answer is held back
     w->btNextOrOk->click();
+    // Handed in before the server's own answer arrives.
     w->CreateTeamResult(QStringLiteral("hikers2"), false, 0, QStringLiteral("群名称重复"));
     EXPECT_EQ(w->lblResult->text(), QStringLiteral("创建群失败：群名称重复"));
     EXPECT_TRUE(w->btNextOrOk->isEnabled());

@@ -92,8 +92,11 @@ TEST_F(DialogTest, FriendFoundByAccountAndNicknameAddedWithNoteAndAcceptedIntoAG
     add->btOK->click();
     ASSERT_TRUE(qxtest::WaitFor([] { return AddFriendFormList().empty(); })) << "the window closes once sent";
 
-    // Bob's request window shows the note; he accepts into "同事".
-    ASSERT_TRUE(qxtest::WaitFor([] { return RequestFormList().size() == 1; }));
+    // The server holds the trimmed note for bob; his request window shows it and he accepts into "同事".
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fContacts->Requests(QStringLiteral("bob")).size() == 1; }));
+    EXPECT_EQ(fContacts->Requests(QStringLiteral("bob")).front().Message, QStringLiteral("我是爱丽丝"));
+    ShowAddFriendRequest(b, QStringLiteral("alice"), fContacts->Requests(QStringLiteral("bob")).front().Message);
+    ASSERT_EQ(RequestFormList().size(), 1u);
     TAddFriendRequestForm* request = RequestFormList().front();
     EXPECT_EQ(&request->Host(), &b);
     EXPECT_EQ(request->windowTitle(), QStringLiteral("收到添加好友请求"));
@@ -112,8 +115,7 @@ TEST_F(DialogTest, FriendFoundByAccountAndNicknameAddedWithNoteAndAcceptedIntoAG
     EXPECT_EQ(b.Client().Model().Friends.Find(QStringLiteral("alice"))->GroupID, QStringLiteral("2"));
     EXPECT_EQ(a.Client().Model().Friends.Find(QStringLiteral("bob"))->GroupID, QStringLiteral("3"));
     EXPECT_EQ(fStore->Friends(QStringLiteral("bob")).size(), 1u);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return a.Answers.size() == 1; }));
-    EXPECT_TRUE(a.Answers.value(0).startsWith(QStringLiteral("bob:yes"))) << a.Answers.join(',').toStdString();
+    EXPECT_TRUE(fContacts->Requests(QStringLiteral("bob")).empty()) << "an answered request is not asked again";
 }
 
 TEST_F(DialogTest, AddFriendWindowsPerLoginAndTheEngineRefusalsInAHintBox)
@@ -176,7 +178,9 @@ TEST_F(DialogTest, IncomingRequestsCollectTagsPerRequesterAndRefuseWithReason)
         answers.push_back(login + (ok ? QStringLiteral(":yes:") : QStringLiteral(":no:")) + tag);
     };
     c.Client().AddFriend(QStringLiteral("1"), QStringLiteral("bob"), QStringLiteral("交个朋友"), false);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return f->mmTag->toPlainText().endsWith(QStringLiteral("交个朋友")); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fContacts->Requests(QStringLiteral("bob")).size() == 1; }));
+    EXPECT_EQ(ShowAddFriendRequest(b, QStringLiteral("carol"), fContacts->Requests(QStringLiteral("bob")).front().Message), f);
+    EXPECT_TRUE(f->mmTag->toPlainText().endsWith(QStringLiteral("交个朋友")));
     EXPECT_EQ(RequestFormList().size(), 2u) << "the request went into carol's open window";
     f->rbRefuse->click();
     EXPECT_TRUE(f->edRefuse->isEnabled());

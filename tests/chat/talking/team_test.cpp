@@ -3,6 +3,7 @@
 #include "TalkingFixture.h"
 
 #include "chat/dialogs/MyInputBox.h"
+#include "chat/dialogs/teams/TeamCreationAnswers.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 
 #include <QApplication>
@@ -160,9 +161,6 @@ TEST_F(TalkingTest, ConversationResultsGoToTheAskersInOrderSkippingClosedOnes)
     Messenger(QStringLiteral("bob"));
     Messenger(QStringLiteral("carol"));
     ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob"), QStringLiteral("carol")}));
-    // Another handler of the engine keeps getting the results not meant for a chat window.
-    QStringList others;
-    a.fClient.OnCreateTeamResult = [&](QObject*, const QString& caption, bool, int, const QString&) { others << caption; };
     TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
     TTalkingForm* toC = OpenTalkingFormById(&a, QStringLiteral("carol"), true);
     a.Chosen = {QStringLiteral("mallory")};
@@ -174,8 +172,15 @@ TEST_F(TalkingTest, ConversationResultsGoToTheAskersInOrderSkippingClosedOnes)
     ASSERT_TRUE(qxtest::WaitFor([&] { return toC->MemberList() && toC->MemberList()->Items().Count() == 3; }));
     EXPECT_NE(toC->MemberList()->Items().Find(QStringLiteral("carol")), nullptr);
     EXPECT_EQ(toC->MemberList()->Items().Find(QStringLiteral("bob")), nullptr);
+    // Another asker (the create-team wizard) gets its own answer, and only that.
+    QObject wizard;
+    QList<int> others;
     a.fClient.CreateTeam(QStringLiteral("团队"), QString(), QString(), {QStringLiteral("alice")}, false, 0);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return others == QStringList{QStringLiteral("团队")}; }));
+    AwaitTeamCreation(a.fClient, QStringLiteral("团队"), &wizard,
+                      [&](bool created, int teamId, const QString&) { others << (created ? teamId : -1); });
+    ASSERT_TRUE(qxtest::WaitFor([&] { return others.size() == 1; }));
+    EXPECT_GT(others.front(), 0);
+    EXPECT_NE(others.front(), toC->TeamID());
 }
 
 TEST_F(TalkingTest, NameCardsAreTakenByLoginWhateverTheRecordOrder)

@@ -17,6 +17,8 @@ TEST_F(TeamsTest, CreateJoinUnderEachPolicyMessageQuitAndDisband)
     A->OnCreateTeamResult = [&](QObject*, const QString& caption, bool created, int teamID, const QString&) {
         EXPECT_EQ(caption, QStringLiteral("项目组"));
         EXPECT_TRUE(created);
+        // The asker may open the team's window at once: its record is there.
+        EXPECT_TRUE(A->FindTeam(teamID));
         id = teamID;
     };
     int bJoined = 0;

@@ -1,0 +1,207 @@
+// Teams through the main window and the real windows: the create button on
+// the teams bar and its wizard, a multi-person conversation started from a
+// one-to-one window, and team windows following their team.
+#include "ChatFixture.h"
+
+#include "chat/dialogs/pickers/AddUserForm.h"
+#include "chat/dialogs/pickers/SelUserForm.h"
+#include "chat/dialogs/teams/CreateTeamForm.h"
+#include "engine/core/QuorvixTeamMessage.h"
+#include "engine/model/ContactModel.h"
+#include "engine/model/QuorvixTeam.h"
+#include "engine/model/QuorvixUser.h"
+#include "ui/contacts/QuorvixContacterListItems.h"
+#include "ui/contacts/QuorvixContacterListView.h"
+#include "shell/main/MainFormEvents.h"
+#include "ui/controls/QuorvixButton.h"
+#include "ui/controls/QuorvixRichEdit.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class TeamRoadTest : public ChatTest {
+protected:
+    template <class T>
+    static T* Shown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
+
+    // Ticks a contact in a user picker, as a click on its box does.
+    static bool Tick(TSelUserForm* picker, const QString& login)
+    {
+        for (QTreeWidgetItemIterator it(picker->tvUsers); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole + 1).toInt() == 1 && (*it)->data(0, Qt::UserRole).toString() == login) {
+                (*it)->setCheckState(0, Qt::Checked);
+                return true;
+            }
+        return false;
+    }
+
+    // Logs alice in (she may make more teams than the one she has) and waits until her own profile is in.
+    TMainForm& AliceWithProfile()
+    {
+        fStore->SetMemberType(QStringLiteral("10001"), QStringLiteral("3"));
+        TMainForm& form = Alice();
+        EXPECT_TRUE(qxtest::WaitFor([&] {
+            const auto me = form.QuorvixClient->Myself();
+            return me && !me->MemberType.isEmpty();
+        }));
+        return form;
+    }
+
+    // Chooses the logins in the open add-users dialog and confirms.
+    static bool Choose(const QStringList& logins)
+    {
+        TAddUserForm* chooser = nullptr;
+        if (!qxtest::WaitFor([&] { return (chooser = Shown<TAddUserForm>()) != nullptr; }))
+            return false;
+        for (const QString& login : logins)
+            if (!Tick(chooser->Picker(), login))
+                return false;
+        if (chooser->GetUserList() != logins)
+            return false;
+        chooser->btOK->click();
+        return true;
+    }
+
+    // Sends a text from a chat window as its user does.
+    static void Type(TTalkingForm* window, const QString& text)
+    {
+        QTest::keyClicks(window->RichEdInputer(), text);
+        QTest::keyClick(window->RichEdInputer(), Qt::Key_Return);
+    }
+
+    static std::function<void(QObject*, const std::shared_ptr<TQuorvixTeamMessage>&)> Into(QStringList& texts)
+    {
+        return [&texts](QObject*, const std::shared_ptr<TQuorvixTeamMessage>& m) { texts << m->Text; };
+    }
+};
+
+}  // namespace
+
+TEST_F(TeamRoadTest, TheTeamsBarCreateButtonsWizardMakesATeamBothMembersSeeAndTalkIn)
+{
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    QStringList bobGot;
+    bob.OnReceivedTeamMessage = Into(bobGot);
+    TMainForm& form = AliceWithProfile();
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+
+    ASSERT_NE(form.spbCreateTeam, nullptr);
+    EXPECT_EQ(form.spbCreateTeam->parentWidget(), form.spbFindTeam->parentWidget()) << "on the teams bar";
+    form.spbCreateTeam->click();
+    TCreateTeamForm* wizard = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (wizard = Shown<TCreateTeamForm>()) != nullptr; }));
+    wizard->edTeamCaption->setText(QStringLiteral("读书会"));
+    wizard->btNextOrOk->click();
+    wizard->btNextOrOk->click();
+    ASSERT_EQ(wizard->PageControl->currentIndex(), int(TCreateTeamForm::PageMembers));
+    ASSERT_TRUE(Tick(wizard->Picker(), QStringLiteral("10002")));
+    ASSERT_EQ(wizard->lvTeamMembers->topLevelItemCount(), 2);
+    wizard->btNextOrOk->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return wizard->lblResult->text() == QStringLiteral("已成功创建群：读书会"); }));
+
+    // Both see it: alice on her teams page, bob in his engine.
+    int teamId = 0;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        for (int i = 0; i < form.TeamListView->Items().Count(); ++i)
+            if (const auto t = form.QuorvixClient->FindTeam(form.TeamListView->Items().Get(i).toInt());
+                t && t->Caption == QStringLiteral("读书会"))
+                teamId = t->TeamID;
+        return teamId != 0 && bob.FindTeam(teamId);
+    }));
+
+    // A message to all from the team's window.
+    TTalkingWindow* opened = fWindows.OpenTeamTalkingForm(teamId, true);
+    ASSERT_NE(opened, nullptr);
+    TTalkingForm* window = TeamWindowOf(teamId);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->IsDisplayLoaded(); }, 30000));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("读书会 - 群对话"));
+    Type(window, QStringLiteral("hello all"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return bobGot.contains(QStringLiteral("hello all")); }));
+}
+
+TEST_F(TeamRoadTest, AConversationStartedFromAChatTurnsItIntoAWorkingTeamWindowEvenBesideTheWizard)
+{
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    TQuorvixClient& carol = Engine(QStringLiteral("10003"));
+    QStringList bobGot, carolGot;
+    bob.OnReceivedTeamMessage = Into(bobGot);
+    carol.OnReceivedTeamMessage = Into(carolGot);
+    TMainForm& form = AliceWithProfile();
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10003")));
+    // The create-team wizard is open meanwhile: it must not take the conversation's answer.
+    form.Events()->actCreateTeam->trigger();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Shown<TCreateTeamForm>() != nullptr; }));
+
+    Host().OpenTalkingForm(QStringLiteral("10002"));
+    TTalkingForm* window = WindowOf(QStringLiteral("10002"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->IsDisplayLoaded(); }, 30000));
+    window->InviteButton()->click();
+    ASSERT_TRUE(Choose({QStringLiteral("10003")}));
+
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->TeamMode(); }));
+    const int teamId = window->TeamID();
+    EXPECT_EQ(fWindows.FindTeamTalkingForm(teamId)->Window(), window);
+    // Once the team's information is in, the window shows all three and works.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->MemberList() && window->MemberList()->Items().Count() == 3; }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("多人对话"));
+    EXPECT_TRUE(window->ClientArea()->isEnabled());
+    EXPECT_FALSE(window->lblHint()->text().contains(QStringLiteral("不再是"))) << qPrintable(window->lblHint()->text());
+
+    // Carol speaks, alice answers from the same window, both others get it.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return carol.FindTeam(teamId) != nullptr; }));
+    carol.SendTeamMessage(teamId, QStringLiteral("\"宋体\", 9, [], [clBlack]"), QStringLiteral("我也来了"));
+    EXPECT_TRUE(DisplayShows(window, QStringLiteral("我也来了")));
+    Type(window, QStringLiteral("welcome"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return bobGot.contains(QStringLiteral("welcome")) && carolGot.contains(QStringLiteral("welcome")); }));
+
+    // With the wizard gone, the next conversation still gets its answer.
+    Shown<TCreateTeamForm>()->close();
+    Host().OpenTalkingForm(QStringLiteral("10003"));
+    TTalkingForm* second = WindowOf(QStringLiteral("10003"));
+    ASSERT_NE(second, nullptr);
+    second->InviteButton()->click();
+    ASSERT_TRUE(Choose({QStringLiteral("10002")}));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return second->TeamMode() && second->TeamID() != teamId; }));
+}
+
+TEST_F(TeamRoadTest, AnOpenTeamWindowFollowsItsMembersAndIsDisabledWhenTheTeamGoes)
+{
+    TMainForm& form = Alice();
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return form.QuorvixClient->FindTeam(kTeam) != nullptr; }));
+    fWindows.OpenTeamTalkingForm(kTeam, true);
+    TTalkingForm* window = TeamWindowOf(kTeam);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->MemberList() && window->MemberList()->Items().Count() == 3; }));
+
+    // Bob leaves: his item goes from alice's window.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return bob.FindTeam(kTeam) != nullptr; }));
+    bob.QuitTeam(kTeam);
+    EXPECT_TRUE(qxtest::WaitFor([&] {
+        return window->MemberList()->Items().Count() == 2 &&
+               window->MemberList()->Items().Find(QStringLiteral("10002")) == nullptr;
+    }));
+
+    // The team is disbanded: the window stays, says why and takes no input.
+    form.QuorvixClient->DisbandTeam(kTeam);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !window->ClientArea()->isEnabled(); }));
+    EXPECT_TRUE(window->lblHint()->text().contains(QStringLiteral("的成员，不支持发送和接收任何消息！")))
+        << qPrintable(window->lblHint()->text());
+}
