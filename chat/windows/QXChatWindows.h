@@ -52,6 +52,7 @@ public:
     // The main window's pushed events (QXChatWindowsEvents.cpp).
     bool ShowNotifyAlert(const QString& text) override;
     bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
+    void ChooseUsers(const std::function<void(const QStringList&)>& done) override;
     void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;
     void ShowTeamHistory(int teamId) override;
     void ShowCreateTeamWindow() override;

@@ -3,6 +3,8 @@
 #include "chat/windows/QXChatWindows.h"
 
 #include "chat/dialogs/ContactDialogs.h"
+#include "chat/dialogs/common/DialogHost.h"
+#include "chat/dialogs/pickers/AddUserForm.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
 #include "chat/notices/UserCardForm.h"
@@ -24,6 +26,16 @@ bool TQXChatWindows::ShowSystemMessage(const TQuorvixSystemMessage& message)
         return false;
     fNotices->ShowSystemMessage(message);
     return true;
+}
+
+void TQXChatWindows::ChooseUsers(const std::function<void(const QStringList&)>& done)
+{
+    if (!fHosts.Dialogs)
+        return;
+    ::ChooseUsers(*fHosts.Dialogs, fHosts.Dialogs->HostWindow(), [done](const QStringList& logins) {
+        if (!logins.isEmpty() && done)
+            done(logins);
+    });
 }
 
 void TQXChatWindows::ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team)
