@@ -2,6 +2,7 @@
 // leaving and closing.
 #include "chat/rooms/MeetingRoomsForm.h"
 
+#include "chat/dialogs/MyInputBox.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/recording/RecordCommand.h"
 #include "chat/recording/RoomRecorder.h"
@@ -31,6 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The longest login the invitation box takes.
+constexpr int kLoginLength = 50;
 
 QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint = QString())
 {
@@ -133,17 +137,20 @@ void TMeetingRoomsForm::BuildLayout()
     tools->setContentsMargins(10, 2, 2, 2);
     fRoomButton = ToolButton(toolbar, QStringLiteral("讨论组"));
     fInviteButton = ToolButton(toolbar, QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
+    fInviteByNameButton = ToolButton(toolbar, QStringLiteral("按帐号邀请"), QStringLiteral("输入好友登录名邀请其加入讨论组"));
+    fInviteByNameButton->setObjectName(QStringLiteral("btnInviteByName"));
     fSettingsButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("房间参数设置"));
     fRecButton = ToolButton(toolbar, QStringLiteral("录制"), QStringLiteral("录制视频"));
     fSoundSettingButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("音频视频调节向导"));
     fSoundSettingButton->setObjectName(QStringLiteral("btnSoundSetting"));
     fExitButton = ToolButton(toolbar, QStringLiteral("退出"), QStringLiteral("退出讨论组"));
-    for (QToolButton* b : {fRoomButton, fInviteButton, fSettingsButton, fRecButton, fSoundSettingButton})
+    for (QToolButton* b : {fRoomButton, fInviteButton, fInviteByNameButton, fSettingsButton, fRecButton, fSoundSettingButton})
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(fExitButton);
     main->addWidget(toolbar);
     connect(fInviteButton, &QToolButton::clicked, this, &TMeetingRoomsForm::InviteClick);
+    connect(fInviteByNameButton, &QToolButton::clicked, this, &TMeetingRoomsForm::InviteByName);
     connect(fSettingsButton, &QToolButton::clicked, this, &TMeetingRoomsForm::ShowSettings);
     connect(fRecButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnRecClick);
     connect(fSoundSettingButton, &QToolButton::clicked, this, [this] { fHost->AVSetExecute(); });
@@ -473,6 +480,29 @@ void TMeetingRoomsForm::InviteUsers(const QStringList& chosen)
     for (const QString& login : chosen)
         if (!SameLogin(login, fRoom->RoomCode) && fMembers->Items().IndexOf(login) < 0)
             c->RoomInvite(fRoom->RoomCode, login);
+}
+
+void TMeetingRoomsForm::InviteByName()
+{
+    if (!fRoom || fInviteBox)
+        return;
+    QPointer<TMeetingRoomsForm> self(this);
+    fInviteBox = MyInputBox(
+        QStringLiteral("邀请提示"), QStringLiteral("请输入邀请的好友登录名"), QString(), kLoginLength,
+        [self](const QString& answer) {
+            if (!self)
+                return;
+            const QString login = answer.trimmed();
+            if (login.isEmpty()) {
+                RoomMessageBox(self, QStringLiteral("输入的邀请登录名不能为空"));
+                return;
+            }
+            TQuorvixClient* c = self->fHost->Client();
+            // The room may have gone while the box was open.
+            if (c && self->fRoom)
+                c->RoomInvite(self->fRoom->RoomCode, login);
+        },
+        this);
 }
 
 void TMeetingRoomsForm::RemoveSelectedMember()

@@ -4,6 +4,7 @@
 // and keep-alive, and the room chat. The unit of MeetingRooms.h creates it on
 // a room record and forwards the engine's room events to it.
 #include "chat/ChatWindows.h"
+#include "chat/dialogs/MyInputBox.h"
 #include "chat/rooms/RoomHost.h"
 #include "chat/recording/VideoRecForm.h"
 #include "chat/rooms/RoomQueue.h"
@@ -96,6 +97,9 @@ public:
     // Commands of the window.
     void InviteClick();
     void InviteUsers(const QStringList& chosen);
+    // "按帐号邀请": asks for a login and invites it into the room.
+    void InviteByName();
+    TMyInputBoxForm* InviteBox() const { return fInviteBox; }
     void RemoveSelectedMember();
     void RemoveMember(const QString& login);
     void OpenTalkingWith(const QString& login);
@@ -120,6 +124,7 @@ public:
     QRadioButton* rbMicrophone() const { return fMicRadio; }
     QRadioButton* rbMix() const { return fMixRadio; }
     QToolButton* btnInvite() const { return fInviteButton; }
+    QToolButton* btnInviteByName() const { return fInviteByNameButton; }
     QToolButton* btnSettings() const { return fSettingsButton; }
     QToolButton* btnRec() const { return fRecButton; }
     QToolButton* btnSoundSetting() const { return fSoundSettingButton; }
@@ -203,6 +208,8 @@ private:
     QPointer<TVideoRecForm> fVideoRecWindow;
     QToolButton* fRoomButton = nullptr;
     QToolButton* fInviteButton = nullptr;
+    QToolButton* fInviteByNameButton = nullptr;
+    QPointer<TMyInputBoxForm> fInviteBox;
     QToolButton* fSettingsButton = nullptr;
     QToolButton* fRecButton = nullptr;
     QToolButton* fSoundSettingButton = nullptr;

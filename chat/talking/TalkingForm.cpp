@@ -150,12 +150,16 @@ void TTalkingForm::BuildLayout()
     fInviteButton = ToolButton(fToolBar, QStringLiteral("多方洽谈"), QStringLiteral("邀请更多的人加入对话"));
     fTeamInviteButton = ToolButton(fToolBar, QStringLiteral("推荐朋友加入"));
     fTeamSettingsButton = ToolButton(fToolBar, QStringLiteral("群设置"));
+    fRoomButton = ToolButton(fToolBar, QStringLiteral("语音聊天室"), QStringLiteral("邀请好友进入您的语音聊天室"));
+    fRoomButton->setObjectName(QStringLiteral("RoomButton"));
     tools->addWidget(fInviteButton);
     tools->addWidget(fTeamInviteButton);
+    tools->addWidget(fRoomButton);
     tools->addWidget(fTeamSettingsButton);
     main->addWidget(fToolBar);
     connect(fInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
     connect(fTeamInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
+    connect(fRoomButton, &QToolButton::clicked, this, &TTalkingForm::StartRoom);
     connect(fTeamSettingsButton, &QToolButton::clicked, this, [this] {
         if (Team())
             fHost->ShowTeamOptions(fTeamID);

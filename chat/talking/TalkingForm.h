@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QFrame;
 class QHBoxLayout;
 class QImage;
@@ -110,6 +111,10 @@ public:
     // multi-person conversation with them.
     void InviteUsers(const QStringList& chosen);
     void TeamCreated(bool created, int teamId);
+    // "语音聊天室": opens the user's own room and invites the contacts chosen
+    // in the picker (at most five) once the server has it.
+    void StartRoom();
+    void StartRoomWith(const QStringList& chosen);
     // "修改群名片": asks for the own name card in this team.
     void ModifyOwnNameCard();
 
@@ -209,6 +214,9 @@ public:
     void SendLeaveFileTo(const QString& file, const QString& receivers, bool fromMission = false);
     void SendSingleLeaveFile();
     void SendMultiLeaveFile();
+    // "接收离线文件": asks the server again for the offline files waiting for the user.
+    void ReceiveLeaveFiles();
+    QAction* ReceiveLeaveFilesAction() const { return fReceiveLeaveFilesAction; }
     void StartLeaveFileDownload(const QString& fileName, int32_t requestId, int64_t size, const QString& address,
                                 int port);
     void AttachLeaveFileTransmitter(const std::shared_ptr<TLeaveFileTransmitter>& transmitter, int32_t requestId);
@@ -278,6 +286,7 @@ public:
     QToolButton* ShakeButton() const { return fShakeButton; }
     QToolButton* InviteButton() const { return fInviteButton; }
     QToolButton* TeamInviteButton() const { return fTeamInviteButton; }
+    QToolButton* RoomButton() const { return fRoomButton; }
 
     // Answers the window's OK/Cancel questions at once (closing a
     // multi-person conversation, quitting or disbanding a team); when unset
@@ -371,6 +380,8 @@ private:
     bool fAdvertLoading = false;
     QToolButton* fInviteButton = nullptr;
     QToolButton* fTeamInviteButton = nullptr;
+    QToolButton* fRoomButton = nullptr;
+    QAction* fReceiveLeaveFilesAction = nullptr;
     QToolButton* fTeamSettingsButton = nullptr;
     QLabel* fDest = nullptr;
     QWidget* fHintBar = nullptr;

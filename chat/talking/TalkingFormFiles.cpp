@@ -121,6 +121,9 @@ void TTalkingForm::InitFiles()
     menu->addAction(QStringLiteral("文件传输(&F)"), this, &TTalkingForm::actSendFileExecute);
     menu->addAction(QStringLiteral("单人离线文件传输(&S)"), this, &TTalkingForm::SendSingleLeaveFile);
     menu->addAction(QStringLiteral("多人离线文件传输(&M)"), this, &TTalkingForm::SendMultiLeaveFile);
+    menu->addSeparator();
+    fReceiveLeaveFilesAction =
+        menu->addAction(QStringLiteral("接收离线文件(&R)"), this, &TTalkingForm::ReceiveLeaveFiles);
     button->setMenu(menu);
     if (auto* tools = qobject_cast<QBoxLayout*>(fToolBar->layout()))
         tools->insertWidget(1, button);
@@ -128,6 +131,21 @@ void TTalkingForm::InitFiles()
     filter->Watch(fDisplay);
     for (QWidget* child : fDisplay->findChildren<QWidget*>())
         filter->Watch(child);
+}
+
+void TTalkingForm::ReceiveLeaveFiles()
+{
+    TQuorvixClient* c = fHost->Client();
+    if (!LoggedIn(c)) {
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("您还没有登录，登录后才能接收离线文件。"));
+        return;
+    }
+    // The server answers with every file still waiting, those put off for later included.
+    try {
+        c->RequestLeaveFiles();
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("接收离线文件的请求未能发出，请检查网络连接后再试。"));
+    }
 }
 
 int TTalkingForm::RunningTaskCount() const

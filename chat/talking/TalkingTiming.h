@@ -10,6 +10,7 @@ struct TTalkingTiming {
     int ShakeStep = 20;                  // one step of the shake animation
     int ShakePause = 450;                // between the two shakes of a nudge
     int VideoReenable = 3000;            // "视频" stays off this long after a video call
+    int RoomInviteDelay = 300;           // a started room's invitations wait this long after entering it
 };
 
 // The one timing of all chat windows of the process.

@@ -55,6 +55,7 @@ public:
     bool ShowNotifyAlert(const QString& text) override;
     bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
     void RefreshTeamTalkingForms(const std::shared_ptr<TQuorvixTeam>& team) override;
+    void ChooseUsers(const std::function<void(const QStringList&)>& done) override;
     void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;
     void ShowTeamHistory(int teamId) override;
     void ShowCreateTeamWindow() override;

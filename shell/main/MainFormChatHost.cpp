@@ -101,6 +101,12 @@ TChatHosts TMainFormChatHost::Hosts()
 
 TUserSettings* TMainFormChatHost::UserSettings() { return fForm.UserConfig.get(); }
 
+bool TMainFormChatHost::ShowGroup()
+{
+    const TUserSettings* s = UserSettings();
+    return !s || s->Group.ShowGroup;
+}
+
 TFacesConfig* TMainFormChatHost::FacesConfig() { return fForm.UserConfig ? &fForm.UserConfig->Faces : nullptr; }
 
 void TMainFormChatHost::UserSettingsLoaded(const TUserSettings& settings)

@@ -41,6 +41,8 @@ public:
     bool SettingsLoaded() const { return fSettingsLoaded; }
     // The main window's copy of the user's settings, null before the first friend list.
     TUserSettings* UserSettings();
+    // The main window's choice to show friends in their groups (GroupConfig.XML).
+    bool ShowGroup();
     TTalkingSettings& TalkingSettings() { return fTalkingSettings; }
     TFaceLists& Faces() { return fFaces; }
     TFacesConfig* FacesConfig();

@@ -105,6 +105,12 @@ void TMainFormChatHost::TTalking::ChooseUsers(QWidget* window, const std::functi
     ::ChooseUsers(*fHost.fDialogs, window, done);
 }
 
+void TMainFormChatHost::TTalking::ChooseUsersChecked(QWidget* window, const QStringList& checked,
+                                                     const std::function<void(const QStringList&)>& done)
+{
+    ::ChooseUsers(*fHost.fDialogs, window, done, checked);
+}
+
 void TMainFormChatHost::TTalking::ShowUserInformation(const QString& login)
 {
     if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
@@ -183,6 +189,8 @@ QStringList TMainFormChatHost::TDialogs::ReservedGroupNames()
 
 QString TMainFormChatHost::TDialogs::StrangersCaption() { return TMainForm::LVStrangers; }
 
+bool TMainFormChatHost::TDialogs::ShowGroups() { return fHost.ShowGroup(); }
+
 void TMainFormChatHost::TDialogs::ShowUserInformation(const QString& login)
 {
     if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
@@ -204,6 +212,16 @@ bool TMainFormChatHost::TNotices::ShowGIFInMailForm()
 }
 
 TQuorvixDBHistory* TMainFormChatHost::TNotices::History() { return fHost.fForm.History.get(); }
+bool TMainFormChatHost::TNotices::FriendListBuilt() { return fHost.fForm.FriendListReady; }
+bool TMainFormChatHost::TNotices::ShowGroup() { return fHost.ShowGroup(); }
+QString TMainFormChatHost::TNotices::FriendsCaption() { return TMainForm::LVFriends; }
+
+void TMainFormChatHost::TNotices::ShowHintOptions()
+{
+    // The hints-and-sounds page.
+    if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
+        dialogs->ShowOptionsForm(2);
+}
 QString TMainFormChatHost::TNotices::StrangersCaption() { return TMainForm::LVStrangers; }
 QString TMainFormChatHost::TNotices::BlacklistCaption() { return TMainForm::LVBlacklists; }
 QString TMainFormChatHost::TNotices::TeamsCaption() { return TMainForm::LVTeams; }

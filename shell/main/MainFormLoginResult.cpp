@@ -113,6 +113,8 @@ void TMainForm::UpdateLoginPanel()
         TrayIcon->SetIcon(windowIcon());
         hint += QStringLiteral(" - 未登录");
         SystemMessageListView->Items().Clear();
+        // No toast until the next login's friend list is built.
+        FriendListReady = false;
         if (fEvents)
             fEvents->LoggedOut();
         TearDownContactPages();
@@ -219,6 +221,12 @@ void TMainForm::QuorvixClientGettedFriendList()
     // Conversations that waited through a reconnect flash again on the new pages.
     fChatHost->RestartFlashes();
     fEvents->FriendListArrived();
+    // Offline files that wait for the user are announced in answer to this.
+    try {
+        c.RequestLeaveFiles();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("offline files not requested: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
+    }
     TimerForLogining->stop();
     UpdateLoginPanel();
 }

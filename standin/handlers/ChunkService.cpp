@@ -111,14 +111,6 @@ void TChunkService::Install()
         if (fOffline && !s.LoginName.isEmpty())
             fOffline->Finished(s.LoginName, id);
     });
-    // Waiting offline files are announced as soon as a login succeeds.
-    const TStandinServer::THandler login = fServer.Handler(QxCmd::LoginRequest);
-    if (login)
-        fServer.SetHandler(QxCmd::LoginRequest, [this, login](TStandinSession& s, TPacketReader& b) {
-            login(s, b);
-            if (fLogin.OnlineSession(s.LoginName) == &s)
-                AnnounceOfflineFiles(s);
-        });
 }
 
 void TChunkService::AnnounceOfflineFiles(TStandinSession& session)

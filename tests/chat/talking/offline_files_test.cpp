@@ -3,6 +3,8 @@
 // dropped link and the upload queue.
 #include "FilesFixture.h"
 
+#include <QAction>
+
 class OfflineFilesTest : public FilesTest {
 protected:
     // The messenger's window with an upload of the file (to the peer, or to
@@ -59,7 +61,7 @@ TEST_F(OfflineFilesTest, LeftForAnAbsentContactArrivesWholeAndLeavesTheServer)
     EXPECT_TRUE(LastPercentIs(b, QStringLiteral("您下次接收此文件")));
     EXPECT_TRUE(qxtest::WaitFor([&] { return b->LeaveFileMissionCount() == 0; }));
     EXPECT_EQ(fOfflineStore->Count(), 1);
-    mb.fClient.RequestLeaveFiles();
+    b->ReceiveLeaveFilesAction()->trigger();
     ASSERT_TRUE(qxtest::WaitFor([&] { return PercentTexts(b).size() == 2; }));
     EXPECT_EQ(PercentTexts(b).last(), QStringLiteral("等待您的回应..."));
 
@@ -132,7 +134,7 @@ TEST_F(OfflineFilesTest, RefusalSeveralReceiversAndADroppedLink)
     fOffline->DropAfterBytes = 0;
     ASSERT_TRUE(Click(c, QStringLiteral("LFStop_")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return c->LeaveFileMissionCount() == 0; }));
-    mc.fClient.RequestLeaveFiles();
+    c->ReceiveLeaveFilesAction()->trigger();
     ASSERT_TRUE(qxtest::WaitFor([&] { return PercentTexts(c).last() == QStringLiteral("等待您的回应..."); }));
     ASSERT_TRUE(Click(c, QStringLiteral("LFAccept_")));
     ASSERT_TRUE(LastPercentIs(c, QStringLiteral("已完成")));
