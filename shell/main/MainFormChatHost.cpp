@@ -257,8 +257,8 @@ void TMainFormChatHost::LatestContact(const QString& login)
 void TMainFormChatHost::StartTrayFlash()
 {
     // Without a tray the queue still works; the main window asks for attention instead.
-    if (!TQuorvixTrayIcon::HostAvailable())
-        AlertWindow(&fForm);
+    if (!TQuorvixTrayIcon::HostAvailable() && DesktopAlert && (fForm.isMinimized() || !fForm.isActiveWindow()))
+        DesktopAlert(&fForm);
     if (!fFlashTimer.isActive())
         fFlashTimer.start();
 }

@@ -34,6 +34,7 @@ bool SameImage(const QPixmap& shown, const QString& file)
 TEST_F(ChatTest, TheSidePanelFoldsAndThePeersPictureOpensTheProfile)
 {
     TMainForm& alice = Alice();
+    Engine(kBob);
     ASSERT_TRUE(AliceSeesOnline(kBob));
     Host().OpenTalkingForm(kBob);
     TTalkingForm* w = WindowOf(kBob);
@@ -72,8 +73,8 @@ TEST_F(ChatTest, TheSidePanelFoldsAndThePeersPictureOpensTheProfile)
 TEST_F(ChatTest, RecentHistoryDrawsItsFacesAsPictures)
 {
     Alice();
-    ASSERT_TRUE(AliceSeesOnline(kBob));
     TQuorvixClient& bob = Engine(kBob);
+    ASSERT_TRUE(AliceSeesOnline(kBob));
     Send(bob, QStringLiteral("10001"), QStringLiteral("hello /:wx there"));
     ASSERT_TRUE(qxtest::WaitFor([&] { return Host().Unread().Count(kBob) == 1; }));
     Host().OpenTalkingForm(kBob);
