@@ -134,6 +134,8 @@ public:
     {
         Q_UNUSED(login); Q_UNUSED(toFront); Q_UNUSED(inBrowser);
     }
+    // Finds the login's window (brought to the front) or opens one that starts a voice call.
+    virtual void OpenTalkingFormForAudio(const QString& login, bool toFront) { Q_UNUSED(login); Q_UNUSED(toFront); }
     // The online/offline toast of a friend.
     virtual void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) { Q_UNUSED(user); }
     virtual void ShowUserInformation(const QString& login) { Q_UNUSED(login); }

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QCoreApplication>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -210,8 +212,12 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
         if (!fPreviewHtml.isEmpty())
             AppendBrowserHTML(WebBrowser, fPreviewHtml);
     });
+    // A local page, so that the faces of the message (files) load; nothing
+    // of it may reach the network.
+    WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     WebBrowser->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body></body></html>"),
-                        QUrl(QStringLiteral("about:blank")));
+                        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
     pnlPageSet->hide();
 
     resize(799 + contentsMargins().left() + contentsMargins().right(),

@@ -136,6 +136,9 @@ void TMeetingRoomsForm::BuildLayout()
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(10, 2, 2, 2);
     fRoomButton = ToolButton(toolbar, QStringLiteral("讨论组"));
+    fRoomButton->setObjectName(QStringLiteral("btnRoom"));
+    fWhiteBoardButton = ToolButton(toolbar, QStringLiteral("白板"), QStringLiteral("电子白板"));
+    fWhiteBoardButton->setObjectName(QStringLiteral("btnWBorad"));
     fInviteButton = ToolButton(toolbar, QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
     fInviteByNameButton = ToolButton(toolbar, QStringLiteral("按帐号邀请"), QStringLiteral("输入好友登录名邀请其加入讨论组"));
     fInviteByNameButton->setObjectName(QStringLiteral("btnInviteByName"));
@@ -144,7 +147,7 @@ void TMeetingRoomsForm::BuildLayout()
     fSoundSettingButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("音频视频调节向导"));
     fSoundSettingButton->setObjectName(QStringLiteral("btnSoundSetting"));
     fExitButton = ToolButton(toolbar, QStringLiteral("退出"), QStringLiteral("退出讨论组"));
-    for (QToolButton* b : {fRoomButton, fInviteButton, fInviteByNameButton, fSettingsButton, fRecButton, fSoundSettingButton})
+    for (QToolButton* b : {fRoomButton, fWhiteBoardButton, fInviteButton, fInviteByNameButton, fSettingsButton, fRecButton, fSoundSettingButton})
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(fExitButton);
@@ -160,13 +163,25 @@ void TMeetingRoomsForm::BuildLayout()
     fRecButton->setVisible(fRecorder != nullptr);
     fSettingsButton->hide();
 
-    auto* body = new QHBoxLayout();
+    // The room panel (talking area and the right-hand panel) or the white
+    // board, which holds nothing yet.
+    fContent = new QStackedWidget(client);
+    main->addWidget(fContent, 1);
+    fRoomPanel = new QWidget(fContent);
+    fRoomPanel->setObjectName(QStringLiteral("pnlRoom"));
+    fWhiteBoard = new QWidget(fContent);
+    fWhiteBoard->setObjectName(QStringLiteral("pnlWhiteBoard"));
+    fContent->addWidget(fRoomPanel);
+    fContent->addWidget(fWhiteBoard);
+    connect(fRoomButton, &QToolButton::clicked, this, [this] { fContent->setCurrentWidget(fRoomPanel); });
+    connect(fWhiteBoardButton, &QToolButton::clicked, this, [this] { fContent->setCurrentWidget(fWhiteBoard); });
+    auto* body = new QHBoxLayout(fRoomPanel);
+    body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(4);
-    main->addLayout(body, 1);
-    body->addWidget(BuildTalkingArea(client), 1);
+    body->addWidget(BuildTalkingArea(fRoomPanel), 1);
 
     // The right-hand panel: members or the speakers.
-    auto* right = new QWidget(client);
+    auto* right = new QWidget(fRoomPanel);
     right->setFixedWidth(225);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -271,6 +286,9 @@ QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
     }
     layout->addLayout(grid);
     fTaxisButton = ToolButton(page, QStringLiteral("排麦"), QStringLiteral("申请发言"));
+    fTaxisButton->setObjectName(QStringLiteral("btnTaxis"));
+    fTaxisButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ShowTaxisRequested(false);
     connect(fTaxisButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnTaxisClick);
     layout->addWidget(fTaxisButton);
     BuildVolumeBars(page, layout);
@@ -377,7 +395,7 @@ void TMeetingRoomsForm::EnterRoom(const std::shared_ptr<TRoom>& room)
         }
     RefreshTaxisView();
     if (fTaxisRequested) {
-        fTaxisButton->setText(QStringLiteral("排麦"));
+        ShowTaxisRequested(false);
         fTaxisRequested = false;
     }
     const bool owner = IsOwner();

@@ -129,6 +129,11 @@ public:
     QToolButton* btnRec() const { return fRecButton; }
     QToolButton* btnSoundSetting() const { return fSoundSettingButton; }
     QToolButton* btnExit() const { return fExitButton; }
+    QToolButton* btnRoom() const { return fRoomButton; }
+    QToolButton* btnWBorad() const { return fWhiteBoardButton; }
+    // The room panel (chat and members) and the white board; one shows at a time.
+    QWidget* pnlRoom() const { return fRoomPanel; }
+    QWidget* pnlWhiteBoard() const { return fWhiteBoard; }
     TQuorvixButton* btSend() const { return fSend; }
     QToolButton* VideoButton(int slot) const { return fSlots.at(std::size_t(slot - 1)).VideoButton; }
     QToolButton* AudioButton(int slot) const { return fSlots.at(std::size_t(slot - 1)).AudioButton; }
@@ -207,6 +212,12 @@ private:
     QPointer<TRoomSettingForm> fSettingWindow;
     QPointer<TVideoRecForm> fVideoRecWindow;
     QToolButton* fRoomButton = nullptr;
+    QToolButton* fWhiteBoardButton = nullptr;
+    QStackedWidget* fContent = nullptr;
+    QWidget* fRoomPanel = nullptr;
+    QWidget* fWhiteBoard = nullptr;
+    // The microphone button's picture: mai2 while the own request waits or speaks, else mai1.
+    void ShowTaxisRequested(bool requested);
     QToolButton* fInviteButton = nullptr;
     QToolButton* fInviteByNameButton = nullptr;
     QPointer<TMyInputBoxForm> fInviteBox;

@@ -194,6 +194,19 @@ public:
     int RunningTaskCount() const;
     void StopAllTasks();
 
+    // The side panel (TalkingFormPanels.cpp): the fold picture at the talking
+    // area's right edge folds the panel that belongs (team, call or person)
+    // in and out; the peer's picture shows the profile.
+    void ToggleSidePanel();
+    bool SidePanelFolded() const;
+    QLabel* SplitPicture() const { return fSplitPicture; }
+    QAction* PeerInfoAction() const { return fPeerInfoAction; }
+    QMenu* PeerMenu() const { return fPeerMenu; }
+    void ShowPeerInformation();
+    // "屏幕截图" and the screen-capture hot key's text, as the capture button's hint.
+    void RefreshCaptureHint();
+    QToolButton* CaptureButton() const { return fCaptureButton; }
+
     // Files and pictures (TalkingFormFiles.cpp).
     // "传文件": the open dialog, then the offer to the peer.
     void actSendFileExecute();
@@ -321,9 +334,19 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildSidePanelControls(QHBoxLayout* body);
+    QWidget* FoldTarget() const;
+    void ApplySidePanelFold();
+    void UnfoldSidePanel();
+    void ShowFoldPicture();
+    bool SidePanelEvent(QObject* watched, QEvent* event);
+    QLabel* fSplitPicture = nullptr;
+    bool fPanelFolded = false;
+    QMenu* fPeerMenu = nullptr;
+    QAction* fPeerInfoAction = nullptr;
     void BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBoxLayout* body);
     void ApplyCallPanelRule();
-    void ShowCallPanel();
+    void ShowCallPanel(bool withVideo = false);
     void ShowStillPictures();
     void HideCallButtons();
     int CallTaskCount() const;
@@ -348,6 +371,11 @@ private:
     void ApplyDestination(const QString& full);
     // Asks an OK/Cancel question (title "提示") and calls answer with OK.
     void Ask(const QString& question, const std::function<void(bool)>& answer);
+    // Closing a one-to-one window with running transfers or calls asks first.
+    void AskBeforeClosingTasks(QCloseEvent* event);
+    // closing gets the answer and says whether the window goes.
+    void AskBeforeClosing(QCloseEvent* event, const QString& question, const std::function<bool(bool ok)>& closing);
+    bool fCloseQuestion = false;
 
     ITalkingHost* fHost;
     bool fTeamMode = false;

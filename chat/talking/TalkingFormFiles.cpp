@@ -179,7 +179,7 @@ void TTalkingForm::FlashWindow()
 {
     if (isActiveWindow())
         return;
-    QApplication::alert(this);
+    fHost->FlashWindow(this);
     const TTalkingSettings& s = fHost->Settings();
     if (s.PlaySoundOnGetMessage)
         fHost->PlaySoundFile(s.MessageSoundFile);

@@ -120,6 +120,10 @@ public:
 
     // Plays a sound file without waiting; a host without sound plays nothing.
     virtual void PlaySoundFile(const QString& fileName) { (void)fileName; }
+    // The text of the screen-capture hot key ("Ctrl+Alt+A"), empty when none is set.
+    virtual QString ScreenHotKeyText() { return {}; }
+    // Asks the desktop to draw the user's eye to a window (its taskbar entry flashes).
+    virtual void FlashWindow(QWidget* window);
 
     // The chat face picker (one for the program, kept by the main window);
     // null when there is none, and the face button stays hidden.

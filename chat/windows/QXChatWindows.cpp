@@ -84,6 +84,12 @@ void TQXChatWindows::OpenTalkingFormById(const QString& login, bool toFront, boo
         ::OpenTalkingFormById(fHosts.Talking, login, toFront, inBrowser);
 }
 
+void TQXChatWindows::OpenTalkingFormForAudio(const QString& login, bool toFront)
+{
+    if (fHosts.Talking)
+        ::OpenTalkingFormForAudio(fHosts.Talking, login, toFront);
+}
+
 void TQXChatWindows::ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user)
 {
     if (fNotices && user)

@@ -30,6 +30,7 @@ public:
     TContactDialogs* ContactDialogs() override { return fDialogs.get(); }
 
     void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
+    void OpenTalkingFormForAudio(const QString& login, bool toFront) override;
     void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) override;
     void ShowUserInformation(const QString& login) override;
     void ShowMessagesManager(const QString& login) override;

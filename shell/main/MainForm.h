@@ -366,6 +366,7 @@ public:
     QMenu* miGroup = nullptr;
     QMenu* ppContacterViewStyle = nullptr;
     QMenu* ppManegerContact = nullptr;
+    QAction* C1 = nullptr;
     QAction *actSendMessage = nullptr, *actSeeInformation = nullptr, *actShowHistory = nullptr,
             *actChangeRemark = nullptr, *actDelFriend = nullptr, *actRemoveUser = nullptr;
     QAction *actShowLoginName = nullptr, *actShowDisplayName = nullptr, *actShowAllName = nullptr;
@@ -464,6 +465,10 @@ public:
     void actRemoveUserExecute();
     void actSendMessageExecute();
     void actSeeInformationExecute();
+    // The hidden contact-menu item "视频对话(&C)...": a voice call with the selected contact.
+    void C1Click();
+    // The selected contact to chat with; none (after saying so) when it is the user.
+    QString SelectedChatPartner();
     void actShowHistoryExecute();
     void actChangeRemarkExecute();
     void SetListStyle(int style);

@@ -88,6 +88,8 @@ public:
 
     // Plays a sound file; tests replace it (no sound card there).
     std::function<void(const QString& file)> PlaySoundFile;
+    // Asks the desktop for the user's attention to a window; tests record it.
+    std::function<void(QWidget* window)> DesktopAlert;
     // Shows a waiting system message taken from the queue (the system-message road sets it).
     std::function<void(const std::shared_ptr<TQuorvixSystemMessage>& message)> OnShowSystemMessage;
 

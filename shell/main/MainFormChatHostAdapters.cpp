@@ -14,6 +14,8 @@
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
 #include "shell/config/DefaultConfig.h"
+#include "shell/config/QXHotKey.h"
+#include "shell/config/ShortCut.h"
 #include "shell/config/UserSettings.h"
 #include "shell/main/CookieBrowser.h"
 #include "shell/main/MainForm.h"
@@ -24,6 +26,11 @@
 TQuorvixClient* TMainFormChatHost::TTalking::Client() { return fHost.fForm.QuorvixClient; }
 QWidget* TMainFormChatHost::TTalking::HostWindow() { return &fHost.fForm; }
 QString TMainFormChatHost::TTalking::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
+QString TMainFormChatHost::TTalking::ScreenHotKeyText()
+{
+    const TQXHotKey* key = fHost.fForm.ScreenHotKey;
+    return key && key->Key() != 0 ? ShortCutToText(key->Key()) : QString();
+}
 QString TMainFormChatHost::TTalking::SkinName() { return fHost.fForm.SkinName(); }
 TColor TMainFormChatHost::TTalking::UIColor() { return fHost.fForm.UIMainColor; }
 

@@ -41,6 +41,8 @@ public:
         if (fHost.PlaySoundFile)
             fHost.PlaySoundFile(fileName);
     }
+    void FlashWindow(QWidget* window) override { fHost.AlertWindow(window); }
+    QString ScreenHotKeyText() override;
     TSelFaceForm* FacePicker() override;
     void AddPictureAsCustomFace(QWidget* window, const QString& fileName) override;
     QWebEngineProfile* WebProfile() override;

@@ -109,10 +109,16 @@ TEST_F(FilesTest, RefusalCancelAndStopEndInTheirStates)
     EXPECT_TRUE(qxtest::WaitFor([&] { return !QFileInfo::exists(target + QStringLiteral(".qxpart")); }));
     EXPECT_FALSE(QFileInfo::exists(target));
 
-    // Closing a window ends its offers: B's waiting block is cancelled.
+    // Closing a window ends its offers once the user agrees: B's waiting block is cancelled.
     Drop(a, {MakeFile(QStringLiteral("three.txt"), 3000)});
     ASSERT_TRUE(LastPercentIs(b, QStringLiteral("等待您的回应...")));
+    QString asked;
+    a->Confirm = [&asked](const QString& question) {
+        asked = question;
+        return true;
+    };
     a->close();
+    EXPECT_EQ(asked, QStringLiteral("当前窗口还有 1 个任务未结束，确定关闭吗？"));
     EXPECT_TRUE(LastPercentIs(b, QStringLiteral("对方已取消发送此文件")));
     EXPECT_TRUE(qxtest::WaitFor([&] { return b->FileMissionList().empty(); }));
 }

@@ -181,6 +181,18 @@ TEST_F(OfflineFilesTest, LimitsAndACancelledQueuedUpload)
     a->SendLeaveFile(first);
     EXPECT_EQ(Messages, QStringList{QStringLiteral("提示|只支持5个离线文件同时上传！")});
     EXPECT_EQ(a->LeaveFileMissionCount(), 5);
+    // Refused, the question keeps the window and its uploads; agreed, both go.
+    QStringList asked;
+    bool agree = false;
+    a->Confirm = [&](const QString& question) {
+        asked << question;
+        return agree;
+    };
     a->close();
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->LeaveFileMissionCount(), 5);
+    agree = true;
+    a->close();
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("当前窗口还有 5 个任务未结束，确定关闭吗？")));
     EXPECT_TRUE(TLeaveFileMission::UploadQueue().empty());
 }
