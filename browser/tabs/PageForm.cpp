@@ -46,6 +46,9 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     FWebBrowser = new QWebEngineView(this);
     fPage = new TGXWebPage(BrowserProfile(), FWebBrowser);
     FWebBrowser->setPage(fPage);
+    fPage->IsCurrent = [this] { return IsCurrent(); };
+    if (Host)
+        fPage->Policy.SetClock([host = Host] { return host->PressClockMs(); });
     layout->addWidget(FWebBrowser);
     ApplySwitches();
 
@@ -223,14 +226,20 @@ void TGXPageForm::RunHomePageFavorites(const QString& address)
     fPage->runJavaScript(HomePageFavoritesScript(Host->GetFavoritesJson()));
 }
 
+bool TGXPageForm::IsCurrent() const
+{
+    return Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this;
+}
+
 void TGXPageForm::WebNewWindow3(QWebEngineNewWindowRequest& request)
 {
     const QString address = request.requestedUrl().toString();
-    if (!BlockPopups || UserClicked) {
+    // A window request spends the press even when pop-ups are let through.
+    const bool pressed = fPage->Policy.AllowWindow(IsCurrent());
+    if (!BlockPopups || pressed) {
         TGXPageForm* page = Host ? Host->NewWindowTab(request.requestedUrl()) : nullptr;
         if (page)
             request.openIn(page->WebPage());
-        UserClicked = false;
         return;
     }
     if (!address.isEmpty() && address != QLatin1String("about:blank"))
@@ -245,7 +254,7 @@ void TGXPageForm::AddBlockedPopup(const QString& address)
     item->setToolTip(TabRules::PlainToolTip(address));
     item->setData(address);
     BlockedPopups.insert(address, item);
-    if (Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this)
+    if (IsCurrent())
         PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMPopupBlocked);
 }
 
