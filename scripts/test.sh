@@ -20,11 +20,15 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 # The sanitizer stage first, in a build of its own with clang: AddressSanitizer
 # and UBSan with leak checking, and libFuzzer coverage. It builds only what it
 # checks: the platform, engine and stand-in test programs, the contact pages of
-# the messenger's main window (offscreen), and the fuzz targets.
+# the messenger's main window (offscreen), and the fuzz targets. Line tables
+# are all the sanitizers' reports need, -O1 is what they are made for, and
+# precompiled Qt headers: together they halve this stage's compile time.
 san="${QX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF -DQX_PCH=ON
 programs=(platform_tests standin_tests)
 for d in "$root"/tests/engine/*/; do
   programs+=("engine_$(basename "$d")_tests")
