@@ -239,7 +239,8 @@ void TGXFrmMain::ShowAddress(const QString& url)
     cbURL->setEditText(IsHistoryPageUrl(url) ? QStringLiteral("GX: History") : url);
     if (FCurrentPage && CommentPanelStale(FCurrentPage))
         LoadCommentPanel(FCurrentPage);
-    ShowOnlinePanel(FCurrentPage);
+    // A panel the address has just given something to show comes to the front.
+    ShowPageSidePanels(FCurrentPage);
 }
 
 void TGXFrmMain::UpdateFromCurrentPage()
