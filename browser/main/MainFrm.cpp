@@ -26,20 +26,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-namespace {
-
-QIcon DrawIcon(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pm);
-}
-
-}  // namespace
-
 TGXFrmMain::TGXFrmMain(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       fFolder(programFolder.isEmpty() ? GetApplicationPath() : programFolder)
@@ -100,20 +86,12 @@ void TGXFrmMain::RunCreationSteps()
 
 void TGXFrmMain::MakeIcons()
 {
-    // Placeholders until the skin pictures exist.
-    fTabIcons << DrawIcon([](QPainter& p) {
-        p.setPen(QPen(QColor(60, 110, 170), 2));
-        p.drawEllipse(QRectF(3, 3, 10, 10));
-    }) << DrawIcon([](QPainter& p) {
-        p.setPen(QColor(90, 90, 90));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3.5, 1.5, 9, 13));
-    });
-    for (int i = 0; i < 8; ++i)
-        fLoadingIcons << DrawIcon([i](QPainter& p) {
-            p.setPen(QPen(QColor(60, 110, 170), 2));
-            p.drawArc(QRectF(3, 3, 10, 10), -i * 45 * 16, 270 * 16);
-        });
+    // The skin comes first: the tabs and bars made next draw from it.
+    Icons = std::make_unique<TGXIconsForm>();
+    for (const QImage& image : Icons->ImageList(QStringLiteral("ImgTabIcon")))
+        fTabIcons << QIcon(QPixmap::fromImage(image));
+    for (const QImage& image : Icons->ImageList(QStringLiteral("ImgTabTimerIcon")))
+        fLoadingIcons << QIcon(QPixmap::fromImage(image));
     QPixmap app(16, 16);
     app.fill(QColor(60, 110, 170));
     setWindowIcon(QIcon(app));

@@ -180,6 +180,10 @@ public:
     // the tabs, the close box held at the tab strip's right and the hidden
     // vote bar (MainFrmBars.cpp).
     void BarsCreate();
+    // The add-favourite star, the quick-start button, the lines around the
+    // navigation row and bottom bar, and the back and forward history menus.
+    void ButtonsCreate();
+    QToolButton *btnAddToFav = nullptr, *btnQuickStart = nullptr;
     QWidget *tbarMainMenu = nullptr, *tbShowLeftBar = nullptr, *tbHoldTabClose = nullptr, *tbDC = nullptr;
     QToolButton *btnUAndMe = nullptr, *btnHoldClose = nullptr;
     QAction *acDing = nullptr, *acCai = nullptr;
@@ -223,6 +227,12 @@ public:
     bool SigningOutOnClose() const { return fCloseSignOut == TCloseSignOut::Running; }
     void NavigateCookieBrowser(const QUrl& url);
     void RunMessengerFromBrowser();
+    // The messenger's main window to the front, or the messenger started.
+    void ShowOrStartMessenger();
+    // The main menu's login and register items and the bottom bar's messenger button.
+    void LoginEntriesCreate();
+    QAction* acResiter = nullptr;
+    QToolButton* btnLogin = nullptr;
     void SendToMessenger(int code, const QString& text);
     void StartUpdateCheck(bool manual);
     void WMUpdateChecked(int result);  // 1063
@@ -231,7 +241,6 @@ public:
     void SharePage();
     void IntroducePage(bool quietWhenDoneToday = false);
     void VotePage(bool up);
-    void PostComment(const QString& text, bool note);
     void AddFavoriteItem(const QString& url, const QString& title);
 
     // Favourites menus (MainFrmFavorites.cpp): the shared copy below
@@ -325,6 +334,7 @@ public:
     std::unique_ptr<QWebEnginePage> CookieWebBrowser;
     QString NetworkFavoritesFile;  // the logged-in user's downloaded bookmark file
     bool CommentPosting = false;   // a comment or note is on its way
+    bool CommentShareOn = false;   // Extensions/CommentShareConfig: tell the followers of a comment
     // Hooks the program replaces in tests: starting the messenger and the
     // updater, opening a link outside the browser, the login dialog.
     std::function<bool()> StartMessenger;

@@ -4,6 +4,7 @@
 #include "MainFrm.h"
 
 #include "browser/login/GXLoginFrm.h"
+#include "browser/nav/Navigation.h"
 #include "browser/services/DesktopProtocol.h"
 #include "browser/services/ProtocolRules.h"
 #include "browser/tabs/BrowserProfile.h"
@@ -15,14 +16,17 @@
 #include "platform/Logs.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolButton>
 #include <QWebEnginePage>
 
 namespace {
@@ -128,6 +132,37 @@ void TGXFrmMain::RunMessengerFromBrowser()
                 QMessageBox::Ok);
 }
 
+void TGXFrmMain::ShowOrStartMessenger()
+{
+    if (!FindMessengerWindow().isEmpty())
+        SendToMessenger(CopyDataShowMainForm, QString());
+    else
+        RunMessengerFromBrowser();
+}
+
+void TGXFrmMain::LoginEntriesCreate()
+{
+    acResiter = new QAction(QStringLiteral("注册账户(&R)"), this);
+    connect(acResiter, &QAction::triggered, this, [this] {
+        if (!Hosts.RegisterHost.isEmpty())
+            OpenUrlInTab(Hosts.RegisterHost, true, true);
+    });
+    QMenu* menu = Nav->pmMainMenu;
+    QAction* first = menu->actions().value(0);
+    menu->insertActions(first, {MnItemLogin, acResiter});
+    menu->insertSeparator(first);
+    if (!pnlBottom)
+        return;
+    btnLogin = new QToolButton(pnlBottom);
+    btnLogin->setObjectName(QStringLiteral("btnLogin"));
+    btnLogin->setToolTip(QStringLiteral("启动翠鸣聊聊"));
+    btnLogin->setFixedSize(24, 22);  // its picture, drawn by the skin
+    btnLogin->setAutoRaise(true);
+    if (auto* row = qobject_cast<QBoxLayout*>(pnlBottom->layout()))
+        row->insertWidget(0, btnLogin);
+    connect(btnLogin, &QToolButton::clicked, this, &TGXFrmMain::ShowOrStartMessenger);
+}
+
 QMessageBox* TGXFrmMain::ShowBox(int icon, const QString& text, int buttons, std::function<void(int)> then)
 {
     auto* box = new QMessageBox(QMessageBox::Icon(icon), QStringLiteral("提示"), text,
@@ -196,6 +231,9 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
         ForceForegroundWindow();
         break;
     case CopyDataShowHelp:
+        Nav->acHelp->trigger();
+        ForceForegroundWindow();
+        break;
     case CopyDataShowBrowser:
         ForceForegroundWindow();
         break;
@@ -254,10 +292,7 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
             ShowBox(QMessageBox::Warning,
                     action == 1 ? QStringLiteral("登录之后才能加好友！") : QStringLiteral("登录之后才能发消息！"),
                     QMessageBox::Ok);
-            if (!FindMessengerWindow().isEmpty())
-                SendToMessenger(CopyDataShowMainForm, QString());
-            else
-                RunMessengerFromBrowser();
+            ShowOrStartMessenger();
         }
         break;
     }
@@ -289,7 +324,7 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
         RecommendToFriends();
         break;
     case 9:
-        // The comment box comes with the comment bar; until then nothing to focus.
+        memoComment->setFocus(Qt::OtherFocusReason);
         break;
     case 10:
     case 11:
@@ -397,6 +432,7 @@ void TGXFrmMain::CopyHostsToPage(TGXWebBrowserPage* page) const
     page->OnlineViewBaseHost = Hosts.OnlineViewBaseHost;
     page->CommentAdHost = Hosts.CommentAdHost;
     page->CommentViewBaseHost = Hosts.CommentViewBaseHost;
+    page->TrustedHosts = {Hosts.RegisterHost, Hosts.GetPSWHost, Hosts.ModifyInforHost};
 }
 
 void TGXFrmMain::Logout()

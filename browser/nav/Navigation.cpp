@@ -165,7 +165,7 @@ void TGXNavigation::BuildActions()
     acNewDaohang = make(QStringLiteral("新建导航页(&D)"), QKeySequence(Qt::ALT | Qt::Key_D));
     acKillPopWindow->setChecked(fMain->PageOptions.BlockPopups);
     acKillSpashAdd->setChecked(fMain->PageOptions.BlockFloatAds);
-    // The Internet options dialog is the options window's; until it exists the item stays off.
+    // Off until the window binds it to its connection settings.
     acIESet->setEnabled(false);
 
     // Zoom and text size: each action's data is its value.

@@ -77,8 +77,8 @@ public:
     // favourites folder ("Favorites" below the program folder, in "Bookmarks").
     bool ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);
     QString FavoritesFolder() const;
-    // Prints the current page to a PDF file; PrintFinished reports the result.
-    void PrintToPdf(const QString& file);
+    // Print, page set-up and preview of the current page.
+    class TWebPagePrinter* Printer = nullptr;
     QString ProgramPath() const;
 
     QString HistoryFileName() const;
@@ -120,8 +120,6 @@ public:
 
 signals:
     void DefaultBrowserChecked(bool isDefault);  // the start's question answered by the desktop
-    // Page commands that show dialogs report what they did (tests and status).
-    void PrintFinished(const QString& file, bool ok);
 
 private:
     void BuildActions();

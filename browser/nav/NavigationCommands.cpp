@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
+#include "ui/web/WebPagePrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,21 +126,22 @@ void TGXNavigation::BuildCommandActions()
                                                                : QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
                 });
     });
-    auto printToPdf = [this, w] {
-        AskFile(w, QFileDialog::AcceptSave, QStringLiteral("打印到文件"), QStringLiteral("PDF (*.pdf)"),
-                QDir::home().filePath(QStringLiteral("page.pdf")), [this](const QString& file) { PrintToPdf(file); });
-    };
-    connect(acPrint, &QAction::triggered, this, printToPdf);
-    connect(acSetPage, &QAction::triggered, this, printToPdf);
+    Printer = new TWebPagePrinter(fMain);
+    connect(acSetPage, &QAction::triggered, Printer, &TWebPagePrinter::PageSetup);
+    connect(acPrint, &QAction::triggered, this, [this] {
+        if (TGXWebBrowserPage* page = Current())
+            Printer->Print(page->WebBrowser());
+    });
     connect(acPrintView, &QAction::triggered, this, [this] {
-        // A preview is the printed document in the desktop's viewer.
-        const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                 .filePath(QStringLiteral("QXExplorer-preview.pdf"));
-        connect(this, &TGXNavigation::PrintFinished, this, [file](const QString& done, bool ok) {
-            if (ok && done == file)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        }, Qt::SingleShotConnection);
-        PrintToPdf(file);
+        if (TGXWebBrowserPage* page = Current())
+            Printer->PrintPreview(page->WebBrowser());
+    });
+    connect(Printer, &TWebPagePrinter::Printed, this, [this](bool ok) {
+        if (!ok)
+            fMain->ShowBox(QMessageBox::Warning, QStringLiteral("打印失败，请检查打印机后重试。"), QMessageBox::Ok);
+    });
+    connect(Printer, &TWebPagePrinter::PreviewFailed, this, [this] {
+        fMain->ShowBox(QMessageBox::Warning, QStringLiteral("打印预览失败，请稍后重试。"), QMessageBox::Ok);
     });
     connect(acProperty, &QAction::triggered, this, [this, w] {
         TGXWebBrowserPage* page = Current();
@@ -247,23 +249,6 @@ void TGXNavigation::ApplyOffline(TGXWebBrowserPage* page)
 {
     if (page && fOffline)
         page->WebBrowser()->page()->setUrlRequestInterceptor(fOffline->Offline ? fOffline : nullptr);
-}
-
-void TGXNavigation::PrintToPdf(const QString& file)
-{
-    TGXWebBrowserPage* page = Current();
-    if (!page) {
-        emit PrintFinished(file, false);
-        return;
-    }
-    QWebEnginePage* web = page->WebBrowser()->page();
-    connect(web, &QWebEnginePage::pdfPrintingFinished, this,
-            [this, file](const QString& done, bool ok) {
-                if (done == file)
-                    emit PrintFinished(file, ok);
-            },
-            Qt::SingleShotConnection);
-    web->printToPdf(file);
 }
 
 void TGXNavigation::ShowFindBar()

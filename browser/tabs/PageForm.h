@@ -3,6 +3,7 @@
 // events into page state and calls its virtual operations, which the tab page
 // overrides to report to the main window.
 #include "PageOptions.h"
+#include "shell/links/GXUtils.h"
 
 #include <QMap>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     // The side panels' hosts: the window's at creation, renewed at each login.
     QString OnlineViewBaseHost, CommentViewBaseHost;
     QString OnlineAdHost = QStringLiteral("about:blank"), CommentAdHost = QStringLiteral("about:blank");
+    // The service's own account pages: never shared while browsing.
+    TTrustedHosts TrustedHosts;
 
     // Program folder the site-icon cache lives below ("Cache/"); tests set their own.
     static QString& CacheRoot();
@@ -76,6 +79,7 @@ protected:
     void WebDocumentComplete(bool ok);
     void WebNewWindow3(QWebEngineNewWindowRequest& request);
     void AddBlockedPopup(const QString& address);
+    void ClearBlockedPopups();
     void DownloadFavicon(const QString& address, const QString& file);
     void RunHomePageFavorites(const QString& address);
     void ApplySwitches();

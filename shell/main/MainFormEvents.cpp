@@ -152,7 +152,8 @@ void TMainFormEvents::FlashTrayStep()
 
 void TMainFormEvents::CommentShare(const QString& text)
 {
-    if (!fForm.IsLoggedIn())
+    // A notice without text would reach every follower as an empty message.
+    if (!fForm.IsLoggedIn() || text.trimmed().isEmpty())
         return;
     fShareSenders->StartCommentShare(text);
 }

@@ -71,6 +71,57 @@ TEST_P(PopupTest, BlockedUntilTheUserClicks)
 INSTANTIATE_TEST_SUITE_P(KillPopWinEnterNewPage, PopupTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
+// The menu of blocked windows opens the one clicked; the list is the page's
+// and goes with the document that asked for the windows.
+TEST_F(BrowserTest, BlockedWindowsOpenFromTheirMenuAndBelongToThePage)
+{
+    Config("WebContext", "KillPopWin", "1");
+    MakeWindow();
+    fServer.SetPageBody("/pop", QString::fromLatin1(kPopupOnLoad));
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/pop"));
+    const QString onload = fServer.Url("/page/onload-with-a-name-past-forty-bytes");
+    ASSERT_TRUE(Wait([&] { return !fMain->pmKillPro->actions().isEmpty(); }));
+    EXPECT_TRUE(fMain->pmKillPro->isEnabled());
+    EXPECT_EQ(fMain->acKillSet->text(), "1");
+    const int tabs = fMain->TabStrip()->TabCount();
+    fMain->pmKillPro->actions().first()->trigger();
+    ASSERT_EQ(fMain->TabStrip()->TabCount(), tabs + 1);
+    EXPECT_NE(fMain->CurrentPage(), page);
+    EXPECT_TRUE(WaitLoaded(fMain->CurrentPage(), onload));
+
+    // Back on the page, which then goes elsewhere: nothing blocked there.
+    fMain->SelectPage(page, page->TabButton);
+    EXPECT_EQ(fMain->pmKillPro->actions().size(), 1);
+    page->Navigate(fServer.Url("/page/plain"));
+    ASSERT_TRUE(WaitLoaded(page, fServer.Url("/page/plain")));
+    EXPECT_TRUE(page->BlockedPopups.isEmpty());
+    EXPECT_TRUE(Wait([&] { return fMain->pmKillPro->actions().isEmpty(); }));
+    EXPECT_FALSE(fMain->pmKillPro->isEnabled());
+    EXPECT_EQ(fMain->acKillSet->text(), "0");
+}
+
+// A command the page asks for as a new window runs (after a press) without
+// leaving a tab that never loads.
+TEST_F(BrowserTest, CommandOpenedAsAWindowLeavesNoLoadingTab)
+{
+    MakeWindow();
+    const QString command = "gxbrowserprotocol://action=17@url=" + fServer.Url("/page/fav") + "@title=popfav@";
+    fServer.SetPageBody("/cmdpop", "<html><head><title>cmd</title></head><body>"
+                                   "<button style='position:fixed;left:0;top:0;width:400px;height:300px' "
+                                   "onclick=\"window.open('" + command + "')\">go</button></body></html>");
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/cmdpop"));
+    const int tabs = fMain->TabStrip()->TabCount();
+    bool reached = false;
+    for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
+        QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+        reached = Wait([&] { return !fMain->FavoriteMenuMap.isEmpty(); }, 7000);
+    }
+    ASSERT_TRUE(reached) << "the command never reached the window";
+    EXPECT_EQ(fMain->FavoriteMenuMap.first()->text(), "popfav");
+    EXPECT_EQ(fMain->TabStrip()->TabCount(), tabs);  // no tab was made for it
+    EXPECT_EQ(fMain->CurrentPage(), page);
+}
+
 TEST_F(BrowserTest, FaviconCachedOnceAndBadIconsLeaveNoFile)
 {
     MakeWindow();
