@@ -251,16 +251,19 @@ bool TGXPageForm::IsCurrent() const
 
 void TGXPageForm::WebNewWindow3(QWebEngineNewWindowRequest& request)
 {
+    // A window request spends the press even when pop-ups are let through.
+    const bool pressed = fPage->Policy.AllowWindow(IsCurrent());
     // A command asked for as a window is a command of this page: no tab would
-    // ever load it, so none is made.
-    if (TNavigationPolicy::Decide(request.requestedUrl()) == TNavigationPolicy::TDecision::ProtocolCommand) {
-        if (Host)
-            Host->ProtocolCommandFromPage(CommandTextFromUrl(TNavigationPolicy::UrlText(request.requestedUrl())), this);
+    // ever load it, so none is made; it runs only for a fresh press here.
+    if (TNavigationPolicy::IsProtocolUrl(request.requestedUrl())) {
+        const QString command = CommandTextFromUrl(TNavigationPolicy::UrlText(request.requestedUrl()));
+        if (!pressed)
+            emit fPage->ProtocolCommandRefused(command);
+        else if (Host)
+            Host->ProtocolCommandFromPage(command, this);
         return;
     }
     const QString address = request.requestedUrl().toString();
-    // A window request spends the press even when pop-ups are let through.
-    const bool pressed = fPage->Policy.AllowWindow(IsCurrent());
     if (!BlockPopups || pressed) {
         TGXPageForm* page = Host ? Host->NewWindowTab(request.requestedUrl()) : nullptr;
         if (page)
