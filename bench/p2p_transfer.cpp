@@ -249,9 +249,7 @@ Result ChatTransfer(const QString& work, quint16 port, const QString& source, QS
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    qxbench::StartWebEngine();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
     TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));

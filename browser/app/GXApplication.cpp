@@ -71,7 +71,8 @@ void Fail(const QString& message)
     std::fprintf(stderr, "QXExplorer: %s\n", message.toLocal8Bit().constData());
 }
 
-// Until the protocol actions exist, a test names a file that records them.
+// A trace of the protocol and after-update commands the window got, in the
+// file a test names (nothing is written without it).
 void RecordCommand(int code, const QString& text)
 {
     const QString file = qEnvironmentVariable("QX_BROWSER_COMMAND_LOG");

@@ -92,4 +92,10 @@ TCommentRefusal CheckVote(bool up, bool loggedIn, const QString& address, bool a
     return {};
 }
 
+QString CommentNotice(const QString& userName, const QString& pageTitle, const QString& address)
+{
+    return QStringLiteral("4AAE-BD2F您的好友") + userName + QStringLiteral("对网页“") + pageTitle
+           + QStringLiteral("”发表了新的评论，赶紧去看看吧：") + address;
+}
+
 }  // namespace CommentRules

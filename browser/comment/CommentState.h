@@ -39,4 +39,6 @@ bool PageTakesComments(const QString& address);
 TCommentRefusal CheckComment(bool loggedIn, const QString& address, const QString& text);
 TCommentRefusal CheckNote(bool loggedIn, const QString& text);
 TCommentRefusal CheckVote(bool up, bool loggedIn, const QString& address, bool alreadyVoted);
+// What the messenger passes on to the user's followers after a comment was posted.
+QString CommentNotice(const QString& userName, const QString& pageTitle, const QString& address);
 }  // namespace CommentRules

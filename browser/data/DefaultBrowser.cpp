@@ -19,11 +19,14 @@ const QStringList kPageTypes = {QStringLiteral("text/html"), QStringLiteral("app
                                 QStringLiteral("application/x-mimearchive")};
 
 // Runs a desktop tool; its trimmed output, or a null string when it failed.
+// The tools are shell scripts that start many small programs: on a busy
+// machine they take their time, and their answer is what the caller needs,
+// so they are waited for until they end rather than cut off.
 QString Run(const QString& tool, const QStringList& args, QString* error = nullptr)
 {
     QProcess p;
     p.start(tool, args);
-    if (!p.waitForStarted(5000) || !p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit ||
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit ||
         p.exitCode() != 0) {
         if (error)
             *error = QStringLiteral("%1 %2 failed: %3").arg(tool, args.join(u' '),

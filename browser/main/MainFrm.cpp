@@ -2,6 +2,7 @@
 
 #include "TitleBar.h"
 #include "browser/nav/Navigation.h"
+#include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/TabRules.h"
 #include "browser/tabs/ToolButton.h"
@@ -24,20 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineView>
-
-namespace {
-
-QIcon DrawIcon(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return QIcon(pm);
-}
-
-}  // namespace
 
 TGXFrmMain::TGXFrmMain(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
@@ -99,20 +86,12 @@ void TGXFrmMain::RunCreationSteps()
 
 void TGXFrmMain::MakeIcons()
 {
-    // Placeholders until the skin pictures exist.
-    fTabIcons << DrawIcon([](QPainter& p) {
-        p.setPen(QPen(QColor(60, 110, 170), 2));
-        p.drawEllipse(QRectF(3, 3, 10, 10));
-    }) << DrawIcon([](QPainter& p) {
-        p.setPen(QColor(90, 90, 90));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3.5, 1.5, 9, 13));
-    });
-    for (int i = 0; i < 8; ++i)
-        fLoadingIcons << DrawIcon([i](QPainter& p) {
-            p.setPen(QPen(QColor(60, 110, 170), 2));
-            p.drawArc(QRectF(3, 3, 10, 10), -i * 45 * 16, 270 * 16);
-        });
+    // The skin comes first: the tabs and bars made next draw from it.
+    Icons = std::make_unique<TGXIconsForm>();
+    for (const QImage& image : Icons->ImageList(QStringLiteral("ImgTabIcon")))
+        fTabIcons << QIcon(QPixmap::fromImage(image));
+    for (const QImage& image : Icons->ImageList(QStringLiteral("ImgTabTimerIcon")))
+        fLoadingIcons << QIcon(QPixmap::fromImage(image));
     QPixmap app(16, 16);
     app.fill(QColor(60, 110, 170));
     setWindowIcon(QIcon(app));
@@ -238,7 +217,8 @@ void TGXFrmMain::ShowAddress(const QString& url)
     cbURL->setEditText(IsHistoryPageUrl(url) ? QStringLiteral("GX: History") : url);
     if (FCurrentPage && CommentPanelStale(FCurrentPage))
         LoadCommentPanel(FCurrentPage);
-    ShowOnlinePanel(FCurrentPage);
+    // A panel the address has just given something to show comes to the front.
+    ShowPageSidePanels(FCurrentPage);
 }
 
 void TGXFrmMain::UpdateFromCurrentPage()
@@ -383,9 +363,9 @@ void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
-        // User activity in the page: its next window request may open.
+        // A press in the page: the navigation or window it causes at once may go ahead.
         if (InsideCurrentPage(watched))
-            FCurrentPage->UserClicked = FCurrentPage->CommandClicked = true;
+            FCurrentPage->WebPage()->Policy.Pressed();
         break;
     default:
         break;

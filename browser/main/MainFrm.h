@@ -94,6 +94,7 @@ public:
     QString GetUserName() override { return DisplayName.isEmpty() ? UserID : DisplayName; }
     QString GetHomePageAddress() override;
     void ProtocolCommandFromPage(const QString& command, TGXPageForm* page) override;
+    qint64 PressClockMs() override;
     void WMHistoryEntry(std::unique_ptr<THistoryRec> entry) override;
     void WMSharePage(std::unique_ptr<TSharedURLRec> rec) override;
     void WMIconThreadStarted(std::unique_ptr<TWebIconDownLoader2> job) override;
@@ -179,6 +180,10 @@ public:
     // the tabs, the close box held at the tab strip's right and the hidden
     // vote bar (MainFrmBars.cpp).
     void BarsCreate();
+    // The add-favourite star, the quick-start button, the lines around the
+    // navigation row and bottom bar, and the back and forward history menus.
+    void ButtonsCreate();
+    QToolButton *btnAddToFav = nullptr, *btnQuickStart = nullptr;
     QWidget *tbarMainMenu = nullptr, *tbShowLeftBar = nullptr, *tbHoldTabClose = nullptr, *tbDC = nullptr;
     QToolButton *btnUAndMe = nullptr, *btnHoldClose = nullptr;
     QAction *acDing = nullptr, *acCai = nullptr;
@@ -222,6 +227,12 @@ public:
     bool SigningOutOnClose() const { return fCloseSignOut == TCloseSignOut::Running; }
     void NavigateCookieBrowser(const QUrl& url);
     void RunMessengerFromBrowser();
+    // The messenger's main window to the front, or the messenger started.
+    void ShowOrStartMessenger();
+    // The main menu's login and register items and the bottom bar's messenger button.
+    void LoginEntriesCreate();
+    QAction* acResiter = nullptr;
+    QToolButton* btnLogin = nullptr;
     void SendToMessenger(int code, const QString& text);
     void StartUpdateCheck(bool manual);
     void WMUpdateChecked(int result);  // 1063
@@ -230,7 +241,6 @@ public:
     void SharePage();
     void IntroducePage(bool quietWhenDoneToday = false);
     void VotePage(bool up);
-    void PostComment(const QString& text, bool note);
     void AddFavoriteItem(const QString& url, const QString& title);
 
     // Favourites menus (MainFrmFavorites.cpp): the shared copy below
@@ -324,6 +334,7 @@ public:
     std::unique_ptr<QWebEnginePage> CookieWebBrowser;
     QString NetworkFavoritesFile;  // the logged-in user's downloaded bookmark file
     bool CommentPosting = false;   // a comment or note is on its way
+    bool CommentShareOn = false;   // Extensions/CommentShareConfig: tell the followers of a comment
     // Hooks the program replaces in tests: starting the messenger and the
     // updater, opening a link outside the browser, the login dialog.
     std::function<bool()> StartMessenger;
@@ -331,6 +342,8 @@ public:
     static bool RunUpdaterProgram(const QString& folder);
     std::function<void(const QUrl&)> OpenExternal;
     std::function<void(int mode)> ShowLoginDialog;
+    // The clock a press in a page expires by; tests step their own.
+    std::function<qint64()> PressClock;
     // Sees every protocol and after-update command before it is handled (a
     // trace the program writes when asked to).
     std::function<void(int code, const QString& text)> OnUnhandledCommand;

@@ -5,14 +5,23 @@
 #include "MainFrm.h"
 
 #include "TitleBar.h"
+#include "browser/nav/Navigation.h"
 #include "browser/skin/SkinPainter.h"
 #include "browser/tabs/TabContainer.h"
+#include "browser/tabs/TabRules.h"
+#include "browser/tabs/WebBrowserPage.h"
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QWebEngineHistory>
+#include <QWebEngineView>
+
+#include <algorithm>
 
 namespace {
 
@@ -125,4 +134,70 @@ void TGXFrmMain::BarsCreate()
     if (auto* row = qobject_cast<QBoxLayout*>(commentBar->layout()))
         row->insertWidget(row->indexOf(pnlSupportHint), tbDC);
     tbDC->hide();
+}
+
+void TGXFrmMain::ButtonsCreate()
+{
+    // The add-favourite star right of the address box.
+    if (auto* row = qobject_cast<QBoxLayout*>(cbURL->parentWidget()->layout())) {
+        btnAddToFav = new QToolButton(cbURL->parentWidget());
+        btnAddToFav->setObjectName(QStringLiteral("btnAddToFav"));
+        btnAddToFav->setToolTip(QStringLiteral("添加到收藏夹"));
+        btnAddToFav->setFixedSize(22, 22);
+        btnAddToFav->setAutoRaise(true);
+        row->insertWidget(row->indexOf(cbURL) + 1, btnAddToFav);
+        connect(btnAddToFav, &QToolButton::clicked, acAddToFavorites, &QAction::trigger);
+    }
+    // The line under the navigation row and the one above the bottom bar.
+    auto* all = qobject_cast<QBoxLayout*>(layout());
+    auto line = [this](const char* name, int height) {
+        auto* w = new QWidget(this);
+        w->setObjectName(QString::fromLatin1(name));
+        w->setFixedHeight(height);
+        return w;
+    };
+    if (QWidget* major = findChild<QWidget*>(QStringLiteral("pnlMajor")); major && all)
+        all->insertWidget(all->indexOf(major) + 1, line("tbarMajorBottom", 2));
+    if (pnlBottom && all && all->indexOf(pnlBottom) >= 0)
+        all->insertWidget(all->indexOf(pnlBottom), line("Image7", 1));
+    // The quick-start menu on the bottom bar.
+    if (pnlBottom) {
+        btnQuickStart = new QToolButton(pnlBottom);
+        btnQuickStart->setObjectName(QStringLiteral("btnQuickStart"));
+        btnQuickStart->setText(QStringLiteral("快速启动"));
+        btnQuickStart->setToolTip(QStringLiteral("快速启动"));
+        btnQuickStart->setMenu(Nav->pmQuickStart);
+        btnQuickStart->setPopupMode(QToolButton::InstantPopup);
+        btnQuickStart->setFixedHeight(22);
+        if (auto* row = qobject_cast<QBoxLayout*>(pnlBottom->layout()))
+            row->insertWidget(btnLogin ? row->indexOf(btnLogin) + 1 : 0, btnQuickStart);
+    }
+    // Back and forward: held down, each lists the current page's history on its side.
+    for (QToolButton* b : {btnGoBack, btnGoForward}) {
+        auto* menu = new QMenu(b);
+        menu->setObjectName(b == btnGoBack ? QStringLiteral("pmGoBack") : QStringLiteral("pmGoForward"));
+        menu->setToolTipsVisible(true);
+        const bool back = b == btnGoBack;
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, back] {
+            menu->clear();
+            if (!FCurrentPage)
+                return;
+            QWebEngineHistory* history = FCurrentPage->WebBrowser()->history();
+            QList<QWebEngineHistoryItem> items = back ? history->backItems(15) : history->forwardItems(15);
+            if (back)
+                std::reverse(items.begin(), items.end());  // the nearest first
+            QPointer<TGXWebBrowserPage> page = FCurrentPage;
+            for (const QWebEngineHistoryItem& item : items) {
+                const QString title = item.title().isEmpty() ? item.url().toString() : item.title();
+                QAction* a = menu->addAction(TabRules::PageMenuCaption(title));
+                a->setToolTip(TabRules::PlainToolTip(item.url().toString()));
+                connect(a, &QAction::triggered, this, [page, item] {
+                    if (page)
+                        page->WebBrowser()->history()->goToItem(item);
+                });
+            }
+        });
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::DelayedPopup);
+    }
 }

@@ -25,6 +25,7 @@ void TGXFrmMain::CommentCreate()
     memoComment = new QPlainTextEdit(bar);
     memoComment->setObjectName(QStringLiteral("memoComment"));
     memoComment->setFixedHeight(44);
+    memoComment->setMinimumWidth(40);  // the bar fits the first start's window
     row->addWidget(memoComment, 1);
     pnlAddingComment = new QLabel(bar);
     pnlAddingComment->setObjectName(QStringLiteral("pnlAddingComment"));
@@ -112,10 +113,12 @@ void TGXFrmMain::AddComment(bool note)
     f.Data = text;
     f.Address = note ? Hosts.WebNoteHost + QStringLiteral("Note_add.aspx") : Hosts.CommentAddBaseHost;
     CommentPosting = true;
-    StartPoster(TPosterKind::CommentData, f, [this, page, note](bool ok) {
+    // The followers hear of a comment (never of a note) only when the user shares comments.
+    const QString notice = note || !CommentShareOn ? QString() : CommentRules::CommentNotice(f.UserName, f.UrlTitle, f.URL);
+    StartPoster(TPosterKind::CommentData, f, [this, page, note, notice](bool ok) {
         CommentPosting = false;
-        if (ok && !note)
-            SendToMessenger(CopyDataCommentNotice, QString());
+        if (ok && !notice.isEmpty())
+            SendToMessenger(CopyDataCommentNotice, notice);
         if (page) {
             page->CommentBar.PostFinished(ok);
             if (page == FCurrentPage)

@@ -4,6 +4,7 @@
 #include "MainFrm.h"
 
 #include "browser/login/GXLoginFrm.h"
+#include "browser/nav/Navigation.h"
 #include "browser/services/DesktopProtocol.h"
 #include "browser/services/ProtocolRules.h"
 #include "browser/tabs/BrowserProfile.h"
@@ -11,16 +12,21 @@
 #include "shell/links/GXDownLoadHosts.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "platform/CopyDataChannel.h"
+#include "platform/Logs.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolButton>
 #include <QWebEnginePage>
 
 namespace {
@@ -104,6 +110,16 @@ void TGXFrmMain::ServicesCreate()
 
 void TGXFrmMain::SendToMessenger(int code, const QString& text)
 {
+    // Pages choose these fields; the messenger drops a frame over the limit,
+    // and the connection with it, so everything sent after it.
+    if (TCopyDataChannel::EncodeFrame(code, text).size() > TCopyDataChannel::MaxFrameBytes) {
+        AppendLog(QStringLiteral("copy-data %1 to the messenger refused: %2 characters do not fit the %3-byte frame")
+                      .arg(code)
+                      .arg(text.size())
+                      .arg(TCopyDataChannel::MaxFrameBytes),
+                  fFolder);
+        return;
+    }
     SendCopyData(FindMessengerWindow(), code, text);
 }
 
@@ -114,6 +130,37 @@ void TGXFrmMain::RunMessengerFromBrowser()
     if (StartMessenger && !StartMessenger())
         ShowBox(QMessageBox::Warning, QStringLiteral("无法启动翠鸣聊聊：找不到 GXQM/QXIM，请重新安装。"),
                 QMessageBox::Ok);
+}
+
+void TGXFrmMain::ShowOrStartMessenger()
+{
+    if (!FindMessengerWindow().isEmpty())
+        SendToMessenger(CopyDataShowMainForm, QString());
+    else
+        RunMessengerFromBrowser();
+}
+
+void TGXFrmMain::LoginEntriesCreate()
+{
+    acResiter = new QAction(QStringLiteral("注册账户(&R)"), this);
+    connect(acResiter, &QAction::triggered, this, [this] {
+        if (!Hosts.RegisterHost.isEmpty())
+            OpenUrlInTab(Hosts.RegisterHost, true, true);
+    });
+    QMenu* menu = Nav->pmMainMenu;
+    QAction* first = menu->actions().value(0);
+    menu->insertActions(first, {MnItemLogin, acResiter});
+    menu->insertSeparator(first);
+    if (!pnlBottom)
+        return;
+    btnLogin = new QToolButton(pnlBottom);
+    btnLogin->setObjectName(QStringLiteral("btnLogin"));
+    btnLogin->setToolTip(QStringLiteral("启动翠鸣聊聊"));
+    btnLogin->setFixedSize(24, 22);  // its picture, drawn by the skin
+    btnLogin->setAutoRaise(true);
+    if (auto* row = qobject_cast<QBoxLayout*>(pnlBottom->layout()))
+        row->insertWidget(0, btnLogin);
+    connect(btnLogin, &QToolButton::clicked, this, &TGXFrmMain::ShowOrStartMessenger);
 }
 
 QMessageBox* TGXFrmMain::ShowBox(int icon, const QString& text, int buttons, std::function<void(int)> then)
@@ -184,6 +231,9 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
         ForceForegroundWindow();
         break;
     case CopyDataShowHelp:
+        Nav->acHelp->trigger();
+        ForceForegroundWindow();
+        break;
     case CopyDataShowBrowser:
         ForceForegroundWindow();
         break;
@@ -224,7 +274,7 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
 void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source)
 {
     const int action = ProtocolAction(command);
-    if (action < 0 || !ProtocolActionAllowed(action, source))
+    if (action < 0 || !ProtocolActionAllowed(source))
         return;
     auto field = [&command](const char* key) { return ExtractAfterKey(QLatin1String(key), command); };
     switch (action) {
@@ -242,10 +292,7 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
             ShowBox(QMessageBox::Warning,
                     action == 1 ? QStringLiteral("登录之后才能加好友！") : QStringLiteral("登录之后才能发消息！"),
                     QMessageBox::Ok);
-            if (!FindMessengerWindow().isEmpty())
-                SendToMessenger(CopyDataShowMainForm, QString());
-            else
-                RunMessengerFromBrowser();
+            ShowOrStartMessenger();
         }
         break;
     }
@@ -277,7 +324,7 @@ void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source
         RecommendToFriends();
         break;
     case 9:
-        // The comment box comes with the comment bar; until then nothing to focus.
+        memoComment->setFocus(Qt::OtherFocusReason);
         break;
     case 10:
     case 11:
@@ -385,6 +432,7 @@ void TGXFrmMain::CopyHostsToPage(TGXWebBrowserPage* page) const
     page->OnlineViewBaseHost = Hosts.OnlineViewBaseHost;
     page->CommentAdHost = Hosts.CommentAdHost;
     page->CommentViewBaseHost = Hosts.CommentViewBaseHost;
+    page->TrustedHosts = {Hosts.RegisterHost, Hosts.GetPSWHost, Hosts.ModifyInforHost};
 }
 
 void TGXFrmMain::Logout()

@@ -76,6 +76,12 @@ void TGXFrmMain::SettingsCreate()
     pmAdFilter->addSeparator();
     pmKillPro->setTitle(QStringLiteral("打开已被过滤的窗口"));
     pmAdFilter->addMenu(pmKillPro);
+    // The items are the current page's blocked windows, each holding its address.
+    connect(pmKillPro, &QMenu::triggered, this, [this](QAction* item) {
+        const QString address = item->data().toString();
+        if (!address.isEmpty())
+            OpenUrlInTab(address, true, true);
+    });
     connect(acKillSet, &QAction::triggered, this, [this] { pmAdFilter->popup(QCursor::pos()); });
     for (QAction* a : {Nav->acKillPopWindow, Nav->acKillSpashAdd})
         connect(a, &QAction::triggered, this, [this] {
@@ -110,7 +116,9 @@ void TGXFrmMain::SettingsCreate()
     SideBarCreate();
     LayoutCreate();
     ShareCreate();
+    LoginEntriesCreate();
     OnlineCreate();
+    ButtonsCreate();
     SkinCreate();
     BarsCreate();
     LoadSettings();
@@ -131,6 +139,8 @@ void TGXFrmMain::LoadSettings()
         tbHoldTabClose->setVisible(CloseButtonShow);
     TabAppendStyle = ReadIniInteger(config, QStringLiteral("OtherCon"), QStringLiteral("TabAppendStyle"), 1);
     Nav->AddressOpensNewTab = ReadIniBool(config, QStringLiteral("OtherCon"), QStringLiteral("AddressAppendPage"), false);
+    CommentShareOn = ReadIniBool(fFolder + QStringLiteral("Extensions/CommentShareConfig"), QStringLiteral("CommentShare"),
+                                 QStringLiteral("Default"), false);
     ApplyCommentSideBarSettings();
     // An edited search file takes effect without a restart; without one the prefixes stay.
     Nav->SearchPrefixes = SearchRules::LoadSearchPrefixes(fFolder, Nav->SearchPrefixes);
@@ -201,7 +211,9 @@ void TGXFrmMain::OpenStartPages()
         if (!plan.WelcomePage.isEmpty())
             OpenUrlInTab(plan.WelcomePage, true, false);
         BrowserSettings::FirstRunDone(fFolder);
-        FirstRun = false;
+        // The file says the first run is over; this session still restores to
+        // the first start's window size.
+        FirstRun = true;
     }
 }
 

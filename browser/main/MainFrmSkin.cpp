@@ -9,17 +9,20 @@
 #include "browser/tabs/TabContainer.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
 void TGXFrmMain::SkinCreate()
 {
-    Icons = std::make_unique<TGXIconsForm>();
     SkinPainter = new TSkinPainter(Icons.get(), this);
     SkinPainter->AddBar(findChild<QWidget*>(QStringLiteral("pnlMajor")), QStringLiteral("ImgNavbarBg"));
-    SkinPainter->AddBar(pnlBottom, QStringLiteral("ImgNavbarBg"));
-    SkinPainter->AddBar(pnlLeftSdock, QStringLiteral("ImgNavbarBg"));
-    SkinPainter->AddBar(pnlStatus, QStringLiteral("ImgNavbarBg"));  // takes the colour with the bars
+    // The window's own areas: each its picture, all taking the colour with the bars.
+    SkinPainter->AddBar(pnlBottom, QStringLiteral("Image6"));
+    SkinPainter->AddBar(pnlLeftSdock, QStringLiteral("Image4"));
+    SkinPainter->AddBar(pnlStatus, QStringLiteral("Image11"));
+    SkinPainter->AddBar(findChild<QWidget*>(QStringLiteral("tbarMajorBottom")), QStringLiteral("ImgMajorBottom"));
+    SkinPainter->AddBar(findChild<QWidget*>(QStringLiteral("Image7")), QStringLiteral("Image7"));
     using B = TSkinPainter::TWindowButton;
     SkinPainter->AddWindowButton(tbarTitle->tbarMin, B::Minimise);
     SkinPainter->AddWindowButton(tbarTitle->tbarState, B::MaximiseRestore);
@@ -120,6 +123,56 @@ void TGXFrmMain::SkinButtons()
                                     25});
         WidenForCaption(tbnRefresh, 25);
     }
+    // The navigator: 32 x 32 images by state, the disabled look where the
+    // button has one; the recently-closed button adds its drop-down arrow.
+    struct TNav {
+        QToolButton* Button;
+        int Base;
+        bool HasDisabled;
+    };
+    for (const TNav& n : {TNav{btnGoBack, 0, true}, TNav{btnGoForward, 4, true},
+                          TNav{findChild<QToolButton*>(QStringLiteral("btnStop")), 8, false},
+                          TNav{findChild<QToolButton*>(QStringLiteral("btnRefresh")), 11, false},
+                          TNav{Nav->btnCancleClose, 14, false}}) {
+        if (!n.Button)
+            continue;
+        QPointer<QToolButton> b = n.Button;
+        TArt art{navbar,
+                 {{QStringLiteral("ImgLNavBar"),
+                   [b, n](bool pressed, bool hot) {
+                       return ToolBarDrawing::NavBarIndex(n.Base, pressed, hot, n.HasDisabled && b && !b->isEnabled());
+                   },
+                   [](const QRect& r) { return QPoint(r.left() + 6, r.top() + 1); }}},
+                 -1};
+        if (n.Button == Nav->btnCancleClose)
+            art.Parts.push_back({QStringLiteral("ImgLDownArrower"), Usual, [](const QRect& r) {
+                                     return QPoint(r.left() + r.width() - 12, r.top() + 17 + (r.height() - 32) / 2);
+                                 }});
+        n.Button->setText(QString());
+        n.Button->setFixedSize(39, 38);
+        SkinPainter->AddButton(n.Button, std::move(art));
+    }
+    // The main-menu button of the title row.
+    SkinPainter->AddButton(Nav->btnPMainMenu,
+                           TArt{QStringLiteral("ImgTopBarBg"),
+                                {{QStringLiteral("ImgpmMainNenu"), Usual,
+                                  [](const QRect& r) { return QPoint(r.left() + (r.width() - 43) / 2, Centred(r).y() + 1); }}},
+                                -1});
+    Nav->btnPMainMenu->setText(QString());
+    Nav->btnPMainMenu->setFixedSize(47, 22);
+    // Beside the address box and on the bottom bar: the favourites star, quick start.
+    if (btnAddToFav)
+        SkinPainter->AddButton(btnAddToFav, TArt{navbar, {{QStringLiteral("ImgAddToFav"), Usual, CentredAt}}, -1});
+    if (btnLogin)
+        SkinPainter->AddButton(btnLogin, TArt{QStringLiteral("Image6"), {{QStringLiteral("ImgBottomBar"), Usual, CentredAt}}, -1});
+    if (btnQuickStart) {
+        SkinPainter->AddButton(btnQuickStart,
+                               TArt{QStringLiteral("Image6"),
+                                    {{QStringLiteral("ImgLQickStart"), Usual,
+                                      [](const QRect& r) { return QPoint(r.left() + 4, Centred(r).y()); }}},
+                                    24});
+        WidenForCaption(btnQuickStart, 24);
+    }
     // The new-tab button: its up, hot and down pictures.
     SkinPainter->AddButton(gxTabContainer->findChild<QToolButton*>(QStringLiteral("btnAddNewBank")),
                            TArt{QStringLiteral("ImgTabCBg"), {{QStringLiteral("btnAddNewBank"), Usual, CentredAt}}, -1});
@@ -137,9 +190,14 @@ void TGXFrmMain::RefreshToolBars()
 {
     tbarTitle->Background = Icons->Picture(QStringLiteral("ImgTopBarBg"));
     gxTabContainer->Background = Icons->Picture(QStringLiteral("ImgTabCBg"));
+    gxTabContainer->TabActive = Icons->Picture(QStringLiteral("ImgTabActive"));
+    gxTabContainer->TabNoActive = Icons->Picture(QStringLiteral("ImgTabNoActive"));
+    gxTabContainer->TabInHot = Icons->Picture(QStringLiteral("ImgTabInHot"));
     tbarTitle->update();
     gxTabContainer->update();
     for (QWidget* w : {static_cast<QWidget*>(gxTabContainer), findChild<QWidget*>(QStringLiteral("pnlMajor")), pnlBottom, pnlLeftSdock, static_cast<QWidget*>(pnlLeft),
+                       findChild<QWidget*>(QStringLiteral("tbarMajorBottom")), findChild<QWidget*>(QStringLiteral("Image7")),
+                       static_cast<QWidget*>(Nav->btnPMainMenu),
                        tbarMainMenu, tbShowLeftBar, tbHoldTabClose, tbDC, pnlStatus,
                        static_cast<QWidget*>(tbarTitle->tbarMin), static_cast<QWidget*>(tbarTitle->tbarState),
                        static_cast<QWidget*>(tbarTitle->tbarClose)})

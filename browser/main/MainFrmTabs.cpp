@@ -77,8 +77,11 @@ void TGXFrmMain::BuildActions()
     pmKillPro->setObjectName(QStringLiteral("pmKillPro"));
 
     connect(acNewBankPage, &QAction::triggered, this, [this] {
-        if (gxTabContainer->ButtonCount() <= TabRules::kMaxStripButtons)
-            OpenUrlInTab(QStringLiteral("about:blank"), true, false);
+        if (gxTabContainer->ButtonCount() > TabRules::kMaxStripButtons)
+            return;
+        OpenUrlInTab(QStringLiteral("about:blank"), true, false);
+        // A blank tab waits for an address.
+        cbURL->setFocus(Qt::OtherFocusReason);
     });
     connect(acNewHomePage, &QAction::triggered, this, [this] {
         if (gxTabContainer->ButtonCount() > TabRules::kMaxStripButtons)

@@ -5,6 +5,7 @@
 // clearing of browsing data and the default-browser switch. The window makes
 // one and reports its pages, closings and events to it.
 #include "browser/data/AddressList.h"
+#include "browser/data/HistoryIndex.h"
 #include "browser/data/RecentClosed.h"
 #include "browser/data/SearchRules.h"
 
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -25,6 +27,7 @@ class QStringListModel;
 class QToolButton;
 class TGXFrmMain;
 class TGXWebBrowserPage;
+class THistoryWriter;
 class TOfflineInterceptor;
 class TQXDefaultForm;
 class QLabel;
@@ -74,8 +77,8 @@ public:
     // favourites folder ("Favorites" below the program folder, in "Bookmarks").
     bool ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);
     QString FavoritesFolder() const;
-    // Prints the current page to a PDF file; PrintFinished reports the result.
-    void PrintToPdf(const QString& file);
+    // Print, page set-up and preview of the current page.
+    class TWebPagePrinter* Printer = nullptr;
     QString ProgramPath() const;
 
     QString HistoryFileName() const;
@@ -117,8 +120,6 @@ public:
 
 signals:
     void DefaultBrowserChecked(bool isDefault);  // the start's question answered by the desktop
-    // Page commands that show dialogs report what they did (tests and status).
-    void PrintFinished(const QString& file, bool ok);
 
 private:
     void BuildActions();
@@ -142,6 +143,8 @@ private:
     TSearchEngine fEngine = TSearchEngine::Google;
     QCompleter* fCompleter;
     QStringListModel* fCompletions;
+    THistoryIndex fHistory;  // what the file holds, once the writer has it
+    std::unique_ptr<THistoryWriter> fHistoryWriter;
     QActionGroup *fZoomGroup, *fTextGroup;
     TOfflineInterceptor* fOffline = nullptr;
     QPointer<QLineEdit> fFindBar;

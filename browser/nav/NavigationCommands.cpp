@@ -7,12 +7,14 @@
 #include "browser/data/BookmarkExport.h"
 #include "browser/data/BookmarkImport.h"
 #include "browser/data/DefaultBrowser.h"
+#include "browser/data/HistoryWriter.h"
 #include "browser/main/MainFrm.h"
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
+#include "ui/web/WebPagePrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,21 +126,22 @@ void TGXNavigation::BuildCommandActions()
                                                                : QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
                 });
     });
-    auto printToPdf = [this, w] {
-        AskFile(w, QFileDialog::AcceptSave, QStringLiteral("打印到文件"), QStringLiteral("PDF (*.pdf)"),
-                QDir::home().filePath(QStringLiteral("page.pdf")), [this](const QString& file) { PrintToPdf(file); });
-    };
-    connect(acPrint, &QAction::triggered, this, printToPdf);
-    connect(acSetPage, &QAction::triggered, this, printToPdf);
+    Printer = new TWebPagePrinter(fMain);
+    connect(acSetPage, &QAction::triggered, Printer, &TWebPagePrinter::PageSetup);
+    connect(acPrint, &QAction::triggered, this, [this] {
+        if (TGXWebBrowserPage* page = Current())
+            Printer->Print(page->WebBrowser());
+    });
     connect(acPrintView, &QAction::triggered, this, [this] {
-        // A preview is the printed document in the desktop's viewer.
-        const QString file = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                 .filePath(QStringLiteral("QXExplorer-preview.pdf"));
-        connect(this, &TGXNavigation::PrintFinished, this, [file](const QString& done, bool ok) {
-            if (ok && done == file)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        }, Qt::SingleShotConnection);
-        PrintToPdf(file);
+        if (TGXWebBrowserPage* page = Current())
+            Printer->PrintPreview(page->WebBrowser());
+    });
+    connect(Printer, &TWebPagePrinter::Printed, this, [this](bool ok) {
+        if (!ok)
+            fMain->ShowBox(QMessageBox::Warning, QStringLiteral("打印失败，请检查打印机后重试。"), QMessageBox::Ok);
+    });
+    connect(Printer, &TWebPagePrinter::PreviewFailed, this, [this] {
+        fMain->ShowBox(QMessageBox::Warning, QStringLiteral("打印预览失败，请稍后重试。"), QMessageBox::Ok);
     });
     connect(acProperty, &QAction::triggered, this, [this, w] {
         TGXWebBrowserPage* page = Current();
@@ -248,23 +251,6 @@ void TGXNavigation::ApplyOffline(TGXWebBrowserPage* page)
         page->WebBrowser()->page()->setUrlRequestInterceptor(fOffline->Offline ? fOffline : nullptr);
 }
 
-void TGXNavigation::PrintToPdf(const QString& file)
-{
-    TGXWebBrowserPage* page = Current();
-    if (!page) {
-        emit PrintFinished(file, false);
-        return;
-    }
-    QWebEnginePage* web = page->WebBrowser()->page();
-    connect(web, &QWebEnginePage::pdfPrintingFinished, this,
-            [this, file](const QString& done, bool ok) {
-                if (done == file)
-                    emit PrintFinished(file, ok);
-            },
-            Qt::SingleShotConnection);
-    web->printToPdf(file);
-}
-
 void TGXNavigation::ShowFindBar()
 {
     if (!fFindBar) {
@@ -326,7 +312,8 @@ void TGXNavigation::ClearHistory()
 {
     // Visits still waiting for the next save would bring the history back.
     fMain->HistoryBuffer.Clear();
-    QFile::remove(HistoryFileName());
+    fHistoryWriter->Remove();
+    fHistory.Clear();
     UpdateCompleter();
 }
 

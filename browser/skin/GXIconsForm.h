@@ -46,6 +46,8 @@ int StateIndex(bool pressed, bool hot);
 int HighStateIndex(bool pressed, bool hot);
 // The side-bar state button: 6/7/8, each 3 less while the bar is docked.
 int SideBarStateIndex(bool pressed, bool hot, bool docked);
+// The navigator's image: base + 0 normal, 1 hot, 2 pressed, 3 disabled.
+int NavBarIndex(int base, bool pressed, bool hot, bool disabled);
 // Top-left corner of a 16x16 image centred in the rectangle (division toward zero).
 QPoint Centred(const QRect& r, int imageHeight = 16);
 

@@ -5,9 +5,11 @@
 #include "GXWebPage.h"
 #include "HomePageScript.h"
 #include "MainFormHost.h"
+#include "NavigationPolicy.h"
 #include "TabRules.h"
 #include "WebBrowserPage.h"
 #include "WebIconDownLoader.h"
+#include "browser/services/ProtocolRules.h"
 #include "shell/links/GXUtils.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -46,6 +49,9 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     FWebBrowser = new QWebEngineView(this);
     fPage = new TGXWebPage(BrowserProfile(), FWebBrowser);
     FWebBrowser->setPage(fPage);
+    fPage->IsCurrent = [this] { return IsCurrent(); };
+    if (Host)
+        fPage->Policy.SetClock([host = Host] { return host->PressClockMs(); });
     layout->addWidget(FWebBrowser);
     ApplySwitches();
 
@@ -95,7 +101,9 @@ TGXPageForm::~TGXPageForm()
 
 namespace {
 
-QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name)
+// localPage: what the panel shows when its service cannot be reached, in
+// place of the engine's error page.
+QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name, const QString& localPage)
 {
     if (!panel) {
         panel = new QWebEngineView;
@@ -103,6 +111,14 @@ QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name
         panel->setPage(new QWebEnginePage(BrowserProfile(), panel));
         // The panels are the service's pages: no context menu of their own.
         panel->setContextMenuPolicy(Qt::NoContextMenu);
+        QWebEngineView* view = panel;
+        const QUrl local = QUrl::fromLocalFile(localPage);
+        QObject::connect(view->page(), &QWebEnginePage::loadingChanged, view, [view, local](const QWebEngineLoadingInfo& info) {
+            // A load that another one replaced is no failure of the service.
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url() == view->url() &&
+                info.url().scheme().startsWith(QLatin1String("http")))
+                view->setUrl(local);
+        });
     }
     return panel;
 }
@@ -121,12 +137,14 @@ QWebEngineView* TGXPageForm::CommentPanel() const
 
 QWebEngineView* TGXPageForm::EnsureCommentPanel()
 {
-    return EnsurePanel(fCommentPanel, QStringLiteral("CommentPanel"));
+    return EnsurePanel(fCommentPanel, QStringLiteral("CommentPanel"),
+                       CacheRoot() + QStringLiteral("Extensions/commentdefault.htm"));
 }
 
 QWebEngineView* TGXPageForm::EnsureOnlinePanel()
 {
-    return EnsurePanel(fOnlinePanel, QStringLiteral("OnlinePanel"));
+    return EnsurePanel(fOnlinePanel, QStringLiteral("OnlinePanel"),
+                       CacheRoot() + QStringLiteral("Extensions/onlinedefault.htm"));
 }
 
 void TGXPageForm::ApplySwitches()
@@ -174,6 +192,9 @@ void TGXPageForm::WebBeforeNavigate2(const QUrl& url, bool isMainFrame)
 {
     if (!isMainFrame)
         return;
+    // The blocked windows belong to the document that asked for them.
+    if (url.adjusted(QUrl::RemoveFragment) != fPage->url().adjusted(QUrl::RemoveFragment))
+        ClearBlockedPopups();
     NavigationTarget = url.toString();
     if (!IsHistoryPageUrl(GetLocationURL()))
         NavigationStarted();
@@ -206,7 +227,7 @@ void TGXPageForm::WebDocumentComplete(bool ok)
     }
 
     if (ShareMode && Host && Host->IsLoggedIn() && title != LastSharedTitle && !blank && !IsFileUrl(address) &&
-        !IsTrustedUrl(address, {})) {
+        !IsTrustedUrl(address, TrustedHosts)) {
         auto rec = std::make_unique<TSharedURLRec>();
         rec->Title = title;
         rec->URL = address;
@@ -223,18 +244,44 @@ void TGXPageForm::RunHomePageFavorites(const QString& address)
     fPage->runJavaScript(HomePageFavoritesScript(Host->GetFavoritesJson()));
 }
 
+bool TGXPageForm::IsCurrent() const
+{
+    return Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this;
+}
+
 void TGXPageForm::WebNewWindow3(QWebEngineNewWindowRequest& request)
 {
+    // A window request spends the press even when pop-ups are let through.
+    const bool pressed = fPage->Policy.AllowWindow(IsCurrent());
+    // A command asked for as a window is a command of this page: no tab would
+    // ever load it, so none is made; it runs only for a fresh press here.
+    if (TNavigationPolicy::IsProtocolUrl(request.requestedUrl())) {
+        const QString command = CommandTextFromUrl(TNavigationPolicy::UrlText(request.requestedUrl()));
+        if (!pressed)
+            emit fPage->ProtocolCommandRefused(command);
+        else if (Host)
+            Host->ProtocolCommandFromPage(command, this);
+        return;
+    }
     const QString address = request.requestedUrl().toString();
-    if (!BlockPopups || UserClicked) {
+    if (!BlockPopups || pressed) {
         TGXPageForm* page = Host ? Host->NewWindowTab(request.requestedUrl()) : nullptr;
         if (page)
             request.openIn(page->WebPage());
-        UserClicked = false;
         return;
     }
     if (!address.isEmpty() && address != QLatin1String("about:blank"))
         AddBlockedPopup(address);
+}
+
+void TGXPageForm::ClearBlockedPopups()
+{
+    if (BlockedPopups.isEmpty())
+        return;
+    qDeleteAll(BlockedPopups);  // a deleted item leaves the menu it was in
+    BlockedPopups.clear();
+    if (Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this)
+        PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMPopupBlocked);
 }
 
 void TGXPageForm::AddBlockedPopup(const QString& address)
@@ -245,7 +292,7 @@ void TGXPageForm::AddBlockedPopup(const QString& address)
     item->setToolTip(TabRules::PlainToolTip(address));
     item->setData(address);
     BlockedPopups.insert(address, item);
-    if (Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this)
+    if (IsCurrent())
         PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMPopupBlocked);
 }
 

@@ -3,6 +3,7 @@
 // events into page state and calls its virtual operations, which the tab page
 // overrides to report to the main window.
 #include "PageOptions.h"
+#include "shell/links/GXUtils.h"
 
 #include <QMap>
 #include <QPointer>
@@ -30,6 +31,7 @@ public:
     void Navigate(const QString& address);
     QWebEngineView* WebBrowser() const { return FWebBrowser; }
     TGXWebPage* WebPage() const { return fPage; }
+    bool IsCurrent() const;  // the tab the user looks at
 
     // The views of the side panels, made on their first load (the side bar shows them).
     QWebEngineView* OnlinePanel() const;
@@ -48,14 +50,14 @@ public:
     QString LastSharedTitle;
     bool ShareMode, PrivateMode, BlockPopups, BlockFloatAds;
     bool NoBackgroundSounds, NoImages, NoVideos, NoScripts, NoActiveXDownload, NoActiveXRun, NoJava, ShowSiteIcons;
-    bool UserClicked = false;
-    bool CommandClicked = false;  // a press in this view allows one protocol command
     QMap<QString, QAction*> BlockedPopups;  // blocked address -> its menu item (owned by the page)
     QString OnlineViewAddress = QStringLiteral("about:blank");
     QString CommentViewAddress = QStringLiteral("about:blank");
     // The side panels' hosts: the window's at creation, renewed at each login.
     QString OnlineViewBaseHost, CommentViewBaseHost;
     QString OnlineAdHost = QStringLiteral("about:blank"), CommentAdHost = QStringLiteral("about:blank");
+    // The service's own account pages: never shared while browsing.
+    TTrustedHosts TrustedHosts;
 
     // Program folder the site-icon cache lives below ("Cache/"); tests set their own.
     static QString& CacheRoot();
@@ -77,6 +79,7 @@ protected:
     void WebDocumentComplete(bool ok);
     void WebNewWindow3(QWebEngineNewWindowRequest& request);
     void AddBlockedPopup(const QString& address);
+    void ClearBlockedPopups();
     void DownloadFavicon(const QString& address, const QString& file);
     void RunHomePageFavorites(const QString& address);
     void ApplySwitches();

@@ -12,6 +12,8 @@ class TGXTabContainer : public QWidget {
     Q_OBJECT
 public:
     QImage Background;  // the skin's tab-row picture, stretched
+    // The tabs' pictures: the current tab, the others, a hot one that is not current.
+    QImage TabActive, TabNoActive, TabInHot;
     explicit TGXTabContainer(QWidget* parent = nullptr);
 
     QToolButton* NewTabButton() const { return fNewTab; }

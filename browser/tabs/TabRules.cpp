@@ -57,6 +57,11 @@ QString BlockedPopupCaption(const QString& address)
     return AnsiLength(address) > 40 ? AnsiLeft(address, 40) + QStringLiteral("...") : address;
 }
 
+QString PageMenuCaption(const QString& title)
+{
+    return BlockedPopupCaption(title).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString CleanHistoryText(const QString& text)
 {
     QString t = text;

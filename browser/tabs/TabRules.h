@@ -26,6 +26,8 @@ QString StatusCaption(const QString& text, int windowWidth);
 bool IsDoneStatus(const QString& text);  // empty, "完毕" or "完成": hide the panel
 // Caption of a blocked pop-up's menu item: 40 bytes at most, then "...".
 QString BlockedPopupCaption(const QString& address);
+// A page's title as a menu item: cut as above, its "&" shown, not a mnemonic.
+QString PageMenuCaption(const QString& title);
 // History texts: "<%" and "<?" become a space; the visit time without leading zeros in the date.
 QString CleanHistoryText(const QString& text);
 QString HistoryTime(const QDateTime& when);

@@ -134,9 +134,11 @@ void TGXToolButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool current = fPage && fHost->GetCurrentPage() == fPage;
-    p.fillRect(rect(), current ? QColor(250, 248, 247) : (underMouse() ? QColor(215, 228, 242) : QColor(196, 214, 234)));
-    p.setPen(QColor(140, 160, 185));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QImage& face = current ? fStrip->TabActive : fStrip->TabNoActive;
+    if (!face.isNull())
+        p.drawImage(rect(), face);
+    if (!current && underMouse() && !fStrip->TabInHot.isNull())
+        p.drawImage(rect(), fStrip->TabInHot);
     fIcon.paint(&p, QRect(2, (height() - 16) / 2, 16, 16));
     p.setPen(Qt::black);
     const QRect textRect = rect().adjusted(22, 0, -(17 + 1), 0);

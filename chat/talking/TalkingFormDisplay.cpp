@@ -5,7 +5,8 @@
 #include "chat/display/ChatDisplay.h"
 #include "chat/faces/FaceRules.h"
 #include "chat/faces/SelFaceForm.h"
-#include "chat/talking/PrintPreviewForm.h"
+#include "ui/web/PageSetupForm.h"
+#include "ui/web/PrintPreviewForm.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/transfer/TransferRules.h"
 #include "platform/AnsiText.h"
@@ -15,7 +16,6 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -177,7 +177,8 @@ void TTalkingForm::PageSetup()
 {
     if (!fPrinter)
         fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    auto* dialog = new QPageSetupDialog(fPrinter.get(), this);
+    // Our form: the platform's dialog applies its choice only when run modally.
+    auto* dialog = new TPageSetupForm(fPrinter.get(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -11,6 +11,7 @@
 #include "engine/transfer/LeaveFileTransmitter.h"
 #include "engine/transfer/fast/PtoPFileTransmitter.h"
 #include "engine/transfer/fast/SendFileRequestInfo.h"
+#include "platform/SafeLeafName.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -244,7 +245,13 @@ void TTalkingForm::GettedSendFileRequest(const TSendFileRequestInfo& r)
         for (TTransmiteFileMission* other : fFiles->FileMissions)
             if (other != m && other->Incoming && other->IsPicture && other->Started)
                 return;  // it starts when the running one ends
-        m->AcceptTo(ReceivedFacesFolder(fHost) + r.FileName);
+        const QString path = SafeLeafPath(ReceivedFacesFolder(fHost), r.FileName);
+        if (path.isEmpty()) {
+            m->Decline();  // a picture needs a name of its own in the received folder
+            m->Free();
+        } else {
+            m->AcceptTo(path);
+        }
         return;
     }
     if (TransferRules::DeclinedAtOnce(fHost->Settings().RecvFileSafeLevel, r.FileName)) {
@@ -437,7 +444,11 @@ void TTalkingForm::AcceptToDefaultFolder(const QString& fileName, const QString&
         ChooseSavePath(fileName, accept);
         return;
     }
-    const QString path = folder + fileName;
+    const QString path = SafeLeafPath(folder, fileName);
+    if (path.isEmpty()) {
+        ChooseSavePath(fileName, accept);  // the user names it instead
+        return;
+    }
     if (!QFileInfo::exists(path)) {
         accept(path);
         return;

@@ -1,6 +1,7 @@
 #include "QuorvixClient.h"
 
 #include "engine/core/DesktopProbe.h"
+#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"
@@ -378,6 +379,7 @@ void TQuorvixClient::ServerDisconnected()
     fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
+    RequestedDownloads::Forget(*this);
     RegCodeReceived = RegCodeIsText = false;
     RegCodeText.clear();
     RegCodeImage.clear();

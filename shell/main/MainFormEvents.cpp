@@ -123,7 +123,8 @@ void TMainFormEvents::LoggedOut()
 
 void TMainFormEvents::CommentShare(const QString& text)
 {
-    if (!fForm.IsLoggedIn())
+    // A notice without text would reach every follower as an empty message.
+    if (!fForm.IsLoggedIn() || text.trimmed().isEmpty())
         return;
     fShareSenders->StartCommentShare(text);
 }

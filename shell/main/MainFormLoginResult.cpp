@@ -272,12 +272,16 @@ void TMainForm::lblReConnectClick()
 
 void TMainForm::QuorvixClientBeDropped(const QString& excuse)
 {
-    // The quit road goes on at once; the server's text stays up until read.
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), excuse, QMessageBox::Ok, nullptr);
+    // The program quits once the user has read why and closed the box; a
+    // second drop while it is up adds nothing.
+    if (findChild<QMessageBox*>(QStringLiteral("DroppedBox"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), excuse, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("DroppedBox"));
+    box->setTextFormat(Qt::PlainText);
+    connect(box, &QMessageBox::finished, this, [this] { actQuit->trigger(); });
     box->open();
-    actQuit->trigger();
 }
 
 void TMainForm::actLogoutExecute()

@@ -111,6 +111,12 @@ int TStandinWebService::FavoritesFlag(const QString& login) const
     return fFavorites.value(login, 0);
 }
 
+QString TStandinWebService::UploadedFavoritesFlag(const QString& login) const
+{
+    QMutexLocker lock(&fLock);
+    return fUploadedFlags.value(login);
+}
+
 QByteArray TStandinWebService::PostsJson() const
 {
     QMutexLocker lock(&fLock);
@@ -222,6 +228,10 @@ void TStandinWebService::RegisterBrowserRoutes()
             return;
         }
         SetFavoritesStream(login, stream);
+        {
+            QMutexLocker lock(&fLock);
+            fUploadedFlags.insert(login, QueryValue(request, "isfav"));
+        }
         SetFavoritesFlag(login, 1);
         response.set_content("1", "text/plain");
     });

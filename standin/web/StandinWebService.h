@@ -53,6 +53,8 @@ public:
     QByteArray FavoritesStream(const QString& login) const;
     void SetFavoritesStream(const QString& login, const QByteArray& zlibStream);
     int FavoritesFlag(const QString& login) const;
+    // The isfav the login's last favourites upload said ("" before any).
+    QString UploadedFavoritesFlag(const QString& login) const;
     // Holds the replies to page posts (recorded already) until released, so a
     // test sees what the program does while a post is on its way.
     void HoldPostReplies();
@@ -93,6 +95,7 @@ private:
     int fPort = 0;
     mutable QMutex fLock;
     QHash<QString, int> fFavorites;          // login -> isfav
+    QHash<QString, QString> fUploadedFlags;  // login -> isfav of its last upload
     QHash<QString, QString> fSessions;       // cookie token -> login
     QHash<QString, TWebAccount> fWebAccounts;
     QHash<QString, QByteArray> fFavStreams;  // login -> zlib stream

@@ -9,11 +9,15 @@
 
 namespace {
 
+// The desktop's tools are slow on a busy machine: each is waited for until it
+// ends, and one that failed fails the test here rather than a later check.
 QString Tool(const QString& tool, const QStringList& args)
 {
     QProcess p;
     p.start(tool, args);
-    p.waitForFinished(15000);
+    EXPECT_TRUE(p.waitForFinished(-1)) << tool.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << tool.toStdString() << " " << args.join(' ').toStdString() << ": "
+                               << p.readAllStandardError().constData();
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 

@@ -179,13 +179,13 @@ TEST_F(InstalledBrowserTest, ProtocolLinksReachTheBrowserThroughTheDesktop)
     QProcess open;
     open.setProcessEnvironment(desktop);
     open.start("xdg-open", {"gxbrowserprotocol://action=13@url=" + fServer.Url("/page/fromlink") + "@"});
-    ASSERT_TRUE(open.waitForFinished(60000));
+    ASSERT_TRUE(open.waitForFinished(-1));
     EXPECT_TRUE(Requested("/page/fromlink"));
     // A page-chosen address that is no web address opens nothing.
     QProcess bad;
     bad.setProcessEnvironment(desktop);
     bad.start("xdg-open", {"gxbrowserprotocol://action=13@url=file:///etc/passwd@"});
-    ASSERT_TRUE(bad.waitForFinished(60000));
+    ASSERT_TRUE(bad.waitForFinished(-1));
     ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 2; }, 30000));
     ::kill(pid_t(browser->processId()), SIGTERM);
     ASSERT_TRUE(Ended(browser));
@@ -312,12 +312,19 @@ TEST_F(InstalledBrowserTest, AsTheDefaultBrowserItOpensTheDesktopsLinks)
     QProcess* first = Start({fServer.Url("/page/one")});
     ASSERT_TRUE(qxtest::WaitFor([] { return !FindBrowserWindow().isEmpty(); }, 60000));
     ASSERT_TRUE(Requested("/page/one"));
+    // At its start the browser names itself the link scheme's handler with the
+    // desktop's tool, which rewrites mimeapps.list: taking over the defaults
+    // while it runs would lose one of the two writes.
+    const QString mimeApps = fEnv.value("XDG_CONFIG_HOME") + "/mimeapps.list";
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] { return qxtest::ReadFileBytes(mimeApps).contains("x-scheme-handler/gxbrowserprotocol=QXExplorer.desktop"); },
+        60000));
 
     QString error;
     ASSERT_TRUE(DefaultBrowser::SetAsDefaultBrowser(true, Program(), &error)) << error.toStdString();
     QProcess get;
     get.start("xdg-settings", {"get", "default-web-browser"});
-    ASSERT_TRUE(get.waitForFinished(30000));
+    ASSERT_TRUE(get.waitForFinished(-1));  // a shell script: slow on a busy machine, but it ends
     EXPECT_EQ(QString::fromUtf8(get.readAllStandardOutput()).trimmed(), DefaultBrowser::kDesktopId);
     EXPECT_TRUE(DefaultBrowser::IsDefaultBrowser(Program()));
 
@@ -334,7 +341,7 @@ TEST_F(InstalledBrowserTest, AsTheDefaultBrowserItOpensTheDesktopsLinks)
     QProcess open;
     open.setProcessEnvironment(env);
     open.start("xdg-open", {fServer.Url("/page/by-xdg-open")});
-    ASSERT_TRUE(open.waitForFinished(60000));
+    ASSERT_TRUE(open.waitForFinished(-1));
     EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().constData();
     EXPECT_TRUE(Requested("/page/by-xdg-open"));
 

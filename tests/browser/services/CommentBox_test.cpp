@@ -9,6 +9,8 @@
 #include "shell/links/WebParams.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTcpServer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -144,6 +146,36 @@ TEST_F(CommentBoxTest, OnlinePanelFollowsTheCurrentPageAndRefreshes)
     EXPECT_EQ(fMain->pnlOnline->currentWidget(), panel);
     ASSERT_TRUE(Load(page, "/comments/", QStringLiteral("评论大厅")));
     EXPECT_TRUE(Wait([&] { return panel->url().toString().contains(EncodeUrlParam(fWeb->BaseURL() + "/comments/")); }));
+}
+
+// A service that cannot be reached: each panel shows the installation's own
+// page for it, not the engine's error page.
+TEST_F(CommentBoxTest, SidePanelsShowTheirLocalPagesWhenTheServiceIsUnreachable)
+{
+    for (const QString name : {"onlinedefault.htm", "commentdefault.htm"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QX_BROWSER_DATA "/") + name, fRoot + "Extensions/" + name));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString dead = "http://127.0.0.1:" + QString::number(closed.serverPort());
+    closed.close();
+    for (const QString& file : {fRoot + "HostConfig", fRoot + "UserHostConfig"}) {
+        WriteIniString(file, "OnlineCommentHost", "OnlineViewBaseHost", dead + "/onlineview.aspx?");
+        WriteIniString(file, "OnlineCommentHost", "CommentViewBaseHost", dead + "/commentview.aspx?");
+    }
+    MakeWindow();
+    TGXWebBrowserPage* page = fMain->CurrentPage();
+    ASSERT_TRUE(Load(page, "/fun.htm", QStringLiteral("欢迎使用")));
+    const QUrl online = QUrl::fromLocalFile(fRoot + "Extensions/onlinedefault.htm");
+    ASSERT_TRUE(Wait([&] {
+        return page->OnlinePanel() && page->OnlinePanel()->url() == online && page->OnlinePanel()->title() == QStringLiteral("在线网友");
+    })) << (page->OnlinePanel() ? page->OnlinePanel()->url().toString().toStdString() : "no panel");
+    EXPECT_EQ(fMain->pnlOnline->currentWidget(), page->OnlinePanel());
+
+    QTest::mouseClick(fMain->btnShowLeftBar, Qt::LeftButton);  // the comment side bar, docked open
+    const QUrl comments = QUrl::fromLocalFile(fRoot + "Extensions/commentdefault.htm");
+    ASSERT_TRUE(Wait([&] {
+        return page->CommentPanel() && page->CommentPanel()->url() == comments && page->CommentPanel()->title() == QStringLiteral("网友评论");
+    })) << (page->CommentPanel() ? page->CommentPanel()->url().toString().toStdString() : "no panel");
 }
 
 TEST_F(CommentBoxTest, CommunityButtonsOpenTheirPagesTheOwnOnesAfterALogin)

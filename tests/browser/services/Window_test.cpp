@@ -3,8 +3,10 @@
 #include "WindowFixture.h"
 
 #include "browser/main/TitleBar.h"
+#include "browser/nav/Navigation.h"
 #include "browser/services/ShareLogs.h"
 #include "engine/crypto/AesCipher.h"
+#include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
@@ -14,6 +16,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QComboBox>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -152,35 +157,97 @@ TEST_F(ServicesWindowTest, OpeningCommandsOpenOnlyWebAddresses)
     }
 }
 
-TEST_F(ServicesWindowTest, PageCommandsNeedAPressInThatPage)
+// A page's policy passed the command at the press; by the time it arrives
+// the user may have switched tabs.
+TEST_F(ServicesWindowTest, PageCommandsRunOnlyForTheCurrentTab)
 {
     MakeWindow();
     TGXWebBrowserPage* first = fMain->CurrentPage();
     first->Navigate(fWeb->BaseURL() + "/first");
     TGXWebBrowserPage* second = fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
+    fMain->ActivateTab(first, first->TabButton);
     const QString target = fWeb->BaseURL() + "/target";
     const QString open = Cmd("action=13@url=" + target + "@");
 
-    fMain->ProtocolCommandFromPage(open, second);  // script-fired: no press
+    fMain->ProtocolCommandFromPage(open, second);
     EXPECT_FALSE(Addresses(*fMain).contains(target));
 
-    second->CommandClicked = true;
+    fMain->ActivateTab(second, second->TabButton);
     fMain->ProtocolCommandFromPage(open, second);
     EXPECT_TRUE(Addresses(*fMain).contains(target));
-    EXPECT_FALSE(second->CommandClicked);  // used up
 
-    // A pressed background page may open pages, but never send the current
-    // page's address away.
     fMain->ActivateTab(second, second->TabButton);
-    first->CommandClicked = true;
-    const int before = fMain->Pages().size();
-    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), first);
-    EXPECT_EQ(fMain->Pages().size(), before);
-    second->CommandClicked = true;
-    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), fMain->CurrentPage());
+    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), second);
     EXPECT_TRUE(Addresses(*fMain).contains(fWeb->BaseURL() + "/about?url=" + EncodeUrlParam(fWeb->BaseURL() + "/second")
                                            + "&title="))
         << Addresses(*fMain).join(' ').toStdString();
+}
+
+// A page may put any amount into a field; the messenger drops a frame over
+// the channel's limit together with everything after it.
+TEST_F(ServicesWindowTest, OversizedFieldsStayHome)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    const int before = int(Received().size());
+    fMain->ProtocolCommandFromPage(Cmd("action=1@userid=" + QString(100 * 1024, u'7') + "@"), fMain->CurrentPage());
+    fMain->ProtocolCommandFromPage(Cmd("action=1@userid=10002@"), fMain->CurrentPage());
+    ASSERT_TRUE(WaitReceived(before + 1));
+    const auto received = Received();
+    EXPECT_EQ(received.back(), std::make_pair(int(CopyDataAddFriend), QString("10002")));
+    for (int i = before; i < int(received.size()); ++i)
+        EXPECT_LT(received[i].second.size(), TCopyDataChannel::MaxFrameBytes) << received[i].first;
+    EXPECT_TRUE(qxtest::ReadFileBytes(fRoot + "Logs.txt").contains("copy-data 9007 to the messenger refused"))
+        << qxtest::ReadFileBytes(fRoot + "Logs.txt").toStdString();
+}
+
+// 9021 from the messenger opens the help page in front; a page's "write a
+// comment" puts the caret in the comment box.
+TEST_F(ServicesWindowTest, HelpFromTheMessengerAndTheCommentBoxFromAPage)
+{
+    const QString help = fWeb->BaseURL() + "/help.htm";
+    WriteIniString(fRoot + "HostConfig", "WebHost", "OnlineHelp", help);
+    MakeWindow();
+    fMain->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fMain.get()));
+    FromMessenger(CopyDataShowHelp);
+    EXPECT_EQ(fMain->CurrentPage()->CurrentAddress(), help);
+    EXPECT_EQ(fMain->Pages().size(), 1);  // the blank tab took it
+
+    fMain->cbURL->setFocus();
+    TGXWebBrowserPage* page = fMain->CurrentPage();
+    fMain->ProtocolCommandFromPage(Cmd("action=9@"), page);
+    EXPECT_TRUE(Wait([&] { return fMain->memoComment->hasFocus(); }, 5000));
+}
+
+// The main menu's login and register items and the bottom bar's messenger button.
+TEST_F(ServicesWindowTest, LoginEntriesOfTheMenuAndTheBottomBar)
+{
+    MakeWindow();
+    QMenu* menu = fMain->Nav->pmMainMenu;
+    ASSERT_TRUE(menu->actions().contains(fMain->MnItemLogin));
+    ASSERT_TRUE(menu->actions().contains(fMain->acResiter));
+    EXPECT_EQ(fMain->MnItemLogin->text(), QStringLiteral("用户登录(&L)"));
+    EXPECT_EQ(fMain->acResiter->text(), QStringLiteral("注册账户(&R)"));
+    fMain->acResiter->trigger();
+    EXPECT_EQ(fMain->CurrentPage()->CurrentAddress(), fWeb->BaseURL() + "/register.aspx");
+
+    // Without a messenger the bottom-bar button starts it; with one it shows it.
+    ASSERT_NE(fMain->btnLogin, nullptr);
+    EXPECT_EQ(fMain->btnLogin->toolTip(), QStringLiteral("启动翠鸣聊聊"));
+    EXPECT_TRUE(fMain->btnLogin->isVisible());
+    QTest::mouseClick(fMain->btnLogin, Qt::LeftButton);
+    EXPECT_EQ(fMessengerStarts, 1);
+    StartMessengerPeer();
+    QTest::mouseClick(fMain->btnLogin, Qt::LeftButton);
+    ASSERT_TRUE(WaitReceived(1));
+    EXPECT_EQ(Received()[0].first, CopyDataShowMainForm);
+    EXPECT_EQ(fMessengerStarts, 1);
+    // The menu item asks the running messenger too, instead of a dialog.
+    fMain->MnItemLogin->trigger();
+    ASSERT_TRUE(WaitReceived(2));
+    EXPECT_EQ(Received()[1].first, CopyDataShowMainForm);
 }
 
 TEST_F(ServicesWindowTest, FavouriteItemsAndOtherIMLinks)
@@ -298,13 +365,21 @@ TEST_F(ServicesWindowTest, FavouritesRoundTripAndBadDownloadsKeepTheFile)
     QSignalSpy changed(fMain.get(), &TGXFrmMain::NetworkFavoritesChanged);
     const QString bookmarks = fRoot + "Extensions/10001/GXBookMarks.htm";
     const QByteArray mine = "<!DOCTYPE NETSCAPE-Bookmark-file-1><DL><DT><A HREF=\"http://a/\">甲</A></DL>";
+    // The service holds no file for the user yet: the upload says so, and
+    // after it the user has one.
+    FromMessenger(CopyDataFavoritesFlag, "0");
     QDir().mkpath(fRoot + "Extensions/10001");
     ASSERT_TRUE(qxtest::WriteFileBytes(bookmarks, mine));
     fMain->UploadNetworkFavorites();
     ASSERT_TRUE(Wait([&] { return changed.size() == 1; }));
     EXPECT_TRUE(changed[0][0].toBool());
     EXPECT_EQ(fWeb->FavoritesStream("10001"), Zlib(mine));
-    EXPECT_EQ(fWeb->FavoritesFlag("10001"), 1);
+    EXPECT_EQ(fWeb->UploadedFavoritesFlag("10001"), "0");
+    EXPECT_EQ(fMain->IsFav, 1);
+    fMain->UploadNetworkFavorites();
+    ASSERT_TRUE(Wait([&] { return changed.size() == 2; }));
+    EXPECT_EQ(fWeb->UploadedFavoritesFlag("10001"), "1");
+    changed.removeFirst();
 
     ASSERT_TRUE(QFile::remove(bookmarks));
     FromMessenger(CopyDataFavoritesFlag, "1");
@@ -350,8 +425,14 @@ TEST_F(ServicesWindowTest, ShareBrowsingPostsEachPageReachedOncePerDay)
     tab->Navigate(hall);
     ASSERT_TRUE(Wait([&] { return tab->LastSharedTitle != lastShared; }));
     QCoreApplication::sendPostedEvents();
+    // The service's own account pages are never shared.
+    const QString signUp = fWeb->BaseURL() + "/register.aspx";
+    QSignalSpy loaded(tab->WebPage(), &QWebEnginePage::loadFinished);
+    tab->Navigate(signUp);
+    ASSERT_TRUE(Wait([&] { return !loaded.isEmpty() && tab->GetLocationURL() == signUp; }));
     tab->Navigate(welcome);
     ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", welcome); }));
+    EXPECT_EQ(shares(signUp), 0);
     EXPECT_EQ(shares(hall), 1);
     EXPECT_EQ(shares(notes), 1);
     EXPECT_EQ(shares(welcome), 1);
@@ -360,6 +441,7 @@ TEST_F(ServicesWindowTest, ShareBrowsingPostsEachPageReachedOncePerDay)
 
 TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
 {
+    WriteIniString(fRoot + "UserHostConfig", "OnlineCommentHost", "WebNoteHost", fWeb->BaseURL() + "/notes/");
     StartMessengerPeer();
     MakeWindow();
     LogIn();
@@ -376,19 +458,38 @@ TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
     EXPECT_EQ(Posts().count("/onlineadd.aspx"), 1);
 
     QSignalSpy posted(fMain.get(), &TGXFrmMain::CommentPostFinished);
+    const auto comment = [&](const QString& text) {
+        fMain->memoComment->setPlainText(text);
+        fMain->acAddComment->trigger();
+    };
     fWeb->SetFault(TStandinWebService::TFault::ServerError);
-    fMain->PostComment(QStringLiteral("好文"), false);
+    comment(QStringLiteral("好文"));
     EXPECT_TRUE(fMain->CommentPosting);
     ASSERT_TRUE(Wait([&] { return posted.size() == 1; }));
     EXPECT_FALSE(posted[0][0].toBool());
     EXPECT_FALSE(fMain->CommentPosting);
     fWeb->SetFault(TStandinWebService::TFault::None);
-    fMain->PostComment(QStringLiteral("好文"), false);
+    // Comment sharing is off for a new installation: the followers hear nothing.
+    comment(QStringLiteral("好文"));
     ASSERT_TRUE(Wait([&] { return posted.size() == 2; }));
     EXPECT_TRUE(posted[1][0].toBool());
+    EXPECT_TRUE(Posts().contains(QStringLiteral("\"Data\":\"好文\"").toUtf8()));
+    // Switched on in the options: the next comment is announced with its page.
+    WriteIniString(fRoot + "Extensions/CommentShareConfig", "CommentShare", "Default", "1");
+    fMain->LoadSettings();
+    const QString title = fMain->CurrentPage()->PageTitle;  // as the comment was posted
+    comment(QStringLiteral("再评"));
+    ASSERT_TRUE(Wait([&] { return posted.size() == 3; }));
     ASSERT_TRUE(WaitReceived(1));
     EXPECT_EQ(Received()[0].first, CopyDataCommentNotice);
-    EXPECT_TRUE(Posts().contains(QStringLiteral("\"Data\":\"好文\"").toUtf8()));
+    EXPECT_EQ(Received()[0].second, QStringLiteral("4AAE-BD2F您的好友演示一对网页“") + title
+                                        + QStringLiteral("”发表了新的评论，赶紧去看看吧：") + page);
+    // A note is never announced.
+    fMain->memoComment->setPlainText(QStringLiteral("笔记"));
+    fMain->acAddWebNote->trigger();
+    ASSERT_TRUE(Wait([&] { return posted.size() == 4; }));
+    EXPECT_TRUE(posted[3][0].toBool());
+        EXPECT_FALSE(Wait([&] { return Received().size() > 1; }, 500));
 
     fMain->VotePage(true);
     ASSERT_TRUE(Wait([&] { return IsUrlSupported(fRoot, "10001", page); }));

@@ -10,6 +10,9 @@
 #include "browser/nav/Navigation.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
+#include "ui/web/PageSetupForm.h"
+#include "ui/web/PrintPreviewForm.h"
+#include "ui/web/WebPagePrinter.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -17,9 +20,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QRadioButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,11 +59,14 @@ protected:
         return Wait([&] { return p && p->PageTitle == title; });
     }
     // Shows the address again until its title says what is wanted (cookie changes settle late).
+    // The engine clears cookies in its own time: load again until the page
+    // shows what it was sent, within a deadline rather than a count of loads.
     bool ReloadUntilTitle(TGXWebBrowserPage* page, const QString& url, const QString& title)
     {
-        for (int i = 0; i < 20; ++i) {
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
             page->Navigate(url);
-            if (WaitLoaded(page, url) && page->PageTitle == title)
+            if (WaitLoaded(page, url) && Wait([&] { return page->PageTitle == title; }, 1000))
                 return true;
         }
         return false;
@@ -407,7 +419,7 @@ TEST_F(NavigationTest, EachClearingButtonClearsItsData)
     fMain->HistoryBuffer.Add(std::make_unique<THistoryRec>(THistoryRec{"b", "http://b.test/", "2024-3-5 10:01"}));
     form->btnHistory->click();
     ASSERT_TRUE(done());
-    EXPECT_FALSE(QFileInfo::exists(history));
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(history); }));  // removed in the background
     EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
 
     Registry reg;
@@ -460,16 +472,123 @@ TEST_F(NavigationTest, ClosingClearsTheDataChosenForExit)
     EXPECT_TRUE(QFileInfo::exists(fFolder + "Extensions/Recently"));
 }
 
-TEST_F(NavigationTest, PrintsThePageToPdf)
+// The dialog that is open now, of the given kind (null while none is).
+template <class T>
+T* OpenDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void ClickOk(QDialog* dialog)
+{
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok); ok && ok->isVisible()) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no OK button";
+}
+
+// Print goes through the desktop's print dialog (here its PDF file printer),
+// with the page set-up chosen before; the preview shows the same pages.
+TEST_F(NavigationTest, PrintDialogPageSetupAndPreview)
 {
     MakeWindow();
-    OpenAndWait(fServer.Url("/page/printed"));
-    QSignalSpy spy(Nav(), &TGXNavigation::PrintFinished);
+    fServer.SetPageBody("/three", "<html><head><title>three</title></head><body>"
+                                  "<p style='page-break-after:always'>one</p>"
+                                  "<p style='page-break-after:always'>two</p><p>three</p></body></html>");
+    OpenAndWait(fServer.Url("/three"));
+
+    Nav()->acSetPage->trigger();
+    TPageSetupForm* setup = nullptr;
+    ASSERT_TRUE(Wait([&] { return (setup = OpenDialog<TPageSetupForm>()) != nullptr; }, 10000));
+    auto* landscape = setup->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    ASSERT_NE(landscape, nullptr);
+    landscape->click();
+    ClickOk(setup);
+    ASSERT_TRUE(Wait([&] { return !OpenDialog<TPageSetupForm>(); }, 10000));
+    EXPECT_EQ(Nav()->Printer->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+    Nav()->acPrint->trigger();
+    QPrintDialog* print = nullptr;
+    ASSERT_TRUE(Wait([&] { return (print = OpenDialog<QPrintDialog>()) != nullptr; }, 10000));
+    auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    const int pdf = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+
+    ASSERT_GE(pdf, 0) << "no file printer offered";
+    printers->setCurrentIndex(pdf);
+    auto* name = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(name, nullptr);
     const QString file = fFolder + "printed.pdf";
-    Nav()->PrintToPdf(file);
-    ASSERT_TRUE(Wait([&] { return spy.count() == 1; }));
-    EXPECT_TRUE(spy.first().at(1).toBool());
-    EXPECT_TRUE(qxtest::ReadFileBytes(file).startsWith("%PDF"));
+    name->setText(file);
+    ClickOk(print);
+    QPdfDocument printed;
+    ASSERT_TRUE(Wait([&] {
+        return QFileInfo(file).size() > 0 && printed.load(file) == QPdfDocument::Error::None && printed.pageCount() > 0;
+    })) << "nothing printed";
+    EXPECT_EQ(printed.pageCount(), 3);
+    const QSizeF paper = printed.pagePointSize(0);
+    EXPECT_GT(paper.width(), paper.height());  // the page set-up's landscape
+    EXPECT_TRUE(printed.getAllText(1).text().contains("two"));
+
+    Nav()->acPrintView->trigger();
+    ASSERT_TRUE(Wait([&] { return Nav()->Printer->PreviewWindow() != nullptr; }));
+    TPrintPreviewForm* preview = Nav()->Printer->PreviewWindow();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->PageCount(), 3);
+    EXPECT_TRUE(preview->PageText(2).contains("three"));
+    preview->close();
+}
+
+// Back and forward list the page's history on their side; choosing an entry
+// goes there. The star beside the address box adds a favourite; the bottom
+// bar's quick-start button drops its menu.
+TEST_F(NavigationTest, HistoryMenusFavouriteStarAndQuickStart)
+{
+    MakeWindow();
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/one?title=One"));
+    for (const char* next : {"/page/two?title=Two", "/page/three?title=Three"}) {
+        page->Navigate(fServer.Url(next));
+        ASSERT_TRUE(WaitLoaded(page, fServer.Url(next)));
+    }
+    QMenu* back = fMain->btnGoBack->menu();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(fMain->btnGoBack->popupMode(), QToolButton::DelayedPopup);
+    emit back->aboutToShow();
+    QStringList entries;
+    for (QAction* a : back->actions())
+        entries << a->text();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries.mid(0, 2), (QStringList{"Two", "One"}));  // the nearest first
+    back->actions().at(1)->trigger();
+    ASSERT_TRUE(WaitLoaded(page, fServer.Url("/page/one?title=One")));
+    QMenu* forward = fMain->btnGoForward->menu();
+    ASSERT_NE(forward, nullptr);
+    emit forward->aboutToShow();
+    ASSERT_EQ(forward->actions().size(), 2);
+    EXPECT_EQ(forward->actions().at(0)->text(), "Two");
+    forward->actions().at(1)->trigger();
+    ASSERT_TRUE(WaitLoaded(page, fServer.Url("/page/three?title=Three")));
+
+    // The star beside the address box.
+    ASSERT_NE(fMain->btnAddToFav, nullptr);
+    EXPECT_EQ(fMain->btnAddToFav->parentWidget(), fMain->cbURL->parentWidget());
+    QTest::mouseClick(fMain->btnAddToFav, Qt::LeftButton);
+    QDialog* add = nullptr;
+    ASSERT_TRUE(Wait([&] { return (add = fMain->findChild<QDialog*>("AddFavoriteDialog")) && add->isVisible(); }, 10000));
+    EXPECT_EQ(add->findChild<QLineEdit*>("edtName")->text(), "Three");
+    add->reject();
+
+    // Quick start on the bottom bar.
+    ASSERT_NE(fMain->btnQuickStart, nullptr);
+    EXPECT_TRUE(fMain->pnlBottom->isAncestorOf(fMain->btnQuickStart));
+    EXPECT_TRUE(fMain->btnQuickStart->isVisible());
+    EXPECT_EQ(fMain->btnQuickStart->text(), "快速启动");
+    EXPECT_EQ(fMain->btnQuickStart->menu(), Nav()->pmQuickStart);
 }
 
 TEST_F(NavigationTest, FavoritesImportFromAFolderOrAFileThatExists)

@@ -2,6 +2,7 @@
 
 #include "browser/nav/Navigation.h"
 #include "browser/tabs/TabContainer.h"
+#include "browser/tabs/ToolButton.h"
 #include "browser/options/GXAboutForm.h"
 #include "browser/options/GXOptionFrm.h"
 #include "browser/main/TitleBar.h"
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QPainter>
 
 namespace {
 
@@ -56,6 +58,23 @@ TEST_F(SettingsTest, StartStyleOpensTheListedPagesEachInItsTab)
     EXPECT_EQ(fMain->CurrentPage(), fMain->Pages().value(1));
     // The first run is over: the next start opens no welcome page.
     EXPECT_EQ(ReadIniString(fFolder + "DefaultConfig", "FirstRun", "Default", ""), "0");
+}
+
+// The first start of an installation restores from maximised to 1085 x 710;
+// the next start keeps the window's own size.
+TEST_F(SettingsTest, FirstStartRestoresToItsOwnSize)
+{
+    MakeWindow();
+    ASSERT_TRUE(fMain->isMaximized());
+    QTest::mouseClick(fMain->tbarTitle->tbarState, Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return !fMain->isMaximized(); }));
+    EXPECT_EQ(fMain->size(), QSize(1085, 710));
+    fMain.reset();
+
+    MakeWindow();
+    QTest::mouseClick(fMain->tbarTitle->tbarState, Qt::LeftButton);
+    ASSERT_TRUE(Wait([&] { return !fMain->isMaximized(); }));
+    EXPECT_NE(fMain->size(), QSize(1085, 710));
 }
 
 TEST_F(SettingsTest, NewInstallationShowsTheDefaults)
@@ -483,16 +502,96 @@ TEST_F(SettingsTest, DraggingTheBottomBarMovesTheWindowUnlessMaximised)
 
 namespace {
 
-// What the button shows of the 16 x 16 picture drawn at `at` is exactly the list's image.
-bool Shows(QToolButton* button, const QImage& image, QPoint at)
+// What the button shows of the picture drawn at `at` is exactly the list's
+// image (for pictures with transparent parts: drawn over the same background).
+// More pictures may be drawn over the first (a drop-down arrow).
+bool Shows(QWidget* button, const QImage& image, QPoint at, const QImage& background = QImage(),
+           const std::vector<std::pair<QImage, QPoint>>& over = {})
 {
     const QImage seen = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect shown = QRect(at, QSize(16, 16)) & button->rect();
-    return !image.isNull() && shown.height() >= 12 &&
-           seen.copy(shown) == image.convertToFormat(QImage::Format_RGB32).copy(shown.translated(-at));
+    const QRect shown = QRect(at, image.size()) & button->rect();
+    if (image.isNull() || shown.height() < 12)
+        return false;
+    QImage expected(button->size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    QPainter p(&expected);
+    if (!background.isNull())
+        p.drawImage(expected.rect(), background);
+    p.drawImage(at, image);
+    for (const auto& [picture, where] : over)
+        p.drawImage(where, picture);
+    p.end();
+    return seen.copy(shown) == expected.copy(shown);
 }
 
 }  // namespace
+
+// The navigator draws its state images from the skin (disabled while there
+// is nowhere to go), the main-menu button and the tabs theirs; a colour from
+// the messenger recolours the tabs but not the navigator's images.
+TEST_F(SettingsTest, NavigatorMainMenuAndTabsDrawFromTheSkin)
+{
+    MakeWindow();
+    TGXWebBrowserPage* page = OpenAndWait(fServer.Url("/page/one"));
+    const QImage navbar = fMain->Icons->Picture("ImgNavbarBg");
+    auto nav = [&](QToolButton* b, int image) {
+        return Shows(b, fMain->Icons->ListImage("ImgLNavBar", image), {6, 1}, navbar);
+    };
+    QToolButton* stop = fMain->findChild<QToolButton*>("btnStop");
+    QToolButton* refresh = fMain->findChild<QToolButton*>("btnRefresh");
+    ASSERT_TRUE(stop && refresh);
+    EXPECT_TRUE(fMain->btnGoBack->text().isEmpty());
+    EXPECT_FALSE(fMain->btnGoBack->isEnabled());
+    EXPECT_TRUE(nav(fMain->btnGoBack, 3));     // disabled
+    EXPECT_TRUE(nav(fMain->btnGoForward, 7));  // disabled
+    EXPECT_TRUE(nav(stop, 8));
+    EXPECT_TRUE(nav(refresh, 11));
+    QToolButton* closed = fMain->Nav->btnCancleClose;
+    EXPECT_TRUE(Shows(closed, fMain->Icons->ListImage("ImgLNavBar", 14), {6, 1}, navbar,
+                      {{fMain->Icons->ListImage("ImgLDownArrower", 0), {closed->width() - 12, 17 + (closed->height() - 32) / 2}}}));
+    page->Navigate(fServer.Url("/page/two"));
+    ASSERT_TRUE(WaitLoaded(page, fServer.Url("/page/two")));
+    ASSERT_TRUE(Wait([&] { return fMain->btnGoBack->isEnabled(); }));
+    EXPECT_TRUE(nav(fMain->btnGoBack, 0));
+    fMain->btnGoBack->setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_TRUE(nav(fMain->btnGoBack, 1));
+    fMain->btnGoBack->setDown(true);
+    EXPECT_TRUE(nav(fMain->btnGoBack, 2));
+    fMain->btnGoBack->setDown(false);
+    fMain->btnGoBack->setAttribute(Qt::WA_UnderMouse, false);
+
+    QToolButton* menu = fMain->Nav->btnPMainMenu;
+    EXPECT_TRUE(menu->text().isEmpty());
+    EXPECT_TRUE(Shows(menu, fMain->Icons->ListImage("ImgpmMainNenu", 0),
+                      {(menu->width() - 43) / 2, (menu->height() - 16) / 2 + 1}, fMain->Icons->Picture("ImgTopBarBg")));
+
+    // The current tab wears the active picture, another tab the inactive one.
+    TGXToolButton* current = fMain->CurrentTabButton();
+    TGXToolButton* other = fMain->TabStrip()->Tab(0) == current ? fMain->TabStrip()->Tab(1) : fMain->TabStrip()->Tab(0);
+    const auto face = [](QWidget* tab) { return tab->grab().toImage().pixelColor(tab->width() / 2, 2); };
+    auto pictureAt = [](const QImage& picture, QWidget* tab) {
+        return picture.scaled(tab->size()).pixelColor(tab->width() / 2, 2);
+    };
+    // Stretching may pick a neighbouring row of the gradient: close is the same.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
+    };
+    EXPECT_TRUE(near(face(current), pictureAt(fMain->Icons->Picture("ImgTabActive"), current)));
+    EXPECT_TRUE(near(face(other), pictureAt(fMain->Icons->Picture("ImgTabNoActive"), other)));
+    EXPECT_FALSE(near(face(current), face(other)));
+    const QColor before = face(other);
+    const QImage backImage = fMain->Icons->ListImage("ImgLNavBar", 0);
+    fMain->TintSkin(0x0000C0);  // red, as the messenger sends it
+    const QColor after = face(other);
+    EXPECT_NE(after, before);
+    EXPECT_GT(after.red(), after.blue());
+    EXPECT_EQ(fMain->Icons->ListImage("ImgLNavBar", 0), backImage);
+    // The bottom bar and the status panel draw pictures of their own, tinted too.
+    QWidget* bottom = fMain->pnlBottom;
+    ASSERT_EQ(bottom->childAt(1, 1), nullptr);
+    EXPECT_TRUE(near(bottom->grab().toImage().pixelColor(1, 1),
+                     fMain->Icons->Picture("Image6").scaled(bottom->size()).pixelColor(1, 1)));
+}
 
 TEST_F(SettingsTest, SmallBarsDrawTheirButtonsFromTheSkin)
 {

@@ -1,5 +1,8 @@
 #include "BrowserFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+
 #include "browser/tabs/TabRules.h"
 #include "shell/links/GXUtils.h"
 
@@ -121,6 +124,14 @@ TEST_F(BrowserTest, NewTabPlacementLimitAndDrag)
     TGXWebBrowserPage* c = fMain->OpenUrlInTab(fServer.Url("/page/C"), false, false);
     EXPECT_EQ(strip->Tab(3)->Page(), c);  // at the end, not next to the current tab
     EXPECT_EQ(fMain->CurrentTabButton(), strip->Tab(0));
+
+    // A new blank tab waits for an address: the caret is in the address box.
+    fMain->CurrentPage()->WebBrowser()->setFocus();
+    QTest::keyClick(fMain.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(fMain->CurrentPage()->CurrentAddress(), "about:blank");
+    EXPECT_TRUE(Wait([&] { return fMain->cbURL->hasFocus() || fMain->cbURL->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(fMain->cbURL->currentText(), "typed");
 
     // Ctrl+N opens tabs while the strip has at most 30 buttons.
     for (int i = 0; i < 40 && strip->ButtonCount() < 30; ++i)

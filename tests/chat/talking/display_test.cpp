@@ -7,7 +7,7 @@
 #include "chat/display/ChatDisplay.h"
 #include "chat/display/ChatHtml.h"
 #include "chat/faces/SelFaceForm.h"
-#include "chat/talking/PrintPreviewForm.h"
+#include "ui/web/PrintPreviewForm.h"
 #include "chat/notices/NoticeHost.h"
 #include "chat/transfer/FileTypeIcon.h"
 #include "engine/crypto/Md5.h"

@@ -272,6 +272,7 @@ TEST_F(MainEventsTest, SharesLeaveOneByOneAndStopAtLogout)
     QElapsedTimer clock;
     clock.start();
     QHash<QString, qint64> at;
+    Form().WMCopyData(9032, QString());  // an empty notice goes to nobody
     Form().WMCopyData(9032, notice);
     ASSERT_TRUE(qxtest::WaitFor([&] {
         for (const QString& login : {QStringLiteral("10002"), QStringLiteral("10003")})
@@ -281,6 +282,7 @@ TEST_F(MainEventsTest, SharesLeaveOneByOneAndStopAtLogout)
     }, 10000));
     EXPECT_GE(at.value(QStringLiteral("10002")) - at.value(QStringLiteral("10003")), fTiming.ShareIntervalMs - 100);
     EXPECT_TRUE(Received(QStringLiteral("10001")).isEmpty());
+    EXPECT_EQ(Received(QStringLiteral("10003")), QStringList{notice});
 
     // 9029: the chosen contacts, first to last, in A's name.
     fChat.ChosenUsers = {QStringLiteral("10002"), QStringLiteral("10001"), QStringLiteral("10003")};

@@ -1,4 +1,4 @@
-#include "chat/talking/PrintPreviewForm.h"
+#include "ui/web/PrintPreviewForm.h"
 
 #include <QAction>
 #include <QPdfSelection>
