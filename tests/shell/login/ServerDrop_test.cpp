@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QWebEnginePage>
 #include <csignal>
 
