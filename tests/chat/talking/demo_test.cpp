@@ -2,6 +2,7 @@
 // chat message to its echo account, so one messenger sees a round trip.
 #include "TalkingFixture.h"
 
+#include "engine/model/QuorvixLoginState.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QProcess>
