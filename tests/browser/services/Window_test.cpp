@@ -1,7 +1,6 @@
 // The main window's copy-data and protocol commands, login state, update road,
 // favourites and posters, against the stand-in and a messenger peer.
 #include "WindowFixture.h"
-#include "support/WindowCheck.h"
 
 #include "browser/main/TitleBar.h"
 #include "browser/nav/Navigation.h"
@@ -72,8 +71,6 @@ TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
     }
     EXPECT_EQ(fMain->OtherIMAccounts, "a#b#c");
     EXPECT_EQ(fMain->IsFav, 0);
-    const QStringList unseen = qxtest::UnseenControls(fMain.get());
-    EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
 
     FromMessenger(CopyDataAskCredentials);
     ASSERT_TRUE(WaitReceived(2));

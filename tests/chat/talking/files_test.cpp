@@ -75,7 +75,8 @@ TEST_F(FilesTest, RefusalCancelAndStopEndInTheirStates)
     // B refuses an offer made from the tool bar's menu.
     auto* button = a->findChild<QToolButton*>(QStringLiteral("SendFileButton"));
     ASSERT_TRUE(button && button->menu());
-    ASSERT_EQ(button->menu()->actions().size(), 3);
+    ASSERT_EQ(button->menu()->actions().size(), 5);  // and, past a separator, receiving offline files
+    EXPECT_EQ(button->menu()->actions()[4]->text(), QStringLiteral("接收离线文件(&R)"));
     EXPECT_EQ(button->menu()->actions()[1]->text(), QStringLiteral("单人离线文件传输(&S)"));
     EXPECT_EQ(button->menu()->actions()[2]->text(), QStringLiteral("多人离线文件传输(&M)"));
     const QString one = MakeFile(QStringLiteral("one.txt"), 3000);
