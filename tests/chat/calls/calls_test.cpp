@@ -292,6 +292,7 @@ TEST_F(CallTest, PicturesAndLevelsReachOnlyTheirContactsWindowAndOneMayCloseMidC
     EXPECT_TRUE(qxtest::WaitFor([&] { return ab->CallPanel()->ImgYourVideo->Paints() > paints + 3; }, 15000));
     EXPECT_EQ(Lean(ab->CallPanel()->ImgYourVideo->Image()), QColor(Qt::green));
     // And Bob's window closing mid-call leaves Alice's window in one piece.
+    b->Confirm = [](const QString&) { return true; };
     b->close();
     EXPECT_TRUE(qxtest::WaitFor([&] { return PanelState(ab) == "person"; }));
 }
