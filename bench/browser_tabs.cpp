@@ -93,7 +93,6 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qxbench::UseOwnBrowserFolders(home.path());
     RegisterBrowserSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     httplib::Server server;

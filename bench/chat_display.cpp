@@ -10,6 +10,7 @@
 #include "chat/display/ChatHtml.h"
 #include "chat/talking/TalkingForm.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/BenchTalkingHost.h"
 #include "engine/util/GeneralHelpers.h"
 #include "platform/DayTime.h"
 
@@ -26,40 +27,6 @@ namespace {
 
 constexpr int kMessages = 10000;
 const QString kFont = QStringLiteral("\"宋体\", 10, [Bold], [clRed]");
-
-// The main window's part, as little as a window needs without an engine.
-class TBenchHost : public ITalkingHost {
-public:
-    explicit TBenchHost(const QString& folder) : fFolder(folder) {}
-    TQuorvixClient* Client() override { return nullptr; }
-    QWidget* HostWindow() override { return nullptr; }
-    QString ProgramFolder() override { return fFolder; }
-    QString SkinName() override { return QStringLiteral("qxMainForm"); }
-    TColor UIColor() override { return 0xC08040; }
-    TTalkingSettings& Settings() override { return fSettings; }
-    void SetCtrlEnterSendMessage(bool) override {}
-    void SetMessageFont(const QString&) override {}
-    void SetTalkingFormAlwaysOnTop(bool) override {}
-    void SaveDefaultConfig() override {}
-    TFaceLists& Faces() override { return fFaces; }
-    int UnreadCount(const QString&) override { return 0; }
-    std::vector<TUnreadMessage> TakeUnread(const QString&) override { return {}; }
-    void StopUserItemFlash(const QString&) override {}
-    void StopTeamItemFlash(int) override {}
-    bool IsTeamStopped(int) override { return false; }
-    void SetTeamStopped(int, bool) override {}
-    TQuorvixDBHistory* History() override { return nullptr; }
-    void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done({}); }
-    void ShowUserInformation(const QString&) override {}
-    void ShowAddFriendForm(const QString&) override {}
-    void ShowTeamOptions(int) override {}
-    void ShowMessagesManager(const QString&, int) override {}
-
-private:
-    QString fFolder;
-    TTalkingSettings fSettings;
-    TFaceLists fFaces;
-};
 
 QString MessageText(int i)
 {
@@ -102,10 +69,7 @@ bool WaitReady(QWebEnginePage* page, int children)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    qxbench::StartWebEngine();
     QApplication app(argc, argv);
     QTemporaryDir temp;
     TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
@@ -113,7 +77,7 @@ int main(int argc, char** argv)
     const double now = NowDays();
 
     // Ours: appends through the window.
-    TBenchHost host(folder);
+    qxbench::TBenchTalkingHost host(folder);
     auto* form = new TTalkingForm(&host);
     form->resize(560, 480);
     form->show();

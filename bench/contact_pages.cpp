@@ -206,7 +206,7 @@ protected:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qxbench::StartWebEngine();
     QApplication app(argc, argv);
     QTemporaryDir temp;
     const QString program = temp.path() + QStringLiteral("/GXQM/");

@@ -71,7 +71,6 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qxbench::UseOwnBrowserFolders(home.path());
     RegisterBrowserSchemes();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     // The shared copy with 5,000 bookmarks, packed as the browser keeps it.

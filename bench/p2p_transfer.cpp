@@ -7,6 +7,7 @@
 // the CPU time of each. The direct TCP transfer also runs between two chat
 // windows (offered from A's window, accepted in B's), beside the bare engines.
 #include "bench/support/BenchSupport.h"
+#include "bench/support/BenchTalkingHost.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingForms.h"
@@ -101,7 +102,6 @@ TQuorvixClient* NewClient(const QString& folder, quint16 port, std::vector<std::
 {
     Timing t;
     t.ConnectTimeout = 5000;
-    t.ConfigReadRetryDelay = 10;
     t.UDPOfferFrom = 50;
     t.AddressQueryFrom = 20;
     t.FastStreamLinkWaitStep = 20;
@@ -178,38 +178,13 @@ Result Transfer(const QString& work, quint16 port, bool udp, const QString& sour
 }
 
 // The main window's part for the chat windows of one engine, no more.
-class TBenchHost : public ITalkingHost {
+class TBenchHost : public qxbench::TBenchTalkingHost {
 public:
-    TBenchHost(TQuorvixClient& c, const QString& folder) : fClient(c), fFolder(folder) { InstallTalkingFileHandlers(this); }
+    TBenchHost(TQuorvixClient& c, const QString& folder) : TBenchTalkingHost(folder, &c)
+    {
+        InstallTalkingFileHandlers(this);
+    }
     ~TBenchHost() override { FreeAllTalkingForms(this); }
-    TQuorvixClient* Client() override { return &fClient; }
-    QWidget* HostWindow() override { return nullptr; }
-    QString ProgramFolder() override { return fFolder; }
-    QString SkinName() override { return QStringLiteral("qxMainForm"); }
-    TColor UIColor() override { return 0xC08040; }
-    TTalkingSettings& Settings() override { return fSettings; }
-    void SetCtrlEnterSendMessage(bool) override {}
-    void SetMessageFont(const QString&) override {}
-    void SetTalkingFormAlwaysOnTop(bool) override {}
-    void SaveDefaultConfig() override {}
-    TFaceLists& Faces() override { return fFaces; }
-    int UnreadCount(const QString&) override { return 0; }
-    std::vector<TUnreadMessage> TakeUnread(const QString&) override { return {}; }
-    void StopUserItemFlash(const QString&) override {}
-    void StopTeamItemFlash(int) override {}
-    bool IsTeamStopped(int) override { return false; }
-    void SetTeamStopped(int, bool) override {}
-    TQuorvixDBHistory* History() override { return nullptr; }
-    void ChooseUsers(QWidget*, const std::function<void(const QStringList&)>& done) override { done({}); }
-    void ShowUserInformation(const QString&) override {}
-    void ShowAddFriendForm(const QString&) override {}
-    void ShowTeamOptions(int) override {}
-    void ShowMessagesManager(const QString&, int) override {}
-
-    TQuorvixClient& fClient;
-    QString fFolder;
-    TTalkingSettings fSettings;
-    TFaceLists fFaces;
 };
 
 // The same transfer between two chat windows: offered as a drop on A's
@@ -249,9 +224,7 @@ Result ChatTransfer(const QString& work, quint16 port, const QString& source, QS
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    qxbench::StartWebEngine();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qx.standin.debug=false"));
     TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));

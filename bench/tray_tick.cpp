@@ -47,8 +47,7 @@ TUnreadMessage Waiting(const QString& from)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qxbench::StartWebEngine();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("qx.*.debug=false\nqx.*.info=false"));
     QTemporaryDir temp;

@@ -134,6 +134,8 @@ public:
     {
         Q_UNUSED(login); Q_UNUSED(toFront); Q_UNUSED(inBrowser);
     }
+    // Finds the login's window (brought to the front) or opens one that starts a voice call.
+    virtual void OpenTalkingFormForAudio(const QString& login, bool toFront) { Q_UNUSED(login); Q_UNUSED(toFront); }
     // The online/offline toast of a friend.
     virtual void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) { Q_UNUSED(user); }
     virtual void ShowUserInformation(const QString& login) { Q_UNUSED(login); }
@@ -177,4 +179,10 @@ public:
     virtual void FreeLoginWindows() {}
     // The advertisement notice changed: every open chat window reloads its advertisement area.
     virtual void RefreshTalkingFormAdverts() {}
+
+    // ---- Looks ----
+    // The main window's skin or main colour (0x00BBGGRR) changed: every open
+    // window of chat/ takes the skin and its colour (a chat window with a
+    // colour of its own keeps that colour; the video window its chat window's).
+    virtual void ApplySkinAndColor(const QString& skinName, std::uint32_t color) { Q_UNUSED(skinName); Q_UNUSED(color); }
 };

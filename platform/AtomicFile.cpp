@@ -1,13 +1,20 @@
 #include "AtomicFile.h"
 
+#include "platform/UserNotice.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const QString DiskFullKey = QStringLiteral("disk-full");
 
 bool Fail(QString* error, const QString& text)
 {
@@ -16,17 +23,64 @@ bool Fail(QString* error, const QString& text)
     return false;
 }
 
-// Makes the rename itself durable: without it a crash can leave the old name.
-void SyncFolder(const QString& folder)
+QString ErrnoText(int err)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Makes the rename itself durable: without it a crash can leave the old name.
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
+QString NoSpaceText(const QString& name)
+{
+    return QStringLiteral("磁盘空间不足，无法保存 %1，原来的文件保持不变。请清理磁盘后再试。").arg(name);
+}
+
+// Writes all of data; a short write is retried so that its cause shows in errno.
+bool WriteAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool IsNoSpaceError(int err)
+{
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+void TellDiskFull(const QString& text)
+{
+    NoticeUser(DiskFullKey, text);
+}
+
+void DiskSpaceIsBack()
+{
+    ForgetUserNotice(DiskFullKey);
+}
 
 bool WriteFileAtomically(const QString& fileName, const QByteArray& data, QString* error)
 {
@@ -35,18 +89,43 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& data, QStrin
     if (!QDir().mkpath(folder))
         return Fail(error, QStringLiteral("cannot create folder %1").arg(folder));
 
-    // QSaveFile writes a temporary file in the same folder, flushes and fsyncs
-    // it on commit, then renames it over the target.
-    QSaveFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Fail(error, QStringLiteral("cannot write %1: %2").arg(fileName, why));
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (IsNoSpaceError(err))
+            TellDiskFull(NoSpaceText(info.fileName()));
+        return Fail(error, QStringLiteral("cannot write %1: %2").arg(fileName, ErrnoText(err)));
     }
-    if (!file.commit())
-        return Fail(error, QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
-    SyncFolder(folder);
+    // The new file keeps the old one's permissions, or gets the usual ones.
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    // Every step is checked: a file system may accept the bytes and refuse
+    // them only when they are flushed or closed.
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        if (IsNoSpaceError(err))
+            TellDiskFull(NoSpaceText(info.fileName()));
+        return Fail(error, QStringLiteral("cannot write %1: %2").arg(fileName, ErrnoText(err)));
+    }
+    SyncFolder(QFile::encodeName(folder));
+    DiskSpaceIsBack();
     return true;
 }

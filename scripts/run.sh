@@ -71,7 +71,10 @@ if [ -n "$peer_login" ]; then
   tar -C "$tree" --exclude=./standin-data -cf - . | tar -C "$peer_tree" -xf -
   "$tree/tools/qxdemologin" "$peer_tree/GXQM" "$peer_login" demo
   # Side by side with the first window rather than on top of it.
-  sed -i 's#<MainFormLeft Value="[0-9]*"/>#<MainFormLeft Value="760"/>#' "$peer_tree/GXQM/DefaultConfig.XML"
+  # A first run places the window by the screen's width and ignores the stored
+  # left edge: the copy is no first run, so it opens beside the first window.
+  sed -i -e 's#<MainFormLeft Value="[0-9]*"/>#<MainFormLeft Value="760"/>#' \
+    -e 's#<FirstRun Value="true"/>#<FirstRun Value="false"/>#' "$peer_tree/GXQM/DefaultConfig.XML"
   HOME="$peer_home" XDG_RUNTIME_DIR="$peer_home/runtime" XDG_CONFIG_HOME="$peer_home/config" \
     XDG_DATA_HOME="$peer_home/data" "$peer_tree/GXQM/QXIM" &
   peer=$!

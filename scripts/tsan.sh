@@ -5,7 +5,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QX_TSAN_BUILD_DIR:-$root/build-tsan}"
 export CCACHE_BASEDIR="$root"
-programs=(engine_chat_tests engine_fasttransfer_tests engine_teams_tests engine_login_tests engine_net_tests)
+# Every engine test program: races in code reached through any of them count.
+programs=()
+for d in "$root"/tests/engine/*/; do
+  programs+=("engine_$(basename "$d")_tests")
+done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_TSAN=ON -DQX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
 # The tests start processes: a forked child must not stop on the parent's threads.

@@ -2,6 +2,7 @@
 #include "chat/windows/QXChatWindows.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
+#include "platform/QtLanguage.h"
 #include "platform/WebEngineFlags.h"
 #include "shell/app/QXApplication.h"
 #include "shell/app/SingleInstance.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     AllowWebEngineAsRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQXApplication app(argc, argv);
+    UseChineseLanguage(app);
     TQXApplication::SetLogFolder(programFolder);
     app.setApplicationName(QStringLiteral("翠鸣聊聊"));
     app.setQuitOnLastWindowClosed(false);

@@ -189,7 +189,7 @@ int main(int argc, char* argv[])
             contacts.SetAdvertisement(*ad);
         for (const auto& tab : ReadSeedWebTabs(seedFile, addresses)) {
             if (!tab.IconFileName.isEmpty() && !tab.IconFileName.contains(QLatin1Char('/')))
-                WriteDemoTabIcon(chunks.FilesFolder(), tab.IconFileName);
+                WriteDemoTabIcon(chunks.FilesFolder(), tab.IconFileName, seedFile);
             contacts.AddWebTab(tab);
         }
     }

@@ -1,4 +1,5 @@
 // UnInstall: removes the installation it lives in, keeping the users' data.
+#include "platform/QtLanguage.h"
 #include "uninstall/forms/Uninstaller.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ public:
 int main(int argc, char** argv)
 {
     TUninstallApplication app(argc, argv);
+    UseChineseLanguage(app);
     app.setApplicationName(QStringLiteral("UnInstall"));
     app.setQuitOnLastWindowClosed(false);
     TUninstaller uninstaller(QCoreApplication::applicationFilePath());

@@ -1,6 +1,7 @@
 #include "bench/support/BenchSupport.h"
 
 #include "engine/core/QuorvixClient.h"
+#include "platform/WebEngineFlags.h"
 #include "tests/support/LoopbackClient.h"
 
 #include <QCoreApplication>
@@ -18,11 +19,19 @@
 
 namespace qxbench {
 
+void StartWebEngine()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    AllowWebEngineAsRoot();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 void UseOwnBrowserFolders(const QString& home)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    StartWebEngine();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         const QString dir = home + u'/' + QString::fromLatin1(name);
         QDir().mkpath(dir);

@@ -14,9 +14,14 @@ class TQuorvixClient;
 
 namespace qxbench {
 
-// Before the application object of a browser benchmark: offscreen, web
-// engine without sandbox or GPU, and user folders and registry below `home`
-// (several people run benchmarks on one machine).
+// Before the application object of any benchmark that makes a web page:
+// offscreen and without GPU, and the web engine started as the programs
+// start it (without its sandbox only for the root user, where it refuses to run).
+void StartWebEngine();
+
+// Before the application object of a browser benchmark: the web engine as
+// above, and user folders and registry below `home` (several people run
+// benchmarks on one machine).
 void UseOwnBrowserFolders(const QString& home);
 
 // A messenger benchmark's own user folders below root (config, data,

@@ -6,6 +6,7 @@
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/Logs.h"
+#include "platform/QtLanguage.h"
 #include "platform/WebEngineFlags.h"
 #include "shell/links/GXProcessMessages.h"
 
@@ -177,6 +178,7 @@ int GXApplicationMain(int argc, char** argv)
     RegisterBrowserSchemes();
     QCoreApplication::setApplicationName(QStringLiteral("QXExplorer"));
     TGXQtApplication app(argc, argv);
+    UseChineseLanguage(app);
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     TGXApplication browser;

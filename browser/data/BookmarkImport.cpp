@@ -4,6 +4,8 @@
 #include "platform/IniFile.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -79,6 +81,11 @@ QByteArray Utf8Cut(const QString& text, int maxBytes)
     return cut.toUtf8();
 }
 
+QByteArray ShortcutBytes(const QString& url)
+{
+    return "[InternetShortcut]\r\n" + ToAnsi(QStringLiteral("URL=") + url) + "\r\n";
+}
+
 // The unpacked tree is a working copy of the bookmark file, which is the one
 // kept safely: a new shortcut is written plainly (thousands of synced writes
 // would make every import crawl); one already there keeps its other keys.
@@ -86,10 +93,51 @@ void WriteShortcut(const QString& path, const QString& url)
 {
     QFile file(path);
     if (file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
-        file.write("[InternetShortcut]\r\n" + ToAnsi(QStringLiteral("URL=") + url) + "\r\n");
+        file.write(ShortcutBytes(url));
         return;
     }
     TIniFile(path).WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), url);
+}
+
+// A mirrored shortcut is written only when its bytes differ from what the
+// file would make of it; a second bookmark of the same name is the later one.
+void MirrorShortcut(const QString& path, const QString& url, QSet<QString>& made)
+{
+    const QByteArray bytes = ShortcutBytes(url);
+    QFile file(path);
+    if (!made.contains(path) && file.open(QIODevice::ReadOnly)) {
+        const bool same = file.size() == bytes.size() && file.readAll() == bytes;
+        file.close();
+        if (same) {
+            made.insert(path);
+            return;
+        }
+    }
+    made.insert(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// Removes every file and folder below base that the import did not make.
+void RemoveAllBut(const QString& base, const QSet<QString>& folders, const QSet<QString>& files)
+{
+    QStringList staleFolders;
+    QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir::cleanPath(it.next());
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink()) {
+            if (!folders.contains(path))
+                staleFolders << path;
+        } else if (!files.contains(path)) {
+            QFile::remove(path);
+        }
+    }
+    // Deepest first: a stale folder's stale children go before it.
+    std::sort(staleFolders.begin(), staleFolders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : staleFolders)
+        QDir(folder).removeRecursively();
 }
 
 }  // namespace
@@ -144,10 +192,18 @@ QString TGXImportFavorite::DecodeBookmarkBytes(const QByteArray& bytes)
 {
     if (bytes.size() >= 4 && bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)
+            .decode(bytes.mid(2));
     const QString utf8 = QString::fromUtf8(bytes);
     if (utf8.contains(QLatin1String("charset=UTF-8"), Qt::CaseInsensitive))
         return utf8;
     return FromAnsi(bytes);
+}
+
+bool TGXImportFavorite::IsBookmarkText(const QString& text)
+{
+    return text.contains(QLatin1String("<DL"), Qt::CaseInsensitive) && !text.contains(QChar(0));
 }
 
 std::vector<TBookmarkEntry> TGXImportFavorite::ParseBookmarks(const QString& text)
@@ -199,12 +255,15 @@ bool TGXImportFavorite::Execute()
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QString text = DecodeBookmarkBytes(f.readAll());
+    if (!IsBookmarkText(text))
+        return false;
     const QString base = QDir::cleanPath(QDir(FavoritesPath).filePath(CleanBookmarkName(TargetSubFolder)));
     QDir().mkdir(base);
     if (!QFileInfo(base).isDir())
         return false;
     const std::vector<TBookmarkEntry> entries = ParseBookmarks(text);
-    QSet<QString> madeFolders;
+    QSet<QString> madeFolders{base};
+    QSet<QString> madeFiles;
     for (const TBookmarkEntry& e : entries) {
         const QString folder = QDir::cleanPath(base + u'/' + QString(e.Folder).replace(u'\\', u'/'));
         // Names are cleaned; this keeps the promise even if cleaning missed a case.
@@ -225,8 +284,14 @@ bool TGXImportFavorite::Execute()
             QDir().mkpath(folder);
             madeFolders.insert(folder);
         }
-        WriteShortcut(folder + u'/' + title + kGxl, e.URL);
+        const QString path = folder + u'/' + title + kGxl;
+        if (Mirror)
+            MirrorShortcut(path, e.URL, madeFiles);
+        else
+            WriteShortcut(path, e.URL);
     }
+    if (Mirror)
+        RemoveAllBut(base, madeFolders, madeFiles);
     if (OnAfterMakeFavorites)
         OnAfterMakeFavorites(entries);
     return true;

@@ -22,12 +22,21 @@ public:
     QString FavoritesPath;  // target root; empty: nothing to do
     QString TargetSubFolder = QStringLiteral("Bookmarks");
     bool Enabled = true;
+    // The tree below the target becomes exactly what the file holds: only
+    // shortcuts that differ are written, and what the file no longer holds is
+    // removed (a start with thousands of bookmarks writes nothing new).
+    bool Mirror = false;
     std::function<void(const std::vector<TBookmarkEntry>&)> OnAfterMakeFavorites;
 
+    // False when the file cannot be opened or read as a bookmark file.
     bool Execute();
 
-    // The file's text, decoded as the file says (UTF-8 mark or charset, else CP936).
+    // The file's text, decoded as the file says (UTF-8 or UTF-16 mark, UTF-8
+    // charset, else CP936).
     static QString DecodeBookmarkBytes(const QByteArray& bytes);
+    // Whether the text is a bookmark file at all: one holds a list ("<DL"),
+    // even when it is empty. A file in an encoding we do not read does not.
+    static bool IsBookmarkText(const QString& text);
     // Folder and shortcut entries, sorted by folder then title.
     static std::vector<TBookmarkEntry> ParseBookmarks(const QString& text);
 };

@@ -46,12 +46,39 @@ QDomElement FindItem(const QDomElement& root, const QString& url)
     return {};
 }
 
+// Qt writes text as it is: a page title holding a character XML does not
+// allow (most control characters, U+FFFE, U+FFFF, a lone surrogate) would
+// make the whole file unreadable at the next start.
+QString XmlAllowedText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF))
+            out += c;
+    }
+    return out;
+}
+
+void SetVisit(QDomElement& item, const THistoryRec& r)
+{
+    item.setAttribute(QStringLiteral("WebName"), XmlAllowedText(r.Title));
+    item.setAttribute(QStringLiteral("NavTime"), XmlAllowedText(r.Time));
+}
+
 void AddItem(QDomDocument& doc, QDomElement& root, const THistoryRec& r)
 {
-    QDomElement item = doc.createElementNS(r.URL, kItem);
-    item.setAttribute(QStringLiteral("WebName"), r.Title);
-    item.setAttribute(QStringLiteral("NavTime"), r.Time);
-    item.appendChild(doc.createTextNode(r.URL));
+    const QString url = XmlAllowedText(r.URL);
+    QDomElement item = doc.createElementNS(url, kItem);
+    SetVisit(item, r);
+    item.appendChild(doc.createTextNode(url));
     root.appendChild(item);
 }
 
@@ -106,13 +133,12 @@ bool SaveHistory(const QString& fileName, const std::vector<THistoryRec>& visits
     QDomElement root = doc.documentElement();
     Prune(root, today);
     for (const THistoryRec& r : visits) {
-        QDomElement item = FindItem(root, r.URL);
+        QDomElement item = FindItem(root, XmlAllowedText(r.URL));
         if (item.isNull()) {
             AddItem(doc, root, r);
             continue;
         }
-        item.setAttribute(QStringLiteral("NavTime"), r.Time);
-        item.setAttribute(QStringLiteral("WebName"), r.Title);
+        SetVisit(item, r);
         root.appendChild(root.removeChild(item));
     }
     return WriteFileAtomically(fileName, doc.toByteArray(2));

@@ -2,6 +2,7 @@
 
 #include "TitleBar.h"
 #include "browser/nav/Navigation.h"
+#include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/TabRules.h"
 #include "browser/tabs/ToolButton.h"
@@ -216,7 +217,8 @@ void TGXFrmMain::ShowAddress(const QString& url)
     cbURL->setEditText(IsHistoryPageUrl(url) ? QStringLiteral("GX: History") : url);
     if (FCurrentPage && CommentPanelStale(FCurrentPage))
         LoadCommentPanel(FCurrentPage);
-    ShowOnlinePanel(FCurrentPage);
+    // A panel the address has just given something to show comes to the front.
+    ShowPageSidePanels(FCurrentPage);
 }
 
 void TGXFrmMain::UpdateFromCurrentPage()
@@ -361,9 +363,9 @@ void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
-        // User activity in the page: its next window request may open.
+        // A press in the page: the navigation or window it causes at once may go ahead.
         if (InsideCurrentPage(watched))
-            FCurrentPage->UserClicked = FCurrentPage->CommandClicked = true;
+            FCurrentPage->WebPage()->Policy.Pressed();
         break;
     default:
         break;

@@ -94,6 +94,7 @@ public:
     QString GetUserName() override { return DisplayName.isEmpty() ? UserID : DisplayName; }
     QString GetHomePageAddress() override;
     void ProtocolCommandFromPage(const QString& command, TGXPageForm* page) override;
+    qint64 PressClockMs() override;
     void WMHistoryEntry(std::unique_ptr<THistoryRec> entry) override;
     void WMSharePage(std::unique_ptr<TSharedURLRec> rec) override;
     void WMIconThreadStarted(std::unique_ptr<TWebIconDownLoader2> job) override;
@@ -224,6 +225,8 @@ public:
     // once and closes for good when the sign-out page answered, or after 3 s.
     bool DeferCloseForSignOut();
     bool SigningOutOnClose() const { return fCloseSignOut == TCloseSignOut::Running; }
+    // How long a close waits for the sign-out page before it closes anyway.
+    int SignOutWaitMs = 3000;
     void NavigateCookieBrowser(const QUrl& url);
     void RunMessengerFromBrowser();
     // The messenger's main window to the front, or the messenger started.
@@ -341,6 +344,8 @@ public:
     static bool RunUpdaterProgram(const QString& folder);
     std::function<void(const QUrl&)> OpenExternal;
     std::function<void(int mode)> ShowLoginDialog;
+    // The clock a press in a page expires by; tests step their own.
+    std::function<qint64()> PressClock;
     // Sees every protocol and after-update command before it is handled (a
     // trace the program writes when asked to).
     std::function<void(int code, const QString& text)> OnUnhandledCommand;

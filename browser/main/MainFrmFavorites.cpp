@@ -123,12 +123,11 @@ void TGXFrmMain::BuildFavoritesFrom(const QString& root, bool clearFirst, bool b
         return;
     const QString favorites = root + QStringLiteral("Favorites");
     QDir().mkpath(favorites);
-    if (clearFirst)
-        QDir(favorites + QStringLiteral("/Bookmarks")).removeRecursively();
     TGXImportFavorite imp;
     imp.CurrentFilePath = root;
     imp.CurrentFileName = kBookmarkFile;
     imp.FavoritesPath = favorites;
+    imp.Mirror = clearFirst;
     if (buildMenu)
         imp.OnAfterMakeFavorites = [this](const std::vector<TBookmarkEntry>& items) { OnFavoriteItems(items); };
     imp.Execute();

@@ -4,6 +4,7 @@
 #include "browser/nav/Navigation.h"
 
 #include "browser/tabs/TabContainer.h"
+#include "browser/tabs/NavigationPolicy.h"
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "browser/tabs/WebIconDownLoader.h"
@@ -35,13 +36,15 @@ void TGXFrmMain::WMCopyData(int code, const QString& text)
 
 void TGXFrmMain::ProtocolCommandFromPage(const QString& command, TGXPageForm* page)
 {
-    // Only the page the user pressed in may run a command, once per press.
-    TCommandSource source = TCommandSource::UnclickedPage;
-    if (page && page->CommandClicked) {
-        page->CommandClicked = false;
-        source = page == FCurrentPage ? TCommandSource::ClickedPage : TCommandSource::BackgroundPage;
-    }
-    DoProtocolCommand(command, source);
+    // The page's policy let it through only for its own fresh press while it
+    // was the current tab; the tab may have changed since.
+    DoProtocolCommand(command, page && page == FCurrentPage ? TCommandSource::ClickedPage
+                                                            : TCommandSource::UnclickedPage);
+}
+
+qint64 TGXFrmMain::PressClockMs()
+{
+    return PressClock ? PressClock() : TNavigationPolicy::SteadyMs();
 }
 
 QString TGXFrmMain::GetHomePageAddress()

@@ -22,6 +22,27 @@ QString SidePanelViewUrl(const QString& base, const QString& advert, const QStri
            EncodeUrlParam(SaltedMD5Hex(QString()));
 }
 
+// Whether a side panel needs a web page of its own to show the view page:
+// a blank advert page shows as well without one, and every web page costs
+// the tab a renderer. Off line the panel shows the local page.
+bool SidePanelNeeded(const QString& view)
+{
+    return !IsInternetConnected() || (!view.isEmpty() && view != QLatin1String("about:blank"));
+}
+
+// What a stack of side panels shows for a tab whose panel has nothing yet.
+QWidget* BlankSidePanel(QStackedWidget* stack)
+{
+    const QString name = QStringLiteral("BlankSidePanel");
+    auto* blank = stack->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    if (!blank) {
+        blank = new QWidget(stack);
+        blank->setObjectName(name);
+        stack->addWidget(blank);
+    }
+    return blank;
+}
+
 namespace {
 
 QToolButton* BarButton(QWidget* bar, const char* name, const QString& text)
@@ -96,6 +117,8 @@ bool TGXFrmMain::OnlinePanelStale(TGXWebBrowserPage* page) const
 {
     const QString view = OnlineViewUrl(page->CurrentAddress());
     QWebEngineView* panel = page->OnlinePanel();
+    if (!panel && !SidePanelNeeded(view))
+        return false;
     const QString title = page->PageTitle.isEmpty() ? page->CurrentAddress() : page->PageTitle;
     return !view.isEmpty() && (!panel || !panel->url().toString().contains(view)) && title != page->OnlinePanelTitle;
 }
@@ -129,6 +152,10 @@ void TGXFrmMain::ShowOnlinePanel(TGXWebBrowserPage* page)
 {
     if (!page || !pnlOnline)
         return;
+    if (!page->OnlinePanel() && !OnlinePanelStale(page)) {
+        pnlOnline->setCurrentWidget(BlankSidePanel(pnlOnline));
+        return;
+    }
     QWebEngineView* panel = page->EnsureOnlinePanel();
     if (pnlOnline->indexOf(panel) < 0)
         pnlOnline->addWidget(panel);

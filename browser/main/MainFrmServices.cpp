@@ -12,6 +12,8 @@
 #include "shell/links/GXDownLoadHosts.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "platform/CopyDataChannel.h"
+#include "platform/Logs.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -108,6 +110,16 @@ void TGXFrmMain::ServicesCreate()
 
 void TGXFrmMain::SendToMessenger(int code, const QString& text)
 {
+    // Pages choose these fields; the messenger drops a frame over the limit,
+    // and the connection with it, so everything sent after it.
+    if (TCopyDataChannel::EncodeFrame(code, text).size() > TCopyDataChannel::MaxFrameBytes) {
+        AppendLog(QStringLiteral("copy-data %1 to the messenger refused: %2 characters do not fit the %3-byte frame")
+                      .arg(code)
+                      .arg(text.size())
+                      .arg(TCopyDataChannel::MaxFrameBytes),
+                  fFolder);
+        return;
+    }
     SendCopyData(FindMessengerWindow(), code, text);
 }
 
@@ -262,7 +274,7 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
 void TGXFrmMain::DoProtocolCommand(const QString& command, TCommandSource source)
 {
     const int action = ProtocolAction(command);
-    if (action < 0 || !ProtocolActionAllowed(action, source))
+    if (action < 0 || !ProtocolActionAllowed(source))
         return;
     auto field = [&command](const char* key) { return ExtractAfterKey(QLatin1String(key), command); };
     switch (action) {
@@ -494,7 +506,7 @@ bool TGXFrmMain::DeferCloseForSignOut()
         close();
     };
     connect(CookieWebBrowser.get(), &QWebEnginePage::loadFinished, this, finish);
-    QTimer::singleShot(3000, Qt::PreciseTimer, this, finish);  // a coarse timer may come 5 % early
+    QTimer::singleShot(SignOutWaitMs, Qt::PreciseTimer, this, finish);  // a coarse timer may come 5 % early
     return true;
 }
 

@@ -213,7 +213,10 @@ void TGXFrmMain::CheckFloatingLeftBar()
         pnlLeft->hide();
 }
 
-QString SidePanelViewUrl(const QString& base, const QString& advert, const QString& address);  // MainFrmOnline.cpp
+// MainFrmOnline.cpp
+QString SidePanelViewUrl(const QString& base, const QString& advert, const QString& address);
+bool SidePanelNeeded(const QString& view);
+QWidget* BlankSidePanel(QStackedWidget* stack);
 
 QString TGXFrmMain::CommentViewUrl(const QString& address) const
 {
@@ -237,6 +240,8 @@ bool TGXFrmMain::CommentPanelStale(TGXWebBrowserPage* page) const
 {
     const QString view = CommentViewUrl(page->CurrentAddress());
     QWebEngineView* panel = page->CommentPanel();
+    if (!panel && !SidePanelNeeded(view))
+        return false;
     return !view.isEmpty() && (!panel || !panel->url().toString().contains(view));
 }
 
@@ -254,6 +259,11 @@ void TGXFrmMain::ShowPageSidePanels(TGXWebBrowserPage* page)
 {
     if (!page || !pnlLeftContext)
         return;
+    if (!page->CommentPanel() && !CommentPanelStale(page)) {
+        pnlLeftContext->setCurrentWidget(BlankSidePanel(pnlLeftContext));
+        ShowOnlinePanel(page);
+        return;
+    }
     QWebEngineView* panel = page->EnsureCommentPanel();
     if (pnlLeftContext->indexOf(panel) < 0)
         pnlLeftContext->addWidget(panel);

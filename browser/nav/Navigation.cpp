@@ -1,6 +1,7 @@
 #include "Navigation.h"
 
 #include "browser/data/HistoryFile.h"
+#include "browser/data/HistoryWriter.h"
 #include "browser/main/MainFrm.h"
 #include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/TabRules.h"
@@ -10,6 +11,7 @@
 #include "shell/links/GXUtils.h"
 
 #include <QAction>
+#include <QSet>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
@@ -50,11 +52,14 @@ TGXNavigation::TGXNavigation(TGXFrmMain* main) : QObject(main), fMain(main)
     AddressOpensNewTab =
         ReadIniBool(main->ConfigFile(), QStringLiteral("OtherCon"), QStringLiteral("AddressAppendPage"), false);
 
-    // The history file: visits the window collects are merged into it ten at a time.
-    const QString historyFile = HistoryFileName();
-    main->HistoryBuffer.Writer = [historyFile](const std::vector<THistoryRec>& rows) {
-        if (!HistoryFile::SaveHistory(historyFile, rows))
-            throw std::runtime_error("the history file cannot be written");
+    // The history file: visits the window collects are merged into it ten at
+    // a time, in the background; the completion list keeps up in memory.
+    fHistoryWriter = std::make_unique<THistoryWriter>(HistoryFileName());
+    fHistory.Load(HistoryFile::ReadAll(HistoryFileName()));
+    main->HistoryBuffer.Writer = [this](const std::vector<THistoryRec>& rows) {
+        fHistory.Merge(rows);
+        fHistoryWriter->Save(rows);
+        UpdateCompleter();
     };
 
     fCompletions = new QStringListModel(this);
@@ -336,7 +341,7 @@ void TGXNavigation::Go()
     if (!page)
         return;
     try {
-        page->UserClicked = false;
+        page->WebPage()->Policy.Forget();
         QComboBox* box = fMain->cbURL;
         QString text = box->currentText().trimmed();
         box->setEditText(text);
@@ -401,22 +406,19 @@ void TGXNavigation::UpdateCompleter()
     const QSignalBlocker block(box);
     box->clear();
     QStringList all = AddressList.Items;
-    const std::vector<THistoryRec> history = HistoryFile::ReadAll(HistoryFileName());
     for (int i = 0; i < AddressList.Items.size(); ++i) {
         // The drop-down shows the page title beside an address the history knows.
-        QString title;
-        for (const THistoryRec& h : history)
-            if (h.URL == AddressList.Items[i])
-                title = AddressRules::ItemTitle(h.Title);
+        const QString title = AddressRules::ItemTitle(fHistory.Title(AddressList.Items[i]));
         box->addItem(AddressList.Items[i]);
         if (!title.isEmpty()) {
             box->setItemData(i, title, kAddressTitleRole);
             box->setItemData(i, title.trimmed(), Qt::ToolTipRole);
         }
     }
-    for (auto it = history.rbegin(); it != history.rend(); ++it)
-        if (!all.contains(it->URL))
-            all << it->URL;
+    const QSet<QString> typed(all.begin(), all.end());
+    for (const QString& url : fHistory.NewestFirst())
+        if (!typed.contains(url))
+            all << url;
     fCompletions->setStringList(all);
     box->setEditText(text);
 }

@@ -5,6 +5,7 @@
 // clearing of browsing data and the default-browser switch. The window makes
 // one and reports its pages, closings and events to it.
 #include "browser/data/AddressList.h"
+#include "browser/data/HistoryIndex.h"
 #include "browser/data/RecentClosed.h"
 #include "browser/data/SearchRules.h"
 
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -25,6 +27,7 @@ class QStringListModel;
 class QToolButton;
 class TGXFrmMain;
 class TGXWebBrowserPage;
+class THistoryWriter;
 class TOfflineInterceptor;
 class TQXDefaultForm;
 class QLabel;
@@ -140,6 +143,8 @@ private:
     TSearchEngine fEngine = TSearchEngine::Google;
     QCompleter* fCompleter;
     QStringListModel* fCompletions;
+    THistoryIndex fHistory;  // what the file holds, once the writer has it
+    std::unique_ptr<THistoryWriter> fHistoryWriter;
     QActionGroup *fZoomGroup, *fTextGroup;
     TOfflineInterceptor* fOffline = nullptr;
     QPointer<QLineEdit> fFindBar;

@@ -7,6 +7,7 @@
 #include "browser/data/BookmarkExport.h"
 #include "browser/data/BookmarkImport.h"
 #include "browser/data/DefaultBrowser.h"
+#include "browser/data/HistoryWriter.h"
 #include "browser/main/MainFrm.h"
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/WebBrowserPage.h"
@@ -311,7 +312,8 @@ void TGXNavigation::ClearHistory()
 {
     // Visits still waiting for the next save would bring the history back.
     fMain->HistoryBuffer.Clear();
-    QFile::remove(HistoryFileName());
+    fHistoryWriter->Remove();
+    fHistory.Clear();
     UpdateCompleter();
 }
 

@@ -16,18 +16,9 @@ int ProtocolAction(const QString& command)
     return ok && action >= 0 ? action : -1;
 }
 
-bool ProtocolActionAllowed(int action, TCommandSource source)
+bool ProtocolActionAllowed(TCommandSource source)
 {
-    switch (source) {
-    case TCommandSource::CommandLine:
-    case TCommandSource::ClickedPage:
-        return true;
-    case TCommandSource::UnclickedPage:
-        return false;
-    case TCommandSource::BackgroundPage:
-        return !(action == 3 || action == 4 || action == 8 || action == 9 || action == 16);
-    }
-    return false;
+    return source != TCommandSource::UnclickedPage;
 }
 
 bool IsOpenableWebAddress(const QString& url)

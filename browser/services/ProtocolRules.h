@@ -9,16 +9,15 @@ inline const QString BrowserProtocolScheme = QStringLiteral("gxbrowserprotocol")
 // The key that enciphers other-IM account ids handed between the programs.
 inline const QString OtherIMKey = QStringLiteral("QZRQWZRQZRZNHW2508836459720584390-8264719305");
 
-// Who asked for a command. Page-chosen commands act only after a user press in
-// that view; those from the command line (another process) act as they come.
-enum class TCommandSource { CommandLine, ClickedPage, UnclickedPage, BackgroundPage };
+// Who asked for a command. A page's command arrives only when the page's
+// navigation policy found it caused by a fresh press in the current tab;
+// those from the command line (another process) act as they come.
+enum class TCommandSource { CommandLine, ClickedPage, UnclickedPage };
 
 // The "action=" value: -1 when it is empty or no number (nothing happens).
 int ProtocolAction(const QString& command);
-// Whether a command from the source may run the action. Actions that act on
-// the current tab (3, 4, 8, 9, 16) refuse a background tab; a page that was
-// not clicked runs nothing.
-bool ProtocolActionAllowed(int action, TCommandSource source);
+// Whether a command from the source may run: a page that was not pressed runs nothing.
+bool ProtocolActionAllowed(TCommandSource source);
 // Only http and https addresses are opened for a page.
 bool IsOpenableWebAddress(const QString& url);
 // The command text of a protocol address as the engine gave it: its escapes

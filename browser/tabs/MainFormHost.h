@@ -45,6 +45,8 @@ public:
     virtual QString GetHomePageAddress() = 0;
     // A page's link asked for a protocol command (handled as copy-data 9010).
     virtual void ProtocolCommandFromPage(const QString& command, TGXPageForm* page) = 0;
+    // The clock a press in a page expires by (milliseconds, monotonic).
+    virtual qint64 PressClockMs() = 0;
 
     // Posted-message handlers.
     virtual void WMHistoryEntry(std::unique_ptr<THistoryRec> entry) = 0;            // 1035

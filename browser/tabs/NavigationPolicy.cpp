@@ -1,15 +1,75 @@
 #include "NavigationPolicy.h"
 
-TNavigationPolicy::TDecision TNavigationPolicy::Decide(const QUrl& url)
+#include <QElapsedTimer>
+
+qint64 TNavigationPolicy::SteadyMs()
 {
-    if (url.scheme().compare(QLatin1String("gxbrowserprotocol"), Qt::CaseInsensitive) == 0)
-        return TDecision::ProtocolCommand;
-    return TDecision::Accept;
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
 }
 
-bool TNavigationPolicy::IsProtocolCommand(const QString& text)
+TNavigationPolicy::TNavigationPolicy(TClock clock) : fClock(std::move(clock)) {}
+
+void TNavigationPolicy::SetClock(TClock clock)
 {
-    return text.startsWith(QLatin1String("gxbrowserprotocol://"), Qt::CaseInsensitive);
+    fClock = std::move(clock);
+}
+
+qint64 TNavigationPolicy::Now() const
+{
+    return fClock ? fClock() : SteadyMs();
+}
+
+void TNavigationPolicy::Pressed()
+{
+    fArmed = true;
+    fPressedAt = Now();
+}
+
+void TNavigationPolicy::Forget()
+{
+    fArmed = false;
+}
+
+bool TNavigationPolicy::IsArmed() const
+{
+    if (!fArmed)
+        return false;
+    const qint64 age = Now() - fPressedAt;
+    return age >= 0 && age <= PressLifetimeMs;
+}
+
+bool TNavigationPolicy::Spend()
+{
+    const bool armed = IsArmed();
+    fArmed = false;
+    return armed;
+}
+
+TNavigationPolicy::TDecision TNavigationPolicy::Decide(const QUrl& url, QWebEnginePage::NavigationType type,
+                                                       bool isMainFrame, bool isCurrent)
+{
+    const bool armed = Spend();
+    if (!IsProtocolUrl(url))
+        return TDecision::Accept;
+    // Only the press's own link activation in the page the user looks at; a
+    // sub-frame cannot show it had the press, so it never runs a command.
+    const bool caused = armed && isCurrent && isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked;
+    return caused ? TDecision::ProtocolCommand : TDecision::RefusedCommand;
+}
+
+bool TNavigationPolicy::AllowWindow(bool isCurrent)
+{
+    return Spend() && isCurrent;
+}
+
+bool TNavigationPolicy::IsProtocolUrl(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("gxbrowserprotocol"), Qt::CaseInsensitive) == 0;
 }
 
 QString TNavigationPolicy::UrlText(const QUrl& url)

@@ -49,6 +49,9 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     FWebBrowser = new QWebEngineView(this);
     fPage = new TGXWebPage(BrowserProfile(), FWebBrowser);
     FWebBrowser->setPage(fPage);
+    fPage->IsCurrent = [this] { return IsCurrent(); };
+    if (Host)
+        fPage->Policy.SetClock([host = Host] { return host->PressClockMs(); });
     layout->addWidget(FWebBrowser);
     ApplySwitches();
 
@@ -241,21 +244,30 @@ void TGXPageForm::RunHomePageFavorites(const QString& address)
     fPage->runJavaScript(HomePageFavoritesScript(Host->GetFavoritesJson()));
 }
 
+bool TGXPageForm::IsCurrent() const
+{
+    return Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this;
+}
+
 void TGXPageForm::WebNewWindow3(QWebEngineNewWindowRequest& request)
 {
+    // A window request spends the press even when pop-ups are let through.
+    const bool pressed = fPage->Policy.AllowWindow(IsCurrent());
     // A command asked for as a window is a command of this page: no tab would
-    // ever load it, so none is made.
-    if (TNavigationPolicy::Decide(request.requestedUrl()) == TNavigationPolicy::TDecision::ProtocolCommand) {
-        if (Host)
-            Host->ProtocolCommandFromPage(CommandTextFromUrl(TNavigationPolicy::UrlText(request.requestedUrl())), this);
+    // ever load it, so none is made; it runs only for a fresh press here.
+    if (TNavigationPolicy::IsProtocolUrl(request.requestedUrl())) {
+        const QString command = CommandTextFromUrl(TNavigationPolicy::UrlText(request.requestedUrl()));
+        if (!pressed)
+            emit fPage->ProtocolCommandRefused(command);
+        else if (Host)
+            Host->ProtocolCommandFromPage(command, this);
         return;
     }
     const QString address = request.requestedUrl().toString();
-    if (!BlockPopups || UserClicked) {
+    if (!BlockPopups || pressed) {
         TGXPageForm* page = Host ? Host->NewWindowTab(request.requestedUrl()) : nullptr;
         if (page)
             request.openIn(page->WebPage());
-        UserClicked = false;
         return;
     }
     if (!address.isEmpty() && address != QLatin1String("about:blank"))
@@ -280,7 +292,7 @@ void TGXPageForm::AddBlockedPopup(const QString& address)
     item->setToolTip(TabRules::PlainToolTip(address));
     item->setData(address);
     BlockedPopups.insert(address, item);
-    if (Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this)
+    if (IsCurrent())
         PostGXMessage(Host->GetMainWindowHandle(), Host, &IGXMainForm::WMPopupBlocked);
 }
 

@@ -31,6 +31,7 @@ public:
     void Navigate(const QString& address);
     QWebEngineView* WebBrowser() const { return FWebBrowser; }
     TGXWebPage* WebPage() const { return fPage; }
+    bool IsCurrent() const;  // the tab the user looks at
 
     // The views of the side panels, made on their first load (the side bar shows them).
     QWebEngineView* OnlinePanel() const;
@@ -49,8 +50,6 @@ public:
     QString LastSharedTitle;
     bool ShareMode, PrivateMode, BlockPopups, BlockFloatAds;
     bool NoBackgroundSounds, NoImages, NoVideos, NoScripts, NoActiveXDownload, NoActiveXRun, NoJava, ShowSiteIcons;
-    bool UserClicked = false;
-    bool CommandClicked = false;  // a press in this view allows one protocol command
     QMap<QString, QAction*> BlockedPopups;  // blocked address -> its menu item (owned by the page)
     QString OnlineViewAddress = QStringLiteral("about:blank");
     QString CommentViewAddress = QStringLiteral("about:blank");

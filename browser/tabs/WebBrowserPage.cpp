@@ -9,11 +9,6 @@ TGXWebBrowserPage::TGXWebBrowserPage(QWidget* owner, IGXMainForm* host, const TP
 {
 }
 
-bool TGXWebBrowserPage::IsCurrent() const
-{
-    return Host && Host->GetCurrentPage() == this;
-}
-
 void TGXWebBrowserPage::TitleChanged(const QString& title)
 {
     PageTitle = title;

@@ -20,8 +20,6 @@ public:
     int ZoomPercent = 100;
     TCommentBarState CommentBar;  // the bottom bar while this page is current
 
-    bool IsCurrent() const;
-
 protected:
     void TitleChanged(const QString& title) override;
     void StatusTextChanged(const QString& text) override;

@@ -27,6 +27,9 @@ void TWebIconDownLoader2::Start()
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("QXExplorer"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     fReply = fNet->get(request);
+    // Without a cap the reply buffers all a site sends before we see any of
+    // it: an endless body would grow in memory faster than we cut it off.
+    fReply->setReadBufferSize(64 * 1024);
     fRunning = true;
     connect(fReply, &QNetworkReply::readyRead, this, &TWebIconDownLoader2::ReadSome);
     connect(fReply, &QNetworkReply::finished, this, &TWebIconDownLoader2::Finished);

@@ -37,7 +37,7 @@ QString AttributeEscaped(const QString& text)
 // The long time format of the locale without its zone name.
 QString LongTimeFormat()
 {
-    QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString f = QLocale().timeFormat(QLocale::LongFormat);
     f.remove(QLatin1Char('t'));
     return f.trimmed();
 }
@@ -117,7 +117,7 @@ QString BodyHtmlScript()
 
 QString TimeText(const QDateTime& time, const QDate& today)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     const QString clock = locale.toString(time.time(), LongTimeFormat());
     if (time.date() == today)
         return clock;

@@ -6,10 +6,15 @@
 
 class EHistoryError : public std::runtime_error {
 public:
-    explicit EHistoryError(const QString& message)
-        : std::runtime_error(message.toStdString()), fMessage(message) {}
+    enum TKind { Other, Damaged, NoSpace };
+    explicit EHistoryError(const QString& message, TKind kind = Other)
+        : std::runtime_error(message.toStdString()), fMessage(message), fKind(kind) {}
     const QString& Message() const { return fMessage; }
+    // Damaged: the file is no database or no history, or cannot be opened.
+    // NoSpace: a write failed for want of disk space (or a write error).
+    TKind Kind() const { return fKind; }
 
 private:
     QString fMessage;
+    TKind fKind;
 };

@@ -1,6 +1,7 @@
 #include "chat/history/QuorvixDBHistory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,7 +13,9 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/DesCipher.h"
 #include "engine/util/GeneralHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/DayTime.h"
+#include "platform/FileSetAside.h"
 #include "platform/Logs.h"
 
 namespace {
@@ -97,28 +100,52 @@ void TQuorvixDBHistory::Close()
         fConnection.close();
 }
 
-void TQuorvixDBHistory::Fail(const QString& what, const QString& detail) const
+void TQuorvixDBHistory::Fail(const QString& what, const QString& detail, EHistoryError::TKind kind) const
 {
-    throw EHistoryError(QStringLiteral("消息记录文件“%1”%2：%3").arg(QDir::toNativeSeparators(fDatabaseFile), what, detail));
+    throw EHistoryError(QStringLiteral("消息记录文件“%1”%2：%3").arg(QDir::toNativeSeparators(fDatabaseFile), what, detail),
+                        kind);
+}
+
+void TQuorvixDBHistory::Fail(const QString& what, const QSqlError& error) const
+{
+    // SQLite's primary result codes (the low byte of an extended one).
+    enum { IoErr = 10, Corrupt = 11, CantOpen = 14, Full = 13, NotADb = 26 };
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known) & 0xff;
+    EHistoryError::TKind kind = EHistoryError::Other;
+    if (known && (code == Corrupt || code == NotADb || code == CantOpen))
+        kind = EHistoryError::Damaged;
+    else if (known && (code == Full || code == IoErr))
+        kind = EHistoryError::NoSpace;
+    Fail(what, error.text(), kind);
 }
 
 void TQuorvixDBHistory::Open(const QString& fileName)
 {
-    fDatabaseFile = fileName;
     Close();
+    // Waiting rows belong to their file; a store opened on another one drops them.
+    if (!fPending.isEmpty() && QFileInfo(fileName) != QFileInfo(fDatabaseFile)) {
+        AppendLog(QStringLiteral("消息记录文件“%1”有 %2 条记录因磁盘空间不足未能保存")
+                      .arg(QDir::toNativeSeparators(fDatabaseFile))
+                      .arg(fPending.size()),
+                  fLogFolder);
+        fPending.clear();
+    }
+    fDatabaseFile = fileName;
     // mode=rw: a missing file is an error, never a new empty history.
     QUrl uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=rw"));
     fConnection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=1000"));
     fConnection.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     if (!fConnection.open())
-        Fail(QStringLiteral("无法打开"), fConnection.lastError().text());
+        Fail(QStringLiteral("无法打开"), fConnection.lastError());
     try {
         const int tables = Count({QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
                                                  "name IN ('Messages','SystemMessages')"),
                                   {}});
         if (tables != 2)
-            Fail(QStringLiteral("不是消息记录文件"), QStringLiteral("缺少 Messages 或 SystemMessages 表"));
+            Fail(QStringLiteral("不是消息记录文件"), QStringLiteral("缺少 Messages 或 SystemMessages 表"),
+                 EHistoryError::Damaged);
         // WAL with normal syncing: a program crash loses no committed message.
         Execute({QStringLiteral("PRAGMA journal_mode=WAL"), {}});
         Execute({QStringLiteral("PRAGMA synchronous=NORMAL"), {}});
@@ -127,6 +154,77 @@ void TQuorvixDBHistory::Open(const QString& fileName)
         throw;
     }
     RefreshKey();
+    CatchUp();
+}
+
+void TQuorvixDBHistory::OpenOrStartAgain(const QString& fileName, const QString& templateFile)
+{
+    auto copyTemplate = [&] {
+        if (!QFile::copy(templateFile, fileName))
+            Fail(QStringLiteral("无法创建"), QStringLiteral("不能复制 %1，请检查磁盘空间和写入权限").arg(templateFile));
+        QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+    };
+    if (!QFileInfo(fileName).exists())
+        copyTemplate();
+    try {
+        Open(fileName);
+        return;
+    } catch (const EHistoryError& e) {
+        if (e.Kind() != EHistoryError::Damaged)
+            throw;
+        AppendLog(e.Message(), fLogFolder);
+    }
+    // The journal goes with its file: replayed into the new one it would damage it too.
+    QString why;
+    const QString aside = SetFileAsideAndTell(fileName, QStringLiteral("已新建消息记录文件，以后的消息照常保存"), &why);
+    if (aside.isEmpty())
+        Fail(QStringLiteral("已损坏"), why);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString journal = fileName + QLatin1String(suffix);
+        if (QFileInfo(journal).exists())
+            QFile::rename(journal, aside + QLatin1String(suffix));
+    }
+    copyTemplate();
+    Open(fileName);
+}
+
+bool TQuorvixDBHistory::RetryPendingRows()
+{
+    const bool waited = !fPending.isEmpty();
+    while (!fPending.isEmpty()) {
+        try {
+            Execute(fPending.first());
+        } catch (const EHistoryError& e) {
+            if (e.Kind() != EHistoryError::NoSpace || !IsOpen()) {
+                // Not for want of space: this row is lost, as a write without a queue would be.
+                fPending.removeFirst();
+                throw;
+            }
+            TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
+            return false;
+        }
+        fPending.removeFirst();
+    }
+    if (waited)
+        DiskSpaceIsBack();
+    return true;
+}
+
+void TQuorvixDBHistory::CatchUp()
+{
+    if (fPending.isEmpty() || !IsOpen())
+        return;
+    try {
+        RetryPendingRows();
+    } catch (const EHistoryError& e) {
+        AppendLog(e.Message(), fLogFolder);
+    }
+}
+
+void TQuorvixDBHistory::Write(TSqlStatement statement)
+{
+    fPending.append(std::move(statement));
+    RetryPendingRows();
 }
 
 QSqlQuery& TQuorvixDBHistory::Run(const TSqlStatement& statement)
@@ -138,7 +236,7 @@ QSqlQuery& TQuorvixDBHistory::Run(const TSqlStatement& statement)
         auto fresh = std::make_shared<QSqlQuery>(fConnection);
         fresh->setForwardOnly(true);
         if (!fresh->prepare(statement.Text)) {
-            const QString error = fresh->lastError().text();
+            const QSqlError error = fresh->lastError();
             fPrepared.remove(statement.Text);
             Fail(QStringLiteral("读写失败"), error);
         }
@@ -148,7 +246,7 @@ QSqlQuery& TQuorvixDBHistory::Run(const TSqlStatement& statement)
     for (int i = 0; i < statement.Bindings.size(); ++i)
         query.bindValue(i, statement.Bindings[i]);
     if (!query.exec())
-        Fail(QStringLiteral("读写失败"), query.lastError().text());
+        Fail(QStringLiteral("读写失败"), query.lastError());
     return query;
 }
 
@@ -196,7 +294,7 @@ QString TQuorvixDBHistory::Decipher(const QString& hex, const char* table, qint6
 void TQuorvixDBHistory::AddMessage(int TeamID, const QString& Sender, const QString& Receiver, double SendDateTime,
                                    const QString& Font, const QString& Message)
 {
-    Execute({QStringLiteral("INSERT INTO Messages (TeamID,Sender,Receiver,SendDateTime,Font,Message) "
+    Write({QStringLiteral("INSERT INTO Messages (TeamID,Sender,Receiver,SendDateTime,Font,Message) "
                             "VALUES (?,?,?,?,?,?)"),
              {TeamID, Text(Sender), Text(Receiver), SendDateTime, Text(Font), Encipher(Message)}});
 }
@@ -205,7 +303,7 @@ void TQuorvixDBHistory::AddSystemMessage(int MessageID, int MessageType, int Pos
                                          int Width, int Height, const QString& Title, const QString& Content,
                                          const QString& Url, int AutoCloseTime)
 {
-    Execute({QStringLiteral("INSERT INTO SystemMessages (MessageID,MessageType,PositionType,\"Left\",\"Top\","
+    Write({QStringLiteral("INSERT INTO SystemMessages (MessageID,MessageType,PositionType,\"Left\",\"Top\","
                             "Width,Height,Title,Content,Url,AutoCloseTime,SendDateTime) "
                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
              {MessageID, MessageType, PositionType, Left, Top, Width, Height, Encipher(Title), Encipher(Content),
@@ -321,6 +419,7 @@ TDBHistorySearchResult<TMessageSearchResult> TQuorvixDBHistory::GetMessagesPage(
                                                                                 int Latest, int Page, int PageSize)
 {
     RefreshKey();
+    CatchUp();
     TSqlStatement where = ConversationWhere(TeamID, A, B);
     where.Text += QStringLiteral(" AND SendDateTime>=?");
     where.Bindings << Since;
@@ -341,6 +440,7 @@ TDBHistorySearchResult<TSystemMessageSearchResult> TQuorvixDBHistory::GetSystemM
                                                                                             double Since)
 {
     RefreshKey();
+    CatchUp();
     const auto read = [this](QSqlQuery& q, std::vector<TSystemMessageSearchResult>& list) {
         const QSqlRecord r = q.record();
         const int iID = r.indexOf(QStringLiteral("ID")), iMessageID = r.indexOf(QStringLiteral("MessageID")),
@@ -377,6 +477,7 @@ std::vector<TMessageSearchResult> TQuorvixDBHistory::SearchMessages(int TeamID, 
                                                                     bool All, const QString& Keyword)
 {
     RefreshKey();
+    CatchUp();
     std::vector<TMessageSearchResult> list;
     if (Keyword.isEmpty())
         return list;

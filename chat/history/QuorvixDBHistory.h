@@ -15,6 +15,7 @@
 #include "chat/history/HistoryResults.h"
 #include "chat/history/SqlStatement.h"
 
+class QSqlError;
 class QSqlQuery;
 class TQuorvixClient;
 
@@ -41,6 +42,16 @@ public:
     // Closes the file open before, then opens fileName, which must exist and
     // hold both tables.
     void Open(const QString& fileName);
+    // Opens fileName, copying templateFile to it when it is missing. A file
+    // that is damaged is set aside (numbered copies, with its journal), a new
+    // one is started from the template and the user is told once.
+    void OpenOrStartAgain(const QString& fileName, const QString& templateFile);
+
+    // Rows that could not be written for want of space wait here, in order,
+    // and go in with the next write or read; the user is told once.
+    int PendingRows() const { return int(fPending.size()); }
+    // Writes the waiting rows now; false while the disk is still full.
+    bool RetryPendingRows();
 
     void AddMessage(int TeamID, const QString& Sender, const QString& Receiver, double SendDateTime,
                     const QString& Font, const QString& Message);
@@ -94,7 +105,13 @@ private:
     int Count(const TSqlStatement& statement);
     QString Encipher(const QString& text) const;
     QString Decipher(const QString& hex, const char* table, qint64 id) const;
-    [[noreturn]] void Fail(const QString& what, const QString& detail) const;
+    [[noreturn]] void Fail(const QString& what, const QSqlError& error) const;
+    [[noreturn]] void Fail(const QString& what, const QString& detail,
+                           EHistoryError::TKind kind = EHistoryError::Other) const;
+    // Reads and a new open first write the rows that wait, quietly.
+    void CatchUp();
+    // Queues a row and writes all that wait.
+    void Write(TSqlStatement statement);
     template <typename Row, typename ReadRow>
     TDBHistorySearchResult<Row> ReadPage(const TSqlStatement& where, const QString& table, int page, int pageSize,
                                          ReadRow readRow);
@@ -106,4 +123,5 @@ private:
     QString fConnectionName;
     QSqlDatabase fConnection;
     QHash<QString, std::shared_ptr<QSqlQuery>> fPrepared;  // by statement text, for this connection
+    QList<TSqlStatement> fPending;                        // rows of fDatabaseFile waiting for space
 };

@@ -1,5 +1,6 @@
 #include "chat/looks/ChatLooks.h"
 
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 
 #include <QFile>
@@ -36,7 +37,10 @@ bool WriteValue(const QString& file, const QString& key, const QString& attribut
 {
     QDomDocument doc;
     if (!LoadXmlFile(file, doc) || doc.documentElement().isNull()) {
-        // A missing or broken file starts again with an empty document.
+        // A missing or broken file starts again with an empty document; the
+        // broken one is kept, and a file that cannot be set aside is left alone.
+        if (QFileInfo::exists(file) && SetFileAsideAndTell(file).isEmpty())
+            return false;
         doc = QDomDocument();
         doc.appendChild(doc.createElement(QFileInfo(file).completeBaseName()));
     }

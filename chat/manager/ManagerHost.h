@@ -18,6 +18,8 @@ public:
     virtual bool AllowURL() { return true; }
     // Friends shown in their user-defined groups.
     virtual bool ShowGroup() { return true; }
+    // The folder of friends while groups are hidden.
+    virtual QString FriendsCaption() { return QStringLiteral("我的好友"); }
     virtual QString StrangersCaption() { return QStringLiteral("陌生人"); }
     virtual QString BlacklistCaption() { return QStringLiteral("黑名单"); }
     virtual QString TeamsCaption() { return QStringLiteral("我的群"); }

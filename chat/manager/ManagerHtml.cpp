@@ -52,15 +52,15 @@ TFaceLists ChatFaceLists(const TFacesConfig* config)
 
 QString DateText(double days)
 {
-    return QLocale::system().toString(DaysToDateTime(days).date(), QLocale::ShortFormat);
+    return QLocale().toString(DaysToDateTime(days).date(), QLocale::ShortFormat);
 }
 
 QString TimeText(double days)
 {
     // The long format without a time-zone name.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(DaysToDateTime(days).time(), format.trimmed());
+    return QLocale().toString(DaysToDateTime(days).time(), format.trimmed());
 }
 
 }  // namespace ManagerHtml

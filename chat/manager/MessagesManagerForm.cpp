@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QCoreApplication>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -210,8 +212,12 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
         if (!fPreviewHtml.isEmpty())
             AppendBrowserHTML(WebBrowser, fPreviewHtml);
     });
+    // A local page, so that the faces of the message (files) load; nothing
+    // of it may reach the network.
+    WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    WebBrowser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     WebBrowser->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body></body></html>"),
-                        QUrl(QStringLiteral("about:blank")));
+                        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
     pnlPageSet->hide();
 
     resize(799 + contentsMargins().left() + contentsMargins().right(),
@@ -281,11 +287,14 @@ void TMessagesManagerForm::BuildTree()
     };
     if (client) {
         TContactModel& model = client->Model();
+        QTreeWidgetItem* firstGroup = nullptr;
         if (fHost->ShowGroup()) {
             for (const auto& g : model.Groups) {
                 if (!g.Object)
                     continue;
                 QTreeWidgetItem* groupNode = folder(g.Object->Name);
+                if (!firstGroup)
+                    firstGroup = groupNode;
                 for (const auto& f : model.Friends)
                     if (f.Object && f.Object->GroupID == g.Object->ID &&
                         f.Object->LoginName.compare(own, Qt::CaseInsensitive) != 0) {
@@ -293,6 +302,19 @@ void TMessagesManagerForm::BuildTree()
                         placed << f.Object->LoginName.toCaseFolded();
                     }
             }
+        }
+        // Friends in no listed group (all of them while groups are hidden)
+        // keep their history reachable: under the first group, as the user
+        // pickers place them, or in one friends folder.
+        QTreeWidgetItem* rest = firstGroup;
+        for (const auto& f : model.Friends) {
+            if (!f.Object || f.Object->LoginName.compare(own, Qt::CaseInsensitive) == 0 ||
+                placed.contains(f.Object->LoginName.toCaseFolded()))
+                continue;
+            if (!rest)
+                rest = folder(fHost->FriendsCaption());
+            AddUserNode(rest, *f.Object);
+            placed << f.Object->LoginName.toCaseFolded();
         }
         const auto addUsers = [&](QTreeWidgetItem* node, const TKeyedList<TQuorvixUser>& users) {
             for (const auto& u : users) {

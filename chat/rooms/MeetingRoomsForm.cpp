@@ -2,6 +2,7 @@
 // leaving and closing.
 #include "chat/rooms/MeetingRoomsForm.h"
 
+#include "chat/dialogs/MyInputBox.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/recording/RecordCommand.h"
 #include "chat/recording/RoomRecorder.h"
@@ -31,6 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The longest login the invitation box takes.
+constexpr int kLoginLength = 50;
 
 QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint = QString())
 {
@@ -132,18 +136,24 @@ void TMeetingRoomsForm::BuildLayout()
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(10, 2, 2, 2);
     fRoomButton = ToolButton(toolbar, QStringLiteral("讨论组"));
+    fRoomButton->setObjectName(QStringLiteral("btnRoom"));
+    fWhiteBoardButton = ToolButton(toolbar, QStringLiteral("白板"), QStringLiteral("电子白板"));
+    fWhiteBoardButton->setObjectName(QStringLiteral("btnWBorad"));
     fInviteButton = ToolButton(toolbar, QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
+    fInviteByNameButton = ToolButton(toolbar, QStringLiteral("按帐号邀请"), QStringLiteral("输入好友登录名邀请其加入讨论组"));
+    fInviteByNameButton->setObjectName(QStringLiteral("btnInviteByName"));
     fSettingsButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("房间参数设置"));
     fRecButton = ToolButton(toolbar, QStringLiteral("录制"), QStringLiteral("录制视频"));
     fSoundSettingButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("音频视频调节向导"));
     fSoundSettingButton->setObjectName(QStringLiteral("btnSoundSetting"));
     fExitButton = ToolButton(toolbar, QStringLiteral("退出"), QStringLiteral("退出讨论组"));
-    for (QToolButton* b : {fRoomButton, fInviteButton, fSettingsButton, fRecButton, fSoundSettingButton})
+    for (QToolButton* b : {fRoomButton, fWhiteBoardButton, fInviteButton, fInviteByNameButton, fSettingsButton, fRecButton, fSoundSettingButton})
         tools->addWidget(b);
     tools->addStretch();
     tools->addWidget(fExitButton);
     main->addWidget(toolbar);
     connect(fInviteButton, &QToolButton::clicked, this, &TMeetingRoomsForm::InviteClick);
+    connect(fInviteByNameButton, &QToolButton::clicked, this, &TMeetingRoomsForm::InviteByName);
     connect(fSettingsButton, &QToolButton::clicked, this, &TMeetingRoomsForm::ShowSettings);
     connect(fRecButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnRecClick);
     connect(fSoundSettingButton, &QToolButton::clicked, this, [this] { fHost->AVSetExecute(); });
@@ -153,13 +163,25 @@ void TMeetingRoomsForm::BuildLayout()
     fRecButton->setVisible(fRecorder != nullptr);
     fSettingsButton->hide();
 
-    auto* body = new QHBoxLayout();
+    // The room panel (talking area and the right-hand panel) or the white
+    // board, which holds nothing yet.
+    fContent = new QStackedWidget(client);
+    main->addWidget(fContent, 1);
+    fRoomPanel = new QWidget(fContent);
+    fRoomPanel->setObjectName(QStringLiteral("pnlRoom"));
+    fWhiteBoard = new QWidget(fContent);
+    fWhiteBoard->setObjectName(QStringLiteral("pnlWhiteBoard"));
+    fContent->addWidget(fRoomPanel);
+    fContent->addWidget(fWhiteBoard);
+    connect(fRoomButton, &QToolButton::clicked, this, [this] { fContent->setCurrentWidget(fRoomPanel); });
+    connect(fWhiteBoardButton, &QToolButton::clicked, this, [this] { fContent->setCurrentWidget(fWhiteBoard); });
+    auto* body = new QHBoxLayout(fRoomPanel);
+    body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(4);
-    main->addLayout(body, 1);
-    body->addWidget(BuildTalkingArea(client), 1);
+    body->addWidget(BuildTalkingArea(fRoomPanel), 1);
 
     // The right-hand panel: members or the speakers.
-    auto* right = new QWidget(client);
+    auto* right = new QWidget(fRoomPanel);
     right->setFixedWidth(225);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -264,6 +286,9 @@ QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
     }
     layout->addLayout(grid);
     fTaxisButton = ToolButton(page, QStringLiteral("排麦"), QStringLiteral("申请发言"));
+    fTaxisButton->setObjectName(QStringLiteral("btnTaxis"));
+    fTaxisButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ShowTaxisRequested(false);
     connect(fTaxisButton, &QToolButton::clicked, this, &TMeetingRoomsForm::btnTaxisClick);
     layout->addWidget(fTaxisButton);
     BuildVolumeBars(page, layout);
@@ -370,7 +395,7 @@ void TMeetingRoomsForm::EnterRoom(const std::shared_ptr<TRoom>& room)
         }
     RefreshTaxisView();
     if (fTaxisRequested) {
-        fTaxisButton->setText(QStringLiteral("排麦"));
+        ShowTaxisRequested(false);
         fTaxisRequested = false;
     }
     const bool owner = IsOwner();
@@ -473,6 +498,29 @@ void TMeetingRoomsForm::InviteUsers(const QStringList& chosen)
     for (const QString& login : chosen)
         if (!SameLogin(login, fRoom->RoomCode) && fMembers->Items().IndexOf(login) < 0)
             c->RoomInvite(fRoom->RoomCode, login);
+}
+
+void TMeetingRoomsForm::InviteByName()
+{
+    if (!fRoom || fInviteBox)
+        return;
+    QPointer<TMeetingRoomsForm> self(this);
+    fInviteBox = MyInputBox(
+        QStringLiteral("邀请提示"), QStringLiteral("请输入邀请的好友登录名"), QString(), kLoginLength,
+        [self](const QString& answer) {
+            if (!self)
+                return;
+            const QString login = answer.trimmed();
+            if (login.isEmpty()) {
+                RoomMessageBox(self, QStringLiteral("输入的邀请登录名不能为空"));
+                return;
+            }
+            TQuorvixClient* c = self->fHost->Client();
+            // The room may have gone while the box was open.
+            if (c && self->fRoom)
+                c->RoomInvite(self->fRoom->RoomCode, login);
+        },
+        this);
 }
 
 void TMeetingRoomsForm::RemoveSelectedMember()

@@ -4,6 +4,7 @@
 // and keep-alive, and the room chat. The unit of MeetingRooms.h creates it on
 // a room record and forwards the engine's room events to it.
 #include "chat/ChatWindows.h"
+#include "chat/dialogs/MyInputBox.h"
 #include "chat/rooms/RoomHost.h"
 #include "chat/recording/VideoRecForm.h"
 #include "chat/rooms/RoomQueue.h"
@@ -96,6 +97,9 @@ public:
     // Commands of the window.
     void InviteClick();
     void InviteUsers(const QStringList& chosen);
+    // "按帐号邀请": asks for a login and invites it into the room.
+    void InviteByName();
+    TMyInputBoxForm* InviteBox() const { return fInviteBox; }
     void RemoveSelectedMember();
     void RemoveMember(const QString& login);
     void OpenTalkingWith(const QString& login);
@@ -120,10 +124,16 @@ public:
     QRadioButton* rbMicrophone() const { return fMicRadio; }
     QRadioButton* rbMix() const { return fMixRadio; }
     QToolButton* btnInvite() const { return fInviteButton; }
+    QToolButton* btnInviteByName() const { return fInviteByNameButton; }
     QToolButton* btnSettings() const { return fSettingsButton; }
     QToolButton* btnRec() const { return fRecButton; }
     QToolButton* btnSoundSetting() const { return fSoundSettingButton; }
     QToolButton* btnExit() const { return fExitButton; }
+    QToolButton* btnRoom() const { return fRoomButton; }
+    QToolButton* btnWBorad() const { return fWhiteBoardButton; }
+    // The room panel (chat and members) and the white board; one shows at a time.
+    QWidget* pnlRoom() const { return fRoomPanel; }
+    QWidget* pnlWhiteBoard() const { return fWhiteBoard; }
     TQuorvixButton* btSend() const { return fSend; }
     QToolButton* VideoButton(int slot) const { return fSlots.at(std::size_t(slot - 1)).VideoButton; }
     QToolButton* AudioButton(int slot) const { return fSlots.at(std::size_t(slot - 1)).AudioButton; }
@@ -202,7 +212,15 @@ private:
     QPointer<TRoomSettingForm> fSettingWindow;
     QPointer<TVideoRecForm> fVideoRecWindow;
     QToolButton* fRoomButton = nullptr;
+    QToolButton* fWhiteBoardButton = nullptr;
+    QStackedWidget* fContent = nullptr;
+    QWidget* fRoomPanel = nullptr;
+    QWidget* fWhiteBoard = nullptr;
+    // The microphone button's picture: mai2 while the own request waits or speaks, else mai1.
+    void ShowTaxisRequested(bool requested);
     QToolButton* fInviteButton = nullptr;
+    QToolButton* fInviteByNameButton = nullptr;
+    QPointer<TMyInputBoxForm> fInviteBox;
     QToolButton* fSettingsButton = nullptr;
     QToolButton* fRecButton = nullptr;
     QToolButton* fSoundSettingButton = nullptr;

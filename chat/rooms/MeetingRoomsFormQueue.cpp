@@ -9,7 +9,9 @@
 #include "engine/media/RoomAudioTransmitter.h"
 #include "ui/controls/QuorvixPeakControl.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -155,21 +157,32 @@ void TMeetingRoomsForm::btnTaxisClick()
             return;
         }
         c->RequestRoomTaxis();
-        fTaxisButton->setText(QStringLiteral("放麦"));
+        ShowTaxisRequested(true);
         fRoomCheck.start(RoomTiming().KeepAliveInterval);
         fTaxisRequested = true;
     } else {
         FreeOwnAudio();
         c->DropRoomTaxis();
-        fTaxisButton->setText(QStringLiteral("排麦"));
+        ShowTaxisRequested(false);
         fRoomCheck.stop();
         fTaxisRequested = false;
     }
 }
 
+void TMeetingRoomsForm::ShowTaxisRequested(bool requested)
+{
+    // The caption stays for the hint and for readers of the screen; the picture is what shows.
+    fTaxisButton->setText(requested ? QStringLiteral("放麦") : QStringLiteral("排麦"));
+    const QPixmap picture(fHost->ProgramFolder() +
+                          (requested ? QStringLiteral("Images/mai2.bmp") : QStringLiteral("Images/mai1.bmp")));
+    fTaxisButton->setIcon(QIcon(picture));
+    if (!picture.isNull())
+        fTaxisButton->setIconSize(picture.size());
+}
+
 void TMeetingRoomsForm::ResetMicButton()
 {
-    fTaxisButton->setText(QStringLiteral("排麦"));
+    ShowTaxisRequested(false);
     fTaxisRequested = false;
     fRoomCheck.stop();
 }

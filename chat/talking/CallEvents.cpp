@@ -14,9 +14,13 @@ TTalkingCallEvents::TTalkingCallEvents(ITalkingHost* host) : fHost(host), fClien
         if (TTalkingForm* f = FindTalkingForm(host, login))
             step(f);
     };
+    // A call request: the window by the request rule, then the user's eye
+    // is drawn to it (a flash and the message sound) when it is not in front.
     auto opened = [host](const QString& login, auto&& step) {
-        if (TTalkingForm* f = OpenTalkingFormById(host, login, true))
+        if (TTalkingForm* f = OpenTalkingFormForRequest(host, login)) {
             step(f);
+            f->FlashWindow();
+        }
     };
     c->OnGettedVideoTransmiteRequest = [opened](QObject*, const QString& l) {
         opened(l, [](TTalkingForm* f) { f->GettedVideoTransmiteRequest(); });

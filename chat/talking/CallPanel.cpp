@@ -123,7 +123,7 @@ void TCallPanel::ShowReceiveVoice(bool on)
 
 TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)
 {
-    setFixedWidth(330);
+    setFixedWidth(VideoWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
@@ -232,6 +232,16 @@ void TCallPanel::ShowOwnVideo(bool show)
 {
     // Inside the contact picture or far outside it, as the window has always placed it.
     PnlMyVideo->move(show ? QPoint(1, 1) : QPoint(-1000, -1000));
+}
+
+void TCallPanel::ShowVideoArea(bool video)
+{
+    fVideoArea = video;
+    for (QWidget* w : {static_cast<QWidget*>(ImgYourVideo), static_cast<QWidget*>(BtnFloat),
+                       static_cast<QWidget*>(BtnFullWindow), static_cast<QWidget*>(BtnSnapshot),
+                       static_cast<QWidget*>(BtnYourOptions)})
+        w->setVisible(video);
+    setFixedWidth(video ? VideoWidth : VoiceWidth);
 }
 
 bool TCallPanel::OwnVideoShown() const { return PnlMyVideo->pos() == QPoint(1, 1); }

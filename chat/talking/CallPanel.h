@@ -27,6 +27,11 @@ public:
     // video shows and far outside it while not.
     void ShowOwnVideo(bool show);
     bool OwnVideoShown() const;
+    // A call with video shows the pictures and their buttons; a voice call
+    // alone leaves them out and the panel takes the narrow width of a side panel.
+    void ShowVideoArea(bool video);
+    bool VideoAreaShown() const { return fVideoArea; }
+    static constexpr int VideoWidth = 330, VoiceWidth = 170;
 
     // The audio pictures: 0 microphone sending, 1 microphone stopped,
     // 2 speaker receiving, 3 speaker stopped (16 x 16, drawn once).
@@ -78,4 +83,5 @@ public:
 private:
     TColor fPictureColor = clNone;
     bool fSendOn = true, fReceiveOn = true;
+    bool fVideoArea = true;
 };

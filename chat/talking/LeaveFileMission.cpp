@@ -12,6 +12,7 @@
 #include "engine/transfer/ReceivedFileNames.h"
 #include "engine/util/GeneralHelpers.h"
 #include "platform/TickCount.h"
+#include "platform/SafeLeafName.h"
 
 #include <QApplication>
 #include <QFile>
@@ -128,7 +129,7 @@ void TLeaveFileMission::BeginUpload(const QString& AFullPath, const QString& APe
 void TLeaveFileMission::InitDownload(const QString& AFileName, int32_t AServerFileId, int64_t ASize)
 {
     Incoming = true;
-    FileName = ReceivedFileNames::BaseName(AFileName);
+    FileName = SafeLeafName(AFileName);
     ServerFileId = AServerFileId;
     Size = ASize;
     ShowRequestBlock();

@@ -127,17 +127,13 @@ void InstallTalkingFileHandlers(ITalkingHost* host)
     c->OnGettedSendFileRequest = [host, c](QObject*, const std::shared_ptr<TSendFileRequestInfo>& r) {
         if (!r)
             return;
-        TTalkingForm* f = FindTalkingForm(host, r->LoginName);
-        if (r->Kind == 1) {
-            if (f && PictureWanted(*r, c))
-                f->GettedSendFileRequest(*r);
-            else
-                Refuse(c, *r);
+        // A picture nobody asked for is refused before any window opens; a
+        // wanted one goes to the contact's window, opened for it when needed.
+        if (r->Kind == 1 && !PictureWanted(*r, c)) {
+            Refuse(c, *r);
             return;
         }
-        if (!f)
-            f = OpenTalkingFormById(host, r->LoginName, false);
-        if (f)
+        if (TTalkingForm* f = OpenTalkingFormForRequest(host, r->LoginName))
             f->GettedSendFileRequest(*r);
         else
             Refuse(c, *r);
@@ -165,15 +161,12 @@ void InstallTalkingFileHandlers(ITalkingHost* host)
     c->OnDownloadTeamFace = [](QObject*, const QString& fileName) { PictureReceived(fileName); };
     c->OnGettedLeaveFileMessage = [host](QObject*, const QString& login, const QString& fileName, int64_t size, int id,
                                          const QString& address, int port) {
-        if (TTalkingForm* f = OpenTalkingFormById(host, login, false))
+        if (TTalkingForm* f = OpenTalkingFormForRequest(host, login))
             f->StartLeaveFileDownload(fileName, id, size, address, port);
     };
     c->OnGettedLeaveFileRequest = [host](QObject*, const QString& login, const std::shared_ptr<TLeaveFileTransmitter>& t,
                                          int id) {
-        TTalkingForm* f = FindTalkingForm(host, login);
-        if (!f)
-            f = OpenTalkingFormById(host, login, false);
-        if (f)
+        if (TTalkingForm* f = OpenTalkingFormForRequest(host, login))
             f->AttachLeaveFileTransmitter(t, id);
     };
     c->OnGettedLeaveFileUploadIPPort = [](QObject*, const QString& address, int port) {

@@ -150,12 +150,16 @@ void TTalkingForm::BuildLayout()
     fInviteButton = ToolButton(fToolBar, QStringLiteral("多方洽谈"), QStringLiteral("邀请更多的人加入对话"));
     fTeamInviteButton = ToolButton(fToolBar, QStringLiteral("推荐朋友加入"));
     fTeamSettingsButton = ToolButton(fToolBar, QStringLiteral("群设置"));
+    fRoomButton = ToolButton(fToolBar, QStringLiteral("语音聊天室"), QStringLiteral("邀请好友进入您的语音聊天室"));
+    fRoomButton->setObjectName(QStringLiteral("RoomButton"));
     tools->addWidget(fInviteButton);
     tools->addWidget(fTeamInviteButton);
+    tools->addWidget(fRoomButton);
     tools->addWidget(fTeamSettingsButton);
     main->addWidget(fToolBar);
     connect(fInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
     connect(fTeamInviteButton, &QToolButton::clicked, this, &TTalkingForm::Invite);
+    connect(fRoomButton, &QToolButton::clicked, this, &TTalkingForm::StartRoom);
     connect(fTeamSettingsButton, &QToolButton::clicked, this, [this] {
         if (Team())
             fHost->ShowTeamOptions(fTeamID);
@@ -335,6 +339,7 @@ void TTalkingForm::BuildLayout()
     body->addWidget(fTeamPanel);
     fTeamPanel->hide();
     BuildCallControls(fToolBar, tools, body);
+    BuildSidePanelControls(body);
     BuildAdvertArea(fToolBar, tools);
     fTeamInviteButton->hide();
     fTeamSettingsButton->hide();
@@ -495,9 +500,13 @@ void TTalkingForm::AppendMessageHtml(const QString& name, const QString& fontTex
     const auto me = c ? c->Myself() : nullptr;
     const QString color = ChatHtml::HeaderColor(grey, name, c ? c->LoginName() : QString(),
                                                 me ? me->GetShowName() : QString());
-    const ChatHtml::TPictureLookup pictures = PictureLookup();
+    // History rows draw their faces as live messages do; a picture they lack
+    // is not asked for again (its sender may be long gone).
+    ChatHtml::TPictureLookup pictures = PictureLookup();
+    if (grey)
+        pictures.Missing = nullptr;
     const QString body = ChatHtml::ExpandChatPictureTags(TextToHTMLWithLinks(text, allowUrl), fHost->Faces(),
-                                                         !grey && !timedOut, &pictures);
+                                                         !timedOut, &pictures);
     fDisplay->Append(ChatHtml::MessageHtml(color, TextToHTMLWithLinks(header, allowUrl), font, body));
 }
 
@@ -548,6 +557,7 @@ void TTalkingForm::ShowUnreadMessages()
 void TTalkingForm::showEvent(QShowEvent* event)
 {
     TQuorvixSkinForm::showEvent(event);
+    RefreshCaptureHint();  // the user may have chosen another key meanwhile
     if (fShownOnce)
         return;
     fShownOnce = true;
@@ -572,6 +582,8 @@ void TTalkingForm::changeEvent(QEvent* event)
 
 bool TTalkingForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (SidePanelEvent(watched, event))
+        return true;
     if (watched == fDest && event->type() == QEvent::Resize) {
         ApplyDestination(fDestText);
         return false;
@@ -595,6 +607,10 @@ bool TTalkingForm::eventFilter(QObject* watched, QEvent* event)
 
 void TTalkingForm::closeEvent(QCloseEvent* event)
 {
+    if (!fTeamMode && !fClosingConfirmed && RunningTaskCount() > 0) {
+        AskBeforeClosingTasks(event);
+        return;
+    }
     const auto team = Team();
     if (fClosingConfirmed || !team || !team->Temporary) {
         StopAllTasks();
@@ -623,15 +639,7 @@ void TTalkingForm::closeEvent(QCloseEvent* event)
         StopAllTasks();
         return true;
     };
-    if (Confirm) {
-        event->setAccepted(leave(Confirm(question)));
-        return;
-    }
-    event->ignore();
-    Ask(question, [this, leave](bool ok) {
-        if (leave(ok))
-            close();
-    });
+    AskBeforeClosing(event, question, leave);
 }
 
 void TTalkingForm::ApplyAlwaysOnTop(bool onTop)
@@ -653,6 +661,39 @@ void TTalkingForm::Inform(const QString& text)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->open();
+}
+
+void TTalkingForm::AskBeforeClosingTasks(QCloseEvent* event)
+{
+    // Transfers and calls end with the window: the user says so first.
+    const QString question = QStringLiteral("当前窗口还有 %1 个任务未结束，确定关闭吗？").arg(RunningTaskCount());
+    auto closing = [this](bool ok) {
+        if (ok) {
+            fClosingConfirmed = true;
+            StopAllTasks();
+        }
+        return ok;
+    };
+    AskBeforeClosing(event, question, closing);
+}
+
+void TTalkingForm::AskBeforeClosing(QCloseEvent* event, const QString& question,
+                                    const std::function<bool(bool ok)>& closing)
+{
+    if (Confirm) {
+        event->setAccepted(closing(Confirm(question)));
+        return;
+    }
+    // Asked without a nested loop: the answer closes the window again.
+    event->ignore();
+    if (fCloseQuestion)
+        return;  // already asked; the open box answers
+    fCloseQuestion = true;
+    Ask(question, [this, closing](bool ok) {
+        fCloseQuestion = false;
+        if (closing(ok))
+            close();
+    });
 }
 
 void TTalkingForm::Ask(const QString& question, const std::function<void(bool)>& answer)

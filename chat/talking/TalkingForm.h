@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QFrame;
 class QHBoxLayout;
 class QImage;
@@ -110,6 +111,10 @@ public:
     // multi-person conversation with them.
     void InviteUsers(const QStringList& chosen);
     void TeamCreated(bool created, int teamId);
+    // "语音聊天室": opens the user's own room and invites the contacts chosen
+    // in the picker (at most five) once the server has it.
+    void StartRoom();
+    void StartRoomWith(const QStringList& chosen);
     // "修改群名片": asks for the own name card in this team.
     void ModifyOwnNameCard();
 
@@ -189,6 +194,19 @@ public:
     int RunningTaskCount() const;
     void StopAllTasks();
 
+    // The side panel (TalkingFormPanels.cpp): the fold picture at the talking
+    // area's right edge folds the panel that belongs (team, call or person)
+    // in and out; the peer's picture shows the profile.
+    void ToggleSidePanel();
+    bool SidePanelFolded() const;
+    QLabel* SplitPicture() const { return fSplitPicture; }
+    QAction* PeerInfoAction() const { return fPeerInfoAction; }
+    QMenu* PeerMenu() const { return fPeerMenu; }
+    void ShowPeerInformation();
+    // "屏幕截图" and the screen-capture hot key's text, as the capture button's hint.
+    void RefreshCaptureHint();
+    QToolButton* CaptureButton() const { return fCaptureButton; }
+
     // Files and pictures (TalkingFormFiles.cpp).
     // "传文件": the open dialog, then the offer to the peer.
     void actSendFileExecute();
@@ -209,6 +227,9 @@ public:
     void SendLeaveFileTo(const QString& file, const QString& receivers, bool fromMission = false);
     void SendSingleLeaveFile();
     void SendMultiLeaveFile();
+    // "接收离线文件": asks the server again for the offline files waiting for the user.
+    void ReceiveLeaveFiles();
+    QAction* ReceiveLeaveFilesAction() const { return fReceiveLeaveFilesAction; }
     void StartLeaveFileDownload(const QString& fileName, int32_t requestId, int64_t size, const QString& address,
                                 int port);
     void AttachLeaveFileTransmitter(const std::shared_ptr<TLeaveFileTransmitter>& transmitter, int32_t requestId);
@@ -278,6 +299,7 @@ public:
     QToolButton* ShakeButton() const { return fShakeButton; }
     QToolButton* InviteButton() const { return fInviteButton; }
     QToolButton* TeamInviteButton() const { return fTeamInviteButton; }
+    QToolButton* RoomButton() const { return fRoomButton; }
 
     // Answers the window's OK/Cancel questions at once (closing a
     // multi-person conversation, quitting or disbanding a team); when unset
@@ -312,9 +334,19 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildSidePanelControls(QHBoxLayout* body);
+    QWidget* FoldTarget() const;
+    void ApplySidePanelFold();
+    void UnfoldSidePanel();
+    void ShowFoldPicture();
+    bool SidePanelEvent(QObject* watched, QEvent* event);
+    QLabel* fSplitPicture = nullptr;
+    bool fPanelFolded = false;
+    QMenu* fPeerMenu = nullptr;
+    QAction* fPeerInfoAction = nullptr;
     void BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBoxLayout* body);
     void ApplyCallPanelRule();
-    void ShowCallPanel();
+    void ShowCallPanel(bool withVideo = false);
     void ShowStillPictures();
     void HideCallButtons();
     int CallTaskCount() const;
@@ -339,6 +371,11 @@ private:
     void ApplyDestination(const QString& full);
     // Asks an OK/Cancel question (title "提示") and calls answer with OK.
     void Ask(const QString& question, const std::function<void(bool)>& answer);
+    // Closing a one-to-one window with running transfers or calls asks first.
+    void AskBeforeClosingTasks(QCloseEvent* event);
+    // closing gets the answer and says whether the window goes.
+    void AskBeforeClosing(QCloseEvent* event, const QString& question, const std::function<bool(bool ok)>& closing);
+    bool fCloseQuestion = false;
 
     ITalkingHost* fHost;
     bool fTeamMode = false;
@@ -371,6 +408,8 @@ private:
     bool fAdvertLoading = false;
     QToolButton* fInviteButton = nullptr;
     QToolButton* fTeamInviteButton = nullptr;
+    QToolButton* fRoomButton = nullptr;
+    QAction* fReceiveLeaveFilesAction = nullptr;
     QToolButton* fTeamSettingsButton = nullptr;
     QLabel* fDest = nullptr;
     QWidget* fHintBar = nullptr;

@@ -30,6 +30,18 @@ QImage StillPicture(const QString& programFolder, const char* name)
     return still;
 }
 
+// What the hint line says when a voice call runs without a device; empty when both opened.
+QString NoSoundDeviceHint(bool microphone, bool speaker)
+{
+    if (!microphone && !speaker)
+        return QStringLiteral("没有找到麦克风和扬声器，双方都听不到声音。");
+    if (!microphone)
+        return QStringLiteral("没有找到麦克风，对方听不到您的声音。");
+    if (!speaker)
+        return QStringLiteral("没有找到扬声器，您听不到对方的声音。");
+    return {};
+}
+
 }  // namespace
 
 void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBoxLayout* body)
@@ -116,11 +128,13 @@ TVideoForm* TTalkingForm::VideoForm() const
 
 // ---- Panel helpers ----
 
-void TTalkingForm::ShowCallPanel()
+void TTalkingForm::ShowCallPanel(bool withVideo)
 {
     fPersonPanel->hide();
     fTeamPanel->hide();
+    fCallPanel->ShowVideoArea(withVideo || fVideoMission != nullptr);
     fCallPanel->show();
+    UnfoldSidePanel();
     // The call panel is wider than the side panel it replaces; the window's
     // own minimum does not follow its layout, so it is grown here or the
     // pictures would be cut off at its edge.
@@ -137,6 +151,8 @@ void TTalkingForm::ShowCallPanel()
 
 void TTalkingForm::ApplyCallPanelRule()
 {
+    // A voice call that outlives its video call keeps the narrow panel.
+    fCallPanel->ShowVideoArea(fVideoMission != nullptr);
     if (fAudioMission || fVideoMission)
         return;
     HideCallButtons();
@@ -144,6 +160,7 @@ void TTalkingForm::ApplyCallPanelRule()
     fCallPanel->hide();
     fPersonPanel->setVisible(!fTeamMode);
     fTeamPanel->setVisible(fTeamMode);
+    UnfoldSidePanel();
     if (fCallPanelGrowth > 0 && !isMaximized() && !isFullScreen())
         resize(std::max(minimumWidth(), width() - fCallPanelGrowth), height());
     fCallPanelGrowth = 0;
@@ -314,6 +331,14 @@ void TTalkingForm::GettedAudioTransmiteConnectted()
     if (fAudioMission)
         fAudioMission->SetConnected();
     fLevelsAttached = true;
+    // The call runs without a device that would not open: the user is told why nothing is heard.
+    const auto transmitter = TAudioTransmitter::Find(fHost->Client(), fPeerLogin);
+    const QString missing =
+        NoSoundDeviceHint(transmitter && transmitter->HasMicrophone(), transmitter && transmitter->HasSpeaker());
+    if (!missing.isEmpty()) {
+        fCallPanel->lblAVHint->setText(missing);
+        fCallPanel->lblAVHint->show();
+    }
 }
 
 void TTalkingForm::GettedCancelAudioTransmite()
@@ -427,7 +452,7 @@ void TTalkingForm::actVideoExecute()
     fCallPanel->ChkVoice->setChecked(false);
     fCallPanel->ChkVoice->hide();
     ShowStillPictures();
-    ShowCallPanel();
+    ShowCallPanel(true);
 }
 
 void TTalkingForm::btnAcceptAVClick()

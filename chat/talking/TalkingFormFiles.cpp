@@ -11,6 +11,7 @@
 #include "engine/transfer/LeaveFileTransmitter.h"
 #include "engine/transfer/fast/PtoPFileTransmitter.h"
 #include "engine/transfer/fast/SendFileRequestInfo.h"
+#include "platform/SafeLeafName.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -120,6 +121,9 @@ void TTalkingForm::InitFiles()
     menu->addAction(QStringLiteral("文件传输(&F)"), this, &TTalkingForm::actSendFileExecute);
     menu->addAction(QStringLiteral("单人离线文件传输(&S)"), this, &TTalkingForm::SendSingleLeaveFile);
     menu->addAction(QStringLiteral("多人离线文件传输(&M)"), this, &TTalkingForm::SendMultiLeaveFile);
+    menu->addSeparator();
+    fReceiveLeaveFilesAction =
+        menu->addAction(QStringLiteral("接收离线文件(&R)"), this, &TTalkingForm::ReceiveLeaveFiles);
     button->setMenu(menu);
     if (auto* tools = qobject_cast<QBoxLayout*>(fToolBar->layout()))
         tools->insertWidget(1, button);
@@ -127,6 +131,21 @@ void TTalkingForm::InitFiles()
     filter->Watch(fDisplay);
     for (QWidget* child : fDisplay->findChildren<QWidget*>())
         filter->Watch(child);
+}
+
+void TTalkingForm::ReceiveLeaveFiles()
+{
+    TQuorvixClient* c = fHost->Client();
+    if (!LoggedIn(c)) {
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("您还没有登录，登录后才能接收离线文件。"));
+        return;
+    }
+    // The server answers with every file still waiting, those put off for later included.
+    try {
+        c->RequestLeaveFiles();
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("接收离线文件的请求未能发出，请检查网络连接后再试。"));
+    }
 }
 
 int TTalkingForm::RunningTaskCount() const
@@ -160,7 +179,7 @@ void TTalkingForm::FlashWindow()
 {
     if (isActiveWindow())
         return;
-    QApplication::alert(this);
+    fHost->FlashWindow(this);
     const TTalkingSettings& s = fHost->Settings();
     if (s.PlaySoundOnGetMessage)
         fHost->PlaySoundFile(s.MessageSoundFile);
@@ -244,7 +263,13 @@ void TTalkingForm::GettedSendFileRequest(const TSendFileRequestInfo& r)
         for (TTransmiteFileMission* other : fFiles->FileMissions)
             if (other != m && other->Incoming && other->IsPicture && other->Started)
                 return;  // it starts when the running one ends
-        m->AcceptTo(ReceivedFacesFolder(fHost) + r.FileName);
+        const QString path = SafeLeafPath(ReceivedFacesFolder(fHost), r.FileName);
+        if (path.isEmpty()) {
+            m->Decline();  // a picture needs a name of its own in the received folder
+            m->Free();
+        } else {
+            m->AcceptTo(path);
+        }
         return;
     }
     if (TransferRules::DeclinedAtOnce(fHost->Settings().RecvFileSafeLevel, r.FileName)) {
@@ -437,7 +462,11 @@ void TTalkingForm::AcceptToDefaultFolder(const QString& fileName, const QString&
         ChooseSavePath(fileName, accept);
         return;
     }
-    const QString path = folder + fileName;
+    const QString path = SafeLeafPath(folder, fileName);
+    if (path.isEmpty()) {
+        ChooseSavePath(fileName, accept);  // the user names it instead
+        return;
+    }
     if (!QFileInfo::exists(path)) {
         accept(path);
         return;

@@ -65,7 +65,7 @@ int TTalkingForm::ComputeMessageLength() const
 void TTalkingForm::btSendClick()
 {
     const TTalkingTiming& timing = TalkingTiming();
-    const uint32_t now = TickCount();
+    const uint32_t now = timing.Now();
     if (fSentAny && TickElapsed(fLastSendTime, now) < timing.SendInterval) {
         ShowSendTooFastNotice();
         return;
@@ -119,7 +119,7 @@ void TTalkingForm::btSendClick()
     }
     fMaxLength = kInputMaxLength;
     fInput->setFocus();
-    fLastSendTime = TickCount();
+    fLastSendTime = TalkingTiming().Now();
     fSentAny = true;
 }
 
@@ -262,7 +262,7 @@ void TTalkingForm::RichEdInputerChange()
     if (fTeamMode || fPeerLogin.isEmpty())
         return;
     const int length = fInput->toPlainText().size();
-    const uint32_t now = TickCount();
+    const uint32_t now = TalkingTiming().Now();
     TQuorvixClient* c = fHost->Client();
     if (c && (length == 0 || !fInputtedAny || TickElapsed(fLastInputtingTime, now) > TalkingTiming().InputtingInterval)) {
         const auto me = c->Myself();
@@ -322,7 +322,7 @@ void TTalkingForm::ShowInputting(bool inputting)
 
 void TTalkingForm::spbShakeWindowClick()
 {
-    const uint32_t now = TickCount();
+    const uint32_t now = TalkingTiming().Now();
     if (fShakenAny && TickElapsed(fLastShakeTime, now) < TalkingTiming().ShakeInterval) {
         ShowNotice(QStringLiteral("不支持频繁地给对方发送闪屏震动。"));
         return;

@@ -115,6 +115,36 @@ TTalkingForm* OpenTalkingFormById(ITalkingHost* host, const QString& login, bool
     return f;
 }
 
+TTalkingForm* OpenTalkingFormForAudio(ITalkingHost* host, const QString& login, bool inFront)
+{
+    if (gOpening)
+        return nullptr;
+    if (TTalkingForm* f = FindTalkingForm(host, login)) {
+        if (inFront)
+            BringToFront(f);
+        return f;
+    }
+    TTalkingForm* f = OpenTalkingFormById(host, login, inFront);
+    if (f)
+        f->actAudioExecute();
+    return f;
+}
+
+bool IsAutoBusy(TQuorvixClient* client)
+{
+    if (!client || !client->AutoStateActive)
+        return false;
+    const auto me = client->Myself();
+    return me && me->State == 2 && me->LeaveMessage.compare(QStringLiteral("忙碌"), Qt::CaseInsensitive) == 0;
+}
+
+TTalkingForm* OpenTalkingFormForRequest(ITalkingHost* host, const QString& login)
+{
+    if (TTalkingForm* f = FindTalkingForm(host, login))
+        return f;
+    return OpenTalkingFormById(host, login, !IsAutoBusy(host->Client()));
+}
+
 TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront)
 {
     if (gOpening)

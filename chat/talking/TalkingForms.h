@@ -6,6 +6,7 @@
 #include <vector>
 
 class ITalkingHost;
+class TQuorvixClient;
 class TQuorvixTeam;
 class TQuorvixUser;
 class TTalkingForm;
@@ -21,6 +22,15 @@ TTalkingForm* FindTalkingForm(ITalkingHost* host, const QString& login);
 TTalkingForm* FindTeamTalkingForm(ITalkingHost* host, int teamId);
 // Finds or creates the window; none while another open call runs.
 TTalkingForm* OpenTalkingFormById(ITalkingHost* host, const QString& login, bool inFront, bool intoBrowser = false);
+// As OpenTalkingFormById; a window it creates starts a voice call at once,
+// an open one is only brought to the front (when inFront).
+TTalkingForm* OpenTalkingFormForAudio(ITalkingHost* host, const QString& login, bool inFront);
+// The window an incoming offer or call goes to: the open one, else a new one
+// that comes to the front unless the engine made the user busy itself (a
+// full-screen program runs). None while another open runs.
+TTalkingForm* OpenTalkingFormForRequest(ITalkingHost* host, const QString& login);
+// Whether the user is busy because the engine put him there (auto-busy).
+bool IsAutoBusy(TQuorvixClient* client);
 TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront);
 void PlaceAndShowTalkingForm(TTalkingForm* previous, TTalkingForm* form, bool inFront);
 void RefreshTalkingFormsForUser(ITalkingHost* host, const TQuorvixUser& user);

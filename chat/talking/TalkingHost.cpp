@@ -2,7 +2,14 @@
 
 #include "shell/links/GXProcessMessages.h"
 
+#include <QApplication>
+
 void ITalkingHost::OpenInBrowser(const QString& url)
 {
     OpenAddressInBrowser(GetAppFolder(), url);
+}
+
+void ITalkingHost::FlashWindow(QWidget* window)
+{
+    QApplication::alert(window);
 }

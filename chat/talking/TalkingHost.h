@@ -101,6 +101,13 @@ public:
     virtual void StyleAdvertDocument(QWebEnginePage* page) { (void)page; }
     // The add-users picker: calls done with the chosen logins (none on cancel).
     virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
+    // The same picker with these logins already ticked.
+    virtual void ChooseUsersChecked(QWidget* window, const QStringList& checked,
+                                    const std::function<void(const QStringList&)>& done)
+    {
+        (void)checked;
+        ChooseUsers(window, done);
+    }
     // Shows the profile window of a login and the settings window of a team.
     virtual void ShowUserInformation(const QString& login) = 0;
     // The add-friend request window for a login.
@@ -113,6 +120,10 @@ public:
 
     // Plays a sound file without waiting; a host without sound plays nothing.
     virtual void PlaySoundFile(const QString& fileName) { (void)fileName; }
+    // The text of the screen-capture hot key ("Ctrl+Alt+A"), empty when none is set.
+    virtual QString ScreenHotKeyText() { return {}; }
+    // Asks the desktop to draw the user's eye to a window (its taskbar entry flashes).
+    virtual void FlashWindow(QWidget* window);
 
     // The chat face picker (one for the program, kept by the main window);
     // null when there is none, and the face button stays hidden.

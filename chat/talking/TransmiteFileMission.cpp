@@ -12,6 +12,7 @@
 #include "engine/transfer/ReceivedFileNames.h"
 #include "engine/transfer/fast/PtoPFileTransmitter.h"
 #include "engine/util/GeneralHelpers.h"
+#include "platform/SafeLeafName.h"
 #include "platform/TickCount.h"
 
 #include <QApplication>
@@ -324,7 +325,10 @@ void TTransmiteFileMission::StartNextPicture()
 {
     for (TTransmiteFileMission* m : Window->FileMissionList())
         if (m != this && m->Incoming && m->IsPicture && !m->Started) {
-            m->AcceptTo(ReceivedFacesFolder(Window->Host()) + m->FileName);
+            const QString path = SafeLeafPath(ReceivedFacesFolder(Window->Host()), m->FileName);
+            if (path.isEmpty())
+                continue;  // never accepted: its peer times it out
+            m->AcceptTo(path);
             return;
         }
 }

@@ -13,6 +13,7 @@
 #include "chat/talking/TalkingForms.h"
 #include "chat/talking/TalkingHost.h"
 #include "chat/dialogs/MyInputBox.h"
+#include "chat/notices/NoticeHost.h"
 #include "chat/notices/UserCardForm.h"
 #include "chat/windows/TalkingFormWindow.h"
 #include "engine/model/QuorvixUser.h"
@@ -81,6 +82,12 @@ void TQXChatWindows::OpenTalkingFormById(const QString& login, bool toFront, boo
 {
     if (fHosts.Talking)
         ::OpenTalkingFormById(fHosts.Talking, login, toFront, inBrowser);
+}
+
+void TQXChatWindows::OpenTalkingFormForAudio(const QString& login, bool toFront)
+{
+    if (fHosts.Talking)
+        ::OpenTalkingFormForAudio(fHosts.Talking, login, toFront);
 }
 
 void TQXChatWindows::ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user)
@@ -208,4 +215,34 @@ void TQXChatWindows::RefreshTalkingFormAdverts()
 {
     if (fHosts.Talking)
         ::RefreshTalkingFormAdverts(fHosts.Talking);
+}
+
+void TQXChatWindows::ApplySkinAndColor(const QString& skinName, std::uint32_t color)
+{
+    if (!fHosts.Talking)
+        return;
+    const QString childSkin = ChildSkinName(skinName);
+    auto reskin = [&childSkin](TQuorvixSkinForm* form) {
+        if (!form)
+            return;
+        try {
+            form->SetSkin(childSkin);
+        } catch (...) {
+            // SetSkin keeps the previous skin whole.
+        }
+    };
+    // The video window takes its chat window's colour when that window recolours.
+    reskin(TVideoForm::Instance());
+    ApplySkinToTalkingForms(fHosts.Talking, skinName);
+    if (fNotices)
+        fNotices->ApplySkin(skinName, color);
+    if (fDialogs)
+        fDialogs->ApplySkin(skinName);
+    if (fHosts.Dialogs)
+        for (TQuorvixSkinForm* form : std::initializer_list<TQuorvixSkinForm*>{
+                 CreateTeamWindow(*fHosts.Dialogs), SearchWindow(*fHosts.Dialogs), SearchTeamWindow(*fHosts.Dialogs)}) {
+            reskin(form);
+            if (form)
+                form->ChangeColor(color);
+        }
 }

@@ -30,6 +30,7 @@ public:
     TContactDialogs* ContactDialogs() override { return fDialogs.get(); }
 
     void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
+    void OpenTalkingFormForAudio(const QString& login, bool toFront) override;
     void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) override;
     void ShowUserInformation(const QString& login) override;
     void ShowMessagesManager(const QString& login) override;
@@ -49,11 +50,13 @@ public:
     void EnableTalkingForms(bool enable) override;
     void FreeLoginWindows() override;
     void RefreshTalkingFormAdverts() override;
+    void ApplySkinAndColor(const QString& skinName, std::uint32_t color) override;
 
     // The main window's pushed events (QXChatWindowsEvents.cpp).
     bool ShowNotifyAlert(const QString& text) override;
     bool ShowSystemMessage(const TQuorvixSystemMessage& message) override;
     void RefreshTeamTalkingForms(const std::shared_ptr<TQuorvixTeam>& team) override;
+    void ChooseUsers(const std::function<void(const QStringList&)>& done) override;
     void ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team) override;
     void ShowTeamHistory(int teamId) override;
     void ShowCreateTeamWindow() override;

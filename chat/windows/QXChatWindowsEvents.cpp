@@ -3,6 +3,8 @@
 #include "chat/windows/QXChatWindows.h"
 
 #include "chat/dialogs/ContactDialogs.h"
+#include "chat/dialogs/common/DialogHost.h"
+#include "chat/dialogs/pickers/AddUserForm.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
 #include "chat/notices/UserCardForm.h"
@@ -40,6 +42,16 @@ void TQXChatWindows::RefreshTeamTalkingForms(const std::shared_ptr<TQuorvixTeam>
     // a team that is gone leaves its window disabled with the reason shown.
     if (team && fHosts.Talking)
         ::RefreshTeamTalkingForms(fHosts.Talking, *team);
+}
+
+void TQXChatWindows::ChooseUsers(const std::function<void(const QStringList&)>& done)
+{
+    if (!fHosts.Dialogs)
+        return;
+    ::ChooseUsers(*fHosts.Dialogs, fHosts.Dialogs->HostWindow(), [done](const QStringList& logins) {
+        if (!logins.isEmpty() && done)
+            done(logins);
+    });
 }
 
 void TQXChatWindows::ShowTeamOptions(const std::shared_ptr<TQuorvixTeam>& team)

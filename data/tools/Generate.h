@@ -18,6 +18,8 @@ void WriteFileOrDie(const QString& path, const QByteArray& bytes);
 
 // Head images, default faces, the notice picture and the notice sounds.
 void WriteMedia(const QString& programFolder);
+// The demo server's web-tab pictures (tab-news.bmp, tab-post.bmp) beside its seed.
+void WriteTabPictures(const QString& folder);
 constexpr int kSceneCount = 6;
 // The call panel's stills (Images/worldCam.bmp, Images/myWorldCam.bmp).
 void WriteCallPictures(const QString& imagesFolder);

@@ -537,5 +537,6 @@ int main(int argc, char** argv)
     WriteLanguage(root + QStringLiteral("/Languages/简体中文.ini"));
     WriteTemplates(root);
     WriteMedia(root);
+    WriteTabPictures(root + QStringLiteral("/../standin"));
     return 0;
 }

@@ -5,6 +5,7 @@
 // same bytes on any machine.
 #include "Generate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -259,6 +260,15 @@ void WriteFaces(const QString& programFolder)
     }
 }
 
+void SaveBmpOrDie(const QImage& img, const QString& file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    if (!img.convertToFormat(QImage::Format_RGB888).save(file, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        std::exit(1);
+    }
+}
+
 void WriteNoticePicture(const QString& file)
 {
     QImage img = Canvas(20, 20, qRgb(255, 255, 255));
@@ -269,11 +279,48 @@ void WriteNoticePicture(const QString& file)
     g.drawLine(2, 5, 10, 11);
     g.drawLine(17, 5, 10, 11);
     g.end();
-    QDir().mkpath(QFileInfo(file).path());
-    if (!img.convertToFormat(QImage::Format_RGB888).save(file, "BMP")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        std::exit(1);
-    }
+    SaveBmpOrDie(img, file);
+}
+
+
+// A sheet of paper with grey text lines from firstLine down to its bottom.
+void DrawSheet(QPainter& g, const QRect& sheet, int firstLine)
+{
+    g.setPen(QColor(120, 120, 120));
+    g.setBrush(QColor(250, 250, 246));
+    g.drawRect(sheet);
+    g.setPen(QColor(150, 150, 150));
+    for (int y = firstLine; y <= sheet.bottom() - 2; y += 2)
+        g.drawLine(sheet.left() + 3, y, sheet.right() - 2, y);
+}
+
+// 资讯: a newspaper with a headline, a picture and text lines.
+QImage NewsTabPicture()
+{
+    QImage img = Canvas(32, 32, qRgb(255, 255, 255));
+    QPainter g(&img);
+    DrawSheet(g, QRect(4, 4, 24, 25), 21);
+    g.fillRect(7, 7, 18, 3, QColor(40, 90, 170));  // the headline
+    g.fillRect(7, 12, 8, 7, QColor(230, 150, 60));  // the picture
+    for (int y = 12; y <= 18; y += 2)
+        g.drawLine(17, y, 24, y);
+    g.end();
+    return img;
+}
+
+// 提交: a sheet with an arrow going up out of it.
+QImage PostTabPicture()
+{
+    QImage img = Canvas(32, 32, qRgb(255, 255, 255));
+    QPainter g(&img);
+    DrawSheet(g, QRect(6, 12, 20, 17), 20);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(40, 150, 80));
+    const QPointF arrow[] = {{16, 2}, {24, 10}, {19.5, 10}, {19.5, 17}, {12.5, 17}, {12.5, 10}, {8, 10}};
+    g.drawPolygon(arrow, 7);
+    g.end();
+    return img;
 }
 
 // Notes of a notice sound: frequency in Hz and length in milliseconds.
@@ -334,7 +381,64 @@ void WriteSounds(const QString& folder)
                    SynthesiseWav({{196, 60}, {165, 60}, {196, 60}, {165, 60}, {196, 60}}));
 }
 
+// The chat window's fold picture (split.gif: the side panel shows, the
+// arrow folds it away; split2.gif: folded, the arrow brings it back) and the
+// room's microphone button (mai1.bmp: ask for the microphone; mai2.bmp: the
+// request stands).
+void WriteChatWindowPictures(const QString& imagesFolder)
+{
+    auto arrow = [](bool pointsRight) {
+        QImage img(4, 8, QImage::Format_RGB32);
+        img.fill(QColor(255, 255, 255));
+        for (int y = 0; y < 8; ++y) {
+            const int reach = y < 4 ? y + 1 : 8 - y;  // 1 2 3 4 4 3 2 1
+            for (int x = 0; x < reach; ++x)
+                img.setPixel(pointsRight ? x : 3 - x, y, qRgb(70, 110, 170));
+        }
+        return img;
+    };
+    WriteFileOrDie(imagesFolder + QStringLiteral("/split.gif"), EncodeGif(arrow(true)));
+    WriteFileOrDie(imagesFolder + QStringLiteral("/split2.gif"), EncodeGif(arrow(false)));
+    // Pixel-exact shapes only (no text, no smoothing): the same bytes on every machine.
+    auto microphone = [&](const QString& name, const QColor& body, bool waves) {
+        QImage img(40, 24, QImage::Format_RGB32);
+        img.fill(QColor(236, 242, 250));
+        QPainter g(&img);
+        g.setPen(QColor(120, 140, 170));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(0, 0, 39, 23);
+        g.setPen(body.darker(150));
+        g.setBrush(body);
+        g.drawRect(16, 3, 7, 11);
+        g.setBrush(Qt::NoBrush);
+        g.drawLine(13, 10, 13, 14);
+        g.drawLine(26, 10, 26, 14);
+        g.drawLine(13, 15, 26, 15);
+        g.drawLine(19, 16, 19, 19);
+        g.drawLine(15, 20, 24, 20);
+        if (waves) {
+            for (int i = 0; i < 2; ++i) {
+                g.drawLine(29 + 3 * i, 6 - i, 29 + 3 * i, 14 + i);
+                g.drawLine(10 - 3 * i, 6 - i, 10 - 3 * i, 14 + i);
+            }
+        }
+        g.end();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "BMP");
+        WriteFileOrDie(imagesFolder + u'/' + name, buffer.data());
+    };
+    microphone(QStringLiteral("mai1.bmp"), QColor(120, 140, 170), false);
+    microphone(QStringLiteral("mai2.bmp"), QColor(220, 60, 50), true);
+}
+
 }  // namespace
+
+void WriteTabPictures(const QString& folder)
+{
+    SaveBmpOrDie(NewsTabPicture(), folder + QStringLiteral("/tab-news.bmp"));
+    SaveBmpOrDie(PostTabPicture(), folder + QStringLiteral("/tab-post.bmp"));
+}
 
 void WriteMedia(const QString& programFolder)
 {
@@ -343,5 +447,6 @@ void WriteMedia(const QString& programFolder)
     WriteNoticePicture(programFolder + QStringLiteral("/Images/SysMsg/SimpleMessage.bmp"));
     WriteSounds(programFolder + QStringLiteral("/Sound"));
     WriteCallPictures(programFolder + QStringLiteral("/Images"));
+    WriteChatWindowPictures(programFolder + QStringLiteral("/Images"));
     WriteScenes(programFolder + QStringLiteral("/Back"));
 }

@@ -1,6 +1,7 @@
 #include "QuorvixClient.h"
 
 #include "engine/core/DesktopProbe.h"
+#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"
@@ -177,14 +178,25 @@ void TQuorvixClient::MakeKeyPair()
 
 void TQuorvixClient::LoadClientConfig()
 {
-    for (int attempt = 1;; ++attempt) {
+    // One read: files are replaced by rename, so a second look would see the
+    // same bytes. Each file that cannot be read gives way to the installed
+    // template once.
+    QStringList replaced;
+    for (;;) {
         try {
             fSettings->LoadSettings();
             break;
-        } catch (const std::exception& e) {
-            if (attempt >= fTiming.ConfigReadTries)
+        } catch (const ESettingsError& e) {
+            qWarning().noquote() << e.Message();
+            QString why;
+            if (replaced.contains(e.FileName()) || !fSettings->ReplaceWithInstalledTemplate(e.FileName(), &why)) {
+                qWarning().noquote() << why;
                 throw EQuorvixException(QStringLiteral("读取配置信息失败"));
-            QThread::msleep(fTiming.ConfigReadRetryDelay);
+            }
+            replaced << e.FileName();
+        } catch (const std::exception& e) {
+            qWarning() << e.what();
+            throw EQuorvixException(QStringLiteral("读取配置信息失败"));
         }
     }
     fConnection->SetServerAddress(fSettings->ServerAddress());
@@ -378,6 +390,7 @@ void TQuorvixClient::ServerDisconnected()
     fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
+    RequestedDownloads::Forget(*this);
     RegCodeReceived = RegCodeIsText = false;
     RegCodeText.clear();
     RegCodeImage.clear();

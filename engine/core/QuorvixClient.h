@@ -60,8 +60,9 @@ class TQuorvixClient : public QObject {
     Q_OBJECT
 public:
     // programFolder: where ClientConfig.XML and the Users folder live (the
-    // program's folder when empty). Reads ClientConfig.XML, retrying as
-    // Times() says; throws "读取配置信息失败" when it stays unreadable.
+    // program's folder when empty). Reads LoginHost.xml and ClientConfig.XML
+    // once; one that cannot be read is set aside for the installed template.
+    // Throws "读取配置信息失败" when even that cannot be read.
     explicit TQuorvixClient(QObject* AOwner, const QString& programFolder = QString(),
                             const Timing& timing = Timing());
     ~TQuorvixClient() override;

@@ -3,6 +3,7 @@
 // database procedure results.
 #include "QuorvixClient.h"
 
+#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/model/WebTabRecord.h"
 #include "engine/protocol/PacketReader.h"
@@ -12,7 +13,9 @@
 #include "engine/util/DownFile.h"
 #include "platform/AnsiText.h"
 #include "platform/MainThread.h"
+#include "platform/SafeLeafName.h"
 
+#include <QFileInfo>
 #include <QtDebug>
 
 namespace {
@@ -89,8 +92,13 @@ void TQuorvixClient::InstallAccountHandlers()
         DoGetWebTabs(count, tabs);
     });
     fDispatcher.SetHandler(QxCmd::TeamFaceAvailable, [this](TPacketReader& b) {
-        const QString name = b.ReadTextToEnd();
-        const QString local = fSettings->Folders().GetReceivedFacesFolder() + name;
+        const QString offered = b.ReadTextToEnd();
+        const QString local = SafeLeafPath(fSettings->Folders().GetReceivedFacesFolder(), offered);
+        if (local.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("忽略了无法用作文件名的群表情名：%1").arg(offered.left(80));
+            return;
+        }
+        const QString name = QFileInfo(local).fileName();
         if (!fTeamFaceDownloader) {
             fTeamFaceDownloader = new TDownFile(this);
             fTeamFaceDownloader->SetOnComplete(
@@ -186,6 +194,7 @@ void TQuorvixClient::RequestDownloadFile(const QString& AFileName)
     TPacketWriter w(QxCmd::FileDownloadRequest, 32);
     w.WriteShortText(AFileName, "file");
     SendFrame(w);
+    RequestedDownloads::Remember(*this, AFileName);
 }
 
 // ---- Registration ----

@@ -5,6 +5,7 @@
 #include "QuorvixClient.h"
 
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/model/QuorvixUser.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/p2p/PeerPacketCodes.h"
@@ -90,6 +91,9 @@ void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Cli
     const double time = Body.ReadTime();
     const QString font = Body.ReadShortText();
     const QString text = Body.ReadLongText();
+    // A damaged frame names no account: it must not open a window or leave a stranger.
+    if (!IsPlausibleLogin(sender))
+        throw EQuorvixException(QStringLiteral("丢弃了发送者登录名无效的消息：%1").arg(PrintableLogin(sender)));
     TContactModel& model = Client->Model();
     const bool blacklisted = model.Blacklist.Contains(sender);
     // What a blacklisted sender sends is neither shown nor kept.
@@ -155,7 +159,7 @@ void TQuorvixClient::ProcessInputting(TPacketReader& Body, TQuorvixClient* Clien
     Body.ReadShortText();
     const QString sender = Body.ReadShortText();
     const bool typing = Body.ReadByte() == 1;
-    if (!Client->Model().Blacklist.Contains(sender))
+    if (IsPlausibleLogin(sender) && !Client->Model().Blacklist.Contains(sender))
         Client->DoInputting(sender, typing);
 }
 
@@ -163,7 +167,7 @@ void TQuorvixClient::ProcessShakeWindow(TPacketReader& Body, TQuorvixClient* Cli
 {
     Body.ReadShortText();
     const QString sender = Body.ReadShortText();
-    if (!Client->Model().Blacklist.Contains(sender))
+    if (IsPlausibleLogin(sender) && !Client->Model().Blacklist.Contains(sender))
         Client->DoShakeWindow(sender);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/crypto/Md5.h"
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/model/SearchResultRecord.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
@@ -266,7 +267,7 @@ void TQuorvixClient::InstallContactHandlers()
             fModel->Blacklist.Clear();
         for (const QString& line : lines) {
             const QString login = line.trimmed();
-            if (login.isEmpty())
+            if (login.isEmpty() || !AcceptLogin(login, "黑名单"))
                 continue;
             fModel->Blacklist.Add(login, fModel->NewUser(login));
             if (fModel->Strangers.Remove(login)) {
@@ -286,7 +287,7 @@ void TQuorvixClient::InstallContactHandlers()
     });
     fDispatcher.SetHandler(QxCmd::AddedToBlacklist, [this](TPacketReader& b) {
         const QString login = b.ReadShortText().trimmed();
-        if (fModel->Blacklist.Contains(login))
+        if (fModel->Blacklist.Contains(login) || !AcceptLogin(login, "加入黑名单"))
             return;
         auto user = fModel->NewUser(login);
         user->State = 0;
@@ -485,7 +486,7 @@ void TQuorvixClient::DownloadHeadImage(const QString& ALoginName)
     if (!user || user->HeadImageHashValue.isEmpty())
         return;  // no picture to fetch
     const QString fileName = user->GetHeadImageFileName();
-    if (QFile::exists(fileName) || HeadImageServerURL.isEmpty())
+    if (fileName.isEmpty() || QFile::exists(fileName) || HeadImageServerURL.isEmpty())
         return;
     // One fetch per picture: a file that fails its digest check is not asked
     // for again until the contact's hash changes.
@@ -526,8 +527,13 @@ void TQuorvixClient::HeadImageDownloaded(const QString&, const QString& dest, bo
     }
 }
 
-void TQuorvixClient::TeamFaceDownloaded(const QString&, const QString& dest, bool, const QString&)
+void TQuorvixClient::TeamFaceDownloaded(const QString&, const QString& dest, bool ok, const QString& error)
 {
+    // A failed download left the file as it was: there is nothing new to show.
+    if (!ok) {
+        qWarning().noquote() << error;
+        return;
+    }
     DoDownloadTeamFace(dest);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/ConnectAndCheckTimeExpiredThread.h"
 #include "engine/core/DesktopProbe.h"
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/net/BlockingTCPServer.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
@@ -306,6 +307,12 @@ void TQuorvixClient::AutoConnectGaveUp()
 
 void TQuorvixClient::ProcessLoginResult(TPacketReader& body)
 {
+    // A result counts only while a login waits for one: a stray or damaged
+    // failure code must not end a session or turn automatic login off.
+    if (!fLoggingIn) {
+        qWarning().noquote() << QStringLiteral("忽略了没有在等待的登录结果（%1 字节）").arg(body.Remaining());
+        return;
+    }
     if (fAutoConnectThread)
         fAutoConnectThread->Terminate();
     if (fConnectThread)
@@ -457,12 +464,12 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
         const QStringView login = f[0].trimmed();
         bool stateOk = false;
         const uint state = f[1].toUInt(&stateOk);
-        if (login.isEmpty() || !stateOk || state > 3) {
+        if (!IsPlausibleLogin(login.toString()) || !stateOk || state > 3) {
             // One unreadable record must not cost the rest of the list.
             ++fSkippedFriendRecords;
             qWarning().noquote() << QStringLiteral("好友列表中的第 %1 条记录无法识别，已跳过（登录名“%2”，状态“%3”）")
                                         .arg(fFriendRecordsSeen)
-                                        .arg(f[0].toString(), f[1].toString());
+                                        .arg(PrintableLogin(f[0].toString()), f[1].toString());
             continue;
         }
         const QString loginName = login.toString();

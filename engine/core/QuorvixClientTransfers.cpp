@@ -3,7 +3,9 @@
 // files (where to upload, which files wait).
 #include "QuorvixClient.h"
 
+#include "engine/core/RequestedDownloads.h"
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
@@ -11,7 +13,7 @@
 #include "engine/settings/ClientSettings.h"
 #include "engine/transfer/HeadImageTransmitter.h"
 #include "engine/transfer/LeaveFileTransmitter.h"
-#include "engine/transfer/ReceivedFileNames.h"
+#include "platform/SafeLeafName.h"
 #include "engine/transfer/RelayedFileTransmitter.h"
 
 #include <QtDebug>
@@ -24,6 +26,14 @@ void TQuorvixClient::InstallTransferHandlers()
 
     // Completion handlers act for receivers only: an upload has nothing to report.
     fDispatcher.SetHandler(QxCmd::FileOffer, [this](TPacketReader& b) {
+        // The server pushes only the files we asked for (web-tab icons): any
+        // other offer is damaged or stray and leaves no file behind.
+        TPacketReader peek = b;
+        const QString offered = peek.ReadShortText();
+        if (!RequestedDownloads::Take(*this, offered)) {
+            qWarning().noquote() << QStringLiteral("忽略了没有请求过的文件：%1").arg(PrintableLogin(offered));
+            return;
+        }
         TFileTransmitter::ProcessOffer(fConnection.get(), fSettings->Folders().GetDownloadFilesFolder(), b,
                                        [this](TRelayedFileTransmitter* t) {
                                            if (t->IsReceiver)
@@ -104,7 +114,7 @@ void TQuorvixClient::ProcessLeaveFileMessage(TPacketReader& body)
 {
     const QString login = body.ReadShortText();
     // The name is shown and becomes a local file name: never a path.
-    const QString fileName = ReceivedFileNames::BaseName(body.ReadShortText());
+    const QString fileName = SafeLeafName(body.ReadShortText());
     const int64_t size = body.ReadInt64();
     const int32_t id = body.ReadInteger();
     const QString address = body.ReadShortText();

@@ -9,8 +9,6 @@ struct Timing {
     uint32_t ConnectTimeout = 60000;        // wait for the login or registration result
     uint32_t ConnectPollInterval = 10;      // the connect thread's look at the flags
     uint32_t KeyPairRetryDelay = 1000;      // after the RSA self-test raised
-    uint32_t ConfigReadRetryDelay = 1000;   // after ClientConfig.XML could not be read
-    int ConfigReadTries = 30;
 
     // Supervision.
     uint32_t HeartbeatInterval = 60000;     // silence on our side before a heartbeat

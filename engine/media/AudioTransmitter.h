@@ -36,6 +36,10 @@ public:
     // Received GSM data of this call.
     void PlayVoice(const QByteArray& AGsm);
     IAudioSink* Speaker() const { return fSpeaker.get(); }
+    // Whether the devices opened when the call was taken up; a call goes on
+    // without the one that did not.
+    bool HasMicrophone() const { return fMicrophone != nullptr; }
+    bool HasSpeaker() const { return fSpeaker != nullptr; }
 
     // Packet handlers. Voice from the server names its sender; voice from a
     // direct link names this user and comes with its channel.

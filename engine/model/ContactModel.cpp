@@ -1,5 +1,7 @@
 #include "engine/model/ContactModel.h"
 
+#include "engine/model/PlausibleLogin.h"
+#include "engine/protocol/QuorvixException.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/SettingsError.h"
 #include "platform/XmlFile.h"
@@ -54,6 +56,10 @@ TContactModel::UserPtr TContactModel::GetUser(const QString& loginName, bool add
     if (!result)
         result = Strangers.Find(loginName);
     if (!result) {
+        // No record is made for a login no account can have: the frame that
+        // named it is dropped (its handler's error is logged once).
+        if (!IsPlausibleLogin(loginName))
+            throw EQuorvixException(QStringLiteral("丢弃了登录名无效的记录：%1").arg(PrintableLogin(loginName)));
         if (addStranger) {
             result = NewCachedUser(loginName);
             Strangers.Add(loginName, result);
@@ -128,6 +134,8 @@ void TContactModel::LoadStrangers()
         const QString login = e.text().trimmed();
         if (login.isEmpty() || Strangers.Contains(login) || Friends.Contains(login) || Blacklist.Contains(login))
             continue;
+        if (!AcceptLogin(login, "陌生人列表"))
+            continue;  // kept by an older version from a damaged frame: the next save drops it
         const UserPtr user = NewCachedUser(login);
         Strangers.Add(login, user);
         if (OnUserInformationReady)

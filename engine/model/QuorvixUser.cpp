@@ -3,6 +3,7 @@
 #include "engine/crypto/Md5.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/SettingsError.h"
+#include "platform/SafeLeafName.h"
 
 #include <QFile>
 
@@ -23,7 +24,11 @@ const QString& TQuorvixUser::ShowName() const
 
 QString TQuorvixUser::GetHeadImageFileName() const
 {
-    const QString name = HeadImageHashValue + QStringLiteral(".JPG");
+    // The hash comes from the server: it names a file in the head images
+    // folder or nothing at all.
+    const QString name = SafeLeafName(HeadImageHashValue + QStringLiteral(".JPG"));
+    if (name.isEmpty())
+        return QString();
     QString folder;
     try {
         if (const auto settings = Settings())

@@ -1,8 +1,9 @@
 #include "engine/model/WebTabRecord.h"
 
 #include "engine/settings/ClientSettings.h"
+#include "platform/SafeLeafName.h"
 
 QString TWebTabRecord::GetIconFileName(const TClientSettings& settings) const
 {
-    return settings.Folders().GetDownloadFilesFolder() + IconFileName;
+    return SafeLeafPath(settings.Folders().GetDownloadFilesFolder(), IconFileName);
 }

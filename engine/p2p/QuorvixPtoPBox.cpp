@@ -185,8 +185,19 @@ void TQuorvixPtoPBox::LinkChanged()
         if (IsUserBox && fLinkMode != lmRelay)
             Probe();
     }
-    if (OnLinkChange)
-        OnLinkChange(this);
+    // A link may change on a connect attempt's receive thread; the event
+    // reaches its handler on the main thread, like every engine event, and
+    // not at all once the channel is being taken down there.
+    if (IsMainThread()) {
+        if (OnLinkChange)
+            OnLinkChange(this);
+        return;
+    }
+    PostToMainThread([weak = weak_from_this()] {
+        const auto box = weak.lock();
+        if (box && !box->Destroying() && box->OnLinkChange)
+            box->OnLinkChange(box.get());
+    });
 }
 
 void TQuorvixPtoPBox::RetireLink(std::shared_ptr<TBlockingTCPClient> Link)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
 #include <exception>
 
@@ -111,6 +112,28 @@ void TClientSettings::LoadLoginHost()
 QString TClientSettings::ClientConfigBackupFile() const
 {
     return ClientConfigFile() + QStringLiteral(".bak");
+}
+
+bool TClientSettings::ReplaceWithInstalledTemplate(const QString& fileName, QString* error) const
+{
+    const QFileInfo info(fileName);
+    const bool clientConfig = info == QFileInfo(ClientConfigFile());
+    if (!clientConfig && info != QFileInfo(LoginHostFile())) {
+        if (error)
+            *error = QStringLiteral("%1 没有安装时的模板").arg(fileName);
+        return false;
+    }
+    try {
+        // The templates are built into the program: the installed copy is the
+        // very file that could not be read. ClientConfig.XML.bak is the copy
+        // of the last good file, so damaged ones are numbered after it.
+        ReplaceSettingsFile(fileName, BuiltInTemplate(info.fileName()), clientConfig ? 2 : 1);
+        return true;
+    } catch (const ESettingsError& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
 }
 
 void TClientSettings::LoadSettings()

@@ -93,6 +93,11 @@ public:
     // damaged ClientConfig.XML is restored from the copy kept of the last one
     // that read well (ClientConfig.XML.bak).
     void LoadSettings();
+    // For a LoginHost.xml or ClientConfig.XML that LoadSettings could not
+    // read: sets it aside (numbered copies), writes the installed template in
+    // its place and tells the user. False, with the reason, when it cannot
+    // (another file, no template, a folder that cannot be written).
+    bool ReplaceWithInstalledTemplate(const QString& fileName, QString* error = nullptr) const;
     void LoadLoginHost();
     void SaveLoginSettings();
     void SaveConnectionSettings();

@@ -1,9 +1,11 @@
 #include "engine/settings/SettingsSection.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 const QString TSection::ValueAttr = QStringLiteral("Value");
 
@@ -37,6 +39,16 @@ void EnsureSettingsFile(const QString& fileName, const QString& templateFile, bo
         if (!replaceUnloadable || (LoadXmlFile(fileName, probe) && !probe.documentElement().isNull()))
             return;
     }
+    ReplaceSettingsFile(fileName, templateFile);
+}
+
+QString BuiltInTemplate(const QString& name)
+{
+    return QStringLiteral(":/templates/") + name;
+}
+
+void ReplaceSettingsFile(const QString& fileName, const QString& templateFile, int firstCopy)
+{
     QFile source(templateFile);
     if (!source.open(QIODevice::ReadOnly)) {
         if (QFile::exists(fileName))
@@ -44,11 +56,10 @@ void EnsureSettingsFile(const QString& fileName, const QString& templateFile, bo
         SettingsFail(fileName, QStringLiteral("文件和模板 %1 都不存在").arg(templateFile));
     }
     const QByteArray bytes = source.readAll();
-    if (QFile::exists(fileName)) {
-        const QString aside = fileName + QStringLiteral(".bak");
-        QFile::remove(aside);
-        if (!QFile::rename(fileName, aside))
-            throw ESettingsError(QStringLiteral("无法把损坏的 %1 移到 %2").arg(fileName, aside), fileName);
+    if (QFileInfo(fileName).exists() || QFileInfo(fileName).isSymLink()) {
+        QString why;
+        if (SetFileAsideAndTell(fileName, QString(), &why, firstCopy).isEmpty())
+            throw ESettingsError(QStringLiteral("%1 已损坏，%2").arg(fileName, why), fileName);
     }
     QString error;
     if (!WriteFileAtomically(fileName, bytes, &error))

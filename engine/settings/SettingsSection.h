@@ -16,8 +16,15 @@ void SaveSettingsDocument(const QString& fileName, const QDomDocument& doc);
 
 // Makes sure fileName exists, copying templateFile to it when it is missing.
 // With replaceUnloadable, a file that no longer loads is replaced too; the
-// damaged one is kept beside it as fileName + ".bak".
+// damaged one is set aside beside it (numbered copies) and the user told.
 void EnsureSettingsFile(const QString& fileName, const QString& templateFile, bool replaceUnloadable = false);
+// The installed copy of a program-folder settings file, built into the
+// program (LoginHost.xml, ClientConfig.XML, DefaultConfig.XML): a template
+// for a copy that can no longer be read.
+QString BuiltInTemplate(const QString& name);
+// Sets fileName aside (numbered copies from firstCopy on; the user is told)
+// and writes templateFile's bytes in its place. Throws ESettingsError.
+void ReplaceSettingsFile(const QString& fileName, const QString& templateFile, int firstCopy = 1);
 
 // Reads and writes attributes of the named children of one parent element;
 // the first child of a name counts.

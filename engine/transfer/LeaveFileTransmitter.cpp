@@ -6,7 +6,7 @@
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
 #include "engine/protocol/QuorvixException.h"
-#include "engine/transfer/ReceivedFileNames.h"
+#include "platform/SafeLeafName.h"
 #include "platform/TickCount.h"
 
 #include <QFileInfo>
@@ -77,7 +77,7 @@ std::shared_ptr<TLeaveFileTransmitter> TLeaveFileTransmitter::ProcessOffer(TBloc
     if (size < 0)
         throw EQuorvixException(QStringLiteral("离线文件的大小无效：%1").arg(size));
     auto t = std::make_shared<TLeaveFileTransmitter>(Client, true, nullptr, size, senderID);
-    t->FileName = ReceivedFileNames::BaseName(offered);
+    t->FileName = SafeLeafName(offered);
     t->Register();
     if (Engine)
         Engine->DoGettedLeaveFileRequest(login, t, fileID);

@@ -3,25 +3,8 @@
 #include "engine/settings/UserFolders.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 namespace ReceivedFileNames {
-
-QString BaseName(const QString& offered)
-{
-    QString name = offered;
-    const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')),
-                                    name.lastIndexOf(QLatin1Char(':'))});
-    if (cut >= 0)
-        name = name.mid(cut + 1);
-    name = name.trimmed();
-    for (const QChar c : name)
-        if (c.unicode() < 0x20)
-            return QString();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    return name;
-}
 
 QString FreeFileName(const QString& folder, const QString& name)
 {

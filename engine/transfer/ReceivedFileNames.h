@@ -1,6 +1,6 @@
 #pragma once
 // Where a received file may land. Names offered by the other side are only
-// names: folders, drive letters and "." / ".." never reach a path.
+// names (SafeLeafName): folders, drive letters and "." / ".." never reach a path.
 #include <QString>
 
 namespace ReceivedFileNames {
@@ -8,10 +8,6 @@ namespace ReceivedFileNames {
 // Suffix of a file while it is being received; it gets its name only once
 // it is complete, so a partial file never passes for a finished one.
 inline const QString PartSuffix = QStringLiteral(".qxpart");
-
-// The last component of an offered name, without any folder or drive; empty
-// when nothing usable is left ("", ".", "..", "a/").
-QString BaseName(const QString& offered);
 
 // folder + name when no file of that name exists (compared without regard
 // to case); otherwise the first free "stem(n).ext".

@@ -7,6 +7,7 @@
 #include "engine/protocol/QuorvixException.h"
 #include "engine/settings/UserFolders.h"
 #include "engine/transfer/ReceivedFileNames.h"
+#include "platform/SafeLeafName.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -69,7 +70,7 @@ std::shared_ptr<T> TRelayedFileTransmitter::Receive(TBlockingTCPClient* client, 
     const QString offered = body.ReadShortText();
     const int64_t size = body.ReadInt64();
     const int32_t senderID = body.ReadInteger();
-    const QString name = ReceivedFileNames::BaseName(offered);
+    const QString name = SafeLeafName(offered);
     if (name.isEmpty() || size < 0) {
         qWarning().noquote() << QStringLiteral("忽略了无法使用的文件提供：%1（%2 字节）").arg(offered).arg(size);
         return nullptr;

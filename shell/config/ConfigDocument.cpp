@@ -22,7 +22,7 @@ TConfigDocument::TConfigDocument(const QString& fileName)
 QString TConfigDocument::EnsureUserFile(const TConfigFolders& folders, const QString& name)
 {
     const QString fileName = folders.UserFile(name);
-    EnsureSettingsFile(fileName, folders.ProgramFile(name));
+    EnsureSettingsFile(fileName, folders.ProgramFile(name), true);
     return fileName;
 }
 

@@ -21,7 +21,8 @@ public:
     // Loads fileName; throws ESettingsError when it is missing or damaged.
     explicit TConfigDocument(const QString& fileName);
 
-    // The user's file of that name, copied from the template first when missing.
+    // The user's file of that name, copied from the template first when
+    // missing; one that no longer loads is set aside for a fresh copy.
     static QString EnsureUserFile(const TConfigFolders& folders, const QString& name);
 
     const QString& FileName() const { return fFileName; }

@@ -4,6 +4,7 @@
 #include "shell/config/ConfigDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 const QString TDefaultConfig::FileName = QStringLiteral("DefaultConfig.XML");
@@ -27,7 +28,24 @@ TDefaultConfig::TDefaultConfig(const QString& programFolder) : fProgramFolder(pr
 
 void TDefaultConfig::LoadDefaultConfig(int screenWidth, const QSize& workArea)
 {
-    TConfigDocument file(TUserFolders::ResolvePath(fProgramFolder, FileName));
+    const QString fileName = TUserFolders::ResolvePath(fProgramFolder, FileName);
+    try {
+        ReadDefaultConfig(fileName, screenWidth, workArea);
+    } catch (const ESettingsError& e) {
+        if (QFileInfo(e.FileName()) != QFileInfo(fileName))
+            throw;
+        // A file that cannot be read gives way to the installed one, once.
+        ReplaceSettingsFile(fileName, BuiltInTemplate(FileName));
+        ReadDefaultConfig(fileName, screenWidth, workArea);
+    }
+    // The start-up saves at once (the original's stay-on-top step did), so the
+    // first run's placement is kept and FirstRun becomes "false".
+    SaveDefaultConfig();
+}
+
+void TDefaultConfig::ReadDefaultConfig(const QString& fileName, int screenWidth, const QSize& workArea)
+{
+    TConfigDocument file(fileName);
     const TSection s = file.Root();
     UIMainColor = s.Int(QStringLiteral("UIMainColor"));
     // A missing skin name keeps the window's skin.
@@ -50,9 +68,6 @@ void TDefaultConfig::LoadDefaultConfig(int screenWidth, const QSize& workArea)
     TalkingFormHeight = s.Int(QStringLiteral("TalkingFormHeight"));
     CorrectBounds(workArea);
     AlwaysOnTop = s.Bool(QStringLiteral("AlwaysOnTop"));
-    // The start-up saves at once (the original's stay-on-top step did), so the
-    // first run's placement is kept and FirstRun becomes "false".
-    SaveDefaultConfig();
 }
 
 void TDefaultConfig::CorrectBounds(const QSize& workArea)

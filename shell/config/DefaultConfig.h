@@ -23,7 +23,9 @@ public:
     // goes 20 pixels from the screen's right edge at top 96; then the bounds
     // are corrected against the work area; then the file is saved at once
     // (FirstRun "false", the placement kept). Values read before a fault stay;
-    // throws ESettingsError, also when the file cannot be written back.
+    // a file that cannot be read is set aside for the installed one (the user
+    // told); throws ESettingsError when even that fails, or the file cannot be
+    // written back.
     // Applying the skin, the colour and the stay-on-top flag is the window's part.
     void LoadDefaultConfig(int screenWidth, const QSize& workArea);
     // Writes every value held and FirstRun "false"; saves nothing on a fault.
@@ -36,5 +38,7 @@ public:
     void CorrectBounds(const QSize& workArea);
 
 private:
+    void ReadDefaultConfig(const QString& fileName, int screenWidth, const QSize& workArea);
+
     QString fProgramFolder;
 };

@@ -4,6 +4,8 @@
 #include "engine/settings/SettingsSection.h"
 #include "engine/settings/UserFolders.h"
 #include "platform/AnsiText.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 
 #include <QDomDocument>
@@ -87,6 +89,13 @@ bool TLoginRecord::CheckLoginRecordFile() const
         const QString fileName = RecordFile();
         if (!QFile::exists(fileName))
             return false;
+        QDomDocument probe;
+        if (!LoadXmlFile(fileName, probe) || probe.documentElement().isNull()) {
+            // Unreadable is not tampered with: it is set aside and counting starts again.
+            if (SetFileAsideAndTell(fileName, QStringLiteral("登录记录已重新开始")).isEmpty()
+                || !WriteFileAtomically(fileName, InitialRecord()))
+                return false;
+        }
         const QDomDocument doc = LoadSettingsDocument(fileName);
         const QDomElement root = doc.documentElement();
         const QDomElement sentinel = FindItem(root, SentinelKey);

@@ -25,7 +25,9 @@ public:
     std::function<QString(const QString&)> Decrypt;
 
     // The record passes the integrity test: it exists, has the sentinel, and
-    // the root has exactly the sentinel's count + 1 child nodes. Never throws.
+    // the root has exactly the sentinel's count + 1 child nodes. A record that
+    // no longer loads at all is set aside (the user told) and started again
+    // empty. Never throws.
     bool CheckLoginRecordFile() const;
     // The account (trimmed) failed MaxFailures or more times today. Throws
     // ESettingsError on an unreadable file or count.

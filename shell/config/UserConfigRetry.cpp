@@ -1,6 +1,7 @@
 #include "shell/config/UserConfigRetry.h"
 
 #include "engine/settings/SettingsError.h"
+#include "platform/FileSetAside.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +15,13 @@ void LoadUserConfig(const QString& userFile, const std::function<void()>& loader
     } catch (const ESettingsError& e) {
         if (e.FileName().isEmpty() || QFileInfo(e.FileName()) != QFileInfo(userFile))
             throw;
-        const QString aside = userFile + QStringLiteral(".bak");
-        QFile::remove(aside);
-        if (QFile::exists(userFile) && !QFile::rename(userFile, aside))
-            throw ESettingsError(QStringLiteral("%1；无法把它移到 %2").arg(e.Message(), aside), userFile);
-        qWarning().noquote() << e.Message() << QStringLiteral("；已改名为 %1，从模板重建").arg(aside);
+        if (QFile::exists(userFile)) {
+            QString why;
+            const QString aside = SetFileAsideAndTell(userFile, QString(), &why);
+            if (aside.isEmpty())
+                throw ESettingsError(QStringLiteral("%1；%2").arg(e.Message(), why), userFile);
+            qWarning().noquote() << e.Message() << QStringLiteral("；已改名为 %1，从模板重建").arg(aside);
+        }
     }
     loader();
 }

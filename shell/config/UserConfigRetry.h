@@ -1,7 +1,8 @@
 #pragma once
 // The login's rule for a user file that cannot be read: rebuild it from the
 // template and read once more. Only a fault in the user's own copy rebuilds
-// it, and the damaged copy is kept as name + ".bak", never deleted: a fault in
+// it, and the damaged copy is set aside (name + ".bak", then numbered copies),
+// never deleted, and the user told: a fault in
 // the program folder's file leaves the user's settings (custom faces, font)
 // alone.
 #include <QString>

@@ -1,10 +1,12 @@
 #include "SystemMessages.h"
 
 #include "engine/core/QuorvixSystemMessage.h"
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -93,8 +95,10 @@ int TSystemMessageCounter::GetSystemMessageCounter(int messageId)
         if (ok)
             return 0;
     }
-    // A damaged file limits nothing; the template starts it again next time.
-    QFile::remove(FileName());
+    // A damaged file limits nothing; it is set aside and the template starts
+    // it again next time.
+    if (QFileInfo::exists(FileName()))
+        SetFileAsideAndTell(FileName());
     return 0;
 }
 

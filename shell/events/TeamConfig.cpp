@@ -1,5 +1,6 @@
 #include "TeamConfig.h"
 
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 
 #include <QDomDocument>
@@ -76,9 +77,8 @@ bool SetTeamStopped(const QString& file, int teamId, bool stopped, QString* erro
         QString why;
         if (!LoadXmlFileNS(file, doc, &why) || doc.documentElement().isNull()) {
             // Keep what the damaged file held for the user; start again beside it.
-            const QString aside = file + QStringLiteral(".damaged");
-            QFile::remove(aside);
-            QFile::copy(file, aside);
+            if (SetFileAsideAndTell(file, QString(), error).isEmpty())
+                return false;
             doc = NewDocument();
         }
     } else {

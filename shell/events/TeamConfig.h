@@ -13,8 +13,8 @@ QString FileName(const QString& userFolder);
 // be read or the item's flag is not a Boolean.
 bool ReadTeamStopped(const QString& file, int teamId, bool& stopped);
 
-// Records the flag. A file that cannot be read is kept beside as
-// "TeamConfig.xml.damaged" and a fresh document started, so one damaged file
+// Records the flag. A file that cannot be read is set aside (numbered
+// copies, the user told) and a fresh document started, so one damaged file
 // does not lose every later block. Written atomically; false (with the
 // reason) when it could not be saved.
 bool SetTeamStopped(const QString& file, int teamId, bool stopped, QString* error = nullptr);

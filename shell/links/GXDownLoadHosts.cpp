@@ -3,9 +3,12 @@
 #include "GXProcessMessages.h"
 #include "GXUtils.h"
 #include "WebParams.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -86,10 +89,37 @@ bool THostTable::WriteHostFiles(const QString& installRoot, QString* error) cons
         {userHostConfig, comments, QStringLiteral("SuportHost"), SuportHost},
         {userHostConfig, comments, QStringLiteral("UnSuportHost"), UnSuportHost},
     };
+    for (const QString& file : {hostConfig, userHostConfig})
+        if (!RepairHostFile(file, error))
+            return false;
     for (const auto& w : writes)
         if (!w.value.isEmpty() && !WriteIniString(w.file, w.section, w.key, w.value))
             return Fail(error, QStringLiteral("cannot write %1").arg(w.file));
     return true;
+}
+
+bool RepairHostFile(const QString& fileName, QString* error)
+{
+    const QFileInfo info(fileName);
+    const bool hostConfig = info.fileName() == QLatin1String("HostConfig");
+    bool damaged = info.isDir();
+    if (!damaged && info.exists()) {
+        QFile file(fileName);
+        damaged = info.size() > MaxHostFileBytes || !file.open(QIODevice::ReadOnly) || file.readAll().contains('\0');
+    }
+    if (!damaged && hostConfig) {
+        const QUrl query(ReadIniString(fileName, QStringLiteral("LoginHosts"), QStringLiteral("LonginHost"), QString()));
+        damaged = !query.isValid() || (query.scheme() != QLatin1String("http") && query.scheme() != QLatin1String("https"));
+    }
+    if (!damaged)
+        return true;
+    QFile source(QStringLiteral(":/hosttemplates/") + info.fileName());
+    if (!source.open(QIODevice::ReadOnly))
+        return Fail(error, QStringLiteral("%1 已损坏，且没有安装时的模板").arg(fileName));
+    const QByteArray bytes = source.readAll();
+    if ((info.exists() || info.isSymLink()) && SetFileAsideAndTell(fileName, QStringLiteral("已改用安装时的设置"), error).isEmpty())
+        return false;
+    return WriteFileAtomically(fileName, bytes, error);
 }
 
 bool CheckLoginHostFile(const QString& fileName, QString* error)

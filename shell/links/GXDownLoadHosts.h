@@ -32,6 +32,15 @@ struct THostTable {
     bool WriteHostFiles(const QString& installRoot, QString* error = nullptr) const;
 };
 
+// HostConfig and UserHostConfig in the installation root are a few hundred
+// bytes of text. One that cannot be read, is far larger than that, holds zero
+// bytes or (HostConfig) names no host query is damaged: it is set aside
+// (numbered copies, the user told) and the installed one, built into the
+// programs, takes its place. True when the file is usable (again); false,
+// with the reason, when it could not be put right.
+bool RepairHostFile(const QString& fileName, QString* error = nullptr);
+constexpr qint64 MaxHostFileBytes = 256 * 1024;
+
 // Sets LoginServer's Address and Port in a LoginHost.xml. The file is read and
 // checked before anything is written: false, with the reason, and the file
 // unchanged when it is missing, unreadable or has no LoginServer element.

@@ -3,6 +3,7 @@
 #include "MainFormAdvert.h"
 #include "MainFormEvents.h"
 #include "MainFormWebPages.h"
+#include "BackgroundDrag.h"
 
 #include "chat/ChatWindows.h"
 #include "shell/config/UserSettings.h"
@@ -131,6 +132,8 @@ void TMainForm::FormCreate()
     BuildActions();
     BuildLoginPanel();
     BuildWorkArea();
+    // The window is dragged by the backgrounds of both panels, not only its caption.
+    new TBackgroundDrag(this, {pnlLogout, pnlWorkArea});
     BuildPresence();
     BuildColorMenu();
     BuildHotKeys();
@@ -446,6 +449,9 @@ void TMainForm::ChangeColor(TColor color)
     setWindowIcon(icon);
     if (TrayIcon)
         TrayIcon->SetIcon(icon);
+    // A new skin may place its caption buttons elsewhere.
+    if (spbSelUIColor)
+        PlaceColorButton();
 }
 
 bool TMainForm::OpenChannel(bool removeStale, QString* error)

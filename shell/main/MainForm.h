@@ -290,10 +290,16 @@ public:
     void FillSkinsMenu();
     void SkinMenuItemClick(QAction* item);
     void StylePopupMenu(QMenu* menu);
+    // The open windows of chat/ and the face windows follow the skin and colour.
+    void ApplyLooksToOpenWindows();
     // Every popup menu of the window takes the main colour each time it opens.
     void StylePopupMenusOnShow();
     // Writes the colour and skin into the user's StyleConfig.XML.
     bool SaveStyleConfig(QString* error = nullptr);
+    // The login's step for the skin of the user's StyleConfig.XML: applied
+    // when it differs, kept in DefaultConfig.XML; a skin that cannot be
+    // loaded leaves the window's own.
+    void ApplyUserSkin(const QString& name);
     QWidget* ColorDialog() const { return fColorDialog; }
 
     // ---- Global hot keys (MainFormHotKeys.cpp) ----
@@ -301,6 +307,8 @@ public:
     TQXHotKey* ScreenHotKey = nullptr;
     void ViewMsgHotKeyPressed();
     void ScreenHotKeyPressed();
+    // The boxes of keys another program holds, shown one after the other.
+    void ShowHotKeyConflicts(const QStringList& texts);
     // ---- Main menu, options and managers (MainFormMenu.cpp) ----
     QMenu* ppMenu = nullptr;
     QToolButton *btnMenu = nullptr, *spbSysSet = nullptr, *spbMessageM = nullptr, *spbFindContact = nullptr,
@@ -308,7 +316,7 @@ public:
     QLabel* lblNetworkConfig = nullptr;
     QAction *actOptions = nullptr, *actPersonalSet = nullptr, *actConnectSet = nullptr, *actFindUsers = nullptr,
             *actGroupManager = nullptr, *actMsgManager = nullptr, *actAbout = nullptr, *actChangePass = nullptr,
-            *actOpenRecvFileDir = nullptr, *actAVSet = nullptr, *actHelp = nullptr;
+            *actOpenRecvFileDir = nullptr, *actAVSet = nullptr, *actHelp = nullptr, *actCustomFacesManager = nullptr;
     QAction *H5 = nullptr, *Q2 = nullptr, *A2 = nullptr;
     // The sound settings program started for the audio and video settings.
     QString AVSetProgram = QStringLiteral("pavucontrol");
@@ -330,6 +338,7 @@ public:
     void actChangePassExecute();
     void actOpenRecvFileDirExecute();
     void actAVSetExecute();
+    void actCustomFacesManagerExecute();
     void actHelpExecute() {}
     void spbCancelFilterClick();
     // The about boxes while they are open (modal, not re-entered).
@@ -357,6 +366,7 @@ public:
     QMenu* miGroup = nullptr;
     QMenu* ppContacterViewStyle = nullptr;
     QMenu* ppManegerContact = nullptr;
+    QAction* C1 = nullptr;
     QAction *actSendMessage = nullptr, *actSeeInformation = nullptr, *actShowHistory = nullptr,
             *actChangeRemark = nullptr, *actDelFriend = nullptr, *actRemoveUser = nullptr;
     QAction *actShowLoginName = nullptr, *actShowDisplayName = nullptr, *actShowAllName = nullptr;
@@ -455,6 +465,10 @@ public:
     void actRemoveUserExecute();
     void actSendMessageExecute();
     void actSeeInformationExecute();
+    // The hidden contact-menu item "视频对话(&C)...": a voice call with the selected contact.
+    void C1Click();
+    // The selected contact to chat with; none (after saying so) when it is the user.
+    QString SelectedChatPartner();
     void actShowHistoryExecute();
     void actChangeRemarkExecute();
     void SetListStyle(int style);
@@ -499,6 +513,7 @@ private slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate();
@@ -551,6 +566,8 @@ private:
     // The login's step after the user's StyleConfig.XML: GIF head, hot keys.
     void ApplyUserStyle();
     void BuildColorMenu();
+    // Keeps spbSelUIColor in the caption band, left of the caption buttons.
+    void PlaceColorButton();
     void BuildHotKeys();
     QString SkinsFolderPath() const;  // with a trailing "/"
     int fTrayImage = 0;

@@ -12,7 +12,9 @@
 #include "engine/model/QuorvixUser.h"
 #include "shell/config/DefaultConfig.h"
 #include "shell/config/UserSettings.h"
+#include "shell/events/SystemMessages.h"
 #include "shell/main/MainForm.h"
+#include "shell/main/MainFormEvents.h"
 #include "shell/main/MainFormChatHostAdapters.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
@@ -62,6 +64,7 @@ TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
       fRooms(std::make_unique<TRooms>(*this))
 {
     PlaySoundFile = PlayOnce;
+    DesktopAlert = [](QWidget* window) { QApplication::alert(window); };
     fTalkingSettings.MessageFont = QStringLiteral("\"宋体\", 9, [], [clBlack]");
     const TDefaultConfig& config = form.DefaultConfig();
     if (config.TalkingFormWidth > 0 && config.TalkingFormHeight > 0) {
@@ -79,6 +82,11 @@ TMainFormChatHost::TMainFormChatHost(TMainForm& form, TChatWindows& windows)
     // Files, offline files and pictures go to the chat windows.
     InstallTalkingFileHandlers(fTalking.get());
     fCallEvents = std::make_unique<TTalkingCallEvents>(fTalking.get());
+    // A system message waiting behind the tray shows through the system-message road.
+    if (TMainFormEvents* events = form.Events())
+        OnShowSystemMessage = [events](const std::shared_ptr<TQuorvixSystemMessage>& m) {
+            events->SystemMessages()->ShowSystemMessageNow(m);
+        };
     fFlashTimer.setInterval(kTrayFlashMs);
     connect(&fFlashTimer, &QTimer::timeout, this, &TMainFormChatHost::TimerForFlashTrayIconTimer);
 }
@@ -100,6 +108,12 @@ TChatHosts TMainFormChatHost::Hosts()
 }
 
 TUserSettings* TMainFormChatHost::UserSettings() { return fForm.UserConfig.get(); }
+
+bool TMainFormChatHost::ShowGroup()
+{
+    const TUserSettings* s = UserSettings();
+    return !s || s->Group.ShowGroup;
+}
 
 TFacesConfig* TMainFormChatHost::FacesConfig() { return fForm.UserConfig ? &fForm.UserConfig->Faces : nullptr; }
 
@@ -145,6 +159,28 @@ void TMainFormChatHost::FreeFaceWindows()
     delete fFacePicker.data();
     delete fAddFace.data();
     delete fFacesManager.data();
+}
+
+TCustomFacesManagerForm* TMainFormChatHost::CustomFacesManager() const { return fFacesManager.data(); }
+
+void TMainFormChatHost::RecolourFaceWindows(TColor color)
+{
+    if (fFacePicker)
+        fFacePicker->ChangeColor(color);
+    if (fFacesManager)
+        fFacesManager->ChangeColor(color);
+}
+
+void TMainFormChatHost::ShowCustomFacesManager()
+{
+    TFacesConfig* config = FacesConfig();
+    if (!config)
+        return;
+    if (!fFacesManager)
+        fFacesManager = new TCustomFacesManagerForm(fNotices.get(), *config);
+    fFacesManager->show();
+    fFacesManager->raise();
+    fFacesManager->activateWindow();
 }
 
 void TMainFormChatHost::RefreshFaces()
@@ -223,8 +259,8 @@ void TMainFormChatHost::PlayMessageSound()
 
 void TMainFormChatHost::AlertWindow(QWidget* window)
 {
-    if (window && !window->isActiveWindow())
-        QApplication::alert(window);
+    if (window && !window->isActiveWindow() && DesktopAlert)
+        DesktopAlert(window);
 }
 
 void TMainFormChatHost::BringToFront(QWidget* window) { ForceForegroundWindow(window); }
@@ -249,8 +285,8 @@ void TMainFormChatHost::LatestContact(const QString& login)
 void TMainFormChatHost::StartTrayFlash()
 {
     // Without a tray the queue still works; the main window asks for attention instead.
-    if (!TQuorvixTrayIcon::HostAvailable())
-        QApplication::alert(&fForm);
+    if (!TQuorvixTrayIcon::HostAvailable() && DesktopAlert && (fForm.isMinimized() || !fForm.isActiveWindow()))
+        DesktopAlert(&fForm);
     if (!fFlashTimer.isActive())
         fFlashTimer.start();
 }

@@ -41,6 +41,8 @@ public:
     bool SettingsLoaded() const { return fSettingsLoaded; }
     // The main window's copy of the user's settings, null before the first friend list.
     TUserSettings* UserSettings();
+    // The main window's choice to show friends in their groups (GroupConfig.XML).
+    bool ShowGroup();
     TTalkingSettings& TalkingSettings() { return fTalkingSettings; }
     TFaceLists& Faces() { return fFaces; }
     TFacesConfig* FacesConfig();
@@ -66,6 +68,12 @@ public:
     void ClearUnread();
     // The face picker, the add-face dialog and the face manager go (they hold the user's faces).
     void FreeFaceWindows();
+    // Shows the custom-face manager, made once per login; nothing before the
+    // user's faces are read.
+    void ShowCustomFacesManager();
+    TCustomFacesManagerForm* CustomFacesManager() const;
+    // The face picker and the face manager, when open, take the main colour.
+    void RecolourFaceWindows(TColor color);
 
     // ---- IArrivalSignals ----
     void StartUserItemFlash(const QString& login) override;
@@ -80,6 +88,8 @@ public:
 
     // Plays a sound file; tests replace it (no sound card there).
     std::function<void(const QString& file)> PlaySoundFile;
+    // Asks the desktop for the user's attention to a window; tests record it.
+    std::function<void(QWidget* window)> DesktopAlert;
     // Shows a waiting system message taken from the queue (the system-message road sets it).
     std::function<void(const std::shared_ptr<TQuorvixSystemMessage>& message)> OnShowSystemMessage;
 

@@ -14,6 +14,8 @@
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
 #include "shell/config/DefaultConfig.h"
+#include "shell/config/QXHotKey.h"
+#include "shell/config/ShortCut.h"
 #include "shell/config/UserSettings.h"
 #include "shell/main/CookieBrowser.h"
 #include "shell/main/MainForm.h"
@@ -24,6 +26,11 @@
 TQuorvixClient* TMainFormChatHost::TTalking::Client() { return fHost.fForm.QuorvixClient; }
 QWidget* TMainFormChatHost::TTalking::HostWindow() { return &fHost.fForm; }
 QString TMainFormChatHost::TTalking::ProgramFolder() { return fHost.fForm.ProgramFolder(); }
+QString TMainFormChatHost::TTalking::ScreenHotKeyText()
+{
+    const TQXHotKey* key = fHost.fForm.ScreenHotKey;
+    return key && key->Key() != 0 ? ShortCutToText(key->Key()) : QString();
+}
 QString TMainFormChatHost::TTalking::SkinName() { return fHost.fForm.SkinName(); }
 TColor TMainFormChatHost::TTalking::UIColor() { return fHost.fForm.UIMainColor; }
 
@@ -105,6 +112,12 @@ void TMainFormChatHost::TTalking::ChooseUsers(QWidget* window, const std::functi
     ::ChooseUsers(*fHost.fDialogs, window, done);
 }
 
+void TMainFormChatHost::TTalking::ChooseUsersChecked(QWidget* window, const QStringList& checked,
+                                                     const std::function<void(const QStringList&)>& done)
+{
+    ::ChooseUsers(*fHost.fDialogs, window, done, checked);
+}
+
 void TMainFormChatHost::TTalking::ShowUserInformation(const QString& login)
 {
     if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
@@ -146,13 +159,7 @@ TSelFaceForm* TMainFormChatHost::TTalking::FacePicker()
     if (!fHost.fFacePicker) {
         fHost.fFacePicker = new TSelFaceForm(fHost.fNotices.get(), *config, &fHost.fForm);
         TMainFormChatHost& host = fHost;
-        fHost.fFacePicker->OnManageFaces = [&host, config] {
-            if (!host.fFacesManager)
-                host.fFacesManager = new TCustomFacesManagerForm(host.fNotices.get(), *config);
-            host.fFacesManager->show();
-            host.fFacesManager->raise();
-            host.fFacesManager->activateWindow();
-        };
+        fHost.fFacePicker->OnManageFaces = [&host] { host.ShowCustomFacesManager(); };
     }
     return fHost.fFacePicker;
 }
@@ -189,6 +196,8 @@ QStringList TMainFormChatHost::TDialogs::ReservedGroupNames()
 
 QString TMainFormChatHost::TDialogs::StrangersCaption() { return TMainForm::LVStrangers; }
 
+bool TMainFormChatHost::TDialogs::ShowGroups() { return fHost.ShowGroup(); }
+
 void TMainFormChatHost::TDialogs::ShowUserInformation(const QString& login)
 {
     if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
@@ -210,6 +219,16 @@ bool TMainFormChatHost::TNotices::ShowGIFInMailForm()
 }
 
 TQuorvixDBHistory* TMainFormChatHost::TNotices::History() { return fHost.fForm.History.get(); }
+bool TMainFormChatHost::TNotices::FriendListBuilt() { return fHost.fForm.FriendListReady; }
+bool TMainFormChatHost::TNotices::ShowGroup() { return fHost.ShowGroup(); }
+QString TMainFormChatHost::TNotices::FriendsCaption() { return TMainForm::LVFriends; }
+
+void TMainFormChatHost::TNotices::ShowHintOptions()
+{
+    // The hints-and-sounds page.
+    if (TContactDialogs* dialogs = fHost.fWindows.ContactDialogs())
+        dialogs->ShowOptionsForm(2);
+}
 QString TMainFormChatHost::TNotices::StrangersCaption() { return TMainForm::LVStrangers; }
 QString TMainFormChatHost::TNotices::BlacklistCaption() { return TMainForm::LVBlacklists; }
 QString TMainFormChatHost::TNotices::TeamsCaption() { return TMainForm::LVTeams; }

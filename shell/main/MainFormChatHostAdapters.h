@@ -29,6 +29,8 @@ public:
     void SetTeamStopped(int teamId, bool stopped) override;
     TQuorvixDBHistory* History() override;
     void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) override;
+    void ChooseUsersChecked(QWidget* window, const QStringList& checked,
+                            const std::function<void(const QStringList&)>& done) override;
     void ShowUserInformation(const QString& login) override;
     void ShowAddFriendForm(const QString& login) override;
     void ShowTeamOptions(int teamId) override;
@@ -39,6 +41,8 @@ public:
         if (fHost.PlaySoundFile)
             fHost.PlaySoundFile(fileName);
     }
+    void FlashWindow(QWidget* window) override { fHost.AlertWindow(window); }
+    QString ScreenHotKeyText() override;
     TSelFaceForm* FacePicker() override;
     void AddPictureAsCustomFace(QWidget* window, const QString& fileName) override;
     QWebEngineProfile* WebProfile() override;
@@ -57,6 +61,7 @@ public:
     QString SkinName() override;
     TColor UIColor() override;
     QStringList ReservedGroupNames() override;
+    bool ShowGroups() override;
     QString StrangersCaption() override;
     void ShowUserInformation(const QString& login) override;
     // The options dialog's settings (MainFormOptions.cpp).
@@ -82,6 +87,10 @@ public:
     TColor UIColor() override;
     QWidget* HostWindow() override;
     bool ShowGIFInMailForm() override;
+    bool FriendListBuilt() override;
+    void ShowHintOptions() override;
+    bool ShowGroup() override;
+    QString FriendsCaption() override;
     void OpenTalkingForm(const QString& login) override { fHost.OpenTalkingForm(login); }
     TQuorvixDBHistory* History() override;
     TFacesConfig* FacesConfig() override { return fHost.FacesConfig(); }

@@ -4,7 +4,6 @@
 #include "MainForm.h"
 
 #include "chat/ChatWindows.h"
-#include "chat/dialogs/ContactDialogs.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/SettingsError.h"
@@ -13,6 +12,8 @@
 #include "shell/config/StyleConfig.h"
 #include "shell/config/UserSettings.h"
 #include "shell/links/GXProcessMessages.h"
+#include "shell/main/MainFormChatHost.h"
+#include "ui/controls/QuorvixNavigater.h"
 #include "ui/skin/PopupMenuStyle.h"
 #include "ui/skin/QuorvixSkin.h"
 
@@ -67,8 +68,32 @@ void TMainForm::BuildColorMenu()
     connect(spbSelUIColor, &QToolButton::clicked, this, [this] {
         ppColors->popup(spbSelUIColor->mapToGlobal(QPoint(0, spbSelUIColor->height() + 1)));
     });
-    // The button sits in the caption band, left of the caption buttons.
-    spbSelUIColor->move(width() - 110, 6);
+    PlaceColorButton();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    TQuorvixSkinForm::resizeEvent(event);
+    if (spbSelUIColor)
+        PlaceColorButton();
+}
+
+void TMainForm::PlaceColorButton()
+{
+    // The caption buttons move with the right edge, so the colour button follows them.
+    const TSkinHitGeometry g = HitGeometry();
+    QRect leftmost = g.CloseRect;
+    for (const QRect& r : {g.MaxRect, g.MinRect})
+        if (!r.isEmpty() && (leftmost.isEmpty() || r.left() < leftmost.left()))
+            leftmost = r;
+    const QSize size = spbSelUIColor->size();
+    if (leftmost.isEmpty()) {
+        spbSelUIColor->move(qMax(0, width() - size.width() - 60), 4);
+    } else {
+        const int top = leftmost.top() + (leftmost.height() - size.height()) / 2;
+        spbSelUIColor->move(qMax(0, leftmost.left() - size.width() - 4), qMax(0, top));
+    }
+    spbSelUIColor->raise();
 }
 
 void TMainForm::ppColorsPopup()
@@ -160,6 +185,7 @@ void TMainForm::ApplyUIColor(TColor color)
 {
     ChangeColor(color);
     UIMainColor = color;
+    ApplyLooksToOpenWindows();
     spbSelUIColor->setIcon(Swatch(color));
     for (QMenu* menu : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         StylePopupMenu(menu);
@@ -189,14 +215,36 @@ bool TMainForm::SaveStyleConfig(QString* error)
     }
 }
 
+void TMainForm::ApplyUserSkin(const QString& name)
+{
+    if (name.isEmpty() || name == SkinName())
+        return;
+    const QString previous = SkinName();
+    try {
+        SetSkin(name);
+        QString error;
+        if (!SaveDefaultConfig(&error))
+            AppendLog(error, fProgramFolder);
+        ChangeColor(UIMainColor);
+        navForContacters->SetActiveGroupIndex(navForContacters->ActiveGroupIndex());
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("skin %1: %2").arg(name, QString::fromUtf8(e.what())), fProgramFolder);
+        if (SkinName() != previous) {
+            try {
+                SetSkin(previous);
+            } catch (const std::exception&) {
+                // The previous skin was loaded a moment ago; SetSkin keeps it on failure.
+            }
+        }
+    }
+}
+
 void TMainForm::SkinMenuItemClick(QAction* item)
 {
     const QString old = SkinName();
     const QString name = item->data().toString();
     try {
         SetSkin(name);
-        if (TContactDialogs* dialogs = fChatWindows.ContactDialogs())
-            dialogs->ApplySkin(SkinName());
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("skin %1: %2").arg(name, QString::fromUtf8(e.what())), fProgramFolder);
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("加载界面时出错！"),
@@ -213,11 +261,20 @@ void TMainForm::SkinMenuItemClick(QAction* item)
         }
     }
     ChangeColor(UIMainColor);
+    // Each open window tries the skin itself and keeps its own when that fails.
+    ApplyLooksToOpenWindows();
     QString error;
     if (QuorvixClient->LoggedIn() && QuorvixClient->Connected() && !SaveStyleConfig(&error))
         AppendLog(error, fProgramFolder);
     if (!SaveDefaultConfig(&error))
         AppendLog(error, fProgramFolder);
+}
+
+void TMainForm::ApplyLooksToOpenWindows()
+{
+    fChatWindows.ApplySkinAndColor(SkinName(), UIMainColor);
+    if (fChatHost)
+        fChatHost->RecolourFaceWindows(UIMainColor);
 }
 
 void TMainForm::StylePopupMenusOnShow()

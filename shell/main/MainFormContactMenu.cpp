@@ -60,6 +60,9 @@ void TMainForm::BuildContactMenus()
     ppUserItemRightMenu->addSeparator();
     actShowHistory = add(ppUserItemRightMenu, QStringLiteral("查看消息历史记录(&H)..."), &TMainForm::actShowHistoryExecute);
     actSeeInformation = add(ppUserItemRightMenu, QStringLiteral("查看资料(&T)..."), &TMainForm::actSeeInformationExecute);
+    C1 = add(ppUserItemRightMenu, QStringLiteral("视频对话(&C)..."), &TMainForm::C1Click);
+    C1->setObjectName(QStringLiteral("C1"));
+    C1->setVisible(false);
 
     ppContacterViewStyle = new QMenu(this);
     ppContacterViewStyle->setObjectName(QStringLiteral("ppContacterViewStyle"));
@@ -393,16 +396,30 @@ void TMainForm::actRemoveUserExecute()
                        });
 }
 
-void TMainForm::actSendMessageExecute()
+QString TMainForm::SelectedChatPartner()
 {
     const QString login = GetSelectedLogin();
     if (login.isEmpty())
-        return;
+        return {};
     if (SameLogin(login, QuorvixClient->LoginName())) {
         ShowLoginMessage(QStringLiteral("对不起，当前不支持和自己对话！"));
-        return;
+        return {};
     }
-    fChatWindows.OpenTalkingFormById(login, true, false);
+    return login;
+}
+
+void TMainForm::actSendMessageExecute()
+{
+    const QString login = SelectedChatPartner();
+    if (!login.isEmpty())
+        fChatWindows.OpenTalkingFormById(login, true, false);
+}
+
+void TMainForm::C1Click()
+{
+    const QString login = SelectedChatPartner();
+    if (!login.isEmpty())
+        fChatWindows.OpenTalkingFormForAudio(login, true);
 }
 
 void TMainForm::actSeeInformationExecute()

@@ -3,6 +3,8 @@
 #include "MainFormEvents.h"
 
 #include "MainForm.h"
+#include "MainFormChatHost.h"
+#include "UnreadMessages.h"
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/core/QuorvixClient.h"
@@ -17,7 +19,6 @@
 #include "shell/events/ShareSenders.h"
 #include "shell/events/SystemMessages.h"
 #include "shell/util/ShellUtils.h"
-#include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QMessageBox>
 
@@ -51,17 +52,16 @@ TMainFormEvents::TMainFormEvents(TMainForm& form, TChatWindows& windows, const T
     fSystemMessages->OnShow = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
         fWindows.ShowSystemMessage(*m);
     };
+    // A message not shown at once waits in the one unread queue behind the
+    // tray, where a click (or the view-messages hot key) shows it.
     fSystemMessages->OnQueue = [this](const std::shared_ptr<TQuorvixSystemMessage>& m) {
-        fUnreadSystem.append(m);
-        if (!TimerForFlashTrayIcon.isActive())
-            TimerForFlashTrayIcon.start();
-        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetSystemMessage)
-            PlaySoundAsync(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
-                                                                  fSettings->HintAndSound.GetSystemMessageSoundFile));
+        TMainFormChatHost& host = fForm.ChatHost();
+        host.Unread().AddSystem(TUnreadMessages::SystemMessageKeyPrefix + QString::number(m->MessageID), m);
+        host.StartTrayFlash();
+        if (fSettings && fSettings->HintAndSound.PlaySoundOnGetSystemMessage && host.PlaySoundFile)
+            host.PlaySoundFile(THintAndSoundConfig::CompleteSoundPath(fForm.ProgramFolder(),
+                                                                      fSettings->HintAndSound.GetSystemMessageSoundFile));
     };
-    TimerForFlashTrayIcon.setInterval(500);
-    connect(&TimerForFlashTrayIcon, &QTimer::timeout, this, &TMainFormEvents::FlashTrayStep);
-    connect(form.TrayIcon, &TQuorvixTrayIcon::Clicked, this, &TMainFormEvents::TrayClicked);
 }
 
 TMainFormEvents::~TMainFormEvents() = default;
@@ -117,35 +117,6 @@ void TMainFormEvents::LoggedOut()
     fShareSenders->StopAll();
     fWindows.LogOutRooms();
     fSystemMessages->Clear();
-    fUnreadSystem.clear();
-    TimerForFlashTrayIcon.stop();
-}
-
-// ---- System messages behind the tray ----
-
-bool TMainFormEvents::TrayClicked()
-{
-    if (fUnreadSystem.isEmpty())
-        return false;
-    const std::shared_ptr<TQuorvixSystemMessage> m = fUnreadSystem.takeFirst();
-    if (fUnreadSystem.isEmpty()) {
-        TimerForFlashTrayIcon.stop();
-        fTrayFlashOn = false;
-        fForm.TrayIcon->SetIcon(fForm.windowIcon());
-    }
-    fSystemMessages->ShowSystemMessageNow(m);
-    return true;
-}
-
-void TMainFormEvents::FlashTrayStep()
-{
-    fTrayFlashOn = !fTrayFlashOn;
-    if (!fTrayFlashOn) {
-        fForm.TrayIcon->SetIcon(fForm.windowIcon());
-        return;
-    }
-    const QImage picture(fForm.ProgramFolder() + QStringLiteral("Images/SysMsg/SimpleMessage.bmp"));
-    fForm.TrayIcon->SetIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
 }
 
 // ---- Shares ----

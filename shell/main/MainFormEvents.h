@@ -82,11 +82,6 @@ public:
 
     // ---- System messages ----
     TSystemMessageQueue* SystemMessages() const { return fSystemMessages; }
-    // Queued behind the tray icon, oldest first.
-    const QList<std::shared_ptr<TQuorvixSystemMessage>>& UnreadSystemMessages() const { return fUnreadSystem; }
-    QTimer TimerForFlashTrayIcon;
-    // A tray click opens the oldest queued system message.
-    bool TrayClicked();
     // "Today" for the per-day show limit (tests set it).
     std::function<QDate()> Today;
 
@@ -107,7 +102,6 @@ private:
     QList<std::shared_ptr<TQuorvixTeam>> SelectedTeams() const;
     QString CreatorName(const TQuorvixTeam& team) const;
     void AskThen(const QString& text, std::function<void()> onOk);
-    void FlashTrayStep();
 
     TMainForm& fForm;
     TChatWindows& fWindows;
@@ -116,8 +110,6 @@ private:
     TSystemMessageQueue* fSystemMessages;
     TShareSenders* fShareSenders;
     std::unique_ptr<TUserSettings> fSettings;  // the login's, read at the friend list
-    QList<std::shared_ptr<TQuorvixSystemMessage>> fUnreadSystem;
     TQuorvixContacterListView* fBoundTeamView = nullptr;  // the teams page given our menu
-    bool fTrayFlashOn = false;
     QString fLastBoxText;
 };

@@ -17,6 +17,9 @@ void TMainForm::StartServerHostQuery(const QString& login)
     // Only the newest query goes on: an older one still running is dropped,
     // so its late reply cannot start a second login.
     delete fHostQuery;
+    QString repairError;
+    if (!RepairHostFile(HostConfigFile(), &repairError))
+        AppendLog(repairError, fProgramFolder);
     const QString url = ReadIniString(HostConfigFile(), QStringLiteral("LoginHosts"), QStringLiteral("LonginHost"), QString());
     auto* query = new TGetServerHostExcuter(login, url, this);
     fHostQuery = query;

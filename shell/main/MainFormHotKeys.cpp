@@ -29,13 +29,24 @@ void TMainForm::BuildHotKeys()
 void TMainForm::ApplyUserStyle()
 {
     ShowGIFInMailForm = UserConfig->Style.ShowGIFInMailForm;
-    const QStringList conflicts = ApplyStyleHotKeys(UserConfig->Style, *ViewMsgHotKey, *ScreenHotKey);
-    for (const QString& text : conflicts) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("HotKeyConflictBox"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
+    // A box still open from an earlier login says the same again: it goes.
+    for (QMessageBox* old : findChildren<QMessageBox*>(QStringLiteral("HotKeyConflictBox"), Qt::FindDirectChildrenOnly))
+        delete old;
+    ShowHotKeyConflicts(ApplyStyleHotKeys(UserConfig->Style, *ViewMsgHotKey, *ScreenHotKey));
+}
+
+void TMainForm::ShowHotKeyConflicts(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    // One box at a time, in front: the next one opens when this one is answered.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), texts.first(), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("HotKeyConflictBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList rest = texts.mid(1);
+    connect(box, &QDialog::finished, this, [this, rest] { ShowHotKeyConflicts(rest); });
+    box->open();
+    box->raise();
 }
 
 void TMainForm::ViewMsgHotKeyPressed()

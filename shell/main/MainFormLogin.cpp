@@ -222,7 +222,9 @@ void TMainForm::BuildWorkArea()
     SystemMessageListView->setObjectName(QStringLiteral("SystemMessageListView"));
     SystemMessageListView->SetStyle(lsSmallHeadImage);
     SystemMessageListView->AdjustPosition = false;
-    SystemMessageListView->setMinimumHeight(90);
+    // It keeps the notices for the other windows but is not shown: the
+    // contact pages take the window's free height.
+    SystemMessageListView->hide();
     column->addWidget(SystemMessageListView);
     pnlAll->addWidget(pnlWorkArea);
 }
@@ -230,9 +232,12 @@ void TMainForm::BuildWorkArea()
 
 void TMainForm::SetLoginControlsVisible(bool visible)
 {
+    // The state button and the network link are made after the panel.
     for (QWidget* w : std::initializer_list<QWidget*>{lblLoginNameTitle, spbChangeLoginName, edLoginName, lblPasswordTitle,
-                                                     edPassword, spbSavePassword, spbAutoLogin, btLogin, lblFindPWS})
-        w->setVisible(visible);
+                                                     edPassword, spbLoginState, spbSavePassword, spbAutoLogin, btLogin,
+                                                     lblNetworkConfig, lblFindPWS})
+        if (w)
+            w->setVisible(visible);
     btnCancleLogin->setVisible(!visible);
 }
 

@@ -113,6 +113,8 @@ void TMainForm::UpdateLoginPanel()
         TrayIcon->SetIcon(windowIcon());
         hint += QStringLiteral(" - 未登录");
         SystemMessageListView->Items().Clear();
+        // No toast until the next login's friend list is built.
+        FriendListReady = false;
         if (fEvents)
             fEvents->LoggedOut();
         TearDownContactPages();
@@ -157,12 +159,10 @@ void TMainForm::QuorvixClientLoginResult(int loginResultType, const QString& res
         // The history store; a failure here must not cost the contact pages.
         try {
             const QString file = c.Settings().Folders().GetUserFolder() + QStringLiteral("MessageHistory.DAT");
-            if (!QFile::exists(file) && !QFile::copy(fProgramFolder + QStringLiteral("History.dat"), file))
-                AppendLog(QStringLiteral("cannot copy History.dat to %1").arg(file), fProgramFolder);
             if (!History)
                 History = std::make_shared<TQuorvixDBHistory>(c);
             History->SetLogFolder(fProgramFolder);
-            History->Open(file);
+            History->OpenOrStartAgain(file, fProgramFolder + QStringLiteral("History.dat"));
         } catch (const std::exception& e) {
             AppendLog(QStringLiteral("message history not opened: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
         }
@@ -208,6 +208,7 @@ void TMainForm::QuorvixClientGettedFriendList()
     try {
         UserConfig->SetUserFolder(c.Settings().Folders().GetUserFolder());
         UserConfig->LoadUserSettings(c.ServerMode() == 1, [&] {
+            ApplyUserSkin(UserConfig->Style.SkinName);
             UIMainColor = TColor(UserConfig->Style.UIMainColor);
             ApplyUserStyle();
             SendCopyData(FindBrowserWindow(), CopyDataUIColor, QString::number(UIMainColor));
@@ -220,6 +221,12 @@ void TMainForm::QuorvixClientGettedFriendList()
     // Conversations that waited through a reconnect flash again on the new pages.
     fChatHost->RestartFlashes();
     fEvents->FriendListArrived();
+    // Offline files that wait for the user are announced in answer to this.
+    try {
+        c.RequestLeaveFiles();
+    } catch (const std::exception& e) {
+        AppendLog(QStringLiteral("offline files not requested: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
+    }
     TimerForLogining->stop();
     UpdateLoginPanel();
 }
@@ -272,12 +279,16 @@ void TMainForm::lblReConnectClick()
 
 void TMainForm::QuorvixClientBeDropped(const QString& excuse)
 {
-    // The quit road goes on at once; the server's text stays up until read.
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), excuse, QMessageBox::Ok, nullptr);
+    // The program quits once the user has read why and closed the box; a
+    // second drop while it is up adds nothing.
+    if (findChild<QMessageBox*>(QStringLiteral("DroppedBox"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), excuse, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("DroppedBox"));
+    box->setTextFormat(Qt::PlainText);
+    connect(box, &QMessageBox::finished, this, [this] { actQuit->trigger(); });
     box->open();
-    actQuit->trigger();
 }
 
 void TMainForm::actLogoutExecute()

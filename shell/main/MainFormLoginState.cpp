@@ -48,7 +48,7 @@ void TMainForm::ApplyLoginActions(bool logining)
                 actShowLoginName, actShowDisplayName, actShowAllName, actShowRemark, actShowBigHeadImage,
                 actShowMiddleHeadImage, actShowSmallHeadImage, actShowNormalHeadImage, actShowGroup,
                 actGroupManager, actShowStrangers, actShowBlacklists, actShowTeams, actShowLatests,
-                actShowGIFInMailForm, actShowGIFInTalkingForm, actMsgManager, actAVSet},
+                actShowGIFInMailForm, actShowGIFInTalkingForm, actCustomFacesManager, actMsgManager, actAVSet},
                session);
     if (UserConfig && actShowTree)
         CheckViewActions();

@@ -10,6 +10,7 @@
 #include "chat/dialogs/ContactDialogs.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
+#include "shell/main/MainFormChatHost.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
@@ -70,8 +71,11 @@ void TMainForm::BuildMainMenu()
     actOpenRecvFileDir = NewMenuAction(QStringLiteral("打开接收的文件(&O)..."), "actOpenRecvFileDir", this);
     actAVSet = NewMenuAction(QStringLiteral("音频视频调节向导(&W)..."), "actAVSet", this);
     actHelp = NewMenuAction(QStringLiteral("帮助主题(&H)..."), "actHelp", this);
+    actCustomFacesManager = NewMenuAction(QStringLiteral("管理自定义表情(&I)..."), "actCustomFacesManager", this);
+    actCustomFacesManager->setEnabled(false);
     connect(actOptions, &QAction::triggered, this, &TMainForm::actOptionsExecute);
     connect(actPersonalSet, &QAction::triggered, this, &TMainForm::actPersonalSetExecute);
+    ppChangeStates->addAction(actPersonalSet);
     connect(actConnectSet, &QAction::triggered, this, &TMainForm::actConnectSetExecute);
     connect(actFindUsers, &QAction::triggered, this, &TMainForm::actFindUsersExecute);
     connect(actGroupManager, &QAction::triggered, this, &TMainForm::actGroupManagerExecute);
@@ -81,6 +85,7 @@ void TMainForm::BuildMainMenu()
     connect(actOpenRecvFileDir, &QAction::triggered, this, &TMainForm::actOpenRecvFileDirExecute);
     connect(actAVSet, &QAction::triggered, this, &TMainForm::actAVSetExecute);
     connect(actHelp, &QAction::triggered, this, &TMainForm::actHelpExecute);
+    connect(actCustomFacesManager, &QAction::triggered, this, &TMainForm::actCustomFacesManagerExecute);
 
     ppMenu = new QMenu(this);
     ppMenu->setObjectName(QStringLiteral("ppMenu"));
@@ -109,6 +114,7 @@ void TMainForm::BuildMainMenu()
     tools->addAction(actGroupManager);
     tools->addSeparator();
     tools->addAction(actMsgManager);
+    tools->addAction(actCustomFacesManager);
     QAction* o3 = ppMenu->addAction(QStringLiteral("系统设置(&S)"));
     o3->setObjectName(QStringLiteral("O3"));
     connect(o3, &QAction::triggered, actOptions, &QAction::trigger);
@@ -144,7 +150,7 @@ void TMainForm::BuildMainMenu()
     // The main menu bar's items of the same meaning.
     connect(itmConnection, &QAction::triggered, actConnectSet, &QAction::trigger);
     connect(itmPersonal, &QAction::triggered, actPersonalSet, &QAction::trigger);
-    mnuTools->addActions({actFindUsers, actGroupManager, actMsgManager, actOpenRecvFileDir});
+    mnuTools->addActions({actFindUsers, actGroupManager, actMsgManager, actCustomFacesManager, actOpenRecvFileDir});
     mnuTools->addSeparator();
     mnuTools->addAction(actOptions);
     mnuHelp->addActions({actHelp, H5, Q2, actAbout});
@@ -205,6 +211,12 @@ void TMainForm::BuildMainMenu()
     if (auto* column = qobject_cast<QBoxLayout*>(pnlLogout->layout()))
         column->addWidget(lblNetworkConfig, 0, Qt::AlignHCenter);
     connect(lblNetworkConfig, &QLabel::linkActivated, actConnectSet, &QAction::trigger);
+}
+
+void TMainForm::actCustomFacesManagerExecute()
+{
+    if (fChatHost)
+        fChatHost->ShowCustomFacesManager();
 }
 
 void TMainForm::QuorvixSpeedButton3Click()

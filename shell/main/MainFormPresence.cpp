@@ -206,7 +206,7 @@ void TMainForm::BuildPresence()
         ppLoginStates->popup(spbLoginState->mapToGlobal(QPoint(0, spbLoginState->height() + 1)));
     });
 
-    // State actions after login; each away action sends its own caption.
+    // State actions after login; every away action sends the same away text.
     actOnline = NewAction(QStringLiteral("在线(&O)"), QStringLiteral("actOnline"), this);
     actHidden = NewAction(QStringLiteral("隐身(&H)"), QStringLiteral("actHidden"), this);
     actBusy = NewAction(QStringLiteral("忙碌(&B)"), QStringLiteral("actBusy"), this);
@@ -222,7 +222,7 @@ void TMainForm::BuildPresence()
     connect(actBusy, &QAction::triggered, this, [this] { ChangeMyState(stLeave, BusyText); });
     connect(actLeave, &QAction::triggered, this, [this] { ChangeMyState(stLeave, LeaveText); });
     for (QAction* a : {actWillBack, actPhone, actRepast, actMeeting})
-        connect(a, &QAction::triggered, this, [this, a] { ChangeMyState(stLeave, a->text()); });
+        connect(a, &QAction::triggered, this, [this] { ChangeMyState(stLeave, LeaveText); });
     connect(actOtherState, &QAction::triggered, this, &TMainForm::actOtherStateExecute);
     connect(actOffline, &QAction::triggered, this, [this] {
         CheckStateActions();  // the check follows the state, not the click
@@ -240,8 +240,7 @@ void TMainForm::BuildPresence()
     more->addSeparator();
     more->addAction(actOtherState);
     more->menuAction()->setVisible(false);
-    ppChangeStates->addSeparator();
-    ppChangeStates->addAction(actOffline);
+    ppChangeStates->addSeparator();  // the own profile (actPersonalSet) follows with the main menu
     // The tray menu offers the four main states too.
     QAction* trayFirst = ppTrayIcon->actions().value(0);
     ppTrayIcon->insertActions(trayFirst, {actOnline, actHidden, actBusy, actLeave});

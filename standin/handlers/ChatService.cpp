@@ -45,6 +45,12 @@ void TChatService::DeliverOffline(TStandinSession& session)
     }
 }
 
+void TChatService::SetEchoAccount(const QString& login)
+{
+    fEcho = login;
+    fLogin.SetAnsweredAccount(login);
+}
+
 void TChatService::Echo(const TRelayedPacket& packet)
 {
     TStandinSession* sender = fLogin.OnlineSession(packet.Sender);

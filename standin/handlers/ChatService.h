@@ -21,8 +21,8 @@ public:
     TUdpEchoService& UdpEcho() { return fUdp; }
 
     // A demo account the server answers for: each chat message to it is
-    // acknowledged and its text sent back from that account.
-    void SetEchoAccount(const QString& login) { fEcho = login; }
+    // acknowledged and its text sent back from that account; others see it online.
+    void SetEchoAccount(const QString& login);
     const QString& EchoAccount() const { return fEcho; }
 
 private:

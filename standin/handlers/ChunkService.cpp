@@ -4,12 +4,12 @@
 #include "engine/protocol/CommandCodes.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
-#include "engine/transfer/ReceivedFileNames.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSession.h"
 #include "standin/handlers/LoginService.h"
 #include "standin/offline/OfflineFileServer.h"
 #include "standin/store/AccountStore.h"
+#include "platform/SafeLeafName.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +77,7 @@ void TChunkService::Install()
     fServer.SetHandler(QxCmd::FileAcceptance, [this](TStandinSession& s, TPacketReader& b) { HandleAcceptance(s, b); });
     fServer.SetHandler(QxCmd::TeamFaceAcceptance, [this](TStandinSession& s, TPacketReader& b) { HandleAcceptance(s, b); });
     fServer.SetHandler(QxCmd::FileDownloadRequest, [this](TStandinSession& s, TPacketReader& b) {
-        const QString name = ReceivedFileNames::BaseName(b.ReadShortText());
+        const QString name = SafeLeafName(b.ReadShortText());
         if (!name.isEmpty())
             PushFile(s, QxCmd::FileOffer, FilesFolder() + name, name);
     });
@@ -111,14 +111,6 @@ void TChunkService::Install()
         if (fOffline && !s.LoginName.isEmpty())
             fOffline->Finished(s.LoginName, id);
     });
-    // Waiting offline files are announced as soon as a login succeeds.
-    const TStandinServer::THandler login = fServer.Handler(QxCmd::LoginRequest);
-    if (login)
-        fServer.SetHandler(QxCmd::LoginRequest, [this, login](TStandinSession& s, TPacketReader& b) {
-            login(s, b);
-            if (fLogin.OnlineSession(s.LoginName) == &s)
-                AnnounceOfflineFiles(s);
-        });
 }
 
 void TChunkService::AnnounceOfflineFiles(TStandinSession& session)
@@ -201,7 +193,7 @@ void TChunkService::HandleFileOffer(TStandinSession& session, TPacketReader& bod
     const QString offered = body.ReadShortText();
     const int64_t size = body.ReadInt64();
     const int32_t senderID = body.ReadInteger();
-    const QString name = ReceivedFileNames::BaseName(offered);
+    const QString name = SafeLeafName(offered);
     if (name.isEmpty() || size < 0)
         return;  // no answer: the sender's offer times out
     Watch(session);
@@ -224,7 +216,7 @@ void TChunkService::HandleAcceptance(TStandinSession& session, TPacketReader& bo
 
 void TChunkService::HandleFaceRequest(TStandinSession& session, TPacketReader& body)
 {
-    const QString name = ReceivedFileNames::BaseName(body.ReadTextToEnd());
+    const QString name = SafeLeafName(body.ReadTextToEnd());
     if (name.isEmpty())
         return;
     // A face is asked for by its file name or by its bare MD5 text; either

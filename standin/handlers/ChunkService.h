@@ -4,8 +4,9 @@
 // (0x84/0x85) that clients send, pushes head images, files and faces to
 // clients, asks an online user for a face it lacks (0x83), serves the file
 // (0x26) and face (0x86) requests, and tells clients where the offline-file
-// server is (0x60 -> 0x61), which offline files wait for them (0x99, and at
-// login) and forwards their "done" (0xC8).
+// server is (0x60 -> 0x61), which offline files wait for them (in answer to
+// 0x99; a receiver online when a file is stored hears of it at once) and
+// forwards their "done" (0xC8).
 #include "standin/handlers/ChunkEndpoint.h"
 
 #include <QHash>
@@ -23,8 +24,7 @@ class TStandinSession;
 
 class TChunkService {
 public:
-    // Install after the login service: the login handler is extended to
-    // announce waiting offline files.
+    // Install after the login service.
     TChunkService(TStandinServer& server, TLoginService& login, TAccountStore& accounts,
                   TOfflineFileServer* offline = nullptr);
     ~TChunkService();

@@ -143,11 +143,13 @@ void TContactService::AddFriendAndTell(const QString& owner, const QString& logi
     fStore.AddFriend(owner, p ? p->Login : login, group);
     SendToUser(owner, FriendAdded(owner, login, group));
     // The new friend's presence, as the friend list would have shown it.
-    if (TStandinSession* s = fLogin.OnlineSession(login)) {
+    QString leaveMessage;
+    if (const uint8_t state = fLogin.StateOf(login, &leaveMessage)) {
+        const TStandinSession* s = fLogin.OnlineSession(login);
         TPacketWriter w(QxCmd::ContactStateChange, 32);
-        w.WriteShortText(s->LoginName, "login").WriteByte(s->LoginState, "state");
-        if (s->LoginState == 2)
-            w.WriteShortText(s->LeaveMessage, "leave");
+        w.WriteShortText(s ? s->LoginName : (p ? p->Login : login), "login").WriteByte(state, "state");
+        if (state == 2)
+            w.WriteShortText(leaveMessage, "leave");
         SendToUser(owner, w);
     }
 }
@@ -374,17 +376,16 @@ void TContactService::HandleSearch(TStandinSession& s, TPacketReader& b)
     const uint8_t sex = b.ReadByte();
     std::vector<TContactStore::Hit> hits = fStore.Search(type, key, partial, sex);
     if (type == 0)
-        std::erase_if(hits, [this](const auto& h) { return !fLogin.OnlineSession(h.Login); });
+        std::erase_if(hits, [this](const auto& h) { return fLogin.StateOf(h.Login) == 0; });
     const int total = int(hits.size());
     const int pages = (total + SearchPageSize - 1) / SearchPageSize;
     QString text;
     // Pages are counted from 1, as the search windows ask for them.
     for (int i = (page - 1) * SearchPageSize; page >= 1 && i < total && i < page * SearchPageSize; ++i) {
         const auto& h = hits[size_t(i)];
-        const TStandinSession* online = fLogin.OnlineSession(h.Login);
         text += h.Login + QLatin1Char('\n') + QString::number(h.Sex) + QLatin1Char('\n') + h.DisplayName +
-                QLatin1Char('\n') + h.Watchword + QLatin1Char('\n') +
-                QString::number(online ? online->LoginState : 0) + QLatin1Char('\n');
+                QLatin1Char('\n') + h.Watchword + QLatin1Char('\n') + QString::number(fLogin.StateOf(h.Login)) +
+                QLatin1Char('\n');
     }
     TPacketWriter w(QxCmd::UserSearchResult, 256);
     w.WriteInteger(total, "records").WriteInteger(pages, "pages").WriteInteger(page, "page");

@@ -35,6 +35,18 @@ bool TLoginService::Silent() const { return fServer.Silent; }
 
 TStandinSession* TLoginService::OnlineSession(const QString& login) const { return fOnline.value(Key(login)).data(); }
 
+uint8_t TLoginService::StateOf(const QString& login, QString* leaveMessage) const
+{
+    if (leaveMessage)
+        leaveMessage->clear();
+    if (const TStandinSession* s = OnlineSession(login)) {
+        if (leaveMessage && s->LoginState == 2)
+            *leaveMessage = s->LeaveMessage;
+        return s->LoginState;
+    }
+    return !fAnswered.isEmpty() && login.compare(fAnswered, Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
+
 bool TLoginService::IsOnline(const TStandinSession& session) const
 {
     return !session.LoginName.isEmpty() && fOnline.value(Key(session.LoginName)).data() == &session;
@@ -240,11 +252,11 @@ void TLoginService::SendFriends(TStandinSession& session)
 {
     QList<QStringList> records;
     auto record = [this, &session](const TAccountStore::Friend& f) {
-        const TStandinSession* s = OnlineSession(f.Login);
-        const uint8_t state = s ? s->LoginState : 0;
+        QString leaveMessage;
+        const uint8_t state = StateOf(f.Login, &leaveMessage);
         QStringList lines{f.Login,
                            QString::number(state),
-                           state == 2 ? s->LeaveMessage : QString(),
+                           leaveMessage,
                            f.DisplayName,
                            f.Watchword,
                            QStringLiteral("255"),

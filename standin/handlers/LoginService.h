@@ -42,6 +42,11 @@ public:
     // The live session of a login, or null.
     TStandinSession* OnlineSession(const QString& login) const;
     int OnlineCount() const { return int(fOnline.size()); }
+    // An account the server answers for itself (the demo's echo): it has no
+    // session, yet others see it online, since it replies at once.
+    void SetAnsweredAccount(const QString& login) { fAnswered = login; }
+    // The state others see of login (0 offline) and, away, its text.
+    uint8_t StateOf(const QString& login, QString* leaveMessage = nullptr) const;
     // Tells the online users who have login among their friends its state (0x08).
     void SendPresence(const QString& login, uint8_t state, const QString& leaveMessage);
     // Lets the contact service fill a friend record's profile lines (head
@@ -71,5 +76,6 @@ private:
     TStandinServer& fServer;
     TAccountStore& fStore;
     QHash<QString, QPointer<TStandinSession>> fOnline;  // by case-folded login
+    QString fAnswered;
     std::vector<std::function<void(TStandinSession&)>> fContactsLoaded;
 };

@@ -4,8 +4,8 @@
 #include "engine/protocol/FrameDispatcher.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
-#include "engine/transfer/ReceivedFileNames.h"
 #include "standin/store/OfflineFileStore.h"
+#include "platform/SafeLeafName.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +137,7 @@ bool TOfflineFileServer::TakeUpload(const QString& uploader, bool onItsOwnLink, 
     for (const QString& r : receiverText.split(QLatin1Char('\r')))
         if (!r.trimmed().isEmpty())
             receivers << r.trimmed();
-    const QString name = ReceivedFileNames::BaseName(offered);
+    const QString name = SafeLeafName(offered);
     // On this server's own link only the user whose messaging session asked
     // for the server uploads, once per request; on the messaging connection
     // the session itself says who uploads.

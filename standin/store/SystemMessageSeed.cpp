@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
@@ -136,13 +137,27 @@ QString WriteDemoAdvertisementPage(const QString& webFolder, const QString& webB
     return webBaseUrl + QStringLiteral("/ads/demo.html");
 }
 
-bool WriteDemoTabIcon(const QString& filesFolder, const QString& name)
+bool WriteDemoTabIcon(const QString& filesFolder, const QString& name, const QString& seedFile)
 {
     const QString path = QDir(filesFolder).filePath(name);
-    if (QFile::exists(path))
-        return true;
     if (!QDir().mkpath(filesFolder))
         return false;
+    // The picture that comes with the seed, as the seed has it now.
+    const QString picture = QFileInfo(seedFile).dir().filePath(name);
+    if (!seedFile.isEmpty() && QFileInfo::exists(picture)) {
+        QFile in(picture);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = in.readAll();
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+            return true;
+        current.close();
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    }
+    if (QFile::exists(path))
+        return true;
     // A 24-bit bottom-up bitmap: a blue square with a white frame.
     constexpr int kSide = 32, kRow = kSide * 3, kPixels = kRow * kSide, kHeaders = 14 + 40;
     QByteArray bmp(kHeaders + kPixels, '\0');

@@ -32,5 +32,7 @@ std::vector<TContactStore::WebTab> ReadSeedWebTabs(const QString& seedFile, cons
 void KeepStoredAddressesCurrent(TContactStore& store, const QString& stateFile, const TSeedAddresses& at);
 // "<web folder>/ads/demo.html"; returns its address below webBaseUrl.
 QString WriteDemoAdvertisementPage(const QString& webFolder, const QString& webBaseUrl);
-// A 32 by 32 bitmap icon "<files folder>/<name>" for the demo's web tab.
-bool WriteDemoTabIcon(const QString& filesFolder, const QString& name);
+// The icon "<files folder>/<name>" of a web tab of the seed: the picture of
+// that name beside seedFile, or, when the seed brings none, a plain 32 by 32
+// square so that the tab still has one.
+bool WriteDemoTabIcon(const QString& filesFolder, const QString& name, const QString& seedFile = QString());

@@ -64,7 +64,6 @@ struct World {
         for (const char* name : kSettings)
             QFile::copy(fixtures + QLatin1String(name), folder + QLatin1String(name));
         t.ConnectTimeout = 3000;
-        t.ConfigReadRetryDelay = 10;
         auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
         qxloopback::PointAt(*c, Server->Port());
         return c;

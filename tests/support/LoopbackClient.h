@@ -19,7 +19,6 @@ inline Timing FastTiming()
     t.SupervisionStepPause = 5;
     t.ReconnectCountdownStep = 40;
     t.ReconnectConnectWaitStep = 10;
-    t.ConfigReadRetryDelay = 10;
     return t;
 }
 
@@ -31,7 +30,6 @@ inline Timing ChatTiming()
     t.ConnectTimeout = 3000;
     t.SupervisionRoundPause = 10;
     t.SupervisionStepPause = 1;
-    t.ConfigReadRetryDelay = 10;
     t.ProbePause = 5;
     t.UDPHelloPause = 1;
     t.HandshakeWaitStep = 5;

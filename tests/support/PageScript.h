@@ -37,4 +37,22 @@ inline QVariant RunScript(QWebEnginePage* page, const QString& script, bool* ans
     return AwaitScript([&](const auto& done) { page->runJavaScript(script, done); }, answered, timeoutMs);
 }
 
+// A script that clicks the last link whose target starts with prefix; its
+// value tells whether there was one.
+inline QString ClickLastLinkScript(const QString& prefix)
+{
+    return QStringLiteral("(function(){var a=Array.from(document.querySelectorAll('a')).filter(function(x){"
+                          "return (x.getAttribute('href')||'').indexOf('%1')==0;});"
+                          "if(!a.length)return false;a[a.length-1].click();return true;})()")
+        .arg(prefix);
+}
+
+// A script whose value is the texts of a chat display's transfer blocks'
+// progress spans, one line each, in block order.
+inline QString PercentTextsScript()
+{
+    return QStringLiteral("Array.from(document.querySelectorAll('span[id^=Percent_]')).map(function(s){"
+                          "return s.innerText;}).join('\\n')");
+}
+
 }  // namespace qxtest

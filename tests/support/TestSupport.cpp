@@ -11,7 +11,9 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace qxtest {
 
@@ -84,6 +86,26 @@ quint16 FreeTcpPort()
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
+}
+
+TFullDisk::TFullDisk(qint64 maxFileBytes)
+{
+    // The signal a write past the limit raises would end the test program.
+    fOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    fOldLimit = qint64(limit.rlim_cur);
+    limit.rlim_cur = rlim_t(maxFileBytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TFullDisk::~TFullDisk()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(fOldLimit);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, fOldHandler);
 }
 
 bool MakeRandomFile(const QString& path, qint64 size)

@@ -33,6 +33,21 @@ QByteArray ReadFileBytes(const QString& path);
 // Replaces the file's content; false when it cannot be written.
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
+// While alive, no file this process writes can grow past maxFileBytes: each
+// write beyond fails as on a full disk (EFBIG), for every thread. Lets a test
+// fill the disk without mounting one.
+class TFullDisk {
+public:
+    explicit TFullDisk(qint64 maxFileBytes = 0);
+    ~TFullDisk();
+    TFullDisk(const TFullDisk&) = delete;
+    TFullDisk& operator=(const TFullDisk&) = delete;
+
+private:
+    qint64 fOldLimit;
+    void (*fOldHandler)(int);
+};
+
 // A loopback TCP port that was free a moment ago.
 quint16 FreeTcpPort();
 

@@ -25,7 +25,8 @@ TQuorvixTrayIcon::TQuorvixTrayIcon(QObject* parent) : QObject(parent)
                 emit Clicked();
                 break;
             case QSystemTrayIcon::DoubleClick:
-                emit DoubleClicked();
+                // The tray reports a double click's first press as a click
+                // already: one gesture must not open two things.
                 break;
             case QSystemTrayIcon::Context:
                 emit ContextMenuRequested(QCursor::pos());
@@ -39,8 +40,16 @@ TQuorvixTrayIcon::TQuorvixTrayIcon(QObject* parent) : QObject(parent)
 
 TQuorvixTrayIcon::~TQuorvixTrayIcon() = default;
 
+namespace {
+std::optional<bool> gHostOverride;
+}
+
+void TQuorvixTrayIcon::OverrideHostAvailable(std::optional<bool> available) { gHostOverride = available; }
+
 bool TQuorvixTrayIcon::HostAvailable()
 {
+    if (gHostOverride)
+        return *gHostOverride;
     return IsOffscreen() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -20,6 +21,8 @@ public:
     // Whether the desktop can show tray icons at all. The offscreen platform
     // counts as one (nothing is drawn, the state is kept).
     static bool HostAvailable();
+    // Tests stand for a desktop without a tray host (nullopt: ask the desktop).
+    static void OverrideHostAvailable(std::optional<bool> available);
 
     bool Visible() const { return fVisible; }
     void SetVisible(bool visible);

@@ -54,6 +54,14 @@ TAddUserForm::~TAddUserForm() { delete fPicker.data(); }
 
 TSelUserForm* TAddUserForm::Picker() const { return fPicker; }
 
+void TAddUserForm::Preselect(const QStringList& logins)
+{
+    if (!fPicker)
+        return;
+    fPicker->PreselectLogins(logins);
+    SelectionChanged();
+}
+
 void TAddUserForm::ChangeColor(TColor color)
 {
     TQuorvixSkinForm::ChangeColor(color);
@@ -121,10 +129,13 @@ void TAddUserForm::keyPressEvent(QKeyEvent* event)
     TQuorvixSkinForm::keyPressEvent(event);
 }
 
-TAddUserForm* ChooseUsers(IDialogHost& host, QWidget* owner, std::function<void(const QStringList&)> done)
+TAddUserForm* ChooseUsers(IDialogHost& host, QWidget* owner, std::function<void(const QStringList&)> done,
+                          const QStringList& checked)
 {
     auto* form = new TAddUserForm(host, owner);
     form->OnDone = std::move(done);
+    if (!checked.isEmpty())
+        form->Preselect(checked);
     PlaceCascaded(nullptr, form);
     form->show();
     return form;

@@ -23,6 +23,8 @@ public:
     // The logins listed, in row order.
     QStringList GetUserList() const;
     TSelUserForm* Picker() const;
+    // Ticks the logins in the picker and lists them.
+    void Preselect(const QStringList& logins);
     void ChangeColor(TColor color) override;
 
     QLabel* lblState = nullptr;
@@ -47,5 +49,7 @@ private:
     bool fDone = false;
 };
 
-// Shows the dialog modally; done gets the chosen logins (empty on cancel).
-TAddUserForm* ChooseUsers(IDialogHost& host, QWidget* owner, std::function<void(const QStringList&)> done);
+// Shows the dialog modally, with the checked logins ticked; done gets the
+// chosen logins (empty on cancel).
+TAddUserForm* ChooseUsers(IDialogHost& host, QWidget* owner, std::function<void(const QStringList&)> done,
+                          const QStringList& checked = {});

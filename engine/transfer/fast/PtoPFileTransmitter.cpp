@@ -15,7 +15,7 @@
 #include "engine/protocol/QuorvixException.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/UserFolders.h"
-#include "engine/transfer/ReceivedFileNames.h"
+#include "platform/SafeLeafName.h"
 #include "engine/util/GeneralHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/MainThread.h"
@@ -217,7 +217,7 @@ void TPtoPFileTransmitter::ProcessRequest(TPacketReader& Body, TQuorvixClient* E
     info->FileSize = Body.ReadInt64();
     info->HashValue = QString::fromLatin1(Body.ReadBytes(16).toHex());
     // The name becomes a local file name: never a path.
-    info->FileName = ReceivedFileNames::BaseName(Body.ReadLongText());
+    info->FileName = SafeLeafName(Body.ReadLongText());
     info->PublicExponent = Body.ReadShortText();
     info->Modulus = Body.ReadShortText();
     const bool thumbnail = !Body.AtEnd() && Body.ReadByte() == 1;

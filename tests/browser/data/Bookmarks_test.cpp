@@ -31,12 +31,22 @@ TTree ReadTree(const QString& root)
     return tree;
 }
 
+QByteArray Utf16(const QString& text, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
 class BookmarksTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
 
-    // Imports the bytes into <dir>/fav/Bookmarks; returns the tree made there.
-    TTree Import(const QByteArray& bytes)
+    // Writes the bytes as a bookmark file and imports it into <dir>/fav/Bookmarks.
+    bool Execute(const QByteArray& bytes, bool mirror = false)
     {
         QDir().mkpath(dir.filePath("in"));
         EXPECT_TRUE(qxtest::WriteFileBytes(dir.filePath("in/book.htm"), bytes));
@@ -44,8 +54,14 @@ protected:
         imp.CurrentFilePath = dir.filePath("in");
         imp.CurrentFileName = "book.htm";
         imp.FavoritesPath = dir.filePath("fav");
+        imp.Mirror = mirror;
         QDir().mkpath(imp.FavoritesPath);
-        EXPECT_TRUE(imp.Execute());
+        return imp.Execute();
+    }
+    // Imports the bytes; returns the tree made.
+    TTree Import(const QByteArray& bytes)
+    {
+        EXPECT_TRUE(Execute(bytes));
         return ReadTree(dir.filePath("fav/Bookmarks"));
     }
     void Shortcut(const QString& rel, const QString& url)
@@ -79,6 +95,8 @@ TEST_F(BookmarksTest, ChromiumExportInEveryEncodingAndLineEnd)
         {"utf-8 with charset, CRLF", crlf},
         {"utf-8 with byte-order mark, no charset", "\xEF\xBB\xBF" + noCharset},
         {"gbk", gbk},
+        {"utf-16 little-endian with mark", Utf16(QString::fromUtf8(noCharset), true)},
+        {"utf-16 big-endian with mark", Utf16(QString::fromUtf8(noCharset), false)},
     };
     for (const auto& [name, bytes] : cases) {
         QDir(dir.filePath("fav")).removeRecursively();
@@ -192,6 +210,61 @@ TEST(BookmarkText, ReferencesAndNames)
     EXPECT_EQ(CleanBookmarkName("a/b\\c:d*e?f\"g<h>i|j"), "a-b-c-d-e-f-g-h-i-j");
     const QString longName(100, QChar(0x5929));  // 300 UTF-8 bytes
     EXPECT_EQ(CleanBookmarkName(longName), QString(85, QChar(0x5929)));
+}
+
+// The tree a start unpacks is mirrored: what is already right is not
+// written again, what changed is, and what the file no longer holds goes.
+TEST_F(BookmarksTest, MirrorWritesOnlyWhatChanged)
+{
+    const QByteArray file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                            "<DT><H3>News</H3>\n<DL><p>\n"
+                            "<DT><A HREF=\"http://same.test/\">Same</A>\n"
+                            "<DT><A HREF=\"http://new-url.test/\">Moved</A>\n"
+                            "</DL><p>\n"
+                            "<DT><A HREF=\"http://top.test/\">Top</A>\n"
+                            "</DL><p>\n";
+    const QString base = dir.filePath("fav/Bookmarks");
+    QDir().mkpath(base + "/News");
+    QDir().mkpath(base + "/Gone/Deeper");
+    const auto shortcut = [](const QString& url) { return "[InternetShortcut]\r\nURL=" + url.toUtf8() + "\r\n"; };
+    ASSERT_TRUE(qxtest::WriteFileBytes(base + "/News/Same.gxl", shortcut("http://same.test/")));
+    ASSERT_TRUE(qxtest::WriteFileBytes(base + "/News/Moved.gxl", shortcut("http://old-url.test/")));
+    ASSERT_TRUE(qxtest::WriteFileBytes(base + "/Stale.gxl", shortcut("http://stale.test/")));
+    ASSERT_TRUE(qxtest::WriteFileBytes(base + "/Gone/Deeper/Old.gxl", shortcut("http://old.test/")));
+    // An old time stamp on every file shows which ones were written again.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    for (const QString& f : {base + "/News/Same.gxl", base + "/News/Moved.gxl"}) {
+        QFile h(f);
+        ASSERT_TRUE(h.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(h.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    ASSERT_TRUE(Execute(file, true));
+    const TTree want = {
+        {"News", ""},
+        {"News/Same.gxl", "http://same.test/"},
+        {"News/Moved.gxl", "http://new-url.test/"},
+        {"Top.gxl", "http://top.test/"},
+    };
+    EXPECT_EQ(ReadTree(base), want);
+    EXPECT_EQ(QFileInfo(base + "/News/Same.gxl").lastModified(), old) << "an unchanged shortcut was written again";
+    EXPECT_NE(QFileInfo(base + "/News/Moved.gxl").lastModified(), old);
+}
+
+// A file in an encoding the browser cannot read is no bookmark file: the
+// import fails rather than showing an empty list that a save would keep.
+TEST_F(BookmarksTest, UnreadableFileIsNoBookmarkFile)
+{
+    const QString text = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"http://a.test/\">A</A>\n</DL>\n";
+    const QByteArray noMark = Utf16(text, true).mid(2);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"utf-16 without a mark", noMark},
+        {"no list at all", "just some text"},
+        {"empty", ""},
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_FALSE(Execute(bytes)) << name;
+    EXPECT_TRUE(TGXImportFavorite::IsBookmarkText("<dl>\n</dl>"));  // an empty list is a bookmark file
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "browser/data/HistoryFile.h"
+#include "browser/data/HistoryIndex.h"
+#include "browser/data/HistoryWriter.h"
 #include "support/TestSupport.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,6 +85,47 @@ TEST_F(HistoryFileTest, DamagedFileIsMovedAsideAndHistoryGoesOn)
     ASSERT_EQ(All().size(), 1u);
     ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"B", "http://b.test/", "2024-3-12 09:06"}}, today));
     EXPECT_EQ(All().size(), 2u);
+}
+
+// A title with a character XML does not allow must not cost the history.
+TEST_F(HistoryFileTest, TitlesWithCharactersXmlForbidsKeepTheFileReadable)
+{
+    const QString title = QString("a") + QChar(0x0B) + "b" + QChar(0xFFFF) + QChar(0xD800) + "c\tend";
+    ASSERT_TRUE(HistoryFile::SaveHistory(file, {{title, "http://a.test/", "2024-3-12 09:05"}}, today));
+    ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"B", "http://b.test/", "2024-3-12 09:06"}}, today));
+    const auto rows = All();
+    ASSERT_EQ(rows.size(), 2u) << qxtest::ReadFileBytes(file).toStdString();
+    EXPECT_EQ(rows[0].Title, "abc\tend");
+    EXPECT_FALSE(QFileInfo::exists(file + ".bad"));
+}
+
+TEST(HistoryIndex, MergeMovesKnownAddressesToTheNewestPlace)
+{
+    THistoryIndex index;
+    index.Load({{"A", "http://a/", "t"}, {"B", "http://b/", "t"}, {"C", "http://c/", "t"}});
+    index.Merge({{"A2", "http://a/", "t"}, {"D", "http://d/", "t"}});
+    EXPECT_EQ(index.NewestFirst(), QStringList({"http://d/", "http://a/", "http://c/", "http://b/"}));
+    EXPECT_EQ(index.Title("http://a/"), "A2");
+    EXPECT_EQ(index.Title("http://x/"), "");
+    EXPECT_EQ(index.Count(), 4);
+    index.Clear();
+    EXPECT_TRUE(index.NewestFirst().isEmpty());
+    EXPECT_EQ(index.Title("http://a/"), "");
+}
+
+// Writes go on a thread of their own, in the order they were asked for.
+TEST_F(HistoryFileTest, WriterKeepsTheOrderOfSavesAndRemovals)
+{
+    {
+        THistoryWriter writer(file);
+        writer.Save({{"A", "http://a.test/", "2024-3-12 09:05"}});
+        writer.Save({{"B", "http://b.test/", "2024-3-12 09:06"}});
+        writer.Remove();
+        writer.Save({{"C", "http://c.test/", "2024-3-12 09:07"}});
+    }  // the writer finishes its jobs before it goes
+    const auto rows = All();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Title, "C");
 }
 
 }  // namespace

@@ -150,7 +150,74 @@ TEST(NavigationPolicy, CommandTextsSurviveTheUrlType)
     for (const auto& c : cases) {
         const QUrl url(c.in);
         EXPECT_EQ(TNavigationPolicy::UrlText(url).toLower(), c.text.toLower()) << c.in.toStdString();
-        EXPECT_EQ(TNavigationPolicy::Decide(url) == TNavigationPolicy::TDecision::ProtocolCommand,
-                  c.in.startsWith("gx", Qt::CaseInsensitive));
+        EXPECT_EQ(TNavigationPolicy::IsProtocolUrl(url), c.in.startsWith("gx", Qt::CaseInsensitive));
     }
+}
+
+TEST(NavigationPolicy, OnlyTheFreshPressOwnLinkRunsACommand)
+{
+    using T = QWebEnginePage::NavigationType;
+    using D = TNavigationPolicy::TDecision;
+    const QUrl command("gxbrowserprotocol://action=17@url=http://a.example/@");
+    qint64 now = 5000;
+    const struct {
+        const char* what;
+        bool press;
+        qint64 after;
+        T type;
+        bool mainFrame, current;
+        D decision;
+    } cases[] = {
+        {"link right after a press", true, 0, T::NavigationTypeLinkClicked, true, true, D::ProtocolCommand},
+        {"at the last millisecond", true, 1000, T::NavigationTypeLinkClicked, true, true, D::ProtocolCommand},
+        {"a second too late", true, 1001, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
+        {"no press", false, 0, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
+        {"a sub-frame", true, 0, T::NavigationTypeLinkClicked, false, true, D::RefusedCommand},
+        {"a background tab", true, 0, T::NavigationTypeLinkClicked, true, false, D::RefusedCommand},
+        {"a redirect", true, 0, T::NavigationTypeRedirect, true, true, D::RefusedCommand},
+        {"a form", true, 0, T::NavigationTypeFormSubmitted, true, true, D::RefusedCommand},
+        {"typed", true, 0, T::NavigationTypeTyped, true, true, D::RefusedCommand},
+    };
+    for (const auto& c : cases) {
+        TNavigationPolicy policy([&now] { return now; });
+        if (c.press)
+            policy.Pressed();
+        now += c.after;
+        EXPECT_EQ(policy.Decide(command, c.type, c.mainFrame, c.current), c.decision) << c.what;
+    }
+}
+
+TEST(NavigationPolicy, APressIsSpentByTheFirstNavigationOrWindow)
+{
+    using T = QWebEnginePage::NavigationType;
+    using D = TNavigationPolicy::TDecision;
+    const QUrl command("gxbrowserprotocol://action=13@url=http://a.example/@");
+    qint64 now = 0;
+    TNavigationPolicy policy([&now] { return now; });
+
+    // Any navigation spends it, a plain page as much as a command.
+    policy.Pressed();
+    EXPECT_EQ(policy.Decide(QUrl("http://a.example/"), T::NavigationTypeLinkClicked, false, true), D::Accept);
+    EXPECT_FALSE(policy.IsArmed());
+    EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
+
+    policy.Pressed();
+    EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::ProtocolCommand);
+    EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
+
+    // Windows: one per press, only in the current tab, only within the second.
+    policy.Pressed();
+    EXPECT_TRUE(policy.AllowWindow(true));
+    EXPECT_FALSE(policy.AllowWindow(true));
+    policy.Pressed();
+    EXPECT_FALSE(policy.AllowWindow(false));
+    EXPECT_FALSE(policy.AllowWindow(true));  // the background request spent it
+    policy.Pressed();
+    now += 1500;
+    EXPECT_FALSE(policy.AllowWindow(true));
+
+    // The user went on to the address box.
+    policy.Pressed();
+    policy.Forget();
+    EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
 }

@@ -105,17 +105,6 @@ TEST(ProtocolRules, ActionValues)
         EXPECT_EQ(ProtocolAction(QString::fromUtf8(c.command)), c.action) << c.command;
 }
 
-TEST(ProtocolRules, WhoMayRunWhat)
-{
-    for (int action = 0; action <= 18; ++action) {
-        const bool onCurrent = action == 3 || action == 4 || action == 8 || action == 9 || action == 16;
-        EXPECT_TRUE(ProtocolActionAllowed(action, TCommandSource::CommandLine)) << action;
-        EXPECT_TRUE(ProtocolActionAllowed(action, TCommandSource::ClickedPage)) << action;
-        EXPECT_FALSE(ProtocolActionAllowed(action, TCommandSource::UnclickedPage)) << action;
-        EXPECT_EQ(ProtocolActionAllowed(action, TCommandSource::BackgroundPage), !onCurrent) << action;
-    }
-}
-
 TEST(ProtocolRules, OnlyWebAddressesOpen)
 {
     const struct {

@@ -87,8 +87,12 @@ TEST_F(ServicesWindowTest, CommentPanelFollowsThePageAndListsANewCommentAsText)
     MakeWindow();
     LogIn();
     TGXWebBrowserPage* page = fMain->CurrentPage();
+    // A panel with only the blank advert page to show costs no web page: the
+    // blank tab's comment panel, and the online panel, whose service is not set.
+    EXPECT_EQ(page->CommentPanel(), nullptr);
     const QString url = fWeb->BaseURL() + "/fun.htm";
     ASSERT_TRUE(LoadAndWait(page, url, QStringLiteral("欢迎使用")));
+    EXPECT_EQ(page->OnlinePanel(), nullptr);
     ASSERT_TRUE(page->CommentPanel());
     QWebEngineView* panel = page->CommentPanel();
     ASSERT_TRUE(Wait([&] { return panel->title() == QStringLiteral("0条评论"); })) << panel->url().toString().toStdString();

@@ -12,26 +12,6 @@
 
 namespace {
 
-// Channels and the web profile live in the user's folders: this process's own.
-class TUserFolders : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
-            const QString dir = fHome.path() + u'/' + QString::fromLatin1(name);
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv(name, dir.toLocal8Bit());
-        }
-        qputenv("QX_REGISTRY_FILE", (fHome.path() + "/registry.ini").toLocal8Bit());
-    }
-
-private:
-    QTemporaryDir fHome;
-};
-
-const auto* const kFolders = ::testing::AddGlobalTestEnvironment(new TUserFolders);
-
 // As in the program: the browser's schemes exist before the application object.
 const bool kSchemes = (RegisterBrowserSchemes(), true);
 

@@ -157,35 +157,49 @@ TEST_F(ServicesWindowTest, OpeningCommandsOpenOnlyWebAddresses)
     }
 }
 
-TEST_F(ServicesWindowTest, PageCommandsNeedAPressInThatPage)
+// A page's policy passed the command at the press; by the time it arrives
+// the user may have switched tabs.
+TEST_F(ServicesWindowTest, PageCommandsRunOnlyForTheCurrentTab)
 {
     MakeWindow();
     TGXWebBrowserPage* first = fMain->CurrentPage();
     first->Navigate(fWeb->BaseURL() + "/first");
     TGXWebBrowserPage* second = fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
+    fMain->ActivateTab(first, first->TabButton);
     const QString target = fWeb->BaseURL() + "/target";
     const QString open = Cmd("action=13@url=" + target + "@");
 
-    fMain->ProtocolCommandFromPage(open, second);  // script-fired: no press
+    fMain->ProtocolCommandFromPage(open, second);
     EXPECT_FALSE(Addresses(*fMain).contains(target));
 
-    second->CommandClicked = true;
+    fMain->ActivateTab(second, second->TabButton);
     fMain->ProtocolCommandFromPage(open, second);
     EXPECT_TRUE(Addresses(*fMain).contains(target));
-    EXPECT_FALSE(second->CommandClicked);  // used up
 
-    // A pressed background page may open pages, but never send the current
-    // page's address away.
     fMain->ActivateTab(second, second->TabButton);
-    first->CommandClicked = true;
-    const int before = fMain->Pages().size();
-    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), first);
-    EXPECT_EQ(fMain->Pages().size(), before);
-    second->CommandClicked = true;
-    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), fMain->CurrentPage());
+    fMain->ProtocolCommandFromPage(Cmd("action=16@url=" + fWeb->BaseURL() + "/about?@"), second);
     EXPECT_TRUE(Addresses(*fMain).contains(fWeb->BaseURL() + "/about?url=" + EncodeUrlParam(fWeb->BaseURL() + "/second")
                                            + "&title="))
         << Addresses(*fMain).join(' ').toStdString();
+}
+
+// A page may put any amount into a field; the messenger drops a frame over
+// the channel's limit together with everything after it.
+TEST_F(ServicesWindowTest, OversizedFieldsStayHome)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    const int before = int(Received().size());
+    fMain->ProtocolCommandFromPage(Cmd("action=1@userid=" + QString(100 * 1024, u'7') + "@"), fMain->CurrentPage());
+    fMain->ProtocolCommandFromPage(Cmd("action=1@userid=10002@"), fMain->CurrentPage());
+    ASSERT_TRUE(WaitReceived(before + 1));
+    const auto received = Received();
+    EXPECT_EQ(received.back(), std::make_pair(int(CopyDataAddFriend), QString("10002")));
+    for (int i = before; i < int(received.size()); ++i)
+        EXPECT_LT(received[i].second.size(), TCopyDataChannel::MaxFrameBytes) << received[i].first;
+    EXPECT_TRUE(qxtest::ReadFileBytes(fRoot + "Logs.txt").contains("copy-data 9007 to the messenger refused"))
+        << qxtest::ReadFileBytes(fRoot + "Logs.txt").toStdString();
 }
 
 // 9021 from the messenger opens the help page in front; a page's "write a
@@ -203,7 +217,6 @@ TEST_F(ServicesWindowTest, HelpFromTheMessengerAndTheCommentBoxFromAPage)
 
     fMain->cbURL->setFocus();
     TGXWebBrowserPage* page = fMain->CurrentPage();
-    page->CommandClicked = true;
     fMain->ProtocolCommandFromPage(Cmd("action=9@"), page);
     EXPECT_TRUE(Wait([&] { return fMain->memoComment->hasFocus(); }, 5000));
 }
@@ -489,6 +502,7 @@ TEST_F(ServicesWindowTest, SharesReachTheServiceOncePerDayAndCommentsFreeTheBar)
 TEST_F(ServicesWindowTest, ClosingWhileLoggedInWithoutMessengerSignsOutFirst)
 {
     MakeWindow();
+    fMain->SignOutWaitMs = 120000;  // only the answer can close it within the wait below
     LogIn();
     QSignalSpy closed(fMain.get(), &TGXFrmMain::WindowClosed);
     EXPECT_FALSE(fMain->close());
@@ -497,10 +511,7 @@ TEST_F(ServicesWindowTest, ClosingWhileLoggedInWithoutMessengerSignsOutFirst)
     ASSERT_TRUE(fMain->CookieWebBrowser);
     EXPECT_TRUE(fMain->CookieWebBrowser->requestedUrl().query().startsWith("action=0&UserID=10001&"))
         << fMain->CookieWebBrowser->requestedUrl().toString().toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(Wait([&] { return closed.size() == 1; }, 10000));
-    EXPECT_LT(clock.elapsed(), 2900);  // after the answer, not the time-out
+    ASSERT_TRUE(Wait([&] { return closed.size() == 1; }, 60000));
     EXPECT_FALSE(fMain->SigningOutOnClose());
 }
 

@@ -14,27 +14,6 @@
 
 namespace {
 
-// The profile lives in the user's folders: give this test process its own.
-class TUserFolders : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        const QString root = fHome.path();
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString dir = root + u'/' + QString::fromLatin1(name);
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv(name, dir.toLocal8Bit());
-        }
-        qputenv("QX_REGISTRY_FILE", (root + "/registry.ini").toLocal8Bit());
-    }
-
-private:
-    QTemporaryDir fHome;
-};
-
-const auto* const kFolders = ::testing::AddGlobalTestEnvironment(new TUserFolders);
-
 // As in the program: the browser's schemes exist before the application object.
 const bool kSchemes = (RegisterBrowserSchemes(), true);
 

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,11 +59,14 @@ protected:
         return Wait([&] { return p && p->PageTitle == title; });
     }
     // Shows the address again until its title says what is wanted (cookie changes settle late).
+    // The engine clears cookies in its own time: load again until the page
+    // shows what it was sent, within a deadline rather than a count of loads.
     bool ReloadUntilTitle(TGXWebBrowserPage* page, const QString& url, const QString& title)
     {
-        for (int i = 0; i < 20; ++i) {
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
             page->Navigate(url);
-            if (WaitLoaded(page, url) && page->PageTitle == title)
+            if (WaitLoaded(page, url) && Wait([&] { return page->PageTitle == title; }, 1000))
                 return true;
         }
         return false;
@@ -415,7 +419,7 @@ TEST_F(NavigationTest, EachClearingButtonClearsItsData)
     fMain->HistoryBuffer.Add(std::make_unique<THistoryRec>(THistoryRec{"b", "http://b.test/", "2024-3-5 10:01"}));
     form->btnHistory->click();
     ASSERT_TRUE(done());
-    EXPECT_FALSE(QFileInfo::exists(history));
+    EXPECT_TRUE(Wait([&] { return !QFileInfo::exists(history); }));  // removed in the background
     EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
 
     Registry reg;

@@ -46,21 +46,26 @@ TEST_P(PopupTest, BlockedUntilTheUserClicks)
     ASSERT_NE(page->WebBrowser()->focusProxy(), nullptr);
     const int before = strip->TabCount();
     // A page still settling on a busy machine may drop the first click: click
-    // again only while no tab came of the last one.
-    bool openedByClick = false;
-    for (int attempt = 0; attempt < 4 && !openedByClick; ++attempt) {
+    // again only while the page asked for no window after the last one.
+    int requests = 0;
+    QObject::connect(page->WebPage(), &QWebEnginePage::newWindowRequested, page, [&requests] { ++requests; });
+    for (int attempt = 0; attempt < 4 && requests == 0; ++attempt) {
         QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
-        openedByClick = Wait([&] { return strip->TabCount() == before + 1; }, 7000);
+        Wait([&] { return requests > 0; }, 7000);
     }
-    ASSERT_TRUE(openedByClick) << "click did not open a tab";
+    ASSERT_GE(requests, 1) << "click did not ask for a window";
+    // The tab comes with the request; its address with the new page's first navigation.
     TGXToolButton* opened = nullptr;
-    for (TGXToolButton* t : strip->Tabs())
-        if (t->Page() && t->Page()->NavigationTarget == fServer.Url("/page/clicked"))
-            opened = t;
-    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(Wait([&] {
+        for (TGXToolButton* t : strip->Tabs())
+            if (t->Page() && t->Page()->NavigationTarget == fServer.Url("/page/clicked"))
+                opened = t;
+        return opened != nullptr;
+    })) << "no tab went to the clicked window's address";
+    EXPECT_EQ(strip->TabCount(), before + requests);
     ASSERT_TRUE(WaitLoaded(opened->Page(), fServer.Url("/page/clicked")));
     EXPECT_EQ(fMain->CurrentTabButton() == opened, enter);
-    EXPECT_FALSE(page->UserClicked);
+    EXPECT_FALSE(page->WebPage()->Policy.IsArmed());
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPopWinEnterNewPage, PopupTest,
@@ -244,34 +249,67 @@ TEST_F(BrowserTest, HomePageFavoritesCannotBreakOut)
     EXPECT_EQ(Eval(other, "window.calls||0").toInt(), 0);
 }
 
-// A command link in a web page reaches the window when the user clicks it;
-// the same command navigated to by the page's own script does nothing.
-TEST_F(BrowserTest, ClickedCommandLinksInAPageReachTheWindow)
+// A page drives the window only through the navigation a fresh press of the
+// user in it caused: commands fired by the page's timers, by a sub-frame, by
+// a tab in the background or long after the press are refused; a real click
+// on a command link still works.
+TEST_F(BrowserTest, OnlyAFreshPressInThePageRunsItsCommands)
 {
+    Config("WebContext", "KillPopWin", "1");
     MakeWindow();
-    const QString clicked = "gxbrowserprotocol://action=17@url=" + fServer.Url("/page/clicked") + "@title=天气预报@";
-    const QString scripted = "gxbrowserprotocol://action=17@url=" + fServer.Url("/page/scripted") + "@title=x@";
+    qint64 now = 0;
+    fMain->PressClock = [&now] { return now; };
+    const auto command = [&](const QString& path) {
+        return "gxbrowserprotocol://action=17@url=" + fServer.Url(path) + "@title=天气预报@";
+    };
+    fServer.SetPageBody("/frame", "<html><body><script>window.fire=function(u){location.href=u;};</script></body></html>");
     fServer.SetPageBody("/links", "<html><head><meta charset='utf-8'><title>links</title></head><body>"
                                   "<a id='l' style='position:fixed;left:0;top:0;width:400px;height:300px;display:block' "
-                                  "href='" + clicked + "'>add</a>"
-                                  "<script>setTimeout(function(){location.href='" + scripted + "';},10);</script>"
+                                  "href='" + command("/page/clicked") + "'>add</a>"
+                                  "<p style='position:fixed;left:0;top:400px;width:400px;height:100px'>text</p>"
+                                  "<iframe style='position:fixed;left:500px;top:0' src='/frame'></iframe>"
+                                  "<script>window.fire=function(u){location.href=u;};"
+                                  "setTimeout(function(){fire('" + command("/page/onload") + "');},10);</script>"
                                   "</body></html>");
     TGXWebBrowserPage* page = fMain->OpenUrlInTab(fServer.Url("/links"), true, false);
-    QStringList seen;
-    QObject::connect(page->WebPage(), &TGXWebPage::ProtocolCommand, page,
-                     [&seen](const QString& command) { seen << command; });
+    QStringList refused;
+    QObject::connect(page->WebPage(), &TGXWebPage::ProtocolCommandRefused, page,
+                     [&refused](const QString& c) { refused << c; });
     ASSERT_TRUE(WaitLoaded(page, fServer.Url("/links")));
-    // The script's navigation reached the window without a press: refused.
-    ASSERT_TRUE(Wait([&] { return seen.contains(scripted); })) << seen.join(' ').toStdString();
+    const auto refusedAfter = [&](const QString& path, const QString& script) {
+        if (!script.isEmpty())
+            Eval(page, script.arg(command(path)));
+        return Wait([&] { return refused.contains(command(path)); });
+    };
+    const auto pressText = [&] { QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 450)); };
+
+    EXPECT_TRUE(refusedAfter("/page/onload", {})) << "a timer with no press";
+    pressText();
+    now += 1500;
+    EXPECT_TRUE(refusedAfter("/page/late", "fire('%1')")) << "a timer long after the press";
+    pressText();
+    EXPECT_TRUE(refusedAfter("/page/frame", "document.querySelector('iframe').contentWindow.fire('%1')"))
+        << "a sub-frame riding on a press in the top page";
+    pressText();
+    TGXWebBrowserPage* other = OpenAndWait(fServer.Url("/page/other"));
+    ASSERT_EQ(fMain->CurrentPage(), other);
+    EXPECT_TRUE(refusedAfter("/page/background", "fire('%1')")) << "a tab in the background";
     EXPECT_TRUE(fMain->FavoriteMenuMap.isEmpty());
+
+    // Pop-ups are blocked by the same rule.
+    fMain->SelectPage(page, page->TabButton);
+    pressText();
+    now += 1500;
+    Eval(page, "window.open('/page/timed')");
+    EXPECT_TRUE(Wait([&] { return page->BlockedPopups.contains(fServer.Url("/page/timed")); }));
 
     bool reached = false;
     for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
         QTest::mouseClick(page->WebBrowser()->focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
-        reached = Wait([&] { return !fMain->FavoriteMenuMap.isEmpty(); }, 7000);
+        reached = Wait([&] { return !fMain->FavoriteMenuMap.isEmpty() || refused.contains(command("/page/clicked")); });
     }
     ASSERT_TRUE(reached) << "the clicked link never reached the window";
-    ASSERT_EQ(fMain->FavoriteMenuMap.size(), 1);
+    ASSERT_EQ(fMain->FavoriteMenuMap.size(), 1) << refused.join(' ').toStdString();
     QAction* item = fMain->FavoriteMenuMap.first();
     EXPECT_EQ(item->text(), "天气预报");  // the engine's escapes undone
     EXPECT_EQ(item->toolTip(), fServer.Url("/page/clicked"));

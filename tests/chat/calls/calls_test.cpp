@@ -203,6 +203,7 @@ TEST_F(CallTest, ClosingTheWindowEndsItsCallsByTheirState)
         const int refusals = fCalls->Relayed(QxCmd::VoiceResponse);
         TTalkingForm* closing = c.Who == Alice ? a : b;
         TTalkingForm* other = c.Who == Alice ? b : a;
+        closing->Confirm = [](const QString&) { return true; };  // the user agrees to end the call
         closing->close();
         EXPECT_TRUE(qxtest::WaitFor([&] { return fCalls->Relayed(c.Counted) == before + 1; }));
         if (c.Counted != QxCmd::VoiceResponse) {
@@ -283,6 +284,7 @@ TEST_F(CallTest, PicturesAndLevelsReachOnlyTheirContactsWindowAndOneMayCloseMidC
     }
     // Carol's window goes mid-call; Bob's pictures still reach Alice's other window.
     const int stops = fCalls->Relayed(QxCmd::VoiceStopped);
+    ac->Confirm = [](const QString&) { return true; };  // the user agrees to end the call
     ac->close();
     EXPECT_TRUE(qxtest::WaitFor([&] { return fCalls->Relayed(QxCmd::VoiceStopped) == stops + 1; }));
     EXPECT_TRUE(qxtest::WaitFor([&] { return PanelState(c) == "person"; }));
@@ -290,6 +292,7 @@ TEST_F(CallTest, PicturesAndLevelsReachOnlyTheirContactsWindowAndOneMayCloseMidC
     EXPECT_TRUE(qxtest::WaitFor([&] { return ab->CallPanel()->ImgYourVideo->Paints() > paints + 3; }, 15000));
     EXPECT_EQ(Lean(ab->CallPanel()->ImgYourVideo->Image()), QColor(Qt::green));
     // And Bob's window closing mid-call leaves Alice's window in one piece.
+    b->Confirm = [](const QString&) { return true; };
     b->close();
     EXPECT_TRUE(qxtest::WaitFor([&] { return PanelState(ab) == "person"; }));
 }

@@ -9,6 +9,7 @@
 #include "engine/settings/ClientSettings.h"
 
 #include <QColorDialog>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QToolButton>
 
@@ -161,4 +162,17 @@ TEST_F(CallTest, AColourChangeRecoloursTheToolBarFramesPicturesAndMenus)
         emit menu->aboutToShow();
         EXPECT_EQ(Leading(frameLeft(menu)), lead);
     }
+}
+
+// A damaged looks file reads as no choice and is set aside, not overwritten, by the next choice.
+TEST(ChatLooksFile, ADamagedFileIsSetAsideByTheNextChoice)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(ChatLooks::ColorsFile);
+    const QByteArray damaged = "<WindowColors><U10002 WindowColor=\"12";
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, damaged));
+    EXPECT_EQ(Stored(file, QStringLiteral("U10002"), QStringLiteral("WindowColor")), QStringLiteral("<none>"));
+    ASSERT_TRUE(ChatLooks::WriteValue(file, QStringLiteral("U10003"), QStringLiteral("WindowColor"), QStringLiteral("255")));
+    EXPECT_EQ(qxtest::ReadFileBytes(file + QStringLiteral(".bak")), damaged);
+    EXPECT_EQ(Stored(file, QStringLiteral("U10003"), QStringLiteral("WindowColor")), QStringLiteral("255"));
 }

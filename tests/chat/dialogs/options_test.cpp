@@ -2,6 +2,7 @@
 // as stored, login through real SOCKS5 and HTTP proxies), the own profile
 // reaching the server, and the autostart entry.
 #include "DialogFixture.h"
+#include "support/WindowCheck.h"
 
 #include "chat/dialogs/options/OptionsForm.h"
 #include "chat/dialogs/options/OptionsRules.h"
@@ -91,6 +92,12 @@ TEST_F(DialogTest, OptionsOpenOnTheirPageOnceAndEscapeAppliesNothing)
     EXPECT_EQ(a.Dialogs.ShowOptionsForm(0), nullptr) << "a second opener does nothing";
     EXPECT_EQ(Windows<TOptionsForm>().size(), 1u);
     EXPECT_EQ(f->CurrentPage(), 5) << "and does not move the open dialog";
+    // Every page as the user sees it.
+    for (int page = 0; page < f->LVOptions->count(); ++page) {
+        f->LVOptions->setCurrentRow(page);
+        const QStringList unseen = qxtest::UnseenControls(f);
+        EXPECT_TRUE(unseen.isEmpty()) << page << "\n" << unseen.join(QLatin1Char('\n')).toStdString();
+    }
 
     f->LVOptions->setCurrentRow(0);
     EXPECT_EQ(f->lbOptionIndex->text(), QStringLiteral("  个人信息"));

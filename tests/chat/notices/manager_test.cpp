@@ -6,7 +6,9 @@
 #include "chat/notices/MessageBoxes.h"
 #include "chat/text/FontText.h"
 #include "platform/DayTime.h"
+#include "platform/QtLanguage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTranslator>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -142,6 +145,26 @@ TEST_F(ManagerTest, PictureRowsAndPreviewInTheSendersFont)
     // A link clicked in the preview goes to the companion browser.
     RunScript(fForm->WebBrowser, QStringLiteral("document.querySelector('a').click(); 1"));
     EXPECT_TRUE(qxtest::WaitFor([&] { return fHost.BrowserUrls.contains(QStringLiteral("http://example.test/link")); }, 10000));
+}
+
+TEST_F(ManagerTest, DatesAndQtsOwnTextsAreChineseWithTheProgramsLanguage)
+{
+    const QLocale before;
+    QTranslator* translator = UseChineseLanguage(*qApp);
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(before);
+        if (translator)
+            qApp->removeTranslator(translator);
+        delete translator;
+    });
+    ASSERT_NE(translator, nullptr) << "Qt's Chinese translations (qt6-translations-l10n) are not installed";
+    fForm->SelectUserNode(QStringLiteral("bob"));
+    ASSERT_GT(fForm->Rows()->rowCount(), 0);
+    EXPECT_EQ(fForm->Rows()->data(fForm->Rows()->index(0, TMessageRowsModel::ColDate), Qt::DisplayRole).toString(),
+              QStringLiteral("2026/3/1"));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QString(), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 TEST_F(ManagerTest, HostileFontNameStaysInsideTheStyle)

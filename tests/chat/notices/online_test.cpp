@@ -89,23 +89,28 @@ protected:
     std::unique_ptr<TQuorvixClient> fBob;
 };
 
-TEST_F(OnlineTest, FriendWithoutANodeGoesUnderTheStrangers)
+TEST_F(OnlineTest, HiddenGroupsKeepFriendsInAFolderAndOthersGoUnderTheStrangers)
 {
-    // Groups hidden: friends have no nodes; the second top-level node is the blacklist.
+    // Groups hidden: the friends still have their nodes, in one friends folder.
     fHost.Groups = false;
     TMessagesManagerForm manager(&fHost);
-    ASSERT_GE(manager.tvSenders->topLevelItemCount(), 2);
-    QTreeWidgetItem* strangers = manager.tvSenders->topLevelItem(0);
-    QTreeWidgetItem* blacklist = manager.tvSenders->topLevelItem(1);
+    ASSERT_GE(manager.tvSenders->topLevelItemCount(), 3);
+    QTreeWidgetItem* friends = manager.tvSenders->topLevelItem(0);
+    QTreeWidgetItem* strangers = manager.tvSenders->topLevelItem(1);
+    EXPECT_EQ(friends->text(0), QStringLiteral("我的好友"));
     EXPECT_EQ(strangers->text(0), QStringLiteral("陌生人"));
-    EXPECT_EQ(blacklist->text(0), QStringLiteral("黑名单"));
     manager.SelectUserNode(QStringLiteral("BOB"));
     ASSERT_NE(manager.SelectedNode(), nullptr);
-    EXPECT_EQ(manager.SelectedNode()->parent(), strangers);
+    EXPECT_EQ(manager.SelectedNode()->parent(), friends);
     EXPECT_EQ(manager.SelectedNode()->text(0), QStringLiteral("B<bob>"));
-    EXPECT_EQ(blacklist->childCount(), 0);
-    // Asked again in another letter case: the same node, no second one.
-    manager.SelectUserNode(QStringLiteral("Bob"));
+    EXPECT_EQ(friends->childCount(), 1);
+    // A login the engine knows but that has no node goes with the strangers,
+    // once, whatever its letter case.
+    ASSERT_TRUE(fClient->GetUser(QStringLiteral("dave"), true));
+    manager.SelectUserNode(QStringLiteral("DAVE"));
+    ASSERT_NE(manager.SelectedNode(), nullptr);
+    EXPECT_EQ(manager.SelectedNode()->parent(), strangers);
+    manager.SelectUserNode(QStringLiteral("Dave"));
     EXPECT_EQ(strangers->childCount(), 1);
 }
 

@@ -174,3 +174,41 @@ TEST_F(RoomTest, SettingsConfirmedUnchangedForbidNothingAndBadNumbersStoreNothin
     // Without full rights there is no settings button.
     EXPECT_FALSE(B.Window()->btnSettings()->isVisible());
 }
+
+// The tool bar's white-board button shows its (empty) panel in place of the
+// room; the microphone button shows the picture of its state.
+TEST_F(RoomTest, WhiteBoardPanelAndMicrophonePictures)
+{
+    TRoomMessenger& A = Messenger(QStringLiteral("alice"));
+    const QString images = A.ProgramFolder() + QStringLiteral("Images/");
+    ASSERT_TRUE(QDir().mkpath(images));
+    for (const char* name : {"mai1.bmp", "mai2.bmp"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Images/") + QLatin1String(name),
+                                images + QLatin1String(name)));
+    ASSERT_TRUE(OpenOwnRoom(A));
+    TMeetingRoomsForm* w = A.Window();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return w->isVisible(); }));
+
+    EXPECT_TRUE(w->btnWBorad()->isVisible());
+    EXPECT_TRUE(w->pnlRoom()->isVisible());
+    Click(w->btnWBorad());
+    EXPECT_TRUE(w->pnlWhiteBoard()->isVisible());
+    EXPECT_FALSE(w->pnlRoom()->isVisible());
+    EXPECT_TRUE(w->pnlWhiteBoard()->findChildren<QWidget*>().isEmpty());
+    Click(w->btnRoom());
+    EXPECT_TRUE(w->pnlRoom()->isVisible());
+
+    auto shows = [w, images](const char* name) {
+        const QImage file(images + QLatin1String(name));
+        const QImage shown = w->btnTaxis()->icon().pixmap(file.size()).toImage();
+        return !file.isNull() && shown.convertToFormat(QImage::Format_RGB32) == file.convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(w->btnTaxis()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_TRUE(shows("mai1.bmp"));
+    w->ShowMemberPage(false);
+    Click(w->btnTaxis());
+    EXPECT_TRUE(shows("mai2.bmp"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return w->HasOwnAudioTransmitter(); }));
+    Click(w->btnTaxis());
+    EXPECT_TRUE(shows("mai1.bmp"));
+}

@@ -2,6 +2,7 @@
 // invitation, room chat, the locked room, the microphone queue with its
 // keep-alive, voice and countdown, removing a member and dissolving the room.
 #include "RoomFixture.h"
+#include "support/WindowCheck.h"
 
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/rooms/RoomInviteForm.h"
@@ -91,6 +92,10 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
     EXPECT_EQ(A.Window()->MemberLogins(), both);
     EXPECT_EQ(B.Window()->MemberLogins(), both);
     EXPECT_EQ(C.Window(), nullptr);
+    for (QWidget* room : {static_cast<QWidget*>(A.Window()), static_cast<QWidget*>(B.Window())}) {
+        const QStringList unseen = qxtest::UnseenControls(room);
+        EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
+    }
 
     // Room chat both ways, in the sender's font.
     A.Window()->RichEdInputer()->insertPlainText(QStringLiteral("大家好"));

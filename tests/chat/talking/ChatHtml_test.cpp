@@ -10,8 +10,8 @@ using namespace ChatHtml;
 TEST(ChatHtmlTest, HeaderTimesAndTheTimedOutMark)
 {
     const QDate today(2026, 12, 12);
-    const QString clock = QLocale::system().toString(QTime(9, 5, 7), QLocale::system().timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed());
-    const QString date = QLocale::system().toString(QDate(2026, 12, 11), QLocale::ShortFormat);
+    const QString clock = QLocale().toString(QTime(9, 5, 7), QLocale().timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed());
+    const QString date = QLocale().toString(QDate(2026, 12, 11), QLocale::ShortFormat);
     struct Case {
         QDateTime Time;
         bool TimedOut;

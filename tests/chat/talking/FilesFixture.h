@@ -129,21 +129,13 @@ protected:
     // false when none shows up in time.
     static bool Click(TTalkingForm* f, const QString& prefix)
     {
-        const QString script =
-            QStringLiteral("(function(){var a=Array.from(document.querySelectorAll('a')).filter(function(x){"
-                           "return (x.getAttribute('href')||'').indexOf(%1)==0;});"
-                           "if(!a.length)return false;a[a.length-1].click();return true;})()")
-                .arg(QStringLiteral("'") + prefix + QStringLiteral("'"));
-        return qxtest::WaitFor([&] { return Eval(f, script).toBool(); });
+        return qxtest::WaitFor([&] { return Eval(f, qxtest::ClickLastLinkScript(prefix)).toBool(); });
     }
 
     // The texts of the blocks' progress spans, in order of the blocks.
     static QStringList PercentTexts(TTalkingForm* f)
     {
-        return Eval(f, QStringLiteral("Array.from(document.querySelectorAll('span[id^=Percent_]')).map(function(s){"
-                                      "return s.innerText;}).join('\\n')"))
-            .toString()
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return Eval(f, qxtest::PercentTextsScript()).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     static bool LastPercentIs(TTalkingForm* f, const QString& text)
     {

@@ -2,6 +2,7 @@
 // chat message to its echo account, so one messenger sees a round trip.
 #include "TalkingFixture.h"
 
+#include "engine/model/QuorvixLoginState.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QProcess>
@@ -25,6 +26,9 @@ TEST_F(TalkingTest, DemoEchoAccountAnswersAChatMessage)
     const quint16 port = quint16(out.mid(at, out.indexOf('\n', at) - at).toUInt());
 
     TTestMessenger& m = Messenger(QStringLiteral("10001"), port, QStringLiteral("demo"));
+    // The echo account answers at once, so the friend list shows it online.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return m.fClient.FindUser(QStringLiteral("10009")) != nullptr; }));
+    EXPECT_EQ(m.fClient.FindUser(QStringLiteral("10009"))->State, stOnline);
     TTalkingForm* toEcho = OpenTalkingFormById(&m, QStringLiteral("10009"), true);
     ASSERT_NE(toEcho, nullptr);
     ASSERT_TRUE(WaitLoaded(toEcho));

@@ -75,7 +75,8 @@ TEST_F(FilesTest, RefusalCancelAndStopEndInTheirStates)
     // B refuses an offer made from the tool bar's menu.
     auto* button = a->findChild<QToolButton*>(QStringLiteral("SendFileButton"));
     ASSERT_TRUE(button && button->menu());
-    ASSERT_EQ(button->menu()->actions().size(), 3);
+    ASSERT_EQ(button->menu()->actions().size(), 5);  // and, past a separator, receiving offline files
+    EXPECT_EQ(button->menu()->actions()[4]->text(), QStringLiteral("接收离线文件(&R)"));
     EXPECT_EQ(button->menu()->actions()[1]->text(), QStringLiteral("单人离线文件传输(&S)"));
     EXPECT_EQ(button->menu()->actions()[2]->text(), QStringLiteral("多人离线文件传输(&M)"));
     const QString one = MakeFile(QStringLiteral("one.txt"), 3000);
@@ -109,10 +110,16 @@ TEST_F(FilesTest, RefusalCancelAndStopEndInTheirStates)
     EXPECT_TRUE(qxtest::WaitFor([&] { return !QFileInfo::exists(target + QStringLiteral(".qxpart")); }));
     EXPECT_FALSE(QFileInfo::exists(target));
 
-    // Closing a window ends its offers: B's waiting block is cancelled.
+    // Closing a window ends its offers once the user agrees: B's waiting block is cancelled.
     Drop(a, {MakeFile(QStringLiteral("three.txt"), 3000)});
     ASSERT_TRUE(LastPercentIs(b, QStringLiteral("等待您的回应...")));
+    QString asked;
+    a->Confirm = [&asked](const QString& question) {
+        asked = question;
+        return true;
+    };
     a->close();
+    EXPECT_EQ(asked, QStringLiteral("当前窗口还有 1 个任务未结束，确定关闭吗？"));
     EXPECT_TRUE(LastPercentIs(b, QStringLiteral("对方已取消发送此文件")));
     EXPECT_TRUE(qxtest::WaitFor([&] { return b->FileMissionList().empty(); }));
 }

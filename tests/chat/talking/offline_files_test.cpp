@@ -3,6 +3,8 @@
 // dropped link and the upload queue.
 #include "FilesFixture.h"
 
+#include <QAction>
+
 class OfflineFilesTest : public FilesTest {
 protected:
     // The messenger's window with an upload of the file (to the peer, or to
@@ -59,7 +61,7 @@ TEST_F(OfflineFilesTest, LeftForAnAbsentContactArrivesWholeAndLeavesTheServer)
     EXPECT_TRUE(LastPercentIs(b, QStringLiteral("您下次接收此文件")));
     EXPECT_TRUE(qxtest::WaitFor([&] { return b->LeaveFileMissionCount() == 0; }));
     EXPECT_EQ(fOfflineStore->Count(), 1);
-    mb.fClient.RequestLeaveFiles();
+    b->ReceiveLeaveFilesAction()->trigger();
     ASSERT_TRUE(qxtest::WaitFor([&] { return PercentTexts(b).size() == 2; }));
     EXPECT_EQ(PercentTexts(b).last(), QStringLiteral("等待您的回应..."));
 
@@ -132,7 +134,7 @@ TEST_F(OfflineFilesTest, RefusalSeveralReceiversAndADroppedLink)
     fOffline->DropAfterBytes = 0;
     ASSERT_TRUE(Click(c, QStringLiteral("LFStop_")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return c->LeaveFileMissionCount() == 0; }));
-    mc.fClient.RequestLeaveFiles();
+    c->ReceiveLeaveFilesAction()->trigger();
     ASSERT_TRUE(qxtest::WaitFor([&] { return PercentTexts(c).last() == QStringLiteral("等待您的回应..."); }));
     ASSERT_TRUE(Click(c, QStringLiteral("LFAccept_")));
     ASSERT_TRUE(LastPercentIs(c, QStringLiteral("已完成")));
@@ -179,6 +181,18 @@ TEST_F(OfflineFilesTest, LimitsAndACancelledQueuedUpload)
     a->SendLeaveFile(first);
     EXPECT_EQ(Messages, QStringList{QStringLiteral("提示|只支持5个离线文件同时上传！")});
     EXPECT_EQ(a->LeaveFileMissionCount(), 5);
+    // Refused, the question keeps the window and its uploads; agreed, both go.
+    QStringList asked;
+    bool agree = false;
+    a->Confirm = [&](const QString& question) {
+        asked << question;
+        return agree;
+    };
     a->close();
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->LeaveFileMissionCount(), 5);
+    agree = true;
+    a->close();
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("当前窗口还有 5 个任务未结束，确定关闭吗？")));
     EXPECT_TRUE(TLeaveFileMission::UploadQueue().empty());
 }

@@ -155,6 +155,25 @@ TEST_F(PicturesTest, HostileCodesAndUnwantedPicturesAreRefused)
     EXPECT_TRUE(IsWaitingFor(wanted.MD5Code, &mb.fClient));
 }
 
+// A wanted picture whose contact has no chat window open opens one for it
+// and is taken there.
+TEST_F(PicturesTest, AWantedPictureWithNoWindowOpenOpensOne)
+{
+    TTestMessenger& ma = Person(QStringLiteral("alice"));
+    TTestMessenger& mb = Person(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(ma, {QStringLiteral("bob")}));
+    const TFace pic = AddPicture(ma, Qt::darkRed);
+    ASSERT_EQ(FindTalkingForm(&mb, QStringLiteral("alice")), nullptr);
+    // Another window of B's (a team or room display) waits for the picture.
+    AddWaitingFace(nullptr, pic.MD5Code, QStringLiteral("elsewhere"), &mb.fClient);
+    ma.fClient.SendFile(false, QString(), QStringLiteral("bob"), pic.FileName, 1);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return FindTalkingForm(&mb, QStringLiteral("alice")) != nullptr; }));
+    const QString stored = ReceivedFacesFolder(&mb) + pic.MD5Code + QStringLiteral(".JPG");
+    EXPECT_TRUE(qxtest::WaitFor([&] { return QFileInfo::exists(stored); }, 20000));
+    EXPECT_EQ(Md5HexOfFile(stored), pic.MD5Code);
+    EXPECT_FALSE(IsWaitingFor(pic.MD5Code, &mb.fClient));
+}
+
 // In a team the server relays pictures: it asks a member who has the picture
 // to upload it and pushes it to the one who asked.
 TEST_F(PicturesTest, TeamPictureComesThroughTheServer)

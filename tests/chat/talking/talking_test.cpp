@@ -108,6 +108,10 @@ TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)
     ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
     TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
     ASSERT_TRUE(WaitLoaded(toB));
+    // The ten-second rule runs on a clock the test steps.
+    auto now = std::make_shared<uint32_t>(50000);
+    TalkingTiming().Clock = [now] { return *now; };
+    TalkingTiming().ShakeInterval = 10000;
 
     const QPoint home = toB->pos();
     QTest::mouseClick(toB->ShakeButton(), Qt::LeftButton);
@@ -122,6 +126,7 @@ TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)
     EXPECT_TRUE(BodyContains(toA, QStringLiteral("A 给您 发送了一个闪屏震动。")));
 
     // A second within the interval is refused with a notice.
+    *now += 9999;
     QTest::mouseClick(toB->ShakeButton(), Qt::LeftButton);
     EXPECT_TRUE(BodyContains(toB, QStringLiteral("不支持频繁地给对方发送闪屏震动。")));
     EXPECT_TRUE(qxtest::WaitFor([&] { return !toB->Shaking(); }));
@@ -136,6 +141,12 @@ TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)
     EXPECT_TRUE(qxtest::WaitFor([&] { return !toA->Shaking(); }));
     EXPECT_EQ(b.Sounds.count(b.ProgramFolder() + QStringLiteral("Sound/nudge.wav")), 2);  // one per shake shown
     EXPECT_EQ(a.Sounds.count(nudge), 1);  // the refused one plays nothing
+
+    // Once the interval has passed since the last one sent, a nudge goes again.
+    *now += 1;
+    QTest::mouseClick(toB->ShakeButton(), Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return b.Shakes == 2; }));
+    EXPECT_EQ(a.Sounds.count(nudge), 2);
 }
 
 TEST_F(TalkingTest, RefusalsKeepTheInput)

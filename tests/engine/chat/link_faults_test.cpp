@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -247,9 +248,15 @@ TEST_F(ChatTest, CrossedConnectsLeaveTheChannelOnOneLink)
         // attempt's receive thread has taken the reply in.
         TPacketWriter reply(QxPeer::HandshakeReply);
         reply.WriteCardinal(bobBox).WriteShortText(QStringLiteral("10001"), "e").WriteShortText(QStringLiteral("0A0A"), "n");
-        bool replied = false;
+        bool replied = false, toldOutgoing = false;
+        std::atomic<int> offMainThread{0};
         box->OnLinkChange = [&](TQuorvixPtoPBox* b) {
-            if (!IsMainThread() || replied || b->GetLinkMode() != TQuorvixPtoPBox::lmAcceptedTCP)
+            if (!IsMainThread()) {
+                ++offMainThread;  // engine events belong to the main thread
+                return;
+            }
+            toldOutgoing = toldOutgoing || b->GetLinkMode() == TQuorvixPtoPBox::lmOutgoingTCP;
+            if (replied || b->GetLinkMode() != TQuorvixPtoPBox::lmAcceptedTCP)
                 return;
             replied = true;
             out->write(reply.Frame());
@@ -274,6 +281,9 @@ TEST_F(ChatTest, CrossedConnectsLeaveTheChannelOnOneLink)
         }
         EXPECT_EQ(box->PeerRSAModulus, QStringLiteral("0A0A"));
         EXPECT_EQ(box->RemoteBoxId.load(), bobBox);
+        // The switch made on the receive thread is told on the main thread.
+        EXPECT_TRUE(qxtest::WaitFor([&] { return toldOutgoing; }));
+        EXPECT_EQ(offMainThread.load(), 0);
         box->OnLinkChange = nullptr;
         box->Destroy();
     }

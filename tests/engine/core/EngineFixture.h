@@ -20,8 +20,6 @@ protected:
                                     fFolder.filePath(QLatin1String(name))));
         for (const QString& f : QDir(fFolder.path()).entryList(QDir::Files))
             QFile(fFolder.filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        fTiming.ConfigReadRetryDelay = 0;
-        fTiming.ConfigReadTries = 3;
         fTiming.KeyPairRetryDelay = 0;
         fTiming.MessageIDRetryDelay = 20;
     }

@@ -10,9 +10,11 @@
 #include "engine/protocol/QuorvixException.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
+#include "platform/UserNotice.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSession.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -147,16 +149,48 @@ TEST_F(EngineTest, RequestsBeforeLoginAreRefused)
     EXPECT_THROW(client->CheckLoggedIn(), EQuorvixException);
 }
 
-TEST_F(EngineTest, UnreadableClientConfigFailsTheConstruction)
+TEST_F(EngineTest, UnreadableSettingsFilesGiveWayToTheInstalledTemplates)
 {
-    QFile::remove(fFolder.filePath(QStringLiteral("ClientConfig.XML")));
-    QFile::remove(fFolder.filePath(QStringLiteral("ClientConfig.XML.bak")));
+    // A file that is cut, a folder in a file's place (unreadable even to root).
+    const QString config = fFolder.filePath(QStringLiteral("ClientConfig.XML"));
+    const QString host = fFolder.filePath(QStringLiteral("LoginHost.xml"));
+    const QByteArray cut = qxtest::ReadFileBytes(config).left(100);
+    ASSERT_TRUE(qxtest::WriteFileBytes(config, cut));
+    ASSERT_TRUE(QFile::remove(host) && QDir().mkpath(host + QStringLiteral("/x")));
+    QStringList told;
+    SetUserNoticeHandler([&](const QString& t) { told << t; });
+
+    auto client = NewClient();  // read once: no retries, no wait
+    QCoreApplication::processEvents();
+    SetUserNoticeHandler(nullptr);
+    EXPECT_EQ(client->ServerAddress(), QStringLiteral("127.0.0.1"));  // from the installed template
+    EXPECT_EQ(client->ServerPort(), 18600);
+    // The good copy's name stays the good copy's; the damaged bytes are kept beside it.
+    EXPECT_EQ(qxtest::ReadFileBytes(config + QStringLiteral(".bak2")), cut);
+    EXPECT_TRUE(QFileInfo(host + QStringLiteral(".bak")).isDir());
+    EXPECT_EQ(qxtest::ReadFileBytes(host), qxtest::ReadFileBytes(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/LoginHost.xml")));
+    ASSERT_EQ(told.size(), 2) << qPrintable(told.join(u'|'));
+    EXPECT_TRUE(told.join(u'|').contains(QStringLiteral("LoginHost.xml.bak"))) << qPrintable(told.join(u'|'));
+
+    // A damaged file after a good load comes back from its good copy, untold.
+    client.reset();
+    ASSERT_TRUE(qxtest::WriteFileBytes(config, cut));
+    client = NewClient();
+    EXPECT_FALSE(QFile::exists(config + QStringLiteral(".bak3")));
+}
+
+TEST_F(EngineTest, SettingsThatCannotBeReplacedFailTheConstruction)
+{
+    const QString host = fFolder.filePath(QStringLiteral("LoginHost.xml"));
+    ASSERT_TRUE(qxtest::WriteFileBytes(host, "<LoginHost"));
     try {
+        qxtest::TFullDisk full(0);  // no room for the template
         NewClient();
-        FAIL() << "constructed without ClientConfig.XML";
+        FAIL() << "constructed without a readable LoginHost.xml";
     } catch (const EQuorvixException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("读取配置信息失败"));
     }
+    EXPECT_EQ(qxtest::ReadFileBytes(host + QStringLiteral(".bak")), QByteArray("<LoginHost"));
 }
 
 TEST_F(EngineTest, ConstructionMakesAWorkingKeyPairAndSessionKey)

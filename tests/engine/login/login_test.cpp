@@ -116,6 +116,36 @@ TEST_F(LoginTest, EveryResultCodeIsReported)
     }
 }
 
+TEST_F(LoginTest, ALoginResultNobodyWaitsForChangesNothing)
+{
+    TQuorvixClient& c = NewClient();
+    ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
+    c.SetAutoLogin(true);
+    int results = 0;
+    c.OnLoginResult = [&](QObject*, TQuorvixLoginResultType, const QString&) { ++results; };
+    TStandinSession* session = fService->OnlineSession(QStringLiteral("alice"));
+    ASSERT_TRUE(session);
+    for (const uint8_t code : {uint8_t(rtAuthorizationError), uint8_t(rtOther), uint8_t(rtLoginOK)}) {
+        TPacketWriter stray(QxCmd::LoginResult);
+        stray.WriteByte(code, "result");
+        if (code == rtLoginOK)
+            stray.WriteShortText(QStringLiteral("http://elsewhere"), "head").WriteShortText(QString(), "face");
+        else
+            stray.WriteTextToEnd(QStringLiteral("帐号已被停用"), "message");
+        session->Send(stray);
+    }
+    // A frame behind them shows that they were read.
+    session->Send(TPacketWriter(QxCmd::ServerUDPPort).WriteWord(4242, "port"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.ServerUDPPort() == 4242; }));
+    EXPECT_EQ(results, 0);
+    EXPECT_TRUE(c.LoggedIn());
+    EXPECT_TRUE(c.Connected());
+    EXPECT_TRUE(c.AutoLogin());
+    EXPECT_EQ(c.HeadImageServerURL, fService->HeadImageServerURL);
+    EXPECT_TRUE(ReadFile(c.Settings().ClientConfigFile()).contains("<AutoLogin Value=\"true\"/>"))
+        << ReadFile(c.Settings().ClientConfigFile()).toStdString();
+}
+
 TEST_F(LoginTest, EnterpriseModeAsksForTheFriendListAfterAllDepartments)
 {
     fServer->Mode = 1;

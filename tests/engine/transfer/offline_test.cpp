@@ -58,17 +58,6 @@ protected:
         return ok;
     }
 
-    Notice WaitNotice(TQuorvixClient& b, const std::function<void()>& trigger)
-    {
-        Notice n;
-        b.OnGettedLeaveFileMessage = [&](QObject*, const QString& s, const QString& f, int64_t size, int id,
-                                         const QString& ip, int port) { n = {s, f, ip, size, id, port}; };
-        trigger();
-        EXPECT_TRUE(qxtest::WaitFor([&] { return n.Id != 0; }));
-        b.OnGettedLeaveFileMessage = nullptr;
-        return n;
-    }
-
     // B downloads the announced file to path; the reason when it failed.
     QString Download(TQuorvixClient& b, const Notice& n, const QString& path)
     {
@@ -93,15 +82,33 @@ protected:
     }
 };
 
-TEST_F(OfflineFileTest, LeftWhileOfflineFetchedAtLoginThenDeleted)
+TEST_F(OfflineFileTest, LeftWhileOfflineAnnouncedOnRequestThenDeleted)
 {
     TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
     const QString source = MakeFile(QStringLiteral("报告.doc"), 200 * 1024 + 3);
     ASSERT_TRUE(Upload(a, source, QStringLiteral("bob")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return fOfflineStore->Count() == 1; }));
 
+    // Logging in announces nothing: the client asks (0x99), and the server's
+    // answer is the first notice it sends.
     TQuorvixClient& b = NewClient();
-    const Notice n = WaitNotice(b, [&] { LoginAndWait(b, QStringLiteral("bob"), QStringLiteral("bobpw")); });
+    int notices = 0;
+    Notice n;
+    b.OnGettedLeaveFileMessage = [&](QObject*, const QString& s, const QString& f, int64_t size, int id,
+                                     const QString& ip, int port) {
+        ++notices;
+        n = {s, f, ip, size, id, port};
+    };
+    LoginAndWait(b, QStringLiteral("bob"), QStringLiteral("bobpw"));
+    b.RequestLeaveFiles();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return n.Id != 0; }));
+    EXPECT_EQ(notices, 1);
+    // Not fetched yet: the next request announces it again.
+    n = Notice();
+    b.RequestLeaveFiles();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return n.Id != 0; }));
+    EXPECT_EQ(notices, 2);
+    b.OnGettedLeaveFileMessage = nullptr;
     EXPECT_EQ(n.Sender, QStringLiteral("alice"));
     EXPECT_EQ(n.Name, QStringLiteral("报告.doc"));
     EXPECT_EQ(n.Size, QFileInfo(source).size());

@@ -89,6 +89,8 @@ TEST_F(TransferTest, HostileOfferedNameStaysInTheDownloadFolder)
     QStringList received;
     b.OnDownloadFile = [&](QObject*, const QString& name) { received << name; };
 
+    // The server offers what was asked for, under whatever name it sends.
+    b.RequestDownloadFile(QStringLiteral("x"));
     ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, source, QStringLiteral("../../x")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0], folder + QStringLiteral("x"));
@@ -97,6 +99,7 @@ TEST_F(TransferTest, HostileOfferedNameStaysInTheDownloadFolder)
     // A different file offered under the same name never replaces it; an
     // absolute Windows path is cut to its name as well.
     const QString other = MakeFile(QStringLiteral("other.bin"), 100);
+    b.RequestDownloadFile(QStringLiteral("x"));
     ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, other, QStringLiteral("C:\\Windows\\x")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return received.size() == 2; }));
     EXPECT_EQ(received[1], folder + QStringLiteral("x(1)"));
@@ -104,6 +107,7 @@ TEST_F(TransferTest, HostileOfferedNameStaysInTheDownloadFolder)
     EXPECT_EQ(Md5HexOfFile(received[1]), Md5HexOfFile(other));
 
     // The same name and size again: already here, not received twice.
+    b.RequestDownloadFile(QStringLiteral("x"));
     ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, source, QStringLiteral("x")));
     EXPECT_FALSE(qxtest::WaitFor([&] { return received.size() == 3; }, 300));
     EXPECT_FALSE(QFileInfo::exists(fTemp.path() + QStringLiteral("/x")));
@@ -117,12 +121,14 @@ TEST_F(TransferTest, ServerEndsAnOfferNobodyAnswers)
     const QString source = MakeFile(QStringLiteral("once.bin"), 2000);
     int received = 0;
     b.OnDownloadFile = [&](QObject*, const QString&) { ++received; };
+    b.RequestDownloadFile(QStringLiteral("once.bin"));
     ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, source, QStringLiteral("once.bin")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return received == 1 && fChunks->Chunks().Count() == 0; }));
 
     // The client already holds the file, so it leaves the second offer
     // unanswered; the server's job must not wait for it forever.
     fChunks->Chunks().OfferTimeoutMs = 300;
+    b.RequestDownloadFile(QStringLiteral("once.bin"));
     ASSERT_TRUE(fChunks->PushFile(*bob, QxCmd::FileOffer, source, QStringLiteral("once.bin")));
     EXPECT_EQ(fChunks->Chunks().Count(), 1);
     EXPECT_TRUE(qxtest::WaitFor([&] { return fChunks->Chunks().Count() == 0; }));

@@ -86,6 +86,7 @@ TMainForm& ChatTest::Alice()
     MakeForm(fWindows);
     TQuorvixClient& c = *fForm->QuorvixClient;
     fForm->ChatHost().PlaySoundFile = [this](const QString& file) { fSounds << file; };
+    fForm->ChatHost().DesktopAlert = [this](QWidget* window) { fAlerts << window; };
     fForm->show();
     QTest::keyClicks(fForm->edLoginName, QStringLiteral("10001"));
     QTest::keyClicks(fForm->edPassword, QStringLiteral("pw"));

@@ -13,6 +13,7 @@
 #include "standin/handlers/TeamService.h"
 #include "standin/store/ContactStore.h"
 
+#include <QApplication>
 #include <memory>
 
 class TChatDisplay;
@@ -40,6 +41,16 @@ protected:
     static bool DisplayShows(TTalkingForm* form, const QString& text);
     static QString DisplayText(TTalkingForm* form);
     static QString DisplayText(TChatDisplay* display);
+    // How many windows of the class are shown.
+    template <class T>
+    static int OpenWindows()
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<T*>(w) && w->isVisible())
+                ++n;
+        return n;
+    }
 
     std::unique_ptr<TChatService> fChat;
     std::unique_ptr<TContactStore> fContacts;
@@ -48,4 +59,5 @@ protected:
     std::unique_ptr<TRoomService> fRooms;
     TQXChatWindows fWindows;
     QStringList fSounds;  // sound files the main window played
+    QList<QWidget*> fAlerts;  // windows the desktop was asked to flash
 };

@@ -1,14 +1,17 @@
 // Voice and video calls between the main window's chat windows and another
 // client, through the stand-in's call signalling.
 #include "CallChatFixture.h"
+#include "support/WindowCheck.h"
 
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
+#include "engine/model/QuorvixUser.h"
 #include "engine/protocol/CommandCodes.h"
 #include "ui/controls/QuorvixMasterVolumeControl.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +24,8 @@ const QString kBob = QStringLiteral("10002");
 struct TPeerLog {
     bool VideoAnswered = false, VideoAccepted = false, VideoStopped = false, VideoCancelled = false;
     bool VideoRequested = false, AudioRequested = false, AudioConnected = false, AudioStopped = false;
+    bool AudioCancelled = false;
+    int AudioRequests = 0;
     QImage LastFrame;
 };
 
@@ -35,7 +40,11 @@ protected:
         TQuorvixClient& bob = Engine(kBob);
         fRig.GiveDevices(bob, QColor(0, 220, 0));
         bob.OnGettedVideoTransmiteRequest = [this](QObject*, const QString&) { fPeer.VideoRequested = true; };
-        bob.OnGettedAudioTransmiteRequest = [this](QObject*, const QString&) { fPeer.AudioRequested = true; };
+        bob.OnGettedAudioTransmiteRequest = [this](QObject*, const QString&) {
+            fPeer.AudioRequested = true;
+            ++fPeer.AudioRequests;
+        };
+        bob.OnGettedCancelAudioTransmite = [this](QObject*, const QString&) { fPeer.AudioCancelled = true; };
         bob.OnGettedVideoTransmiteResponse = [this](QObject*, const QString&, bool accepted) {
             fPeer.VideoAnswered = true;
             fPeer.VideoAccepted = accepted;
@@ -70,6 +79,8 @@ TEST_F(MainCallTest, AContactsVideoAndVoiceCallOpensItsWindowRunsBothWaysAndHang
     EXPECT_TRUE(Shows(w->CallPanel()->ImgYourVideo, Qt::green));
     EXPECT_TRUE(Shows(w->CallPanel()->ImgMyVideo, Qt::red));
     EXPECT_TRUE(qxtest::WaitFor([&] { return qxtest::ColourLean(fPeer.LastFrame) == QColor(Qt::red); }, 15000));
+    const QStringList unseen = qxtest::UnseenControls(w);
+    EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
 
     // Voice asked during the running video is taken at once, and bob's tone moves alice's speaker bar.
     bob.SendAudioTransmiteRequest(QStringLiteral("10001"));
@@ -110,4 +121,137 @@ TEST_F(MainCallTest, AliceCallsFromHerWindowAndTheContactsAnswerOrHangUpReachIt)
     EXPECT_TRUE(Shows(w->CallPanel()->ImgYourVideo, Qt::green));
     bob.StopVideoTransmite(QStringLiteral("10001"));
     EXPECT_TRUE(qxtest::WaitFor([&] { return !w->VideoMission() && !w->CallPanel()->isVisible(); }));
+}
+
+namespace {
+
+// A machine without a microphone or a speaker: nothing opens.
+class TNoSoundDevices : public TMediaDevices {
+public:
+    std::unique_ptr<IAudioSource> NewAudioSource(int) override { return nullptr; }
+    std::unique_ptr<IAudioSink> NewAudioSink(int) override { return nullptr; }
+    std::unique_ptr<IVideoSource> NewVideoSource(int) override { return nullptr; }
+    bool HasCamera() const override { return false; }
+};
+
+}  // namespace
+
+// Busy because a full-screen program runs: the request's window opens behind,
+// flashes and sounds; busy by the user's own choice: it comes to the front.
+TEST_F(MainCallTest, ACallWhileAutoBusyFlashesBehindAndWhileBusyByChoiceComesToTheFront)
+{
+    TQuorvixClient& bob = Bob();
+    TQuorvixClient& a = *Alice().QuorvixClient;
+    a.AutoStatePending = true;
+    a.SendChangeState(2, QStringLiteral("忙碌"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.AutoStateActive && a.Myself()->State == 2; }));
+    fSounds.clear();
+    bob.SendAudioTransmiteRequest(QStringLiteral("10001"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) && WindowOf(kBob)->AudioMission(); }, 15000));
+    TTalkingForm* w = WindowOf(kBob);
+    EXPECT_TRUE(w->isMinimized());
+    EXPECT_EQ(fAlerts.count(w), 1);
+    EXPECT_EQ(fSounds.size(), 1);
+    bob.CancelAudioTransmite(QStringLiteral("10001"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !w->AudioMission(); }));
+    w->close();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) == nullptr; }));
+
+    a.AutoStatePending = false;
+    a.SendChangeState(2, QStringLiteral("忙碌"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !a.AutoStateActive; }));
+    bob.SendAudioTransmiteRequest(QStringLiteral("10001"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) && WindowOf(kBob)->AudioMission(); }, 15000));
+    w = WindowOf(kBob);
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// A voice call alone leaves the video area out, and without sound devices
+// the hint line says what is missing.
+TEST_F(MainCallTest, AVoiceCallWithoutSoundDevicesSaysSoAndShowsNoVideoArea)
+{
+    TQuorvixClient& bob = Bob();
+    Alice().QuorvixClient->MediaDevices = std::make_shared<TNoSoundDevices>();
+    Host().OpenTalkingForm(kBob);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
+    TTalkingForm* w = WindowOf(kBob);
+    const int width = w->width();
+    w->AudioButton()->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
+    TCallPanel* panel = w->CallPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->ImgYourVideo->isVisible());
+    EXPECT_FALSE(panel->BtnFullWindow->isVisible());
+    EXPECT_EQ(panel->width(), TCallPanel::VoiceWidth);
+    EXPECT_EQ(w->width(), width);  // the narrow panel fits where the person panel was
+
+    bob.AcceptAudioTransmite(QStringLiteral("10001"));
+    // Once the voice link is up the hint line says what is missing.
+    EXPECT_TRUE(qxtest::WaitFor([&] {
+        return panel->lblAVHint->isVisible() &&
+               panel->lblAVHint->text() == QStringLiteral("没有找到麦克风和扬声器，双方都听不到声音。");
+    }, 15000)) << qPrintable(panel->lblAVHint->text());
+
+    // Video joining the call brings the pictures back.
+    w->VideoButton()->click();
+    EXPECT_TRUE(panel->ImgYourVideo->isVisible());
+    EXPECT_EQ(panel->width(), TCallPanel::VideoWidth);
+}
+
+// Closing a window whose call runs asks first, without holding the program:
+// Cancel keeps the call, OK ends it and the window.
+TEST_F(MainCallTest, ClosingAWindowWithARunningCallAsksFirst)
+{
+    TQuorvixClient& bob = Bob();
+    (void)bob;
+    Host().OpenTalkingForm(kBob);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
+    TTalkingForm* w = WindowOf(kBob);
+    w->AudioButton()->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
+    ASSERT_EQ(w->RunningTaskCount(), 1);
+
+    auto question = [w]() -> QMessageBox* {
+        for (QMessageBox* box : w->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    w->close();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return question() != nullptr; }));
+    EXPECT_EQ(question()->text(), QStringLiteral("当前窗口还有 1 个任务未结束，确定关闭吗？"));
+    EXPECT_EQ(question()->windowTitle(), QStringLiteral("提示"));
+    EXPECT_TRUE(w->isVisible());
+    w->close();  // a second close while the question is open asks nothing more
+    EXPECT_EQ(w->findChildren<QMessageBox*>().size(), 1);
+    QTest::mouseClick(question()->button(QMessageBox::Cancel), Qt::LeftButton);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return question() == nullptr; }));
+    EXPECT_EQ(WindowOf(kBob), w);
+    EXPECT_NE(w->AudioMission(), nullptr);
+
+    w->close();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return question() != nullptr; }));
+    QTest::mouseClick(question()->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) == nullptr; }));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioCancelled; }));
+}
+
+// The voice-call road of the contact menu: a new window starts the call; an
+// open one is only brought to the front.
+TEST_F(MainCallTest, OpeningForAudioStartsACallOnlyInANewWindow)
+{
+    Bob();
+    fSounds.clear();
+    fWindows.OpenTalkingFormForAudio(kBob, true);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequests == 1; }));
+    TTalkingForm* w = WindowOf(kBob);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->AudioMission(), nullptr);
+    EXPECT_EQ(w->CallPanel()->lblAVHint->text(), QStringLiteral("等待对方接受语音对话..."));
+    fWindows.OpenTalkingFormForAudio(kBob, true);
+    EXPECT_EQ(WindowOf(kBob), w);
+    // No second call began: no second ring, no "finish the call first" box.
+    EXPECT_EQ(fSounds.count(fProgramFolder + QStringLiteral("Sound/call.wav")), 1);
+    EXPECT_TRUE(w->findChildren<QMessageBox*>().isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "support/XServer.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -53,6 +54,27 @@ protected:
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("xdotool"), arguments);
         ASSERT_TRUE(p.waitForFinished(10000) && p.exitCode() == 0) << p.readAll().constData();
+    }
+
+    // The window that has the X server's input focus (xdotool getwindowfocus).
+    static WId InputFocus()
+    {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return 0;
+        return WId(p.readAllStandardOutput().trimmed().toULongLong());
+    }
+    // The view key hides the window only when it is in front as the key
+    // arrives. Qt calls a window active once it handled the server's focus
+    // event, while a window that was shown and closed just before (the
+    // conflict box) may still have focus changes on their way: wait until the
+    // server and Qt agree, so no late focus event undoes the activation.
+    static bool BringToFront(QWidget& window)
+    {
+        window.activateWindow();
+        return qxtest::WaitFor(
+            [&] { return QApplication::activeWindow() == &window && InputFocus() == window.winId(); });
     }
 
     // What the screen shows where the tray icon sits.
@@ -147,8 +169,7 @@ TEST_F(DesktopTest, HotKeysChild)
     ASSERT_TRUE(alice.ScreenHotKey->Registered());
 
     // Nothing waits: the key hides the window in front and brings it back.
-    alice.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&alice));
+    ASSERT_TRUE(BringToFront(alice));
     XDo({QStringLiteral("key"), QStringLiteral("ctrl+alt+z")});
     ASSERT_TRUE(qxtest::WaitFor([&] { return alice.MainFormHidden && !alice.isVisible(); }));
     XDo({QStringLiteral("key"), QStringLiteral("ctrl+alt+z")});

@@ -40,16 +40,6 @@
 
 namespace {
 
-template <class T>
-int OpenWindows()
-{
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<T*>(w) && w->isVisible())
-            ++n;
-    return n;
-}
-
 // A program that writes its arguments, one a line, into a file.
 QString WriteRecorder(const QString& path, const QString& record)
 {

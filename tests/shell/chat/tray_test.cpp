@@ -102,3 +102,38 @@ TEST_F(ChatTest, ADropKeepsTheEntriesAndALogoutEmptiesThem)
     EXPECT_TRUE(host.Unread().Empty());
     EXPECT_FALSE(host.TimerForFlashTrayIcon()->isActive());
 }
+
+// A desktop without a tray: closing the main window minimises it (there is no
+// icon to come back by) and a waiting message asks the desktop for attention;
+// with a tray the window hides and the tray blinks instead.
+TEST_F(ChatTest, WithoutATrayClosingMinimisesAndAMessageAsksForAttention)
+{
+    struct TTrayGuard {
+        ~TTrayGuard() { TQuorvixTrayIcon::OverrideHostAvailable(std::nullopt); }
+    } guard;
+    TMainForm& alice = Alice();
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
+
+    TQuorvixTrayIcon::OverrideHostAvailable(true);
+    alice.close();
+    EXPECT_TRUE(alice.MainFormHidden);
+    EXPECT_FALSE(alice.isVisible());
+    Send(bob, QStringLiteral("10001"), QStringLiteral("one"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Host().Unread().Count(QStringLiteral("10002")) == 1; }));
+    EXPECT_FALSE(fAlerts.contains(&alice));
+    alice.TrayIcon->Click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(QStringLiteral("10002")) && Host().Unread().Empty(); }));
+    WindowOf(QStringLiteral("10002"))->close();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(QStringLiteral("10002")) == nullptr; }));
+
+    TQuorvixTrayIcon::OverrideHostAvailable(false);
+    alice.actOpenMainFormExecute();
+    alice.close();
+    EXPECT_FALSE(alice.MainFormHidden);
+    EXPECT_TRUE(alice.isVisible());
+    EXPECT_TRUE(alice.isMinimized());
+    Send(bob, QStringLiteral("10001"), QStringLiteral("two"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Host().Unread().Count(QStringLiteral("10002")) == 1; }));
+    EXPECT_EQ(fAlerts.count(&alice), 1);
+}

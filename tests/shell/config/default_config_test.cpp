@@ -85,18 +85,26 @@ TEST_F(DefaultConfigTest, StoredBoundsAreCorrectedAgainstTheWorkArea)
     }
 }
 
-TEST_F(DefaultConfigTest, ADamagedFileRaisesAndASkinlessOneKeepsTheSkin)
+TEST_F(DefaultConfigTest, ADamagedFileGivesWayToTheInstalledOneAndASkinlessOneKeepsTheSkin)
 {
     const QByteArray installed = ReadAll(Program(TDefaultConfig::FileName));
-    ASSERT_TRUE(WriteAll(Program(TDefaultConfig::FileName),
-                         QByteArray(installed).replace("<UIMainColor Value=\"12480050\"/>", "")));
-    TDefaultConfig config(fFolders.ProgramFolder);
-    EXPECT_THROW(config.LoadDefaultConfig(1280, QSize(1000, 700)), ESettingsError);
-    // The writer saves nothing while an element is missing.
-    const QByteArray before = ReadAll(Program(TDefaultConfig::FileName));
-    EXPECT_THROW(config.SaveDefaultConfig(), ESettingsError);
-    EXPECT_EQ(ReadAll(Program(TDefaultConfig::FileName)), before);
+    QByteArray moved = installed;
+    SetValue(moved, "MainFormWidth", "300");
+    const QByteArray damagedCases[] = {QByteArray(moved).replace("<UIMainColor Value=\"12480050\"/>", ""),
+                                       moved.left(moved.size() / 2), QByteArray(4096, '\0')};
+    int copy = 0;
+    for (const QByteArray& damaged : damagedCases) {
+        ASSERT_TRUE(WriteAll(Program(TDefaultConfig::FileName), damaged));
+        TDefaultConfig config(fFolders.ProgramFolder);
+        EXPECT_NO_THROW(config.LoadDefaultConfig(1280, QSize(1000, 700)));
+        EXPECT_EQ(config.MainFormWidth, 238);  // the installed value, not the damaged file's
+        const QString aside = Program(TDefaultConfig::FileName) + (++copy == 1 ? QStringLiteral(".bak")
+                                                                              : QStringLiteral(".bak%1").arg(copy));
+        EXPECT_EQ(ReadAll(aside), damaged);
+        EXPECT_TRUE(ReadAll(Program(TDefaultConfig::FileName)).contains("<UIMainColor"));
+    }
 
+    TDefaultConfig config(fFolders.ProgramFolder);
     QByteArray skinless = installed;
     skinless.replace("<SkinName Value=\"qxMainForm\"/>", "");
     ASSERT_TRUE(WriteAll(Program(TDefaultConfig::FileName), skinless));
@@ -108,7 +116,8 @@ TEST_F(DefaultConfigTest, ADamagedFileRaisesAndASkinlessOneKeepsTheSkin)
     EXPECT_EQ(config.SkinName, QStringLiteral("green"));
     EXPECT_FALSE(config.AlwaysOnTop);
     EXPECT_EQ(ReadAll(Program(TDefaultConfig::FileName)), skinless);
-
-    QFile::remove(Program(TDefaultConfig::FileName));
-    EXPECT_THROW(config.LoadDefaultConfig(1280, QSize(1000, 700)), ESettingsError);
+    EXPECT_FALSE(QFile::exists(Program(TDefaultConfig::FileName) + QStringLiteral(".bak4")));
+    // The writer saves nothing while an element is missing.
+    EXPECT_THROW(config.SaveDefaultConfig(), ESettingsError);
+    EXPECT_EQ(ReadAll(Program(TDefaultConfig::FileName)), skinless);
 }

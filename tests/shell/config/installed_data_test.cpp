@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -62,6 +63,20 @@ TEST(InstalledData, GeneratorRerunReproducesTheCheckedInFiles)
         ++compared;
     }
     EXPECT_GT(compared, 60);  // skins, pictures, templates, faces, head images, sounds
+
+    // The demo server's web-tab pictures beside its seed: drawn, not plain squares.
+    for (const char* name : {"tab-news.bmp", "tab-post.bmp"}) {
+        const QString made = out.path() + QStringLiteral("/standin/") + QLatin1String(name);
+        const QString checkedIn = QStringLiteral(QX_SOURCE_DIR "/data/standin/") + QLatin1String(name);
+        EXPECT_EQ(qxtest::ReadFileBytes(made), qxtest::ReadFileBytes(checkedIn)) << name;
+        const QImage picture(checkedIn);
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << name;
+        QSet<QRgb> colours;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 4) << name;
+    }
 }
 #endif
 

@@ -100,14 +100,17 @@ TEST_F(LoginRecordTest, TamperingBreaksTheIntegrityTest)
         {"a comment under the root", QByteArray(good).replace(account, account + "<!-- x -->"), false},
         {"text under the root", QByteArray(good).replace(account, account + "x"), false},
         {"whitespace under the root", QByteArray(good).replace(account, account + "\r\n\t "), true},
-        {"unparsable", good.left(good.size() / 2), false},
         {"a sentinel count that does not decipher", QByteArray(good).replace(sentinelTag + "\"", sentinelTag + "\"ZZ"),
          false},
+        {"unparsable: set aside and started again", good.left(good.size() / 2), true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteAll(record.RecordFile(), c.bytes));
         EXPECT_EQ(record.CheckLoginRecordFile(), c.passes) << c.what;
     }
+    // The unreadable record is kept; the new one counts from nothing.
+    EXPECT_EQ(ReadAll(record.RecordFile() + QStringLiteral(".bak")), good.left(good.size() / 2));
+    EXPECT_EQ(ReadAll(record.RecordFile()), TLoginRecord::InitialRecord());
     QFile::remove(record.RecordFile());
     EXPECT_FALSE(record.CheckLoginRecordFile());
     EXPECT_THROW(record.IsLoginLocked(QStringLiteral("10001")), ESettingsError);

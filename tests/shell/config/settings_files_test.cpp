@@ -184,6 +184,30 @@ TEST_F(SettingsFilesTest, GroupConfigIsRewrittenOnlyWhenItsGroupsChange)
     EXPECT_TRUE(ReadAll(User(TGroupConfig::FileName)).contains("10003"));
 }
 
+TEST_F(SettingsFilesTest, GroupConfigSurvivesAFullDiskAndADamagedOneIsSetAside)
+{
+    TGroupConfig groups(fFolders);
+    const auto isFriend = [](const QString&) { return true; };
+    const QString file = User(TGroupConfig::FileName);
+    QList<TCustomGroup> list{{QStringLiteral("同学"), {QStringLiteral("10002")}}};
+    groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false);
+    const QByteArray good = ReadAll(file);
+    ASSERT_TRUE(good.contains("10002"));
+
+    list[0].Members << QStringLiteral("10003");
+    {
+        qxtest::TFullDisk full(0);
+        EXPECT_THROW(groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false), ESettingsError);
+    }
+    EXPECT_EQ(ReadAll(file), good);  // whole, never emptied
+
+    ASSERT_TRUE(WriteAll(file, good.left(good.size() / 2)));
+    list[0].Members << QStringLiteral("10004");
+    EXPECT_NO_THROW(groups.SaveGroupConfig(list, isFriend, QStringLiteral("10001"), false));
+    EXPECT_EQ(ReadAll(file + QStringLiteral(".bak")), good.left(good.size() / 2));
+    EXPECT_TRUE(ReadAll(file).contains("10004"));
+}
+
 // A friend list's save is taken at once and written later; no way out of the
 // session loses it, and a direct save in between wins.
 TEST_F(SettingsFilesTest, APendingGroupConfigIsWrittenOnFlushOrAtTheEnd)
@@ -269,6 +293,8 @@ TEST_F(SettingsFilesTest, ADroppedElementOrAttributeRebuildsOnlyThatUserFile)
                 EXPECT_NO_THROW(LoadUserConfig(User(r.file), r.load));
                 EXPECT_EQ(ReadAll(User(r.file)), made[r.file]);
                 EXPECT_EQ(ReadAll(User(r.file) + QStringLiteral(".bak")), damagedBytes);
+                // A set-aside copy is never overwritten: the next case's copy would be ".bak2".
+                QFile::remove(User(r.file) + QStringLiteral(".bak"));
                 for (const Reader& other : readers) {
                     if (other.file != r.file) {
                         EXPECT_EQ(ReadAll(User(other.file)), made[other.file]) << qPrintable(other.file);

@@ -3,6 +3,7 @@
 // room; the stand-in pushes system messages; the browser's shares leave A
 // one by one. The chat windows are the recording double.
 #include "EventsFixture.h"
+#include "shell/main/MainFormChatHost.h"
 
 #include "engine/core/QuorvixSystemMessage.h"
 #include "engine/model/ContactModel.h"
@@ -224,19 +225,38 @@ TEST_F(MainEventsTest, SystemMessagesAreDelayedCountedAndQueuedBehindTheTray)
     fContactService->PushSystemMessage(QStringLiteral("10001"), m);
     ASSERT_TRUE(qxtest::WaitFor([&] { return fChat.Calls.count(QStringLiteral("ShowSystemMessage 41")) == 2; }));
 
-    // Not at once: behind the blinking tray icon, shown and counted on its click.
-    m.MessageID = 43;
+    // Not at once: in the one unread queue behind the blinking tray icon.
+    // A click, a double click and the view-messages hot key each show the
+    // newest one, and only that: the hidden main window stays hidden.
+    TMainFormChatHost& host = Form().ChatHost();
+    Form().HideToTray();
     m.ShowAtOnce = false;
-    fContactService->PushSystemMessage(QStringLiteral("10001"), m);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return events.UnreadSystemMessages().size() == 1; }));
-    EXPECT_TRUE(events.TimerForFlashTrayIcon.isActive());
+    for (int id : {43, 44, 45}) {
+        m.MessageID = id;
+        fContactService->PushSystemMessage(QStringLiteral("10001"), m);
+        ASSERT_TRUE(qxtest::WaitFor([&] { return host.Unread().EntryCount() == id - 42; }));
+    }
+    EXPECT_TRUE(host.TimerForFlashTrayIcon()->isActive());
     EXPECT_FALSE(fChat.Calls.contains(QStringLiteral("ShowSystemMessage 43")));
     EXPECT_EQ(counter.GetSystemMessageCounter(43), 0);
     Form().TrayIcon->Click();
-    EXPECT_TRUE(fChat.Calls.contains(QStringLiteral("ShowSystemMessage 43")));
-    EXPECT_FALSE(events.TimerForFlashTrayIcon.isActive());
+    EXPECT_TRUE(fChat.Calls.contains(QStringLiteral("ShowSystemMessage 45")));
+    EXPECT_FALSE(fChat.Calls.contains(QStringLiteral("ShowSystemMessage 44")));
+    Form().TrayIcon->DoubleClick();
+    EXPECT_TRUE(fChat.Calls.contains(QStringLiteral("ShowSystemMessage 44")));
+    EXPECT_FALSE(fChat.Calls.contains(QStringLiteral("ShowSystemMessage 43")));
+    Form().ViewMsgHotKeyPressed();
+    EXPECT_EQ(fChat.Calls.count(QStringLiteral("ShowSystemMessage 43")), 1);
+    EXPECT_TRUE(Form().MainFormHidden);
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_TRUE(host.Unread().Empty());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !host.TimerForFlashTrayIcon()->isActive(); }));
     TSystemMessageCounter tomorrow(userFolder, Form().ProgramFolder(), [&] { return today; });
     EXPECT_EQ(tomorrow.GetSystemMessageCounter(43), 1);
+    EXPECT_EQ(tomorrow.GetSystemMessageCounter(45), 1);
+    // Nothing waits any more: the next click brings the main window back.
+    Form().TrayIcon->Click();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return Form().isVisible() && !Form().MainFormHidden; }));
 }
 
 TEST_F(MainEventsTest, SharesLeaveOneByOneAndStopAtLogout)

@@ -3,6 +3,7 @@
 // message counter and delays.
 #include "engine/core/QuorvixSystemMessage.h"
 #include "engine/model/QuorvixTeam.h"
+#include "platform/FileSetAside.h"
 #include "platform/XmlFile.h"
 #include "shell/events/CacheFolder.h"
 #include "shell/events/SystemMessages.h"
@@ -160,7 +161,7 @@ TEST(TeamConfigTest, DamagedFileIsKeptBesideAndRecordingGoesOn)
     ASSERT_TRUE(WriteAll(file, "<StopTeams xmlns=\"QXStopteams\"><Item"));
     EXPECT_FALSE(TeamConfig::ReadTeamStopped(file, 4, stopped));
     ASSERT_TRUE(TeamConfig::SetTeamStopped(file, 4, true));
-    EXPECT_EQ(ReadAll(file + QStringLiteral(".damaged")), QByteArray("<StopTeams xmlns=\"QXStopteams\"><Item"));
+    EXPECT_EQ(ReadAll(file + QStringLiteral(".bak")), QByteArray("<StopTeams xmlns=\"QXStopteams\"><Item"));
     ASSERT_TRUE(TeamConfig::ReadTeamStopped(file, 4, stopped = false));
     EXPECT_TRUE(stopped);
     ASSERT_TRUE(TeamConfig::SetTeamStopped(file, 6, true));  // later blocks are kept too
@@ -322,10 +323,12 @@ TEST_F(SystemMessageTest, DamagedCounterFileCountsNothingAndIsMadeAgain)
         {"bad id", "<?xml version=\"1.0\"?><C Date=\"2026-06-15\"><SystemMessage ID=\"x\" Counter=\"3\"/></C>"},
         {"bad count", "<?xml version=\"1.0\"?><C Date=\"2026-06-15\"><SystemMessage ID=\"5\" Counter=\"many\"/></C>"},
     };
+    int copy = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteAll(file, c.bytes));
         EXPECT_EQ(Counter().GetSystemMessageCounter(5), 0) << c.name;
         EXPECT_FALSE(QFile::exists(file)) << c.name;
+        EXPECT_EQ(ReadAll(SetAsideName(file, ++copy)), c.bytes) << c.name;  // kept, never overwritten
         ASSERT_TRUE(Counter().IncSystemMessageCounter(5)) << c.name;  // starts again from the template
         EXPECT_EQ(Counter().GetSystemMessageCounter(5), 1) << c.name;
     }

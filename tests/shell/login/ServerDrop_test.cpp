@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QWebEnginePage>
 #include <csignal>
 
@@ -109,6 +110,9 @@ TEST_F(ServerDropTest, ADropCountsDownAndTheRestartedServerTakesTheLoginBack)
     EXPECT_FALSE(form.btLogin->isVisible());
     EXPECT_FALSE(form.btnCancleLogin->isVisible());
     EXPECT_FALSE(form.edLoginName->isVisible());
+    // Neither the state choice nor the network link can be used during the countdown.
+    EXPECT_TRUE(form.spbLoginState->isHidden());
+    EXPECT_TRUE(form.lblNetworkConfig->isHidden());
     EXPECT_EQ(form.pnlAll->currentWidget(), form.pnlLogout);
     EXPECT_TRUE(qxtest::WaitFor([&] { return codes.contains(CopyDataLogout); }));
 

@@ -2,6 +2,7 @@
 // told to the browser, and a broken skin refused.
 #include "MainFormFixture.h"
 
+#include "engine/settings/ClientSettings.h"
 #include "platform/XmlFile.h"
 #include "shell/config/ColorConfig.h"
 #include "shell/links/GXProcessMessages.h"
@@ -149,4 +150,33 @@ TEST_F(ColorsTest, BrokenSkinSaysSoAndKeepsTheOldOne)
     EXPECT_EQ(box->windowTitle(), QStringLiteral("错误"));
     EXPECT_EQ(form.SkinName(), before);
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("SkinName")), before);
+}
+
+TEST_F(ColorsTest, TheUsersOwnSkinIsAppliedAtLoginAndKeptByLaterSaves)
+{
+    TMainForm& form = Form();
+    ASSERT_NE(form.SkinName(), QStringLiteral("greenMainForm"));
+    ASSERT_TRUE(LogIn());
+    const QString style = form.QuorvixClient->Settings().Folders().GetUserFolder() + QStringLiteral("/StyleConfig.XML");
+    form.actLogoutExecute();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !form.IsLoggedIn(); }));
+    QDomDocument doc;
+    ASSERT_TRUE(LoadXmlFile(style, doc));
+    QDomElement skin = doc.documentElement().firstChildElement(QStringLiteral("SkinName"));
+    ASSERT_FALSE(skin.isNull());
+    skin.setAttribute(QStringLiteral("Value"), QStringLiteral("greenMainForm"));
+    ASSERT_TRUE(SaveXmlFile(style, doc));
+
+    ASSERT_TRUE(LogIn());
+    EXPECT_EQ(form.SkinName(), QStringLiteral("greenMainForm"));
+    EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("SkinName")), QStringLiteral("greenMainForm"));
+    // A colour chosen later saves the user's file with the skin it holds.
+    WriteColors(Entry("255", "红"));
+    const QList<QAction*> items = OpenColorMenu();
+    ASSERT_EQ(items.size(), 1);
+    items[0]->trigger();
+    ASSERT_EQ(form.UIMainColor, 255u);
+    ASSERT_TRUE(LoadXmlFile(style, doc));
+    EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("SkinName")).attribute(QStringLiteral("Value")),
+              QStringLiteral("greenMainForm"));
 }

@@ -89,3 +89,34 @@ TEST_F(HotKeysTest, ViewKeyHidesAndShowsTheWindowAndATakenKeyIsReported)
     ASSERT_TRUE(qxtest::WaitFor([&] { return !form.ViewMsgHotKey->Registered(); }));
     EXPECT_FALSE(fGrabber.Press(kViewKey));
 }
+
+TEST_F(HotKeysTest, TwoTakenKeysAreReportedOneBoxAtATimeAndALaterLoginDoesNotStackThem)
+{
+    fGrabber.Taken = {kViewKey, kScreenKey};
+    TMainForm& form = Form();
+    form.show();
+    auto openBoxes = [&] {
+        QStringList texts;
+        for (QMessageBox* box : form.findChildren<QMessageBox*>(QStringLiteral("HotKeyConflictBox")))
+            if (box->isVisible())
+                texts << box->text();
+        return texts;
+    };
+    const QString viewText =
+        QStringLiteral("提取消息热键") + ShortCutToText(kViewKey) + QStringLiteral("和其它系统冲突，请重新设置！");
+    const QString screenText =
+        QStringLiteral("截屏热键") + ShortCutToText(kScreenKey) + QStringLiteral("和其它系统冲突，请重新设置！");
+    ASSERT_TRUE(LogIn());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !openBoxes().isEmpty(); }));
+    EXPECT_EQ(openBoxes(), QStringList{viewText});
+    form.findChild<QMessageBox*>(QStringLiteral("HotKeyConflictBox"))->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return openBoxes() == QStringList{screenText}; }));
+
+    // The next login says it again, in place of the box still open.
+    form.actLogoutExecute();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !form.IsLoggedIn(); }));
+    ASSERT_TRUE(LogIn());
+    ASSERT_TRUE(qxtest::WaitFor([&] { return openBoxes() == QStringList{viewText}; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openBoxes(), QStringList{viewText});
+}

@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 
+#include "engine/protocol/PacketWriter.h"
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
@@ -137,6 +138,33 @@ TEST_F(MainFormTest, QuitWhileLoggedInLogsOut)
     EXPECT_EQ(fChat.Calls, QStringList{QStringLiteral("LeaveRoom")});
     EXPECT_FALSE(fForm->QuorvixClient->Connected());
     EXPECT_TRUE(qxtest::WaitFor([&] { return fServer->Sessions().empty(); }));
+}
+
+TEST_F(MainFormTest, DroppedByTheServerQuitsOnlyWhenTheUserClosesTheReason)
+{
+    ASSERT_TRUE(LogIn());
+    const QString reason = QStringLiteral("您的帐号在另一地点登录，<b>您被迫下线</b>。");
+    TStandinSession* session = fService->OnlineSession(QStringLiteral("10001"));
+    ASSERT_NE(session, nullptr);
+    const TPacketWriter dropped = TPacketWriter(QxCmd::Dropped).WriteTextToEnd(reason, "reason");
+    session->Send(dropped);
+    auto boxes = [&] { return fForm->findChildren<QMessageBox*>(QStringLiteral("DroppedBox")); };
+    ASSERT_TRUE(qxtest::WaitFor([&] { return boxes().size() == 1 && !fForm->QuorvixClient->Connected(); }));
+    QMessageBox* box = boxes().front();
+    // A second drop while the box is up adds no box.
+    fForm->QuorvixClient->Dispatcher().Feed(dropped.Frame());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_EQ(box->text(), reason);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    // The program waits for the reader.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(fQuits, 0);
+    EXPECT_FALSE(fForm->Quitting());
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fQuits == 1; }));
 }
 
 TEST_F(MainFormTest, QuitWithChatWindowsAsksAndCancelKeepsEverything)

@@ -172,17 +172,24 @@ TEST_F(PresenceTest, LoginMenuChoiceReachesTheFriendAndTheActionsFollowTheEcho)
     EXPECT_FALSE(a.imgHide->isHidden());
     EXPECT_FALSE(a.actBusy->isChecked());
 
-    // Each away action sends its own text, and its check follows.
+    // Every away action sends "离开", whatever its caption; the check goes to 离开.
     a.actMeeting->trigger();
-    ASSERT_TRUE(PeerSees(stLeave, QStringLiteral("参加会议")));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return a.actMeeting->isChecked(); }));
+    ASSERT_TRUE(PeerSees(stLeave, QStringLiteral("离开")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.actLeave->isChecked(); }));
+    EXPECT_FALSE(a.actMeeting->isChecked());
     EXPECT_TRUE(a.imgHide->isHidden());
     EXPECT_EQ(a.TrayImage(), 2);
-    a.actWillBack->trigger();
-    ASSERT_TRUE(PeerSees(stLeave, QStringLiteral("马上回来")));
     a.actOnline->trigger();
     ASSERT_TRUE(PeerSees(stOnline, QString()));
     ASSERT_TRUE(qxtest::WaitFor([&] { return a.actOnline->isChecked(); }));
+    a.actWillBack->trigger();
+    ASSERT_TRUE(PeerSees(stLeave, QStringLiteral("离开")));
+
+    // The display name's menu: the four states, then the own profile.
+    const QList<QAction*> items = a.ppChangeStates->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last(), a.actPersonalSet);
+    EXPECT_FALSE(items.contains(a.actOffline));
 }
 
 TEST_F(PresenceTest, OtherStateBoxTakesAShortTextForTheNextLogin)

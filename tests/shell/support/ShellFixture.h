@@ -31,7 +31,15 @@ protected:
 
     // Copies a file or a folder below from to to.
     static void CopyTree(const QString& from, const QString& to);
-    static Timing FastTiming() { return qxloopback::FastTiming(); }
+    // Quick logins and reconnects, but the server's silence is given the
+    // program's own patience: a window test's main thread stalls while web
+    // views start, and frames it has not yet read are no silent server.
+    static Timing FastTiming()
+    {
+        Timing t = qxloopback::FastTiming();
+        t.ReceiveTimeout = Timing().ReceiveTimeout;
+        return t;
+    }
 
     // Copies a file or folder of the installation data into the program folder.
     void CopyData(const QString& relative);
