@@ -99,6 +99,16 @@ protected:
         return window;
     }
 
+    // Presses the window's button that is this many steps back from the
+    // first control taking the keyboard (the buttons close its tab order).
+    void PressButton(const QString& window, int stepsBack)
+    {
+        QStringList keys;
+        for (int i = 0; i < stepsBack; ++i)
+            keys << QStringLiteral("shift+Tab");
+        Keys(window, keys << QStringLiteral("space"));
+    }
+
     void SaveShot(const QString& window, const QString& name)
     {
         if (qEnvironmentVariableIsSet("QX_ROADS_SHOTS"))
@@ -116,10 +126,25 @@ TEST_F(InstalledRoadsTest, AFriendRequestIsShownAcceptedAndBothListsHaveTheOther
     ASSERT_NO_FATAL_FAILURE(StartMessenger(c));
     ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
 
-    // 李四 asks to add 王五 from the browser's add-friend command and sends the request.
+    // 李四 asks to add 王五 (the browser's add-friend command) and confirms with 确定.
     Tell(b, CopyDataAddFriend, c.Login);
     const QString ask = WaitWindow(QStringLiteral("添加好友"));
     ASSERT_FALSE(ask.isEmpty());
     SaveShot(ask, QStringLiteral("ask"));
-    SaveShot(QStringLiteral("root"), QStringLiteral("root-ask"));
+    PressButton(ask, 2);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("添加好友")); }, 10000));
+
+    // 王五 is shown the request and accepts it into the first group.
+    const QString request = WaitWindow(QStringLiteral("收到添加好友请求"));
+    ASSERT_FALSE(request.isEmpty());
+    SaveShot(request, QStringLiteral("request"));
+    PressButton(request, 2);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("收到添加好友请求")); }, 10000));
+
+    // Both have the other as a friend: the stand-in and each messenger, whose
+    // chat command opens the conversation right away only for a friend.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return ServerFriends(b.Login).contains(c.Login); }, 10000));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return ServerFriends(c.Login).contains(b.Login); }, 10000));
+    EXPECT_FALSE(ChatWindow(b, c.Login, QStringLiteral("王五(10003)")).isEmpty());
+    EXPECT_FALSE(ChatWindow(c, b.Login, QStringLiteral("李四(10002)")).isEmpty());
 }
