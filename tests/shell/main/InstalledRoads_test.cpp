@@ -99,6 +99,17 @@ protected:
         return window;
     }
 
+    // The side's main window, titled with the program's name.
+    QString MainWindow(const TSide& side)
+    {
+        QString id;
+        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(side.Messenger->processId()), QStringLiteral("--name"),
+                                 QStringLiteral("^翠鸣聊聊")};
+        qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, 30000);
+        return id;
+    }
+
     // Presses the window's button that is this many steps back from the
     // first control taking the keyboard (the buttons close its tab order).
     void PressButton(const QString& window, int stepsBack)
@@ -147,4 +158,73 @@ TEST_F(InstalledRoadsTest, AFriendRequestIsShownAcceptedAndBothListsHaveTheOther
     EXPECT_TRUE(qxtest::WaitFor([&] { return ServerFriends(c.Login).contains(b.Login); }, 10000));
     EXPECT_FALSE(ChatWindow(b, c.Login, QStringLiteral("王五(10003)")).isEmpty());
     EXPECT_FALSE(ChatWindow(c, b.Login, QStringLiteral("李四(10002)")).isEmpty());
+}
+
+TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
+{
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    // 张三 starts first: the messenger started second finds the hot keys
+    // taken and says so in a box that holds its main window.
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    const QString main = MainWindow(a);
+    ASSERT_FALSE(main.isEmpty());
+
+    // 张三 clicks 建群 at the right end of the teams bar, above the latest contacts' bar.
+    QString wizard;
+    for (int attempt = 0; attempt < 5 && wizard.isEmpty(); ++attempt) {
+        const QRect frame = Geometry(main);
+        Click(main, QPoint(frame.width() - 93, frame.height() - 120));
+        wizard = WaitWindow(QStringLiteral("创建群"), 5000);
+    }
+    ASSERT_FALSE(wizard.isEmpty());
+    // Name, then 下一步 twice (the name box takes the keyboard first; 上一步 is off).
+    TypeText(wizard, QStringLiteral("读书会"));
+    Keys(wizard, {QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("space")});
+    // The members page docks the user picker, whose first row is the group
+    // 同事: checking it takes its friends.
+    const QString picker = WaitWindow(QStringLiteral("选择用户"));
+    ASSERT_FALSE(picker.isEmpty());
+    Keys(picker, {QStringLiteral("Down"), QStringLiteral("space")});
+    SaveShot(wizard, QStringLiteral("members"));
+    // 确定 creates the team; the picker goes with the members page.
+    Keys(wizard, {QStringLiteral("space")});
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("选择用户")); }, 10000));
+    SaveShot(wizard, QStringLiteral("created"));
+    // 关闭, in the wizard's lower right corner, is on once the server answered.
+    bool closed = false;
+    for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+        const QRect frame = Geometry(wizard);
+        Click(wizard, QPoint(frame.width() - 141, frame.height() - 27));
+        closed = qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("创建群")); }, 1000);
+    }
+    ASSERT_TRUE(closed);
+
+    // The teams bar opens the teams page, whose first row is the new team;
+    // a double click opens its window.
+    QString talk;
+    const QString title = QStringLiteral("读书会 - 群对话");
+    for (int attempt = 0; attempt < 5 && talk.isEmpty(); ++attempt) {
+        const QRect frame = Geometry(main);
+        Click(main, QPoint(frame.width() - 141, frame.height() - 120));
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("100"),
+                 QStringLiteral("245"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("1")});
+        talk = WaitWindow(title, 5000);
+        SaveShot(main, QStringLiteral("teams"));
+    }
+    ASSERT_FALSE(talk.isEmpty());
+    // 张三 clicks into the input box below the conversation, types, and Enter sends.
+    const QString text = QStringLiteral("hello team %1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QRect frame = Geometry(talk);
+    Click(talk, QPoint(150, frame.height() - 80));
+    TypeText(talk, text);
+    Keys(talk, {QStringLiteral("Return")});
+    SaveShot(talk, QStringLiteral("sent"));
+
+    // 李四's messenger gets it and keeps it with the team's messages.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(b).join(QLatin1Char('\n')).contains(text); }, 30000))
+        << StoredTeamMessages(b).join(QLatin1Char('\n')).toStdString();
 }

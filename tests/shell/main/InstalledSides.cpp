@@ -168,9 +168,16 @@ QString InstalledSidesTest::XDoTool(const QStringList& args)
 
 QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs)
 {
+    return WaitWindow(title, timeoutMs, TSide());
+}
+
+QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs, const TSide& side)
+{
     QString id;
-    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
+    QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
+    if (side.Messenger)
+        search << QStringLiteral("--pid") << QString::number(side.Messenger->processId());
     qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, timeoutMs);
     return id;
 }
@@ -192,6 +199,8 @@ QRect InstalledSidesTest::Geometry(const QString& window)
 
 void InstalledSidesTest::Click(const QString& window, QPoint at)
 {
+    // The sides' windows open at the same places: the one clicked comes to the top first.
+    XDoTool({QStringLiteral("windowraise"), window});
     XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }

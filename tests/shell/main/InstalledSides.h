@@ -50,10 +50,12 @@ protected:
     QString XDoTool(const QStringList& args);
     // The first shown window with exactly this title (empty when none came).
     QString WaitWindow(const QString& title, int timeoutMs = 60000);
+    // The same among the windows of one side's messenger.
+    QString WaitWindow(const QString& title, int timeoutMs, const TSide& side);
     // Whether a shown window has this title now.
     bool HasWindow(const QString& title);
     QRect Geometry(const QString& window);
-    // Clicks at a point of the window (window coordinates).
+    // Raises the window and clicks at a point of it (window coordinates).
     void Click(const QString& window, QPoint at);
     // Gives the window the keyboard and types keys (xdotool key names) or text.
     void Keys(const QString& window, const QStringList& keys);
