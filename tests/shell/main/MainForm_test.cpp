@@ -235,13 +235,11 @@ TEST_F(MainFormTest, QuitDuringAReconnectCountdown)
     TQuorvixClient& c = *fForm->QuorvixClient;
     c.SetAutoConnect(true);
     c.SetAutoConnectInterval(30);
-    // The server goes away: the engine starts counting down to a reconnect.
-    bool counting = false;
-    c.OnReConnectExecute = [&](QObject*, int) { counting = true; };
+    // The server goes away: the window counts down to a reconnect.
     const auto sessions = fServer->Sessions();
     for (TStandinSession* session : sessions)
         session->Close(QStringLiteral("server restart"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return counting || c.IsAutoReconnecting(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fForm->lblLoginState->text().contains(QStringLiteral("秒后重新建立连接")); }));
     fForm->QuitForUpdate();
     EXPECT_EQ(fQuits, 1);
     fForm.reset();
