@@ -17,6 +17,7 @@
 #include "shell/main/MainFormChatHost.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/controls/Panel.h"
+#include "ui/graphics/QuorvixUIColor.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QAction>
@@ -445,6 +446,15 @@ void TMainForm::ChangeColor(TColor color)
 {
     fContactPictures->Clear();
     TQuorvixSkinForm::ChangeColor(color);
+    // Every recolourable control of this window (buttons, bars, the contact
+    // pages and their lists) takes the colour; dialogs and chat windows that
+    // are children of it are windows of their own and recolour themselves.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this)
+            continue;
+        if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
+            control->ChangeColor(color);
+    }
     const QIcon icon = ProgramIcon(color);
     setWindowIcon(icon);
     if (TrayIcon)
