@@ -4,7 +4,7 @@
 // port picked by the system, no fixed ports 80 and 443, no reconnecting on
 // its own.
 #include "engine/core/QuorvixClient.h"
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace qxloopback {
 
