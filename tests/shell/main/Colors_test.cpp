@@ -195,10 +195,17 @@ TEST_F(ColorsTest, TheUsersOwnSkinIsAppliedAtLoginAndKeptByLaterSaves)
     QDomElement skin = doc.documentElement().firstChildElement(QStringLiteral("SkinName"));
     ASSERT_FALSE(skin.isNull());
     skin.setAttribute(QStringLiteral("Value"), QStringLiteral("greenMainForm"));
+    // And the user's own colour: green, where the machine's last colour is not.
+    doc.documentElement().firstChildElement(QStringLiteral("UIMainColor")).setAttribute(QStringLiteral("Value"),
+                                                                                        QStringLiteral("3381555"));
     ASSERT_TRUE(SaveXmlFile(style, doc));
+    ASSERT_GT(std::abs(ShownHue(form.navForContacters) - 120), 40);
 
     ASSERT_TRUE(LogIn());
     EXPECT_EQ(form.SkinName(), QStringLiteral("greenMainForm"));
+    EXPECT_EQ(form.UIMainColor, 3381555u);
+    for (QWidget* w : {static_cast<QWidget*>(form.navForContacters), static_cast<QWidget*>(form.spbSelUIColor)})
+        EXPECT_LE(std::abs(ShownHue(w) - 120), 15) << w->objectName().toStdString() << " hue " << ShownHue(w);
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("SkinName")), QStringLiteral("greenMainForm"));
     // A colour chosen later saves the user's file with the skin it holds.
     WriteColors(Entry("255", "红"));
