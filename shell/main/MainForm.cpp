@@ -17,7 +17,6 @@
 #include "shell/main/MainFormChatHost.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/controls/Panel.h"
-#include "ui/graphics/QuorvixUIColor.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QAction>
@@ -34,25 +33,6 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("翠鸣聊聊");
 constexpr uint32_t kInternalVersion = 11010049;
-
-// The tray and window picture: the main colour with the program's first character.
-QIcon ProgramIcon(TColor color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("翠"));
-    return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -440,28 +420,6 @@ void TMainForm::QuitFailed(const char* what)
     Channel->Close();
     if (OnQuit)
         OnQuit();
-}
-
-void TMainForm::ChangeColor(TColor color)
-{
-    fContactPictures->Clear();
-    TQuorvixSkinForm::ChangeColor(color);
-    // Every recolourable control of this window (buttons, bars, the contact
-    // pages and their lists) takes the colour; dialogs and chat windows that
-    // are children of it are windows of their own and recolour themselves.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->window() != this)
-            continue;
-        if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
-            control->ChangeColor(color);
-    }
-    const QIcon icon = ProgramIcon(color);
-    setWindowIcon(icon);
-    if (TrayIcon)
-        TrayIcon->SetIcon(icon);
-    // A new skin may place its caption buttons elsewhere.
-    if (spbSelUIColor)
-        PlaceColorButton();
 }
 
 bool TMainForm::OpenChannel(bool removeStale, QString* error)

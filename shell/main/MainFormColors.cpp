@@ -5,6 +5,7 @@
 
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
+#include "engine/model/QuorvixLoginState.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/SettingsError.h"
 #include "platform/Logs.h"
@@ -16,6 +17,8 @@
 #include "ui/controls/QuorvixNavigater.h"
 #include "ui/skin/PopupMenuStyle.h"
 #include "ui/skin/QuorvixSkin.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+#include "ui/graphics/QuorvixUIColor.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -151,6 +154,30 @@ void TMainForm::FillSkinsMenu()
     }
 }
 
+void TMainForm::ChangeColor(TColor color)
+{
+    fContactPictures->Clear();
+    TQuorvixSkinForm::ChangeColor(color);
+    // Every recolourable control of this window (buttons, bars, the contact
+    // pages and their lists) takes the colour; dialogs and chat windows that
+    // are children of it are windows of their own and recolour themselves.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this)
+            continue;
+        if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
+            control->ChangeColor(color);
+    }
+    const QIcon icon = TrayStateIcon(stOnline, color);
+    setWindowIcon(icon);
+    if (TrayIcon)
+        TrayIcon->SetIcon(icon);
+    // A new skin may place its caption buttons elsewhere.
+    if (spbSelUIColor) {
+        spbSelUIColor->setIcon(Swatch(color));
+        PlaceColorButton();
+    }
+}
+
 void TMainForm::ColorMenuItemClick(QAction* item)
 {
     ApplyUIColor(TColor(item->data().toUInt()));
@@ -186,7 +213,6 @@ void TMainForm::ApplyUIColor(TColor color)
     ChangeColor(color);
     UIMainColor = color;
     ApplyLooksToOpenWindows();
-    spbSelUIColor->setIcon(Swatch(color));
     for (QMenu* menu : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         StylePopupMenu(menu);
     ShowLoginStateChoice();

@@ -34,6 +34,9 @@ struct World {
     std::unique_ptr<TContactService> ContactService;
     std::unique_ptr<TTeamService> Teams;
     int NextFolder = 0;
+    // Below Temp, where the engines' program folders go ("a/b/" puts them
+    // deeper, so that names climbing out of them still land in Temp).
+    QString FolderPrefix;
 
     World()
     {
@@ -58,7 +61,7 @@ struct World {
 
     std::unique_ptr<TQuorvixClient> NewClient(Timing t = {})
     {
-        const QString folder = Temp.path() + QStringLiteral("/client%1/").arg(NextFolder++);
+        const QString folder = Temp.path() + QLatin1Char('/') + FolderPrefix + QStringLiteral("client%1/").arg(NextFolder++);
         QDir().mkpath(folder);
         const QString fixtures = QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/settings/");
         for (const char* name : kSettings)

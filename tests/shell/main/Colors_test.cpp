@@ -204,7 +204,8 @@ TEST_F(ColorsTest, TheUsersOwnSkinIsAppliedAtLoginAndKeptByLaterSaves)
     ASSERT_TRUE(LogIn());
     EXPECT_EQ(form.SkinName(), QStringLiteral("greenMainForm"));
     EXPECT_EQ(form.UIMainColor, 3381555u);
-    EXPECT_LE(std::abs(ShownHue(form.navForContacters) - 120), 15) << ShownHue(form.navForContacters);
+    for (QWidget* w : {static_cast<QWidget*>(form.navForContacters), static_cast<QWidget*>(form.spbSelUIColor)})
+        EXPECT_LE(std::abs(ShownHue(w) - 120), 15) << w->objectName().toStdString() << " hue " << ShownHue(w);
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("SkinName")), QStringLiteral("greenMainForm"));
     // A colour chosen later saves the user's file with the skin it holds.
     WriteColors(Entry("255", "红"));
