@@ -99,15 +99,19 @@ protected:
         return window;
     }
 
-    // The side's main window, titled with the program's name.
+    // The side's main window, titled with the program's name and version.
     QString MainWindow(const TSide& side)
     {
-        QString id;
-        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                 QString::number(side.Messenger->processId()), QStringLiteral("--name"),
-                                 QStringLiteral("^翠鸣聊聊")};
-        qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, 30000);
-        return id;
+        return WaitWindow(QRegularExpression(QStringLiteral("^翠鸣聊聊")), 30000, side);
+    }
+
+    // Clicks into a chat window's input box, below the conversation, types the text and sends it with Enter.
+    void SendFromWindow(const QString& window, const QString& text)
+    {
+        const QRect frame = Geometry(window);
+        Click(window, QPoint(150, frame.height() - 80));
+        TypeText(window, text);
+        Keys(window, {QStringLiteral("Return")});
     }
 
     // Presses the window's button that is this many steps back from the
@@ -216,15 +220,46 @@ TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
         SaveShot(main, QStringLiteral("teams"));
     }
     ASSERT_FALSE(talk.isEmpty());
-    // 张三 clicks into the input box below the conversation, types, and Enter sends.
-    const QString text = QStringLiteral("hello team %1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    const QRect frame = Geometry(talk);
-    Click(talk, QPoint(150, frame.height() - 80));
-    TypeText(talk, text);
-    Keys(talk, {QStringLiteral("Return")});
+    const QString text = QStringLiteral("hello team");
+    SendFromWindow(talk, text);
     SaveShot(talk, QStringLiteral("sent"));
 
     // 李四's messenger gets it and keeps it with the team's messages.
     EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(b).join(QLatin1Char('\n')).contains(text); }, 30000))
         << StoredTeamMessages(b).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryone)
+{
+    TSide a, b, c;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(Install(c, QStringLiteral("c"), QStringLiteral("10003")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(c));
+
+    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
+    ASSERT_FALSE(toB.isEmpty());
+    // 张三 clicks 多方洽谈 on the window's toolbar and picks his colleagues.
+    QString add;
+    for (int attempt = 0; attempt < 5 && add.isEmpty(); ++attempt) {
+        Click(toB, QPoint(262, 47));
+        add = WaitWindow(QStringLiteral("添加用户"), 5000);
+    }
+    ASSERT_FALSE(add.isEmpty());
+    const QString picker = WaitWindow(QStringLiteral("选择用户"));
+    ASSERT_FALSE(picker.isEmpty());
+    // The group 同事, the picker's first row, holds both friends; 确定 follows the list.
+    Keys(picker, {QStringLiteral("Down"), QStringLiteral("space")});
+    Keys(add, {QStringLiteral("Tab"), QStringLiteral("space")});
+
+    // 张三's own window turns into the conversation, and his reply reaches both.
+    const QString together = WaitWindow(QStringLiteral("多人对话"), 30000, a);
+    ASSERT_FALSE(together.isEmpty());
+    SendFromWindow(together, QStringLiteral("hello both"));
+    SaveShot(together, QStringLiteral("together"));
+    for (const TSide* side : {&b, &c})
+        EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(*side).join(QLatin1Char('\n')).contains(QStringLiteral("hello both")); }, 30000))
+            << side->Login.toStdString();
 }

@@ -168,18 +168,36 @@ QString InstalledSidesTest::XDoTool(const QStringList& args)
 
 QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs)
 {
-    return WaitWindow(title, timeoutMs, TSide());
+    QString id;
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
+    qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, timeoutMs);
+    return id;
 }
 
 QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs, const TSide& side)
 {
-    QString id;
-    QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                       QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
-    if (side.Messenger)
-        search << QStringLiteral("--pid") << QString::number(side.Messenger->processId());
-    qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, timeoutMs);
-    return id;
+    return WaitWindow(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')),
+                      timeoutMs, side);
+}
+
+QString InstalledSidesTest::WaitWindow(const QRegularExpression& title, int timeoutMs, const TSide& side)
+{
+    // xdotool does not take a process and a name together: the process's windows are named one by one.
+    QString found;
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(side.Messenger ? side.Messenger->processId() : 0)};
+    qxtest::WaitFor(
+        [&] {
+            for (const QString& id : XDoTool(search).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (title.match(XDoTool({QStringLiteral("getwindowname"), id})).hasMatch()) {
+                    found = id;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
 
 bool InstalledSidesTest::HasWindow(const QString& title) { return !WaitWindow(title, 0).isEmpty(); }

@@ -50,8 +50,9 @@ protected:
     QString XDoTool(const QStringList& args);
     // The first shown window with exactly this title (empty when none came).
     QString WaitWindow(const QString& title, int timeoutMs = 60000);
-    // The same among the windows of one side's messenger.
+    // The same among the windows of one side's messenger; or the first whose title matches.
     QString WaitWindow(const QString& title, int timeoutMs, const TSide& side);
+    QString WaitWindow(const QRegularExpression& title, int timeoutMs, const TSide& side);
     // Whether a shown window has this title now.
     bool HasWindow(const QString& title);
     QRect Geometry(const QString& window);
