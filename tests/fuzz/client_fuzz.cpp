@@ -29,8 +29,17 @@ TQuorvixClient* Alice = nullptr;
 const QString kDepth = QStringLiteral("a/b/c/");
 // Planted files the engine must never touch: around its folder, and inside
 // it where it keeps nothing of its own.
-const char* const kVictims[] = {"victim.txt", "victim.JPG", "a/victim.txt", "a/b/victim.JPG", "a/b/c/victim.txt",
-                                "a/b/c/x/victim.JPG", "a/b/c/client0/victim.txt", "a/b/c/client0/Users/victim.JPG"};
+const char* const kVictims[] = {"victim.txt",
+                                "victim.JPG",
+                                "a/x/victim.txt",
+                                "a/b/x/victim.JPG",
+                                "a/b/c/x/victim.txt",
+                                "a/b/c/x/victim.JPG",
+                                "a/b/c/client0/victim.txt",
+                                "a/b/c/client0/x/victim.JPG",
+                                "a/b/c/client0/Users/x/victim.JPG",
+                                "a/b/c/client0/Users/alice/x/victim.JPG",
+                                "a/b/c/client0/Users/alice/x/victim.txt"};
 QMap<QString, qint64> Outside;  // path -> size, outside the engine's folder, as it was at the start
 
 // Every file under the sandbox outside the engine's own folder (and outside
@@ -52,6 +61,15 @@ QMap<QString, qint64> FilesOutside()
 
 void PlantVictims()
 {
+    // The server offers the same names as faces and head images: a download
+    // to a climbing path would reach the planted files.
+    for (const char* served : {"face/victim.JPG", "face/victim.txt", "head/victim.JPG"}) {
+        const QString path = TheWorld->Web->Folder() + QLatin1Char('/') + QLatin1String(served);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("served bytes") != 12)
+            qxfuzz::Fail("cannot write a served file");
+    }
     for (const char* name : kVictims) {
         const QString path = TheWorld->Temp.path() + QLatin1Char('/') + QLatin1String(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -137,8 +155,10 @@ void WriteSeeds(World& world, const QString& folder)
     alice->Dispatcher().OnFrame = nullptr;
     // Names that climb out of the folder they are meant for, as a hostile
     // server would send them.
-    const QString climbs[] = {QStringLiteral("../../../x/victim.JPG"), QStringLiteral("..\\..\\victim.txt"),
-                              QStringLiteral("/tmp/victim.txt"), QStringLiteral("../../../../../victim")};
+    const QString climbs[] = {QStringLiteral("../x/victim.JPG"),       QStringLiteral("../../x/victim.JPG"),
+                              QStringLiteral("../../../x/victim.txt"), QStringLiteral("../../../../x/victim.JPG"),
+                              QStringLiteral("..\\..\\victim.txt"),   QStringLiteral("../../../../../victim"),
+                              QStringLiteral("../../x/victim")};
     for (const QString& name : climbs) {
         n++;
         TPacketWriter face(QxCmd::TeamFaceAvailable);
