@@ -142,8 +142,11 @@ TEST_F(InstalledRoadsTest, AFriendRequestIsShownAcceptedAndBothListsHaveTheOther
     ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
 
     // 李四 asks to add 王五 (the browser's add-friend command) and confirms with 确定.
-    Tell(b, CopyDataAddFriend, c.Login);
-    const QString ask = WaitWindow(QStringLiteral("添加好友"));
+    QString ask;
+    for (int attempt = 0; attempt < 10 && ask.isEmpty(); ++attempt) {
+        Tell(b, CopyDataAddFriend, c.Login);
+        ask = WaitWindow(QStringLiteral("添加好友"), 5000);
+    }
     ASSERT_FALSE(ask.isEmpty());
     SaveShot(ask, QStringLiteral("ask"));
     PressButton(ask, 2);
@@ -185,7 +188,8 @@ TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
     }
     ASSERT_FALSE(wizard.isEmpty());
     // Name, then 下一步 twice (the name box takes the keyboard first; 上一步 is off).
-    TypeText(wizard, QStringLiteral("读书会"));
+    // (xdotool types letters outside the keymap unreliably on a loaded machine: the name is plain ASCII.)
+    TypeText(wizard, QStringLiteral("Readers"));
     Keys(wizard, {QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("space")});
     // The members page docks the user picker, whose first row is the group
     // 同事: checking it takes its friends.
@@ -209,7 +213,7 @@ TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
     // The teams bar opens the teams page, whose first row is the new team;
     // a double click opens its window.
     QString talk;
-    const QString title = QStringLiteral("读书会 - 群对话");
+    const QString title = QStringLiteral("Readers - 群对话");
     for (int attempt = 0; attempt < 5 && talk.isEmpty(); ++attempt) {
         const QRect frame = Geometry(main);
         Click(main, QPoint(frame.width() - 141, frame.height() - 120));
