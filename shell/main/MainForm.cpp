@@ -34,25 +34,6 @@ namespace {
 const QString kAppTitle = QStringLiteral("翠鸣聊聊");
 constexpr uint32_t kInternalVersion = 11010049;
 
-// The tray and window picture: the main colour with the program's first character.
-QIcon ProgramIcon(TColor color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("翠"));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 TMainForm::TMainForm(const QString& programFolder, TChatWindows& chatWindows, const TShellTiming& timing,
@@ -439,19 +420,6 @@ void TMainForm::QuitFailed(const char* what)
     Channel->Close();
     if (OnQuit)
         OnQuit();
-}
-
-void TMainForm::ChangeColor(TColor color)
-{
-    fContactPictures->Clear();
-    TQuorvixSkinForm::ChangeColor(color);
-    const QIcon icon = ProgramIcon(color);
-    setWindowIcon(icon);
-    if (TrayIcon)
-        TrayIcon->SetIcon(icon);
-    // A new skin may place its caption buttons elsewhere.
-    if (spbSelUIColor)
-        PlaceColorButton();
 }
 
 bool TMainForm::OpenChannel(bool removeStale, QString* error)

@@ -16,6 +16,8 @@
 #include "ui/controls/QuorvixNavigater.h"
 #include "ui/skin/PopupMenuStyle.h"
 #include "ui/skin/QuorvixSkin.h"
+#include "ui/tray/QuorvixTrayIcon.h"
+#include "ui/graphics/QuorvixUIColor.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -28,6 +30,25 @@
 namespace {
 
 // A 16 x 16 swatch with a grey line along its top and left edges.
+// The tray and window picture: the main colour with the program's first character.
+QIcon ProgramIcon(TColor color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("翠"));
+    return QIcon(pixmap);
+}
+
 QIcon Swatch(TColor color)
 {
     QPixmap pixmap(16, 16);
@@ -151,6 +172,30 @@ void TMainForm::FillSkinsMenu()
     }
 }
 
+void TMainForm::ChangeColor(TColor color)
+{
+    fContactPictures->Clear();
+    TQuorvixSkinForm::ChangeColor(color);
+    // Every recolourable control of this window (buttons, bars, the contact
+    // pages and their lists) takes the colour; dialogs and chat windows that
+    // are children of it are windows of their own and recolour themselves.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this)
+            continue;
+        if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
+            control->ChangeColor(color);
+    }
+    const QIcon icon = ProgramIcon(color);
+    setWindowIcon(icon);
+    if (TrayIcon)
+        TrayIcon->SetIcon(icon);
+    // A new skin may place its caption buttons elsewhere.
+    if (spbSelUIColor) {
+        spbSelUIColor->setIcon(Swatch(color));
+        PlaceColorButton();
+    }
+}
+
 void TMainForm::ColorMenuItemClick(QAction* item)
 {
     ApplyUIColor(TColor(item->data().toUInt()));
@@ -186,7 +231,6 @@ void TMainForm::ApplyUIColor(TColor color)
     ChangeColor(color);
     UIMainColor = color;
     ApplyLooksToOpenWindows();
-    spbSelUIColor->setIcon(Swatch(color));
     for (QMenu* menu : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         StylePopupMenu(menu);
     ShowLoginStateChoice();

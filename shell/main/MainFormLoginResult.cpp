@@ -218,6 +218,8 @@ void TMainForm::QuorvixClientGettedFriendList()
         AppendLog(QStringLiteral("user settings not read: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
     FillContactPages();
+    // The user's own colour reaches the window once its contact pages exist.
+    ChangeColor(UIMainColor);
     // Conversations that waited through a reconnect flash again on the new pages.
     fChatHost->RestartFlashes();
     fEvents->FriendListArrived();

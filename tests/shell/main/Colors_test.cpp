@@ -2,12 +2,17 @@
 // told to the browser, and a broken skin refused.
 #include "MainFormFixture.h"
 
+#include <cmath>
+
 #include "engine/settings/ClientSettings.h"
 #include "platform/XmlFile.h"
 #include "shell/config/ColorConfig.h"
 #include "shell/links/GXProcessMessages.h"
+#include "ui/controls/QuorvixNavigater.h"
+#include "ui/controls/QuorvixSpeedButton.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -38,6 +43,25 @@ protected:
         emit form.ppColors->aboutToShow();
         QList<QAction*> items = form.ppColors->actions();
         return items.mid(0, items.size() - 5);
+    }
+
+    // The mean hue of the coloured pixels a control shows (greys left out).
+    static int ShownHue(QWidget* w)
+    {
+        const QImage shot = w->grab().toImage();
+        double x = 0, y = 0;
+        for (int row = 0; row < shot.height(); ++row)
+            for (int col = 0; col < shot.width(); ++col) {
+                const QColor c = shot.pixelColor(col, row).toHsv();
+                if (c.hsvSaturation() < 60 || c.value() < 60)
+                    continue;
+                x += std::cos(c.hsvHueF() * 2 * M_PI);
+                y += std::sin(c.hsvHueF() * 2 * M_PI);
+            }
+        if (x == 0 && y == 0)
+            return -1;
+        const double turns = std::atan2(y, x) / (2 * M_PI);
+        return int(std::lround((turns < 0 ? turns + 1 : turns) * 360)) % 360;
     }
 
     static QString Entry(const QString& value, const QString& name)
@@ -108,8 +132,14 @@ TEST_F(ColorsTest, ChoiceRecoloursSavesBothFilesAndTellsTheBrowser)
     TMainForm& form = Form();
     ASSERT_TRUE(qxtest::WaitFor([&] { return form.QuorvixClient->Myself() != nullptr; }));
     got.clear();
+    // The contact pages' bars and the team buttons take the chosen green.
+    const QList<QWidget*> bars{form.navForContacters, form.spbCreateTeam};
+    for (QWidget* w : bars)
+        EXPECT_GT(std::abs(ShownHue(w) - 120), 40) << w->objectName().toStdString();
     OpenColorMenu()[1]->trigger();
     EXPECT_EQ(form.UIMainColor, 3381555u);
+    for (QWidget* w : bars)
+        EXPECT_LE(std::abs(ShownHue(w) - 120), 15) << w->objectName().toStdString() << " hue " << ShownHue(w);
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("UIMainColor")), QStringLiteral("3381555"));
     QDomDocument style;
     ASSERT_TRUE(LoadXmlFile(fProgramFolder + QStringLiteral("Users/10001/StyleConfig.XML"), style));
@@ -165,10 +195,17 @@ TEST_F(ColorsTest, TheUsersOwnSkinIsAppliedAtLoginAndKeptByLaterSaves)
     QDomElement skin = doc.documentElement().firstChildElement(QStringLiteral("SkinName"));
     ASSERT_FALSE(skin.isNull());
     skin.setAttribute(QStringLiteral("Value"), QStringLiteral("greenMainForm"));
+    // And the user's own colour: green, where the machine's last colour is not.
+    doc.documentElement().firstChildElement(QStringLiteral("UIMainColor")).setAttribute(QStringLiteral("Value"),
+                                                                                        QStringLiteral("3381555"));
     ASSERT_TRUE(SaveXmlFile(style, doc));
+    ASSERT_GT(std::abs(ShownHue(form.navForContacters) - 120), 40);
 
     ASSERT_TRUE(LogIn());
     EXPECT_EQ(form.SkinName(), QStringLiteral("greenMainForm"));
+    EXPECT_EQ(form.UIMainColor, 3381555u);
+    for (QWidget* w : {static_cast<QWidget*>(form.navForContacters), static_cast<QWidget*>(form.spbSelUIColor)})
+        EXPECT_LE(std::abs(ShownHue(w) - 120), 15) << w->objectName().toStdString() << " hue " << ShownHue(w);
     EXPECT_EQ(ReadDefaultConfigValue(QStringLiteral("SkinName")), QStringLiteral("greenMainForm"));
     // A colour chosen later saves the user's file with the skin it holds.
     WriteColors(Entry("255", "红"));
