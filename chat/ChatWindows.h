@@ -5,6 +5,8 @@
 // put a recording double in their place.
 //
 // Extend this header with the further names the shell needs, one line each.
+#include "chat/rooms/RoomEvents.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -64,9 +66,9 @@ struct TChatHosts {
     IRoomHost* Rooms = nullptr;
 };
 
-class TChatWindows {
+class TChatWindows : public IRoomEvents {
 public:
-    virtual ~TChatWindows() = default;
+    ~TChatWindows() override = default;
 
     // The main window offers its hosts once it is built, and takes them back
     // (every window goes) before it is destroyed.
@@ -114,17 +116,18 @@ public:
     virtual void TeamGone(int /*teamId*/) {}
 
     // ---- Rooms (chat/rooms/MeetingRooms.h): the engine's room events ----
-    virtual void GetRoomInfo(const std::shared_ptr<TRoom>& /*room*/) {}
-    virtual void MyComeInRoom(const QString& /*login*/, bool /*manager*/) {}
-    virtual void MyComeOutRoom(const QString& /*login*/, bool /*manager*/) {}
-    virtual void ReceivedRoomMessage(const TQuorvixRoomMessage& /*message*/) {}
-    virtual void SendedRoomMessage(const TQuorvixRoomMessage& /*message*/) {}
-    virtual void CanRoomTaxis(const QString& /*login*/) {}
-    virtual void CanRoomTransfer(const QString& /*login*/, int /*minutes*/, int /*slot*/, const QString& /*address*/, int /*port*/) {}
-    virtual void DropTaxis(const QString& /*login*/) {}
-    virtual void RoomErrorCode(int /*code*/) {}
-    virtual void RoomReject(const QString& /*login*/) {}
-    virtual void RoomInvite(const QString& /*roomCode*/, const QString& /*inviter*/, bool /*hasPassword*/) {}
+    void GetRoomInfo(const std::shared_ptr<TRoom>& /*room*/) override {}
+    void MyComeInRoom(const QString& /*login*/, bool /*manager*/) override {}
+    void MyComeOutRoom(const QString& /*login*/, bool /*manager*/) override {}
+    void ReceivedRoomMessage(const TQuorvixRoomMessage& /*message*/) override {}
+    void SendedRoomMessage(const TQuorvixRoomMessage& /*message*/) override {}
+    void SendRoomMessageFailed(const TQuorvixRoomMessage& /*message*/) override {}
+    void CanRoomTaxis(const QString& /*login*/) override {}
+    void CanRoomTransfer(const QString& /*login*/, int /*minutes*/, int /*slot*/, const QString& /*address*/, int /*port*/) override {}
+    void DropTaxis(const QString& /*login*/) override {}
+    void RoomErrorCode(int /*code*/) override {}
+    void RoomReject(const QString& /*login*/) override {}
+    void RoomInvite(const QString& /*roomCode*/, const QString& /*inviter*/, bool /*hasPassword*/) override {}
     // Before logout and quit: leaves the room and finishes a running recording.
     virtual void LogOutRooms() {}
 

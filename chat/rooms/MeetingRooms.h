@@ -7,6 +7,7 @@
 #include "chat/recording/RoomRecorder.h"
 #include "chat/rooms/MeetingRoomsForm.h"
 #include "chat/rooms/RoomInviteForm.h"
+#include "chat/rooms/RoomEvents.h"
 #include "chat/rooms/RoomHost.h"
 
 #include <QPointer>
@@ -18,29 +19,30 @@ class TQuorvixUser;
 class TRoom;
 class TRoomInviteForm;
 
-class TMeetingRooms {
+class TMeetingRooms : public IRoomEvents {
 public:
     explicit TMeetingRooms(IRoomHost* host);
-    ~TMeetingRooms();
+    ~TMeetingRooms() override;
 
     TMeetingRoomsForm* MeetingRoomsWindow() const { return fWindow; }
     TRoomInviteForm* RoomInviteWindow() const { return fInvite; }
     TRoomRecorder& Recorder() { return fRecorder; }
 
     // The engine's room events.
-    void GetRoomInfo(const std::shared_ptr<TRoom>& room);
-    void MyComeInRoom(const QString& login, bool manager);
-    void MyComeOutRoom(const QString& login, bool manager);
-    void ReceivedRoomMessage(const TQuorvixRoomMessage& message);
-    void SendedRoomMessage(const TQuorvixRoomMessage& message);
-    void SendRoomMessageFailed(const TQuorvixRoomMessage& message);
-    void RoomReject(const QString& login);
-    void CanRoomTaxis(const QString& login);
-    void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port);
-    void DropTaxis(const QString& login);
-    void RoomErrorCode(int code);
+    void GetRoomInfo(const std::shared_ptr<TRoom>& room) override;
+    void MyComeInRoom(const QString& login, bool manager) override;
+    void MyComeOutRoom(const QString& login, bool manager) override;
+    void ReceivedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void SendedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void SendRoomMessageFailed(const TQuorvixRoomMessage& message) override;
+    void RoomReject(const QString& login) override;
+    void CanRoomTaxis(const QString& login) override;
+    void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port) override;
+    void DropTaxis(const QString& login) override;
+    void RoomErrorCode(int code) override;
+    void RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword) override;
+    // A member's record changed (the main window passes on the engine's user information).
     void UserInformationReady(const TQuorvixUser& user);
-    void RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword);
 
     // Before logging out or quitting: leaves the room and finishes a recording.
     void LogOut();

@@ -1,6 +1,7 @@
 #include "chat/talking/LeaveFileMission.h"
 
 #include "chat/display/ChatDisplay.h"
+#include "chat/talking/MissionBlocks.h"
 #include "chat/talking/TalkingForm.h"
 #include "chat/transfer/FileTypeIcon.h"
 #include "chat/transfer/TransferRules.h"
@@ -72,34 +73,14 @@ void TLeaveFileMission::ReleaseTransmitter()
     QTimer::singleShot(0, qApp, [t] {});
 }
 
-QString TLeaveFileMission::PeerName() const
-{
-    const QString login = Window->PeerLogin();
-    if (TQuorvixClient* c = Window->Host()->Client())
-        if (const auto u = c->FindUser(login)) {
-            const QString name = u->GetShowName();
-            return name.isEmpty() ? u->LoginName : name;
-        }
-    return login;
-}
+QString TLeaveFileMission::PeerName() const { return MissionBlocks::PeerName(*Window); }
 
 QString TLeaveFileMission::PartPath() const { return SavePath + ReceivedFileNames::PartSuffix; }
 
 void TLeaveFileMission::ShowRequestBlock()
 {
-    TransferBlock::TBlock b;
-    b.ProgramFolder = Window->Display()->ProgramFolder();
-    b.Key = Key;
-    b.Incoming = Incoming;
-    b.PeerName = PeerName();
-    if (IconFile.isEmpty() || !QFileInfo(IconFile).isFile())
-        if (TQuorvixClient* c = Window->Host()->Client())
-            IconFile = FileTypeIcon::IconFile(c->Settings().Folders().GetFileExtImagesFolder(), FileName);
-    b.IconFile = IconFile;
-    b.FileName = FileName;
-    b.Size = Size;
-    b.ActionLinks = Incoming ? TransferBlock::DownloadLinks(Key) : TransferBlock::UploadLinks(Key);
-    Window->Display()->Append(TransferBlock::RequestBlockHtml(b));
+    MissionBlocks::AppendRequestBlock(*Window, Key, Incoming, IconFile, FileName, Size,
+                                      Incoming ? TransferBlock::DownloadLinks(Key) : TransferBlock::UploadLinks(Key));
 }
 
 void TLeaveFileMission::Show(const QString& image, Bar bar, const QString& percent, const QString& action, bool flash)

@@ -2,6 +2,7 @@
 
 #include "chat/display/ChatDisplay.h"
 #include "chat/talking/TalkingFiles.h"
+#include "chat/talking/MissionBlocks.h"
 #include "chat/talking/TalkingForm.h"
 #include "chat/transfer/FileTypeIcon.h"
 #include "chat/transfer/TransferRules.h"
@@ -87,34 +88,14 @@ void TTransmiteFileMission::ReleaseTransmitter()
     QTimer::singleShot(0, qApp, [t] {});
 }
 
-QString TTransmiteFileMission::PeerName() const
-{
-    const QString login = Window->PeerLogin();
-    if (TQuorvixClient* c = Window->Host()->Client())
-        if (const auto u = c->FindUser(login)) {
-            const QString name = u->GetShowName();
-            return name.isEmpty() ? u->LoginName : name;
-        }
-    return login;
-}
+QString TTransmiteFileMission::PeerName() const { return MissionBlocks::PeerName(*Window); }
 
 QString TTransmiteFileMission::PartPath() const { return SavePath + ReceivedFileNames::PartSuffix; }
 
 void TTransmiteFileMission::ShowRequestBlock()
 {
-    TransferBlock::TBlock b;
-    b.ProgramFolder = Window->Display()->ProgramFolder();
-    b.Key = Key;
-    b.Incoming = Incoming;
-    b.PeerName = PeerName();
-    if (IconFile.isEmpty() || !QFileInfo(IconFile).isFile())
-        if (TQuorvixClient* c = Window->Host()->Client())
-            IconFile = FileTypeIcon::IconFile(c->Settings().Folders().GetFileExtImagesFolder(), FileName);
-    b.IconFile = IconFile;
-    b.FileName = FileName;
-    b.Size = Size;
-    b.ActionLinks = Incoming ? TransferBlock::IncomingFileLinks(Key) : TransferBlock::OutgoingFileLinks(Key);
-    Window->Display()->Append(TransferBlock::RequestBlockHtml(b));
+    MissionBlocks::AppendRequestBlock(*Window, Key, Incoming, IconFile, FileName, Size,
+                                      Incoming ? TransferBlock::IncomingFileLinks(Key) : TransferBlock::OutgoingFileLinks(Key));
 }
 
 void TTransmiteFileMission::Show(const QString& image, Bar bar, const QString& percent, const QString& action)

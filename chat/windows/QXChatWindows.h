@@ -68,6 +68,7 @@ public:
     void MyComeOutRoom(const QString& login, bool manager) override;
     void ReceivedRoomMessage(const TQuorvixRoomMessage& message) override;
     void SendedRoomMessage(const TQuorvixRoomMessage& message) override;
+    void SendRoomMessageFailed(const TQuorvixRoomMessage& message) override;
     void CanRoomTaxis(const QString& login) override;
     void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port) override;
     void DropTaxis(const QString& login) override;

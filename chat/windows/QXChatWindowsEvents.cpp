@@ -120,6 +120,12 @@ void TQXChatWindows::SendedRoomMessage(const TQuorvixRoomMessage& message)
         fRooms->SendedRoomMessage(message);
 }
 
+void TQXChatWindows::SendRoomMessageFailed(const TQuorvixRoomMessage& message)
+{
+    if (fRooms)
+        fRooms->SendRoomMessageFailed(message);
+}
+
 void TQXChatWindows::CanRoomTaxis(const QString& login)
 {
     if (fRooms)

@@ -5,6 +5,7 @@
 
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
+#include "engine/model/QuorvixLoginState.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/settings/SettingsError.h"
 #include "platform/Logs.h"
@@ -30,25 +31,6 @@
 namespace {
 
 // A 16 x 16 swatch with a grey line along its top and left edges.
-// The tray and window picture: the main colour with the program's first character.
-QIcon ProgramIcon(TColor color)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("翠"));
-    return QIcon(pixmap);
-}
-
 QIcon Swatch(TColor color)
 {
     QPixmap pixmap(16, 16);
@@ -185,7 +167,7 @@ void TMainForm::ChangeColor(TColor color)
         if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
             control->ChangeColor(color);
     }
-    const QIcon icon = ProgramIcon(color);
+    const QIcon icon = TrayStateIcon(stOnline, color);
     setWindowIcon(icon);
     if (TrayIcon)
         TrayIcon->SetIcon(icon);

@@ -7,6 +7,7 @@
 #include "UnreadMessages.h"
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
+#include "chat/rooms/RoomEvents.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixSystemMessage.h"
 #include "ui/contacts/QuorvixContacterListView.h"
@@ -69,7 +70,7 @@ TMainFormEvents::~TMainFormEvents() = default;
 void TMainFormEvents::BindEngineEvents()
 {
     BindTeamEvents();
-    BindRoomEvents();
+    BindRoomEvents(fClient, fWindows);
     fClient.OnReceivedSystemMessage = [this](QObject*, const std::shared_ptr<TQuorvixSystemMessage>& m) {
         fSystemMessages->QuorvixClientReceivedSystemMessage(m);
     };
@@ -142,36 +143,6 @@ void TMainFormEvents::IntroduceToFriend(const QString& text)
 }
 
 
-
-// ---- Rooms ----
-
-void TMainFormEvents::BindRoomEvents()
-{
-    TChatWindows* w = &fWindows;
-    fClient.OnGetRoomInfo = [w](QObject*, const std::shared_ptr<TRoom>& room) { w->GetRoomInfo(room); };
-    fClient.OnMyComeInRoom = [w](QObject*, const QString& login, int16_t manager) { w->MyComeInRoom(login, manager != 0); };
-    fClient.OnMyComeOutRoom = [w](QObject*, const QString& login, int16_t manager) { w->MyComeOutRoom(login, manager != 0); };
-    fClient.OnReceivedRoomMessage = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
-        if (m)
-            w->ReceivedRoomMessage(*m);
-    };
-    fClient.OnSendedRoomMessage = [w](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
-        if (m)
-            w->SendedRoomMessage(*m);
-    };
-    fClient.OnCanRoomTaxis = [w](QObject*, const QString& login) { w->CanRoomTaxis(login); };
-    fClient.OnCanRoomTransfer = [w](QObject*, const QString& login, int16_t minutes, int16_t slot,
-                                    const QString& address, int port) {
-        w->CanRoomTransfer(login, minutes, slot, address, port);
-    };
-    fClient.OnDropTaxis = [w](QObject*, const QString& login) { w->DropTaxis(login); };
-    fClient.OnRoomErrorCode = [w](QObject*, int16_t code) { w->RoomErrorCode(code); };
-    fClient.OnRoomReject = [w](QObject*, const QString&, const QString& login, bool) { w->RoomReject(login); };
-    fClient.OnRoomInvite = [w](QObject*, const QString& code, const QString& login, bool hasPassword) {
-        w->RoomInvite(code, login, hasPassword);
-    };
-    fClient.OnComeInRoomResult = [](QObject*, int) {};
-}
 
 // ---- Cache folder ----
 

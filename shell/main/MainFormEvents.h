@@ -93,7 +93,6 @@ public:
 
 private:
     void BindTeamEvents();
-    void BindRoomEvents();
     // The teams page (built after us) takes the menu and double click once.
     void BindTeamListView();
     void Alert(const QString& text);

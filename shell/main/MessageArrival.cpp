@@ -2,7 +2,6 @@
 
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
-#include "chat/rooms/MeetingRooms.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixMessage.h"
 #include "engine/core/QuorvixTeamMessage.h"
@@ -58,10 +57,6 @@ void TMessageArrival::BindEngineEvents()
     };
     fClient.OnShakeWindow = [this](QObject*, const QString& login) { ShakeWindow(login); };
     fClient.OnInputting = [this](QObject*, const QString& login, bool inputting) { Inputting(login, inputting); };
-    fClient.OnSendRoomMessageFailed = [this](QObject*, const std::shared_ptr<TQuorvixRoomMessage>& m) {
-        if (m)
-            SendRoomMessageFailed(*m);
-    };
 }
 
 bool TMessageArrival::IsOwn(const QString& login) const
@@ -187,10 +182,4 @@ void TMessageArrival::Inputting(const QString& login, bool inputting)
 {
     if (TTalkingWindow* window = fWindows.FindTalkingForm(login))
         window->ShowInputting(inputting);
-}
-
-void TMessageArrival::SendRoomMessageFailed(const TQuorvixRoomMessage& message)
-{
-    if (TMeetingRooms* rooms = fWindows.MeetingRooms(); rooms && fWindows.MeetingRoomsWindow())
-        rooms->SendRoomMessageFailed(message);
 }

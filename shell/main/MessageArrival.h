@@ -1,8 +1,8 @@
 #pragma once
 // The main window's half of a chat message's road: store it in the history,
 // hand it to a ready chat window or queue it as unread, flash the contact's
-// item and the tray, play the message sound; forward nudges, typing notices
-// and room-message failures. No widgets of its own: what it does outside
+// item and the tray, play the message sound; forward nudges and typing
+// notices. No widgets of its own: what it does outside
 // the queue and the windows goes through IArrivalSignals.
 #include <QString>
 #include <functional>
@@ -13,7 +13,6 @@ class TChatWindows;
 class TQuorvixClient;
 class TQuorvixDBHistory;
 class TQuorvixMessage;
-class TQuorvixRoomMessage;
 class TQuorvixTeamMessage;
 class TUnreadMessages;
 
@@ -54,14 +53,13 @@ public:
     // How long a nudged window may take to load before it is shaken all the same.
     int ShakeLoadDeadlineMs = 10000;
 
-    // Binds the engine's message, nudge, typing and room-failure events.
+    // Binds the engine's message, nudge and typing events.
     void BindEngineEvents();
 
     void StoreAndShowMessage(const std::shared_ptr<TQuorvixMessage>& message, bool sendFailed);
     void StoreAndShowTeamMessage(const std::shared_ptr<TQuorvixTeamMessage>& message, bool sendFailed);
     void ShakeWindow(const QString& login);
     void Inputting(const QString& login, bool inputting);
-    void SendRoomMessageFailed(const TQuorvixRoomMessage& message);
 
 private:
     bool IsOwn(const QString& login) const;

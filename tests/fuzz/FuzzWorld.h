@@ -8,6 +8,7 @@
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "platform/MainThread.h"
 #include "standin/StandinServer.h"
+#include "standin/http/StandinHttpServer.h"
 #include "standin/handlers/ChatService.h"
 #include "standin/handlers/ContactService.h"
 #include "standin/handlers/LoginService.h"
@@ -33,7 +34,12 @@ struct World {
     std::unique_ptr<TContactStore> Contacts;
     std::unique_ptr<TContactService> ContactService;
     std::unique_ptr<TTeamService> Teams;
+    // Head images and faces, by name, from a folder below server/web.
+    std::unique_ptr<TStandinHttpServer> Web;
     int NextFolder = 0;
+    // Below Temp, where the engines' program folders go ("a/b/" puts them
+    // deeper, so that names climbing out of them still land in Temp).
+    QString FolderPrefix;
 
     World()
     {
@@ -54,11 +60,18 @@ struct World {
         Teams = std::make_unique<TTeamService>(*Server, *Store, *LoginService);
         if (!Server->Listen(0))
             qxfuzz::Fail("the stand-in does not listen");
+        const QString web = Temp.path() + QStringLiteral("/server/web");
+        QDir().mkpath(web);
+        Web = std::make_unique<TStandinHttpServer>(web);
+        if (!Web->Listen(0))
+            qxfuzz::Fail("the stand-in's web server does not listen");
+        LoginService->HeadImageServerURL = Web->BaseURL() + QStringLiteral("/head");
+        LoginService->FaceServerURL = Web->BaseURL() + QStringLiteral("/face");
     }
 
     std::unique_ptr<TQuorvixClient> NewClient(Timing t = {})
     {
-        const QString folder = Temp.path() + QStringLiteral("/client%1/").arg(NextFolder++);
+        const QString folder = Temp.path() + QLatin1Char('/') + FolderPrefix + QStringLiteral("client%1/").arg(NextFolder++);
         QDir().mkpath(folder);
         const QString fixtures = QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/settings/");
         for (const char* name : kSettings)

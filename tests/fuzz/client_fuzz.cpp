@@ -1,12 +1,21 @@
 // Server frames into a logged-in engine through its real dispatcher and
 // handlers: whatever a hostile server sends, the engine neither crashes nor
-// hangs, and its contact model stays whole (every record reachable under its
-// own login, one record per login, the stranger list bounded).
+// hangs, its contact model stays whole (every record reachable under its
+// own login, one record per login, the stranger list bounded), and the names
+// it takes from the server (faces, head images, files) create or remove
+// nothing outside its own folder: files planted around and inside it stay
+// as they are.
 #include "FuzzWorld.h"
 
 #include "engine/model/ContactModel.h"
 
+#include "engine/protocol/CommandCodes.h"
+#include "engine/protocol/PacketWriter.h"
+
+#include <QDirIterator>
+#include <algorithm>
 #include <QGuiApplication>
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -15,6 +24,72 @@ using qxfuzz::World;
 
 World* TheWorld = nullptr;
 TQuorvixClient* Alice = nullptr;
+
+// The engine's program folder lies three folders below the sandbox.
+const QString kDepth = QStringLiteral("a/b/c/");
+// Planted files the engine must never touch: around its folder, and inside
+// it where it keeps nothing of its own.
+const char* const kVictims[] = {"victim.txt",
+                                "victim.JPG",
+                                "a/x/victim.txt",
+                                "a/b/x/victim.JPG",
+                                "a/b/c/x/victim.txt",
+                                "a/b/c/x/victim.JPG",
+                                "a/b/c/client0/victim.txt",
+                                "a/b/c/client0/x/victim.JPG",
+                                "a/b/c/client0/Users/x/victim.JPG",
+                                "a/b/c/client0/Users/alice/x/victim.JPG",
+                                "a/b/c/client0/Users/alice/x/victim.txt"};
+QMap<QString, qint64> Outside;  // path -> size, outside the engine's folder, as it was at the start
+
+// Every file under the sandbox outside the engine's own folder (and outside
+// the stand-in's and the settings' folders, which are not the engine's to keep).
+QMap<QString, qint64> FilesOutside()
+{
+    const QString root = TheWorld->Temp.path() + QLatin1Char('/');
+    const QStringList own{root + kDepth + QStringLiteral("client0/"), root + QStringLiteral("server/"),
+                          root + QStringLiteral("config/")};
+    QMap<QString, qint64> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (std::none_of(own.begin(), own.end(), [&](const QString& o) { return path.startsWith(o); }))
+            files.insert(path, it.fileInfo().size());
+    }
+    return files;
+}
+
+void PlantVictims()
+{
+    // The server offers the same names as faces and head images: a download
+    // to a climbing path would reach the planted files.
+    for (const char* served : {"face/victim.JPG", "face/victim.txt", "head/victim.JPG"}) {
+        const QString path = TheWorld->Web->Folder() + QLatin1Char('/') + QLatin1String(served);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("served bytes") != 12)
+            qxfuzz::Fail("cannot write a served file");
+    }
+    for (const char* name : kVictims) {
+        const QString path = TheWorld->Temp.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("not a picture") != 13)
+            qxfuzz::Fail("cannot plant a file");
+    }
+    Outside = FilesOutside();
+}
+
+void CheckSandbox()
+{
+    for (const char* name : kVictims) {
+        QFile f(TheWorld->Temp.path() + QLatin1Char('/') + QLatin1String(name));
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != "not a picture")
+            qxfuzz::Fail("a planted file was removed or overwritten");
+    }
+    if (FilesOutside() != Outside)
+        qxfuzz::Fail("a file outside the engine's folder was created, removed or changed");
+}
 
 template <class T>
 void CheckList(const TKeyedList<T>& list, const char* what)
@@ -78,6 +153,21 @@ void WriteSeeds(World& world, const QString& folder)
     bob->Logout();
     WaitUntil([] { return false; }, 500);
     alice->Dispatcher().OnFrame = nullptr;
+    // Names that climb out of the folder they are meant for, as a hostile
+    // server would send them.
+    const QString climbs[] = {QStringLiteral("../x/victim.JPG"),       QStringLiteral("../../x/victim.JPG"),
+                              QStringLiteral("../../../x/victim.txt"), QStringLiteral("../../../../x/victim.JPG"),
+                              QStringLiteral("..\\..\\victim.txt"),   QStringLiteral("../../../../../victim"),
+                              QStringLiteral("../../x/victim")};
+    for (const QString& name : climbs) {
+        n++;
+        TPacketWriter face(QxCmd::TeamFaceAvailable);
+        face.WriteTextToEnd(name, "name");
+        qxfuzz::WriteSeed(folder, QStringLiteral("hostile-face-%1").arg(n), face.Frame());
+        TPacketWriter head(QxCmd::HeadImageChanged);
+        head.WriteShortText(QStringLiteral("bob"), "login").WriteShortText(name, "hash").WriteByte(1, "type");
+        qxfuzz::WriteSeed(folder, QStringLiteral("hostile-head-%1").arg(n), head.Frame());
+    }
 }
 
 }  // namespace
@@ -87,9 +177,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qxfuzz::StartQt<QGuiApplication>(*argv);
     TheWorld = new World;
     qxfuzz::WriteSeedsIfAsked(*argc, *argv, [](const QString& f) { WriteSeeds(*TheWorld, f); });
+    TheWorld->FolderPrefix = kDepth;
     Alice = TheWorld->NewClient().release();
     if (!World::LogIn(*Alice, QStringLiteral("alice")))
         qxfuzz::Fail("alice cannot log in");
+    PlantVictims();
     return 0;
 }
 
@@ -103,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Alice->Dispatcher().Feed(reinterpret_cast<const char*>(data), int(size));
     QCoreApplication::processEvents();
     CheckModel(*Alice);
+    CheckSandbox();
     return 0;
 }

@@ -4,6 +4,7 @@
 // port picked by the system, no fixed ports 80 and 443, no reconnecting on
 // its own.
 #include "engine/core/QuorvixClient.h"
+#include "tests/support/TestSupport.h"
 
 namespace qxloopback {
 
@@ -48,6 +49,14 @@ inline void PointAt(TQuorvixClient& client, int port)
     client.SetUsePort80(false);
     client.SetUsePort443(false);
     client.SetAutoConnect(false);
+}
+
+// Logs the engine in and waits until its friend list is in, reading the
+// engine's state rather than taking over an event a window may own.
+inline bool LogIn(TQuorvixClient& client, const QString& login, const QString& password, int timeoutMs = 10000)
+{
+    client.Login(login, password, 1, QString(), false);
+    return qxtest::WaitFor([&client] { return client.IsLoggedIn() && client.LoginedUser() != nullptr; }, timeoutMs);
 }
 
 }  // namespace qxloopback

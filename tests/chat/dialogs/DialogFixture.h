@@ -188,11 +188,7 @@ protected:
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, FastTiming());
         qxloopback::PointAt(*client, fServer->Port());
         if (logIn) {
-            bool got = false;
-            client->OnGettedFriendList = [&](QObject*) { got = true; };
-            client->Login(login, QStringLiteral("pw"), 1, QString(), false);
-            EXPECT_TRUE(qxtest::WaitFor([&] { return got; }));
-            client->OnGettedFriendList = nullptr;
+            EXPECT_TRUE(qxloopback::LogIn(*client, login, QStringLiteral("pw")));
         }
         auto messenger = std::make_unique<TDialogMessenger>(*client);
         fClients.push_back(std::move(client));

@@ -285,17 +285,17 @@ TEST_F(DialogTest, LoginGoesThroughTheProxySetOnTheNetworkPage)
     };
     // Logs in and out; the error text of a failed login, empty on success.
     auto logIn = [&]() -> QString {
-        bool done = false;
+        // The failure's text comes only with the event: listen beside whoever owns it.
         QString error;
-        client.OnGettedFriendList = [&](QObject*) { done = true; };
-        client.OnLoginFailed = [&](QObject*, const std::exception& e) {
+        const auto failed = client.OnLoginFailed;
+        client.OnLoginFailed = [&](QObject* sender, const std::exception& e) {
             error = QString::fromUtf8(e.what());
-            done = true;
+            if (failed)
+                failed(sender, e);
         };
         client.Login(QStringLiteral("alice"), QStringLiteral("pw"), 1, QString(), false);
-        EXPECT_TRUE(qxtest::WaitFor([&] { return done; }, 20000));
-        client.OnGettedFriendList = nullptr;
-        client.OnLoginFailed = nullptr;
+        EXPECT_TRUE(qxtest::WaitFor([&] { return !error.isEmpty() || (client.IsLoggedIn() && client.LoginedUser() != nullptr); }, 20000));
+        client.OnLoginFailed = failed;
         if (error.isEmpty() && client.IsLoggedIn())
             client.Logout();
         else if (error.isEmpty())

@@ -61,11 +61,7 @@ protected:
     void LogIn(TQuorvixClient& client, const QString& login)
     {
         qxloopback::PointAt(client, fServer->Port());
-        bool got = false;
-        client.OnGettedFriendList = [&](QObject*) { got = true; };
-        client.Login(login, QStringLiteral("pw"), 1, QString(), false);
-        ASSERT_TRUE(qxtest::WaitFor([&] { return got; }));
-        client.OnGettedFriendList = nullptr;
+        ASSERT_TRUE(qxloopback::LogIn(client, login, QStringLiteral("pw")));
         // Messages go through the server.
         for (const auto& entry : client.Listeners)
             entry.Object->Close();

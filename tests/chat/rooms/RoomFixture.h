@@ -104,11 +104,7 @@ protected:
         client->MediaDevices = devices;
         fDevices.push_back(devices);
         if (logIn) {
-            bool got = false;
-            client->OnGettedFriendList = [&](QObject*) { got = true; };
-            client->Login(login, QStringLiteral("pw"), 1, QString(), false);
-            EXPECT_TRUE(qxtest::WaitFor([&] { return got; }));
-            client->OnGettedFriendList = nullptr;
+            EXPECT_TRUE(qxloopback::LogIn(*client, login, QStringLiteral("pw")));
         }
         auto messenger = std::make_unique<TRoomMessenger>(*client, folder);
         fClients.push_back(std::move(client));

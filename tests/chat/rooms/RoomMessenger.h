@@ -1,9 +1,11 @@
 #pragma once
 // Plays the main window's part for rooms for one engine: it holds the room
-// unit, hands it every room event and answers the window's questions (the
-// user and face pickers answer with what the test set).
+// unit, binds the engine's room events to it as the main window binds its
+// chat windows, and answers the window's questions (the user and face
+// pickers answer with what the test set).
 #include "chat/rooms/MeetingRooms.h"
 #include "chat/rooms/MeetingRoomsForm.h"
+#include "chat/rooms/RoomEvents.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixRoomMessage.h"
 #include "engine/model/QuorvixUser.h"
@@ -13,27 +15,7 @@ public:
     TRoomMessenger(TQuorvixClient& client, const QString& programFolder)
         : fClient(client), fProgramFolder(programFolder), fRooms(this)
     {
-        client.OnGetRoomInfo = [this](QObject*, const std::shared_ptr<TRoom>& r) {
-            ++RoomRecords;
-            fRooms.GetRoomInfo(r);
-        };
-        client.OnMyComeInRoom = [this](QObject*, const QString& l, int16_t m) { fRooms.MyComeInRoom(l, m != 0); };
-        client.OnMyComeOutRoom = [this](QObject*, const QString& l, int16_t m) { fRooms.MyComeOutRoom(l, m != 0); };
-        client.OnReceivedRoomMessage = [this](QObject*, const auto& m) { fRooms.ReceivedRoomMessage(*m); };
-        client.OnSendedRoomMessage = [this](QObject*, const auto& m) { fRooms.SendedRoomMessage(*m); };
-        client.OnSendRoomMessageFailed = [this](QObject*, const auto& m) { fRooms.SendRoomMessageFailed(*m); };
-        client.OnRoomReject = [this](QObject*, const QString&, const QString& l, bool) { fRooms.RoomReject(l); };
-        client.OnCanRoomTaxis = [this](QObject*, const QString& l) { fRooms.CanRoomTaxis(l); };
-        client.OnCanRoomTransfer = [this](QObject*, const QString& l, int16_t t, int16_t n, const QString& a, int p) {
-            fRooms.CanRoomTransfer(l, t, n, a, p);
-        };
-        client.OnDropTaxis = [this](QObject*, const QString& l) { fRooms.DropTaxis(l); };
-        client.OnRoomErrorCode = [this](QObject*, int16_t e) { fRooms.RoomErrorCode(e); };
-        client.OnRoomInvite = [this](QObject*, const QString& code, const QString& l, bool p) { fRooms.RoomInvite(code, l, p); };
-        client.OnUserInformationReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& u) {
-            if (u)
-                fRooms.UserInformationReady(*u);
-        };
+        BindRoomEvents(client, fRooms);
         fFontText = QStringLiteral("\"宋体\", 9, [], [clBlack]");
     }
 
@@ -64,6 +46,5 @@ public:
     QStringList Chosen;
     int ChosenFace = -1;
     QStringList Talks;
-    int RoomRecords = 0;
     TMeetingRooms fRooms;
 };

@@ -77,16 +77,16 @@ TEST_F(RoomTest, MalformedRoomTextsAndGrantsLeaveTheWindowWhole)
     // A member reported offline leaves the list and its slot.
     auto carol = std::make_shared<TQuorvixUser>(QStringLiteral("carol"));
     carol->State = 0;
-    B.fClient.OnUserInformationReady(nullptr, carol);
+    B.Rooms().UserInformationReady(*carol);  // as the main window passes on the engine's record
     EXPECT_FALSE(w->MemberLogins().contains(QStringLiteral("carol")));
     EXPECT_TRUE(w->SlotName(2).isEmpty());
 
     // A second room record rebuilds the same window; leaving frees every link and keeps it open.
     ASSERT_TRUE(fRooms->GrantSlot(kRoom, QStringLiteral("alice"), 4));
     ASSERT_TRUE(qxtest::WaitFor([&] { return w->OpenedVoiceLinks().contains(QStringLiteral("alice")); }));
-    const int records = B.RoomRecords;
+    const std::shared_ptr<TRoom> before = w->Room();
     B.fClient.ComeInRoom(kRoom, QString());
-    ASSERT_TRUE(qxtest::WaitFor([&] { return B.RoomRecords == records + 1; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return w->Room() && w->Room() != before; }));
     EXPECT_EQ(w->Queue().Count(), 1);
     EXPECT_EQ(B.Window(), w);
     EXPECT_EQ(w->Queue().Find(QStringLiteral("alice"))->Slot, 4);

@@ -113,11 +113,7 @@ protected:
         EXPECT_TRUE(qxtest::SeedSettingsFiles(folder));
         auto client = std::make_unique<TQuorvixClient>(nullptr, folder, ClientTiming());
         qxloopback::PointAt(*client, port ? port : fServer->Port());
-        bool got = false;
-        client->OnGettedFriendList = [&](QObject*) { got = true; };
-        client->Login(login, password, 1, QString(), false);
-        EXPECT_TRUE(qxtest::WaitFor([&] { return got; }));
-        client->OnGettedFriendList = nullptr;
+        EXPECT_TRUE(qxloopback::LogIn(*client, login, password));
         // Messages go through the server, as between peers behind firewalls.
         for (const auto& entry : client->Listeners)
             entry.Object->Close();

@@ -4,6 +4,8 @@
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
+#include "shell/main/MainFormChatHost.h"
+#include "chat/faces/CustomFacesManagerForm.h"
 #include "ui/controls/QuorvixNavigater.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
@@ -235,13 +237,11 @@ TEST_F(MainFormTest, QuitDuringAReconnectCountdown)
     TQuorvixClient& c = *fForm->QuorvixClient;
     c.SetAutoConnect(true);
     c.SetAutoConnectInterval(30);
-    // The server goes away: the engine starts counting down to a reconnect.
-    bool counting = false;
-    c.OnReConnectExecute = [&](QObject*, int) { counting = true; };
+    // The server goes away: the window counts down to a reconnect.
     const auto sessions = fServer->Sessions();
     for (TStandinSession* session : sessions)
         session->Close(QStringLiteral("server restart"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return counting || c.IsAutoReconnecting(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fForm->lblLoginState->text().contains(QStringLiteral("秒后重新建立连接")); }));
     fForm->QuitForUpdate();
     EXPECT_EQ(fQuits, 1);
     fForm.reset();
@@ -336,3 +336,25 @@ TEST_F(MainFormTest, FailedHostQueryTellsTheUserAndKeepsThePanel)
 }
 
 }  // namespace
+
+TEST_F(MainFormTest, TheFaceManagerIsInTheToolsMenuWhileLoggedIn)
+{
+    TMainForm& form = Form();
+    auto* tools = form.ppMenu->findChild<QMenu*>(QStringLiteral("miTools"));
+    ASSERT_NE(tools, nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->text() == QStringLiteral("管理自定义表情(&I)..."))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    ASSERT_TRUE(LogIn());
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    TCustomFacesManagerForm* manager = form.ChatHost().CustomFacesManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return manager->isVisible(); }));
+    // A second choice brings the same window forward.
+    item->trigger();
+    EXPECT_EQ(form.ChatHost().CustomFacesManager(), manager);
+}

@@ -1,6 +1,7 @@
 // The own presence and signature: the rules as a table, then the main window
 // against the in-process stand-in with a bare engine as the friend who watches.
 #include "MainFormFixture.h"
+#include "tests/support/LoopbackClient.h"
 
 #include "chat/dialogs/MyInputBox.h"
 #include "engine/model/ContactNames.h"
@@ -120,11 +121,7 @@ protected:
         fPeer->SetServerPort(fServer->Port());
         fPeer->SetMainListenPort(0);
         fPeer->SetAutoConnect(false);
-        bool got = false;
-        fPeer->OnGettedFriendList = [&](QObject*) { got = true; };
-        fPeer->Login(QStringLiteral("10002"), QStringLiteral("bobpw"), 1, QString(), false);
-        EXPECT_TRUE(qxtest::WaitFor([&] { return got; }));
-        fPeer->OnGettedFriendList = nullptr;
+        EXPECT_TRUE(qxloopback::LogIn(*fPeer, QStringLiteral("10002"), QStringLiteral("bobpw")));
         return *fPeer;
     }
 

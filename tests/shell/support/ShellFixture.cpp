@@ -115,12 +115,7 @@ TQuorvixClient& ShellFixture::LoggedInEngine(const QString& login, const QString
     fPeers.push_back(std::move(client));
     if (prepare)
         prepare(c);
-    bool got = false;
-    auto before = c.OnGettedFriendList;
-    c.OnGettedFriendList = [&got](QObject*) { got = true; };
-    c.Login(login, password, 1, QString(), false);
-    EXPECT_TRUE(qxtest::WaitFor([&] { return got; }, 20000)) << login.toStdString();
-    c.OnGettedFriendList = before;
+    EXPECT_TRUE(qxloopback::LogIn(c, login, password, 20000)) << login.toStdString();
     return c;
 }
 
