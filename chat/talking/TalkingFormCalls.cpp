@@ -42,6 +42,19 @@ QString NoSoundDeviceHint(bool microphone, bool speaker)
     return {};
 }
 
+// The hint line and buttons of a call's first step: the answer buttons for
+// an offer that came in, the close button for one that waits for the peer.
+void ShowCallStep(TCallPanel* panel, const QString& hint, bool answering)
+{
+    panel->lblAVHint->setText(hint);
+    panel->lblAVHint->show();
+    panel->btnAcceptAV->setVisible(answering);
+    panel->btnRejectAV->setVisible(answering);
+    panel->btnCloseAV->setVisible(!answering);
+    panel->ChkVoice->setChecked(false);
+    panel->ChkVoice->hide();
+}
+
 }  // namespace
 
 void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBoxLayout* body)
@@ -204,13 +217,7 @@ void TTalkingForm::GettedVideoTransmiteRequest()
     fVideoMission = std::make_unique<TVideoMission>(this, false);
     fContactImageAttached = fOwnImageAttached = false;
     ShowStillPictures();
-    fCallPanel->lblAVHint->setText(QStringLiteral("对方邀请与您视频对话..."));
-    fCallPanel->lblAVHint->show();
-    fCallPanel->btnAcceptAV->show();
-    fCallPanel->btnRejectAV->show();
-    fCallPanel->btnCloseAV->hide();
-    fCallPanel->ChkVoice->setChecked(false);
-    fCallPanel->ChkVoice->hide();
+    ShowCallStep(fCallPanel, QStringLiteral("对方邀请与您视频对话..."), true);
     ShowCallPanel();
 }
 
@@ -293,13 +300,7 @@ void TTalkingForm::GettedAudioTransmiteRequest()
 {
     fAudioMission = std::make_unique<TAudioMission>(this, false);
     fLevelsAttached = false;
-    fCallPanel->lblAVHint->setText(QStringLiteral("对方邀请与您语音对话..."));
-    fCallPanel->lblAVHint->show();
-    fCallPanel->btnAcceptAV->show();
-    fCallPanel->btnRejectAV->show();
-    fCallPanel->btnCloseAV->hide();
-    fCallPanel->ChkVoice->setChecked(false);
-    fCallPanel->ChkVoice->hide();
+    ShowCallStep(fCallPanel, QStringLiteral("对方邀请与您语音对话..."), true);
     ShowCallPanel();
     // Voice asked for during a running video call is what both want.
     if (fVideoMission && fVideoMission->Connected)
@@ -415,13 +416,7 @@ void TTalkingForm::actAudioExecute()
         ShowNotice(QString::fromStdString(e.what()));
         return;
     }
-    fCallPanel->lblAVHint->setText(QStringLiteral("等待对方接受语音对话..."));
-    fCallPanel->btnAcceptAV->hide();
-    fCallPanel->btnRejectAV->hide();
-    fCallPanel->btnCloseAV->show();
-    fCallPanel->lblAVHint->show();
-    fCallPanel->ChkVoice->setChecked(false);
-    fCallPanel->ChkVoice->hide();
+    ShowCallStep(fCallPanel, QStringLiteral("等待对方接受语音对话..."), false);
     ShowCallPanel();
     try {
         fCallPanel->MicrophoneVolume->SetTypeName(QStringLiteral("MIC"));
@@ -444,13 +439,7 @@ void TTalkingForm::actVideoExecute()
         ShowNotice(QString::fromStdString(e.what()));
         return;
     }
-    fCallPanel->lblAVHint->setText(QStringLiteral("等待对方接受视频对话..."));
-    fCallPanel->btnAcceptAV->hide();
-    fCallPanel->btnRejectAV->hide();
-    fCallPanel->btnCloseAV->show();
-    fCallPanel->lblAVHint->show();
-    fCallPanel->ChkVoice->setChecked(false);
-    fCallPanel->ChkVoice->hide();
+    ShowCallStep(fCallPanel, QStringLiteral("等待对方接受视频对话..."), false);
     ShowStillPictures();
     ShowCallPanel(true);
 }

@@ -57,10 +57,6 @@ public:
         client.OnTeamInfoReady = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team) {
             Dialogs.TeamInfoReady(team);
         };
-        client.OnTeamQuitted = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team, const QString&) {
-            if (team)
-                Dialogs.TeamGone(team->TeamID);
-        };
         client.OnUserInformationReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) {
             Dialogs.UserInformationReady(user);
         };

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the main window's part for the chat windows of one engine: it hands
-// the engine's messages, typing notices, nudges and team changes to the open
-// windows or queues them as unread, and answers the window's questions.
+// the engine's messages, typing notices and nudges to the open windows or
+// queues them as unread, and answers the window's questions. Windows that
+// follow contact and team changes are tested through the main window.
 #include "chat/talking/CallEvents.h"
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingFiles.h"
@@ -63,24 +64,8 @@ public:
             if (TTalkingForm* f = OpenTalkingFormById(this, login, true))
                 f->ShakeWindow(false);
         };
-        client.OnUserInformationReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& u) {
-            if (u)
-                RefreshTalkingFormsForUser(this, *u);
-        };
-        auto teamChanged = [this](const std::shared_ptr<TQuorvixTeam>& t) {
-            if (t)
-                RefreshTeamTalkingForms(this, *t);
-        };
-        client.OnTeamInfoReady = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
-        client.OnJoinedTeam = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
-        client.OnTeamDisbanded = [teamChanged](QObject*, const auto& t) { teamChanged(t); };
-        client.OnTeamQuitted = [teamChanged](QObject*, const auto& t, const QString&) { teamChanged(t); };
         CallEvents = std::make_unique<TTalkingCallEvents>(this);
         InstallTalkingFileHandlers(this);
-        client.OnModifyRemarkTeamNameResult = [this](QObject*, int id, const QString&, const QString&, uint8_t) {
-            if (const auto t = fClient.FindTeam(id))
-                RefreshTeamTalkingForms(this, *t);
-        };
     }
     ~TTestMessenger() override { FreeAllTalkingForms(this); }
 

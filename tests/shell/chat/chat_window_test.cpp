@@ -1,7 +1,8 @@
 // The one-to-one chat window's side as a user meets it in the messenger: the
 // fold picture beside the talking area, the contact's picture that opens the
 // profile (also by its menu item "查看资料"), the capture button's hint
-// naming the capture hot key, and the recent history with its faces drawn.
+// naming the capture hot key, the recent history with its faces drawn, and
+// the addressee line and hint following the contact's status.
 #include "ChatFixture.h"
 
 #include "chat/dialogs/profile/SeeInformationForm.h"
@@ -98,4 +99,23 @@ TEST_F(ChatTest, RecentHistoryDrawsItsFacesAsPictures)
         &answered).toString();
     EXPECT_FALSE(DisplayText(w).contains(QStringLiteral("/:wx")));
     EXPECT_TRUE(sources.contains(QStringLiteral("Faces/00.gif"))) << qPrintable(sources);
+}
+
+TEST_F(ChatTest, TheAddresseeLineAndHintFollowTheContactsStatus)
+{
+    Alice();
+    TQuorvixClient& bob = Engine(kBob);
+    ASSERT_TRUE(AliceSeesOnline(kBob));
+    Host().OpenTalkingForm(kBob);
+    TTalkingForm* w = WindowOf(kBob);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->lblHint()->text().isEmpty());
+    bob.ChangeMyState(2, QStringLiteral("开会"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return w->DestinationText() == QStringLiteral("发送至: Bob (开会)"); }))
+        << qPrintable(w->DestinationText());
+    EXPECT_EQ(w->lblHint()->text(), QStringLiteral("对方也许无法回复，因为其状态为“开会”"));
+    // Hidden shows as offline.
+    bob.ChangeMyState(3, QString());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return w->DestinationText() == QStringLiteral("发送至: Bob (离线)"); }))
+        << qPrintable(w->DestinationText());
 }

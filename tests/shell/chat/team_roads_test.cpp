@@ -1,8 +1,9 @@
 // Teams through the main window and the real windows: the create button on
 // the teams bar and its wizard, a multi-person conversation started from a
-// one-to-one window, and team windows following their team.
+// one-to-one window, and team windows following their team and its name cards.
 #include "ChatFixture.h"
 
+#include "chat/dialogs/MyInputBox.h"
 #include "chat/dialogs/pickers/AddUserForm.h"
 #include "chat/dialogs/pickers/SelUserForm.h"
 #include "chat/dialogs/teams/CreateTeamForm.h"
@@ -204,4 +205,33 @@ TEST_F(TeamRoadTest, AnOpenTeamWindowFollowsItsMembersAndIsDisabledWhenTheTeamGo
     EXPECT_TRUE(qxtest::WaitFor([&] { return !window->ClientArea()->isEnabled(); }));
     EXPECT_TRUE(window->lblHint()->text().contains(QStringLiteral("的成员，不支持发送和接收任何消息！")))
         << qPrintable(window->lblHint()->text());
+}
+
+TEST_F(TeamRoadTest, NameCardsChangedByTheUserOrAnotherMemberShowInTheOpenTeamWindow)
+{
+    Alice();
+    TQuorvixClient& bob = Engine(QStringLiteral("10002"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return bob.FindTeam(kTeam) != nullptr; }));
+    fWindows.OpenTeamTalkingForm(kTeam, true);
+    TTalkingForm* window = TeamWindowOf(kTeam);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->MemberList() && window->MemberList()->Items().Count() == 3; }));
+    auto shownName = [&](const QString& login) {
+        TQuorvixContacterListItem* item = window->MemberList()->Items().Find(login);
+        return item ? item->DisplayName() : QString();
+    };
+
+    // The user's own card through the window's input box.
+    window->ModifyOwnNameCard();
+    TMyInputBoxForm* box = Shown<TMyInputBoxForm>();
+    ASSERT_NE(box, nullptr);
+    box->EditInput->insert(QStringLiteral("大A"));
+    QTest::mouseClick(box->btOK, Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return shownName(QStringLiteral("10001")) == QStringLiteral("大A"); }))
+        << qPrintable(shownName(QStringLiteral("10001")));
+
+    // Another member's card.
+    bob.ModifyRemarkTeamName(kTeam, QStringLiteral("10002"), QStringLiteral("大B"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return shownName(QStringLiteral("10002")) == QStringLiteral("大B"); }))
+        << qPrintable(shownName(QStringLiteral("10002")));
 }
