@@ -292,6 +292,8 @@ public:
     bool OnlinePanelStale(TGXWebBrowserPage* page) const;
     void RefreshOnlinePanel(TGXWebBrowserPage* page);
     void ShowOnlinePanel(TGXWebBrowserPage* page);
+    // Shows the panel only where the navigation row has room for it.
+    void FitOnlinePanel();
     // Opens a page of the community site; with a warning text only for a logged-in user.
     void OpenCommunityPage(const QString& address, const QString& loginWarning = QString());
     QStackedWidget* pnlOnline = nullptr;

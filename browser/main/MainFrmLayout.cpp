@@ -88,6 +88,8 @@ bool TGXFrmMain::LayoutEvent(QObject* watched, QEvent* event)
     if (pnlLeft && LeftBarSizingEvent(watched, event))
         return true;
     // The tabs were laid out again: the close box follows the current tab (posted, as after a tab's drawing).
+    if (pnlOnline && watched == pnlOnline->parentWidget() && event->type() == QEvent::Resize)
+        FitOnlinePanel();
     if (watched == gxTabContainer && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, &TGXFrmMain::WMPlaceTabCloseButton, Qt::QueuedConnection);
     if (watched == lblStatus && event->type() == QEvent::MouseMove) {

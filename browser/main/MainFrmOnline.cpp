@@ -7,6 +7,7 @@
 #include "shell/links/WebParams.h"
 
 #include <QBoxLayout>
+#include <QLayoutItem>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -106,6 +107,30 @@ void TGXFrmMain::OpenCommunityPage(const QString& address, const QString& loginW
         return;
     }
     OpenUrlInTab(address, true, true);
+}
+
+void TGXFrmMain::FitOnlinePanel()
+{
+    // The row cannot squeeze its buttons below their own widths: on a screen
+    // narrower than the first-run size a fixed panel at its end would be
+    // pushed past the window's right edge. It shows only where it fits whole.
+    QWidget* major = pnlOnline->parentWidget();
+    auto* row = qobject_cast<QBoxLayout*>(major->layout());
+    if (!row)
+        return;
+    const QMargins margins = row->contentsMargins();
+    int others = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        if (item->widget() == pnlOnline || item->isEmpty())
+            continue;
+        others += item->minimumSize().width();
+        ++shown;
+    }
+    const int spacing = qMax(0, row->spacing());
+    others += spacing * qMax(0, shown - 1);
+    pnlOnline->setVisible(major->width() >= others + spacing + pnlOnline->width());
 }
 
 QString TGXFrmMain::OnlineViewUrl(const QString& address) const

@@ -1,6 +1,7 @@
 // The main window's copy-data and protocol commands, login state, update road,
 // favourites and posters, against the stand-in and a messenger peer.
 #include "WindowFixture.h"
+#include "support/WindowCheck.h"
 
 #include "browser/main/TitleBar.h"
 #include "browser/nav/Navigation.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
 #include <QWebEnginePage>
@@ -71,6 +73,14 @@ TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
     }
     EXPECT_EQ(fMain->OtherIMAccounts, "a#b#c");
     EXPECT_EQ(fMain->IsFav, 0);
+    // The screen is narrower than the first start's window: the online panel
+    // gives way rather than lying past the right edge; with room it is back.
+    const QStringList unseen = qxtest::UnseenControls(fMain.get());
+    EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
+    fMain->showNormal();
+    fMain->resize(1300, 700);
+    EXPECT_TRUE(Wait([&] { return fMain->pnlOnline->isVisible(); })) << fMain->width();
+    EXPECT_EQ(qxtest::UnseenControls(fMain.get()), QStringList());
 
     FromMessenger(CopyDataAskCredentials);
     ASSERT_TRUE(WaitReceived(2));
