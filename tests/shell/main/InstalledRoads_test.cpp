@@ -267,3 +267,60 @@ TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryon
         EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(*side).join(QLatin1Char('\n')).contains(QStringLiteral("hello both")); }, 30000))
             << side->Login.toStdString();
 }
+
+TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsIn)
+{
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    const QString source = fTemp.path() + QStringLiteral("/notes.txt");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(70000, 'n'));
+    }
+
+    // 李四 is offline: 张三 sends him the file through 传文件's 单人离线文件传输.
+    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
+    ASSERT_FALSE(toB.isEmpty());
+    QString dialog;
+    for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
+        Click(toB, QPoint(95, 47));
+        Keys(toB, {QStringLiteral("s")});
+        dialog = WaitWindow(QStringLiteral("发送离线文件"), 5000);
+    }
+    ASSERT_FALSE(dialog.isEmpty());
+    TypeText(dialog, source);
+    Keys(dialog, {QStringLiteral("Return")});
+    // Uploaded: the stand-in keeps it for 李四.
+    const QString offline = fTemp.path() + QStringLiteral("/standin-data/offline.sqlite");
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] { return !Rows(offline, QStringLiteral("SELECT file_id FROM offline_receivers"), 1).isEmpty(); }, 30000));
+
+    // 李四 logs in; his messenger asks for waiting files after the friend
+    // list, and the offer opens his window with 张三.
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    const QString fromA = WaitWindow(QStringLiteral("张三(10001)"), 30000, b);
+    ASSERT_FALSE(fromA.isEmpty());
+    // The hot keys are 张三's: 李四 answers the boxes that say so (one a key), which hold his windows.
+    ASSERT_FALSE(WaitWindow(QStringLiteral("提示"), 10000, b).isEmpty());
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] {
+            const QString box = WaitWindow(QStringLiteral("提示"), 0, b);
+            if (!box.isEmpty())
+                Keys(box, {QStringLiteral("Return")});
+            return box.isEmpty();
+        },
+        20000));
+    // He clicks 接收 and has the whole file.
+    EXPECT_TRUE(ClickFirstLink(fromA));
+    const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/notes.txt");
+    EXPECT_TRUE(qxtest::WaitFor(
+        [&] {
+            QFile f(received);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray(70000, 'n');
+        },
+        30000));
+    SaveShot(fromA, QStringLiteral("received"));
+}

@@ -243,3 +243,67 @@ QImage InstalledSidesTest::Shot(const QString& window)
         shot.loadFromData(png, "PNG");
     return shot;
 }
+
+namespace {
+
+struct TLinkRow {
+    int Y = -1, Left = 0, Count = 0;
+    bool operator==(const TLinkRow& o) const { return Y == o.Y && Left == o.Left && Count == o.Count; }
+};
+
+// Links are the page's only pure blue (their text is smoothed, their
+// underline is not), so the topmost row of blue pixels is the underline of
+// the first link.
+TLinkRow FirstLinkRow(const QImage& shot)
+{
+    TLinkRow row;
+    for (int y = 0; y < shot.height() && row.Y < 0; ++y) {
+        int count = 0, left = -1;
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == qRgb(0, 0, 255)) {
+                ++count;
+                if (left < 0)
+                    left = x;
+            }
+        if (count >= 3)
+            row = {y, left, count};
+    }
+    return row;
+}
+
+}  // namespace
+
+bool InstalledSidesTest::ClickFirstLink(const QString& window)
+{
+    // The window shows before its page has drawn, and the page may still be
+    // laying out or scrolling (a loaded machine draws late): a row counts
+    // once two screenshots in a row agree on it.
+    auto settledRow = [&](TLinkRow& row) {
+        TLinkRow previous;
+        return qxtest::WaitFor(
+            [&] {
+                row = FirstLinkRow(Shot(window));
+                const bool settled = row.Y >= 0 && row == previous;
+                previous = row;
+                return settled;
+            },
+            60000);
+    };
+    // Clicked until the links change (a click that came before the page took
+    // input is lost).
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        TLinkRow link;
+        if (!settledRow(link))
+            return false;
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(link.Left + 6),
+                 QString::number(link.Y - 5), QStringLiteral("click"), QStringLiteral("1")});
+        if (qxtest::WaitFor(
+                [&] {
+                    const TLinkRow now = FirstLinkRow(Shot(window));
+                    return now.Y >= 0 && !(now == link);
+                },
+                5000))
+            return true;
+    }
+    return false;
+}

@@ -62,6 +62,9 @@ protected:
     void Keys(const QString& window, const QStringList& keys);
     void TypeText(const QString& window, const QString& text);
     QImage Shot(const QString& window);
+    // Clicks the first link of a chat window's conversation (a file offer's
+    // 接收) once the page has drawn it; true when the links changed after.
+    bool ClickFirstLink(const QString& window);
 
     QTemporaryDir fTemp;
     std::unique_ptr<qxtest::TXvfb> fX;

@@ -100,70 +100,10 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
     })) << dragOut.constData();
 
     // B's window opens with the offer first in its conversation, and B
-    // clicks its first link, 接收. Links are the page's only pure blue (their
-    // text is smoothed, their underline is not), so the topmost row of blue
-    // pixels is the underline of that link. The
-    // window shows before its page has drawn the offer: wait until it has.
+    // clicks its first link, 接收.
     const QString toA = WaitWindow(QStringLiteral("张三(10001)"));
     ASSERT_FALSE(toA.isEmpty());
-    struct TLinkRow {
-        int Y = -1, Left = 0, Count = 0;
-    };
-    auto firstLinkRow = [&] {
-        TLinkRow row;
-        QByteArray png;
-        QImage shot;
-        if (!fX->Run(QStringLiteral("import"), {QStringLiteral("-window"), toA, QStringLiteral("png:-")}, &png) ||
-            !shot.loadFromData(png, "PNG"))
-            return row;
-        for (int y = 0; y < shot.height() && row.Y < 0; ++y) {
-            int count = 0, left = -1;
-            for (int x = 0; x < shot.width(); ++x)
-                if (shot.pixel(x, y) == qRgb(0, 0, 255)) {
-                    ++count;
-                    if (left < 0)
-                        left = x;
-                }
-            if (count >= 3)
-                row = {y, left, count};
-        }
-        return row;
-    };
-    // The page may still be laying out or scrolling (a loaded machine draws
-    // late): a row counts once two screenshots in a row agree on it.
-    auto sameRow = [](const TLinkRow& a, const TLinkRow& b) {
-        return a.Y >= 0 && a.Y == b.Y && a.Left == b.Left && a.Count == b.Count;
-    };
-    auto settledRow = [&](TLinkRow& row) {
-        TLinkRow previous;
-        return qxtest::WaitFor(
-            [&] {
-                row = firstLinkRow();
-                const bool settled = sameRow(row, previous);
-                previous = row;
-                return settled;
-            },
-            60000);
-    };
-    TLinkRow offer;
-    ASSERT_TRUE(settledRow(offer));
-    // Clicked until the offer's links are gone (a click that came before the
-    // page took input is lost; once accepted, the row changes).
-    bool clicked = false;
-    for (int attempt = 0; attempt < 5 && !clicked; ++attempt) {
-        if (attempt > 0) {
-            ASSERT_TRUE(settledRow(offer));
-        }
-        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), toA, QString::number(offer.Left + 6),
-                 QString::number(offer.Y - 5), QStringLiteral("click"), QStringLiteral("1")});
-        clicked = qxtest::WaitFor(
-            [&] {
-                const TLinkRow now = firstLinkRow();
-                return now.Y >= 0 && (now.Y != offer.Y || now.Left != offer.Left || now.Count != offer.Count);
-            },
-            5000);
-    }
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ClickFirstLink(toA));
 
     const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/payload.bin");
     const QString sum = Md5HexOfFile(source);
