@@ -10,6 +10,7 @@
 #include "browser/nav/Navigation.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
+#include "support/WindowCheck.h"
 #include "ui/web/PageSetupForm.h"
 #include "ui/web/PrintPreviewForm.h"
 #include "ui/web/WebPagePrinter.h"
@@ -389,6 +390,33 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
     EXPECT_EQ(Eval(shown, "String(window.hacked)").toString(), "undefined");
     EXPECT_EQ(Eval(shown, "document.querySelectorAll('a').length").toInt(), 3);  // no javascript: link
     EXPECT_EQ(fMain->cbURL->currentText(), "GX: History");
+}
+
+// A damaged history file is set aside at the start, the user is told once,
+// and the history starts again; a second damage keeps the first copy.
+TEST_F(NavigationTest, DamagedHistoryFilesAreKeptAsideNumbered)
+{
+    fRealHistoryFile = true;
+    const QString file = fFolder + "Extensions/History.xml";
+    const QByteArray damaged[] = {"<History xmlns=\"GXHistory\"><Item WebName=\"a\x0b\"", "not xml at all"};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(qxtest::WriteFileBytes(file, damaged[round]));
+        MakeWindow();
+        const QString aside = round == 0 ? "History.xml.bak" : "History.xml.bak2";
+        ASSERT_TRUE(Wait([&] { return !qxtest::NoticesShown(fMain.get()).isEmpty(); }));
+        const QStringList told = qxtest::NoticesShown(fMain.get());
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told[0].contains(aside)) << told[0].toStdString();
+        const QString page = fServer.Url(QStringLiteral("/page/after%1").arg(round));
+        OpenAndWait(page);
+        ASSERT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 1; }));
+        fMain.reset();
+        const std::vector<THistoryRec> rows = HistoryFile::ReadAll(file);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].URL, page);
+    }
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak"), damaged[0]);
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak2"), damaged[1]);
 }
 
 TEST_F(NavigationTest, EachClearingButtonClearsItsData)
