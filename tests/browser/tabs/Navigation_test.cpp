@@ -8,6 +8,8 @@
 #include "browser/nav/FavoritesImportForm.h"
 #include "platform/IniFile.h"
 #include "browser/nav/Navigation.h"
+#include "browser/options/GXOptionFrm.h"
+#include "browser/tabs/TabRules.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
 #include "support/WindowCheck.h"
@@ -789,6 +791,40 @@ TEST_F(DefaultPromptTest, YesMakesUsTheDefaultAndTheNextStartKnows)
     EXPECT_TRUE(isDefault);
     EXPECT_TRUE(Nav()->acGXDefault->isChecked());
     EXPECT_FALSE(Nav()->DefaultPrompt);
+}
+
+// The options dialog opens at once and fills its default-browser group when
+// the desktop answers: the desktop's tool here waits for a gate the test opens.
+TEST_F(DefaultPromptTest, OptionsDialogAsksTheDesktopWithoutWaitingForIt)
+{
+    const QString real = QStandardPaths::findExecutable("xdg-settings");
+    const QString bin = fHome.path() + "/bin", gate = fHome.path() + "/gate";
+    QDir().mkpath(bin);
+    // Bounded, so that a dialog that waits for the tool fails its checks instead of hanging.
+    ASSERT_TRUE(qxtest::WriteFileBytes(bin + "/xdg-settings",
+                                       ("#!/bin/sh\ni=0\nwhile [ ! -e '" + gate + "' ] && [ $i -lt 600 ]; do sleep 0.1; "
+                                        "i=$((i+1)); done\nexec '" + real + "' \"$@\"\n").toUtf8()));
+    QFile::setPermissions(bin + "/xdg-settings", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fSaved.emplace_back("PATH", qgetenv("PATH"));
+    qputenv("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
+    MakeWindow();
+
+    fMain->acGXSet->trigger();
+    auto* form = qobject_cast<TGXOptionForm*>(fMain->OptionsDialog.data());
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(form->lbDefaultBrowser->text(), "");
+    EXPECT_FALSE(form->btnSetDefault->isEnabled());
+    ASSERT_TRUE(qxtest::WriteFileBytes(gate, ""));
+    const QString isNot = QStringLiteral("目前%1不是是默认浏览器").arg(TabRules::kBrowserName);
+    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == isNot; })) << form->lbDefaultBrowser->text().toStdString();
+    EXPECT_TRUE(form->btnSetDefault->isEnabled());
+
+    QTest::mouseClick(form->btnSetDefault, Qt::LeftButton);
+    const QString is = QStringLiteral("目前%1是默认浏览器").arg(TabRules::kBrowserName);
+    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == is; })) << form->lbDefaultBrowser->text().toStdString();
+    EXPECT_FALSE(form->btnSetDefault->isEnabled());
+    form->reject();
+    EXPECT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }));
 }
 
 TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
