@@ -5,6 +5,8 @@
 
 #include "engine/model/ContactModel.h"
 
+#include <QFileInfo>
+
 bool TQuorvixClient::OwnUserExists() const { return fModel->LoginedUser != nullptr; }
 
 bool TQuorvixClient::TeamListed(int32_t teamID) const { return fModel->Teams.Contains(QString::number(teamID)); }

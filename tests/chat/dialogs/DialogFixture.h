@@ -2,7 +2,8 @@
 // Five messengers alice "A", bob "B", carol "C", dave "D" and eve "E" against
 // an in-process stand-in, each with its own engine, user folder and a harness
 // that plays the main window for the dialogs: it opens the join-request windows
-// on the engine's events and passes group confirmations to the group manager.
+// on the engine's events. Group confirmations reach the group manager through
+// the main window only (the shell's tests).
 // Friend requests reach their windows through the main window only (the shell's
 // tests); here a test opens a request window with what the server holds.
 // Nobody is anyone's friend at start; alice owns team 5001 (joining needs a
@@ -61,11 +62,6 @@ public:
             Dialogs.UserInformationReady(user);
         };
         client.OnUserExInformationReady = client.OnUserInformationReady;
-        client.OnAddGroupOK = [this](QObject*, const QString& id, const QString& name) { Dialogs.GroupAdded(id, name); };
-        client.OnDelGroupOK = [this](QObject*, const QString& id) { Dialogs.GroupDeleted(id); };
-        client.OnChangeGroupOK = [this](QObject*, const QString& id, const QString& name) {
-            Dialogs.GroupRenamed(id, name);
-        };
     }
 
     TQuorvixClient& Client() override { return fClient; }

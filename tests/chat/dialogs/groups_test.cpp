@@ -1,30 +1,14 @@
 // The group manager: adding, renaming and deleting groups through the
-// server, and confirmations tied to the group they name.
+// server.
 #include "DialogFixture.h"
 
+#include "tests/support/ListWidgets.h"
 #include "chat/dialogs/groups/GroupManagerForm.h"
 #include "engine/model/Group.h"
 
 #include <QListWidget>
 
-namespace {
-
-QStringList Entries(QListWidget* list)
-{
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
-    return names;
-}
-
-void Select(QListWidget* list, const QString& name)
-{
-    const auto items = list->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1);
-    list->setCurrentItem(items.front());
-}
-
-}  // namespace
+using qxtest::Entries;
 
 TEST_F(DialogTest, GroupManagerAddsRenamesAndDeletesThroughTheServer)
 {
@@ -40,28 +24,42 @@ TEST_F(DialogTest, GroupManagerAddsRenamesAndDeletesThroughTheServer)
         ASSERT_TRUE(AnswerInputBox(taken));
         EXPECT_EQ(TakeMessageBox(), QStringLiteral("提示|组已存在")) << taken.toStdString();
     }
+    // Each request reaches the server; the engine's groups count as taken. (The open
+    // manager's list follows the confirmations through the main window: shell tests.)
+    auto engineGroups = [&] {
+        QStringList names;
+        const auto& groups = b.Client().Model().Groups;
+        for (int i = 0; i < groups.Count(); ++i)
+            names << groups.At(i)->Name;
+        return names;
+    };
+    auto reopen = [&] {
+        f->close();
+        EXPECT_TRUE(qxtest::WaitFor([&] { return GroupManagerWindow(b) == nullptr; }));
+        f = ShowGroupManager(b);
+    };
     f->btAdd->click();
     ASSERT_TRUE(AnswerInputBox(QStringLiteral("  Family  ")));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Entries(f->ListBox).contains(QStringLiteral("Family")); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return engineGroups().contains(QStringLiteral("Family")); }));
     f->btAdd->click();
     ASSERT_TRUE(AnswerInputBox(QStringLiteral("FAMILY")));
     EXPECT_EQ(TakeMessageBox(), QStringLiteral("提示|组已存在"));
 
     // Rename: the same name in another case sends nothing; a new one goes out.
-    Select(f->ListBox, QStringLiteral("Family"));
+    reopen();
+    EXPECT_EQ(Entries(f->ListBox), QStringList({QStringLiteral("同事"), QStringLiteral("Family")}));
+    ASSERT_TRUE(qxtest::Select(f->ListBox, QStringLiteral("Family")));
     f->btRename->click();
     ASSERT_TRUE(AnswerInputBox(QStringLiteral("family")));
     f->btRename->click();
     ASSERT_TRUE(AnswerInputBox(QStringLiteral("家人")));
-    // The user moves the selection before the confirmation arrives: the
-    // confirmed group still gets the name, not the selected one.
-    Select(f->ListBox, QStringLiteral("同事"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Entries(f->ListBox).contains(QStringLiteral("家人")); }));
-    EXPECT_EQ(Entries(f->ListBox), QStringList({QStringLiteral("同事"), QStringLiteral("家人")}));
-    EXPECT_FALSE(Entries(f->ListBox).contains(QStringLiteral("Family")));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return engineGroups().contains(QStringLiteral("家人")); }));
+    EXPECT_FALSE(engineGroups().contains(QStringLiteral("Family")));
+    EXPECT_FALSE(engineGroups().contains(QStringLiteral("family")));
 
-    // Delete after confirming; the selection moves away before the answer.
-    Select(f->ListBox, QStringLiteral("家人"));
+    // Delete after confirming.
+    reopen();
+    ASSERT_TRUE(qxtest::Select(f->ListBox, QStringLiteral("家人")));
     f->btDel->click();
     {
         ASSERT_TRUE(qxtest::WaitFor([] { return !Windows<QMessageBox>().empty(); }));
@@ -69,14 +67,8 @@ TEST_F(DialogTest, GroupManagerAddsRenamesAndDeletesThroughTheServer)
         EXPECT_EQ(box->windowTitle(), QStringLiteral("删除组确认"));
         box->button(QMessageBox::Ok)->click();
     }
-    Select(f->ListBox, QStringLiteral("同事"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Entries(f->ListBox) == QStringList{QStringLiteral("同事")}; }));
-
-    QStringList names;
-    const auto& groups = b.Client().Model().Groups;
-    for (int i = 0; i < groups.Count(); ++i)
-        names << groups.At(i)->Name;
-    EXPECT_EQ(names, QStringList({QStringLiteral("我的好友"), QStringLiteral("同事")}));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !engineGroups().contains(QStringLiteral("家人")); }));
+    EXPECT_EQ(engineGroups(), QStringList({QStringLiteral("我的好友"), QStringLiteral("同事")}));
 
     // The create-group item with the manager closed: only the input box.
     f->close();

@@ -41,6 +41,15 @@ protected:
     static bool DisplayShows(TTalkingForm* form, const QString& text);
     static QString DisplayText(TTalkingForm* form);
     static QString DisplayText(TChatDisplay* display);
+    // A shown window of the class, or null.
+    template <class T>
+    static T* Shown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
     // How many windows of the class are shown.
     template <class T>
     static int OpenWindows()

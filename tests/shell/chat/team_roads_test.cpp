@@ -31,15 +31,6 @@ namespace {
 
 class TeamRoadTest : public ChatTest {
 protected:
-    template <class T>
-    static T* Shown()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-                return t;
-        return nullptr;
-    }
-
     // Ticks a contact in a user picker, as a click on its box does.
     static bool Tick(TSelUserForm* picker, const QString& login)
     {
