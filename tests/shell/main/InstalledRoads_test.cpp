@@ -105,6 +105,21 @@ protected:
         return WaitWindow(QRegularExpression(QStringLiteral("^翠鸣聊聊")), 30000, side);
     }
 
+    // The hot keys belong to the messenger started first: the one started
+    // later says so in boxes (one a key) that hold its windows until answered.
+    void AnswerHotKeyBoxes(const TSide& side)
+    {
+        ASSERT_FALSE(WaitWindow(QStringLiteral("提示"), 10000, side).isEmpty());
+        ASSERT_TRUE(qxtest::WaitFor(
+            [&] {
+                const QString box = WaitWindow(QStringLiteral("提示"), 0, side);
+                if (!box.isEmpty())
+                    Keys(box, {QStringLiteral("Return")});
+                return box.isEmpty();
+            },
+            20000));
+    }
+
     // Clicks into a chat window's input box, below the conversation, types the text and sends it with Enter.
     void SendFromWindow(const QString& window, const QString& text)
     {
@@ -303,16 +318,7 @@ TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsIn)
     ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
     const QString fromA = WaitWindow(QStringLiteral("张三(10001)"), 30000, b);
     ASSERT_FALSE(fromA.isEmpty());
-    // The hot keys are 张三's: 李四 answers the boxes that say so (one a key), which hold his windows.
-    ASSERT_FALSE(WaitWindow(QStringLiteral("提示"), 10000, b).isEmpty());
-    ASSERT_TRUE(qxtest::WaitFor(
-        [&] {
-            const QString box = WaitWindow(QStringLiteral("提示"), 0, b);
-            if (!box.isEmpty())
-                Keys(box, {QStringLiteral("Return")});
-            return box.isEmpty();
-        },
-        20000));
+    ASSERT_NO_FATAL_FAILURE(AnswerHotKeyBoxes(b));
     // He clicks 接收 and has the whole file.
     EXPECT_TRUE(ClickFirstLink(fromA));
     const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/notes.txt");
@@ -323,4 +329,35 @@ TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsIn)
         },
         30000));
     SaveShot(fromA, QStringLiteral("received"));
+}
+
+TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedThroughTheInvitation)
+{
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    ASSERT_NO_FATAL_FAILURE(AnswerHotKeyBoxes(b));
+
+    // 张三 clicks 语音聊天室 in his window with 李四, who is ticked already: 确定.
+    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
+    ASSERT_FALSE(toB.isEmpty());
+    QString add;
+    for (int attempt = 0; attempt < 5 && add.isEmpty(); ++attempt) {
+        Click(toB, QPoint(338, 47));
+        add = WaitWindow(QStringLiteral("添加用户"), 5000);
+    }
+    ASSERT_FALSE(add.isEmpty());
+    Keys(add, {QStringLiteral("Tab"), QStringLiteral("space")});
+
+    // His room opens, and 李四 is invited: he takes the invitation and is in the room too.
+    const QString room = QStringLiteral("多人语音(10001)");
+    EXPECT_FALSE(WaitWindow(room, 30000, a).isEmpty());
+    const QString invite = WaitWindow(QStringLiteral("多人语音邀请"), 30000, b);
+    ASSERT_FALSE(invite.isEmpty());
+    SaveShot(invite, QStringLiteral("invite"));
+    Keys(invite, {QStringLiteral("space")});
+    EXPECT_FALSE(WaitWindow(room, 30000, b).isEmpty());
+    SaveShot(QStringLiteral("root"), QStringLiteral("room"));
 }
