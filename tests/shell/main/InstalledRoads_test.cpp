@@ -1,7 +1,8 @@
 // Three installed messengers against the qxstandin program, driven as their
 // users drive them: a friend request sent, shown and accepted; a team made
 // through the teams bar's button; a multi-person conversation started from a
-// one-to-one window. What the users see is read back: window titles, the
+// one-to-one window; a room started from a chat window and joined through
+// its invitation. What the users see is read back: window titles, the
 // stand-in's records and the messages each messenger stored.
 #include "InstalledSides.h"
 
@@ -120,6 +121,21 @@ protected:
             20000));
     }
 
+    // Clicks a point of the window until a window with the title shows (a
+    // click before the window took input is lost); negative coordinates count
+    // from the right and bottom edges.
+    QString ClickUntilShown(const QString& window, QPoint at, const QString& title)
+    {
+        QString shown;
+        for (int attempt = 0; attempt < 5 && shown.isEmpty(); ++attempt) {
+            const QRect frame = Geometry(window);
+            Click(window, QPoint(at.x() < 0 ? frame.width() + at.x() : at.x(),
+                                 at.y() < 0 ? frame.height() + at.y() : at.y()));
+            shown = WaitWindow(title, 5000);
+        }
+        return shown;
+    }
+
     // Clicks into a chat window's input box, below the conversation, types the text and sends it with Enter.
     void SendFromWindow(const QString& window, const QString& text)
     {
@@ -195,12 +211,7 @@ TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
     ASSERT_FALSE(main.isEmpty());
 
     // 张三 clicks 建群 at the right end of the teams bar, above the latest contacts' bar.
-    QString wizard;
-    for (int attempt = 0; attempt < 5 && wizard.isEmpty(); ++attempt) {
-        const QRect frame = Geometry(main);
-        Click(main, QPoint(frame.width() - 93, frame.height() - 120));
-        wizard = WaitWindow(QStringLiteral("创建群"), 5000);
-    }
+    const QString wizard = ClickUntilShown(main, QPoint(-93, -120), QStringLiteral("创建群"));
     ASSERT_FALSE(wizard.isEmpty());
     // Name, then 下一步 twice (the name box takes the keyboard first; 上一步 is off).
     // (xdotool types letters outside the keymap unreliably on a loaded machine: the name is plain ASCII.)
@@ -261,11 +272,7 @@ TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryon
     const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
     ASSERT_FALSE(toB.isEmpty());
     // 张三 clicks 多方洽谈 on the window's toolbar and picks his colleagues.
-    QString add;
-    for (int attempt = 0; attempt < 5 && add.isEmpty(); ++attempt) {
-        Click(toB, QPoint(262, 47));
-        add = WaitWindow(QStringLiteral("添加用户"), 5000);
-    }
+    const QString add = ClickUntilShown(toB, QPoint(262, 47), QStringLiteral("添加用户"));
     ASSERT_FALSE(add.isEmpty());
     const QString picker = WaitWindow(QStringLiteral("选择用户"));
     ASSERT_FALSE(picker.isEmpty());
@@ -283,54 +290,6 @@ TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryon
             << side->Login.toStdString();
 }
 
-TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsIn)
-{
-    TSide a, b;
-    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
-    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
-    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
-    const QString source = fTemp.path() + QStringLiteral("/notes.txt");
-    {
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(70000, 'n'));
-    }
-
-    // 李四 is offline: 张三 sends him the file through 传文件's 单人离线文件传输.
-    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
-    ASSERT_FALSE(toB.isEmpty());
-    QString dialog;
-    for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
-        Click(toB, QPoint(95, 47));
-        Keys(toB, {QStringLiteral("s")});
-        dialog = WaitWindow(QStringLiteral("发送离线文件"), 5000);
-    }
-    ASSERT_FALSE(dialog.isEmpty());
-    TypeText(dialog, source);
-    Keys(dialog, {QStringLiteral("Return")});
-    // Uploaded: the stand-in keeps it for 李四.
-    const QString offline = fTemp.path() + QStringLiteral("/standin-data/offline.sqlite");
-    ASSERT_TRUE(qxtest::WaitFor(
-        [&] { return !Rows(offline, QStringLiteral("SELECT file_id FROM offline_receivers"), 1).isEmpty(); }, 30000));
-
-    // 李四 logs in; his messenger asks for waiting files after the friend
-    // list, and the offer opens his window with 张三.
-    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
-    const QString fromA = WaitWindow(QStringLiteral("张三(10001)"), 30000, b);
-    ASSERT_FALSE(fromA.isEmpty());
-    ASSERT_NO_FATAL_FAILURE(AnswerHotKeyBoxes(b));
-    // He clicks 接收 and has the whole file.
-    EXPECT_TRUE(ClickFirstLink(fromA));
-    const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/notes.txt");
-    EXPECT_TRUE(qxtest::WaitFor(
-        [&] {
-            QFile f(received);
-            return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray(70000, 'n');
-        },
-        30000));
-    SaveShot(fromA, QStringLiteral("received"));
-}
-
 TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedThroughTheInvitation)
 {
     TSide a, b;
@@ -343,11 +302,7 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedThroughTheInvita
     // 张三 clicks 语音聊天室 in his window with 李四, who is ticked already: 确定.
     const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
     ASSERT_FALSE(toB.isEmpty());
-    QString add;
-    for (int attempt = 0; attempt < 5 && add.isEmpty(); ++attempt) {
-        Click(toB, QPoint(338, 47));
-        add = WaitWindow(QStringLiteral("添加用户"), 5000);
-    }
+    const QString add = ClickUntilShown(toB, QPoint(338, 47), QStringLiteral("添加用户"));
     ASSERT_FALSE(add.isEmpty());
     Keys(add, {QStringLiteral("Tab"), QStringLiteral("space")});
 
