@@ -6,7 +6,7 @@
 #include "platform/CopyDataChannel.h"
 #include "shell/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
-#include "support/XServer.h"
+#include "InstalledSides.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,201 +24,17 @@
 
 namespace {
 
-const QString kAnswerChannel = QStringLiteral("QX.InstalledTransferTest");
-
-class InstalledTransferTest : public ::testing::Test {
-protected:
-    struct TSide {
-        QString Root;     // installation tree
-        QString Home;     // HOME and the XDG folders below it
-        QString Login;
-        QProcessEnvironment Env;
-    };
-
-    void SetUp() override
-    {
-        const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString() << " is needed";
-        ASSERT_TRUE(fTemp.isValid());
-        fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    }
-
-    void TearDown() override
-    {
-        for (auto it = fProcesses.rbegin(); it != fProcesses.rend(); ++it)
-            if ((*it)->state() != QProcess::NotRunning) {
-                (*it)->kill();
-                (*it)->waitForFinished(5000);
-            }
-        fProcesses.clear();
-        fX.reset();
-        fAnswers.Close();
-        TCopyDataChannel::CloseSenders();
-        qputenv("XDG_RUNTIME_DIR", fOldRuntime);
-    }
-
-    QProcess* Start(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->setStandardErrorFile(QProcess::nullDevice());
-        p->start(program, args);
-        EXPECT_TRUE(p->waitForStarted(10000)) << program.toStdString();
-        fProcesses.push_back(std::move(p));
-        return fProcesses.back().get();
-    }
-
-    // Reads the process's standard output until a line matches; its first capture.
-    static QString WaitLine(QProcess* p, QByteArray& seen, const QRegularExpression& line, int timeoutMs = 30000)
-    {
-        QString found;
-        qxtest::WaitFor(
-            [&] {
-                seen += p->readAllStandardOutput();
-                const auto m = line.match(QString::fromUtf8(seen));
-                if (m.hasMatch())
-                    found = m.captured(1);
-                return m.hasMatch() || p->state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    QString XDoTool(const QStringList& args)
-    {
-        QByteArray out;
-        return fX->Run(QStringLiteral("xdotool"), args, &out) ? QString::fromUtf8(out).trimmed() : QString();
-    }
-
-    // The first shown window with exactly this title.
-    QString WaitWindow(const QString& title, int timeoutMs = 60000)
-    {
-        QString id;
-        const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
-        qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, timeoutMs);
-        return id;
-    }
-
-    QRect Geometry(const QString& window)
-    {
-        const QString shell = XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        auto value = [&](const QString& key) {
-            return QRegularExpression(QLatin1Char('^') + key + QStringLiteral("=(\\d+)$"), QRegularExpression::MultilineOption)
-                .match(shell)
-                .captured(1)
-                .toInt();
-        };
-        return QRect(value(QStringLiteral("X")), value(QStringLiteral("Y")), value(QStringLiteral("WIDTH")),
-                     value(QStringLiteral("HEIGHT")));
-    }
-
-    void Install(TSide& side, const QString& name, const QString& login, quint16 port, quint16 webPort)
-    {
-        side.Root = fTemp.path() + QLatin1Char('/') + name;
-        side.Home = fTemp.path() + QStringLiteral("/home-") + name;
-        side.Login = login;
-        QByteArray log;
-        ASSERT_TRUE(qxtest::InstallTree(side.Root, &log)) << log.constData();
-        // The messenger finds the servers through the tree's files.
-        QFile hosts(side.Root + QStringLiteral("/GXQM/LoginHost.xml"));
-        ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
-        hosts.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<LoginHost>\n"
-                                   "  <LoginServer Address=\"127.0.0.1\" Port=\"%1\"/>\n</LoginHost>\n")
-                        .arg(port)
-                        .toLatin1());
-        hosts.close();
-        QFile config(side.Root + QStringLiteral("/HostConfig"));
-        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(config.readAll());
-        config.close();
-        text.replace(QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:\\d+")),
-                     QStringLiteral("http://127.0.0.1:%1").arg(webPort));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(text.toUtf8());
-        config.close();
-        ASSERT_EQ(QProcess::execute(side.Root + QStringLiteral("/tools/qxdemologin"),
-                                    {side.Root + QStringLiteral("/GXQM"), login, QStringLiteral("demo")}),
-                  0);
-        side.Env = QProcessEnvironment::systemEnvironment();
-        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const QString dir = side.Home + QLatin1Char('/') + QString::fromLatin1(var).toLower();
-            ASSERT_TRUE(QDir().mkpath(dir));
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            side.Env.insert(QString::fromLatin1(var), dir);
-        }
-        side.Env.insert(QStringLiteral("DISPLAY"), fDisplay);
-        side.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        side.Env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
-    }
-
-    // Talks to one side's messenger over its copy-data channel.
-    void Reach(const TSide& side)
-    {
-        TCopyDataChannel::CloseSenders();
-        fAnswers.Close();
-        qputenv("XDG_RUNTIME_DIR", side.Env.value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
-        ASSERT_TRUE(fAnswers.Listen(kAnswerChannel, true));
-    }
-
-    // The messenger answers who is logged in only once someone is.
-    bool WaitLoggedIn(const TSide& side)
-    {
-        Reach(side);
-        QString answer;
-        auto connection = QObject::connect(&fAnswers, &TCopyDataChannel::CopyDataReceived, [&](int code, const QString& text) {
-            if (code == WM_QUERYIMLOGIN)
-                answer = text;
-        });
-        QElapsedTimer asked;
-        const bool ok = qxtest::WaitFor(
-            [&] {
-                if (!asked.isValid() || asked.elapsed() > 500) {
-                    TCopyDataChannel::Send(MessengerWindowClass, WM_QUERYIMLOGIN, kAnswerChannel);
-                    asked.start();
-                }
-                return answer.endsWith(QLatin1Char('\n') + side.Login);
-            },
-            90000);
-        QObject::disconnect(connection);
-        return ok;
-    }
-
-    QTemporaryDir fTemp;
-    std::unique_ptr<qxtest::TXvfb> fX;
-    QString fDisplay;
-    QByteArray fOldRuntime;
-    TCopyDataChannel fAnswers;
-    std::vector<std::unique_ptr<QProcess>> fProcesses;
-};
+class InstalledTransferTest : public InstalledSidesTest {};
 
 TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
 {
-    fX = std::make_unique<qxtest::TXvfb>(QSize(1280, 1024));
-    ASSERT_TRUE(fX->Running()) << "Xvfb did not start";
-    fDisplay = fX->Display();
-
     // The stand-in with the demo accounts; 10001 and 10002 are friends.
-    QProcess* standin = Start(QStringLiteral(QX_STANDIN_PROGRAM),
-                              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0"),
-                               QStringLiteral("--data"), fTemp.path() + QStringLiteral("/standin-data"), QStringLiteral("--seed"),
-                               QStringLiteral(QX_SOURCE_DIR "/data/standin/demo-seed.json")},
-                              QProcessEnvironment::systemEnvironment());
-    QByteArray standinOut;
-    const quint16 port =
-        WaitLine(standin, standinOut, QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))).toUShort();
-    const quint16 webPort =
-        WaitLine(standin, standinOut, QRegularExpression(QStringLiteral("web service on 127\\.0\\.0\\.1:(\\d+)"))).toUShort();
-    ASSERT_TRUE(port && webPort) << standinOut.constData();
-
+    ASSERT_NO_FATAL_FAILURE(StartServers(QStringLiteral(QX_SOURCE_DIR "/data/standin/demo-seed.json")));
     TSide a, b;
-    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001"), port, webPort));
-    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002"), port, webPort));
-    for (const TSide* side : {&a, &b})
-        Start(side->Root + QStringLiteral("/GXQM/QXIM"), {}, side->Env);
-    ASSERT_TRUE(WaitLoggedIn(b));
-    ASSERT_TRUE(WaitLoggedIn(a));
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
 
     // A opens the chat with B as the browser asks it to. Right after the
     // login the friend list may still be on its way (the messenger then asks

@@ -1,0 +1,269 @@
+// Three installed messengers against the qxstandin program, driven as their
+// users drive them: a friend request sent, shown and accepted; a team made
+// through the teams bar's button; a multi-person conversation started from a
+// one-to-one window. What the users see is read back: window titles, the
+// stand-in's records and the messages each messenger stored.
+#include "InstalledSides.h"
+
+#include "chat/history/QuorvixDBHistory.h"
+#include "engine/crypto/DesCipher.h"
+#include "shell/links/GXProcessMessages.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+// 张三 (10001) is friends with 李四 (10002) and 王五 (10003); those two are not friends yet.
+const char kSeed[] = R"({
+  "accounts": [{"login": "10001", "password": "demo", "name": "张三", "memberType": 2},
+               {"login": "10002", "password": "demo", "name": "李四"},
+               {"login": "10003", "password": "demo", "name": "王五"}],
+  "groups": [{"owner": "10001", "id": "1", "name": "同事"}, {"owner": "10002", "id": "1", "name": "同事"},
+             {"owner": "10003", "id": "1", "name": "同事"}],
+  "friends": [{"owner": "10001", "friend": "10002", "group": "1"}, {"owner": "10002", "friend": "10001", "group": "1"},
+              {"owner": "10001", "friend": "10003", "group": "1"}, {"owner": "10003", "friend": "10001", "group": "1"}]
+})";
+
+class InstalledRoadsTest : public InstalledSidesTest {
+protected:
+    void SetUp() override
+    {
+        InstalledSidesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString seed = fTemp.path() + QStringLiteral("/seed.json");
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSeed);
+        f.close();
+        ASSERT_NO_FATAL_FAILURE(StartServers(seed));
+    }
+
+    // Rows of a query on an SQLite file another program writes.
+    static QList<QStringList> Rows(const QString& file, const QString& sql, int columns)
+    {
+        QList<QStringList> rows;
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql))
+                    while (q.next()) {
+                        QStringList row;
+                        for (int i = 0; i < columns; ++i)
+                            row << q.value(i).toString();
+                        rows << row;
+                    }
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return rows;
+    }
+
+    // The stand-in's friend list of a login.
+    QStringList ServerFriends(const QString& owner)
+    {
+        QStringList logins;
+        for (const QStringList& row : Rows(fTemp.path() + QStringLiteral("/standin-data/accounts.sqlite"),
+                                           QStringLiteral("SELECT login FROM friends WHERE owner = '%1'").arg(owner), 1))
+            logins << row.front();
+        return logins;
+    }
+
+    // The team messages the side's messenger stored, deciphered.
+    static QStringList StoredTeamMessages(const TSide& side)
+    {
+        QStringList texts;
+        const QString file = side.Root + QStringLiteral("/GXQM/Users/") + side.Login + QStringLiteral("/MessageHistory.DAT");
+        const QString key = TQuorvixDBHistory::HistoryKeyOf(side.Login);
+        for (const QStringList& row : Rows(file, QStringLiteral("SELECT Message FROM Messages WHERE TeamID > 0"), 1))
+            texts << DecryptHexToStr(row.front(), key);
+        return texts;
+    }
+
+    // Opens the side's chat with a login as the browser asks it to, until the window shows.
+    QString ChatWindow(const TSide& side, const QString& login, const QString& title)
+    {
+        QString window;
+        for (int attempt = 0; attempt < 10 && window.isEmpty(); ++attempt) {
+            Tell(side, CopyDataChatWith, login);
+            window = WaitWindow(title, 5000);
+        }
+        return window;
+    }
+
+    // The side's main window, titled with the program's name and version.
+    QString MainWindow(const TSide& side)
+    {
+        return WaitWindow(QRegularExpression(QStringLiteral("^翠鸣聊聊")), 30000, side);
+    }
+
+    // Clicks into a chat window's input box, below the conversation, types the text and sends it with Enter.
+    void SendFromWindow(const QString& window, const QString& text)
+    {
+        const QRect frame = Geometry(window);
+        Click(window, QPoint(150, frame.height() - 80));
+        TypeText(window, text);
+        Keys(window, {QStringLiteral("Return")});
+    }
+
+    // Presses the window's button that is this many steps back from the
+    // first control taking the keyboard (the buttons close its tab order).
+    void PressButton(const QString& window, int stepsBack)
+    {
+        QStringList keys;
+        for (int i = 0; i < stepsBack; ++i)
+            keys << QStringLiteral("shift+Tab");
+        Keys(window, keys << QStringLiteral("space"));
+    }
+
+    void SaveShot(const QString& window, const QString& name)
+    {
+        if (qEnvironmentVariableIsSet("QX_ROADS_SHOTS"))
+            Shot(window).save(qEnvironmentVariable("QX_ROADS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+};
+
+}  // namespace
+
+TEST_F(InstalledRoadsTest, AFriendRequestIsShownAcceptedAndBothListsHaveTheOther)
+{
+    TSide b, c;
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(Install(c, QStringLiteral("c"), QStringLiteral("10003")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(c));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+
+    // 李四 asks to add 王五 (the browser's add-friend command) and confirms with 确定.
+    QString ask;
+    for (int attempt = 0; attempt < 10 && ask.isEmpty(); ++attempt) {
+        Tell(b, CopyDataAddFriend, c.Login);
+        ask = WaitWindow(QStringLiteral("添加好友"), 5000);
+    }
+    ASSERT_FALSE(ask.isEmpty());
+    SaveShot(ask, QStringLiteral("ask"));
+    PressButton(ask, 2);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("添加好友")); }, 10000));
+
+    // 王五 is shown the request and accepts it into the first group.
+    const QString request = WaitWindow(QStringLiteral("收到添加好友请求"));
+    ASSERT_FALSE(request.isEmpty());
+    SaveShot(request, QStringLiteral("request"));
+    PressButton(request, 2);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("收到添加好友请求")); }, 10000));
+
+    // Both have the other as a friend: the stand-in and each messenger, whose
+    // chat command opens the conversation right away only for a friend.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return ServerFriends(b.Login).contains(c.Login); }, 10000));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return ServerFriends(c.Login).contains(b.Login); }, 10000));
+    EXPECT_FALSE(ChatWindow(b, c.Login, QStringLiteral("王五(10003)")).isEmpty());
+    EXPECT_FALSE(ChatWindow(c, b.Login, QStringLiteral("李四(10002)")).isEmpty());
+}
+
+TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
+{
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    // 张三 starts first: the messenger started second finds the hot keys
+    // taken and says so in a box that holds its main window.
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    const QString main = MainWindow(a);
+    ASSERT_FALSE(main.isEmpty());
+
+    // 张三 clicks 建群 at the right end of the teams bar, above the latest contacts' bar.
+    QString wizard;
+    for (int attempt = 0; attempt < 5 && wizard.isEmpty(); ++attempt) {
+        const QRect frame = Geometry(main);
+        Click(main, QPoint(frame.width() - 93, frame.height() - 120));
+        wizard = WaitWindow(QStringLiteral("创建群"), 5000);
+    }
+    ASSERT_FALSE(wizard.isEmpty());
+    // Name, then 下一步 twice (the name box takes the keyboard first; 上一步 is off).
+    // (xdotool types letters outside the keymap unreliably on a loaded machine: the name is plain ASCII.)
+    TypeText(wizard, QStringLiteral("Readers"));
+    Keys(wizard, {QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("space")});
+    // The members page docks the user picker, whose first row is the group
+    // 同事: checking it takes its friends.
+    const QString picker = WaitWindow(QStringLiteral("选择用户"));
+    ASSERT_FALSE(picker.isEmpty());
+    Keys(picker, {QStringLiteral("Down"), QStringLiteral("space")});
+    SaveShot(wizard, QStringLiteral("members"));
+    // 确定 creates the team; the picker goes with the members page.
+    Keys(wizard, {QStringLiteral("space")});
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("选择用户")); }, 10000));
+    SaveShot(wizard, QStringLiteral("created"));
+    // 关闭, in the wizard's lower right corner, is on once the server answered.
+    bool closed = false;
+    for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+        const QRect frame = Geometry(wizard);
+        Click(wizard, QPoint(frame.width() - 141, frame.height() - 27));
+        closed = qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("创建群")); }, 1000);
+    }
+    ASSERT_TRUE(closed);
+
+    // The teams bar opens the teams page, whose first row is the new team;
+    // a double click opens its window.
+    QString talk;
+    const QString title = QStringLiteral("Readers - 群对话");
+    for (int attempt = 0; attempt < 5 && talk.isEmpty(); ++attempt) {
+        const QRect frame = Geometry(main);
+        Click(main, QPoint(frame.width() - 141, frame.height() - 120));
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("100"),
+                 QStringLiteral("245"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("1")});
+        talk = WaitWindow(title, 5000);
+        SaveShot(main, QStringLiteral("teams"));
+    }
+    ASSERT_FALSE(talk.isEmpty());
+    const QString text = QStringLiteral("hello team");
+    SendFromWindow(talk, text);
+    SaveShot(talk, QStringLiteral("sent"));
+
+    // 李四's messenger gets it and keeps it with the team's messages.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(b).join(QLatin1Char('\n')).contains(text); }, 30000))
+        << StoredTeamMessages(b).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryone)
+{
+    TSide a, b, c;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(Install(c, QStringLiteral("c"), QStringLiteral("10003")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(c));
+
+    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
+    ASSERT_FALSE(toB.isEmpty());
+    // 张三 clicks 多方洽谈 on the window's toolbar and picks his colleagues.
+    QString add;
+    for (int attempt = 0; attempt < 5 && add.isEmpty(); ++attempt) {
+        Click(toB, QPoint(262, 47));
+        add = WaitWindow(QStringLiteral("添加用户"), 5000);
+    }
+    ASSERT_FALSE(add.isEmpty());
+    const QString picker = WaitWindow(QStringLiteral("选择用户"));
+    ASSERT_FALSE(picker.isEmpty());
+    // The group 同事, the picker's first row, holds both friends; 确定 follows the list.
+    Keys(picker, {QStringLiteral("Down"), QStringLiteral("space")});
+    Keys(add, {QStringLiteral("Tab"), QStringLiteral("space")});
+
+    // 张三's own window turns into the conversation, and his reply reaches both.
+    const QString together = WaitWindow(QStringLiteral("多人对话"), 30000, a);
+    ASSERT_FALSE(together.isEmpty());
+    SendFromWindow(together, QStringLiteral("hello both"));
+    SaveShot(together, QStringLiteral("together"));
+    for (const TSide* side : {&b, &c})
+        EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(*side).join(QLatin1Char('\n')).contains(QStringLiteral("hello both")); }, 30000))
+            << side->Login.toStdString();
+}

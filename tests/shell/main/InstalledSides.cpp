@@ -1,0 +1,245 @@
+#include "InstalledSides.h"
+
+#include "shell/links/GXProcessMessages.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+const QString kAnswerChannel = QStringLiteral("QX.InstalledSidesTest");
+
+}  // namespace
+
+void InstalledSidesTest::SetUp()
+{
+    const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb"), QStringLiteral("xdotool")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is needed";
+    ASSERT_TRUE(fTemp.isValid());
+    fOldRuntime = qgetenv("XDG_RUNTIME_DIR");
+}
+
+void InstalledSidesTest::TearDown()
+{
+    for (auto it = fProcesses.rbegin(); it != fProcesses.rend(); ++it)
+        if ((*it)->state() != QProcess::NotRunning) {
+            (*it)->kill();
+            (*it)->waitForFinished(5000);
+        }
+    fProcesses.clear();
+    fX.reset();
+    fAnswers.Close();
+    TCopyDataChannel::CloseSenders();
+    qputenv("XDG_RUNTIME_DIR", fOldRuntime);
+}
+
+void InstalledSidesTest::StartServers(const QString& seedFile)
+{
+    fX = std::make_unique<qxtest::TXvfb>(QSize(1280, 1024));
+    ASSERT_TRUE(fX->Running()) << "Xvfb did not start";
+    fDisplay = fX->Display();
+    QProcess* standin = Start(QStringLiteral(QX_STANDIN_PROGRAM),
+                              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0"),
+                               QStringLiteral("--data"), fTemp.path() + QStringLiteral("/standin-data"), QStringLiteral("--seed"),
+                               seedFile},
+                              QProcessEnvironment::systemEnvironment());
+    QByteArray standinOut;
+    fPort = WaitLine(standin, standinOut, QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))).toUShort();
+    fWebPort =
+        WaitLine(standin, standinOut, QRegularExpression(QStringLiteral("web service on 127\\.0\\.0\\.1:(\\d+)"))).toUShort();
+    ASSERT_TRUE(fPort && fWebPort) << standinOut.constData();
+}
+
+QProcess* InstalledSidesTest::Start(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->setStandardErrorFile(QProcess::nullDevice());
+    p->start(program, args);
+    EXPECT_TRUE(p->waitForStarted(10000)) << program.toStdString();
+    fProcesses.push_back(std::move(p));
+    return fProcesses.back().get();
+}
+
+QString InstalledSidesTest::WaitLine(QProcess* p, QByteArray& seen, const QRegularExpression& line, int timeoutMs)
+{
+    QString found;
+    qxtest::WaitFor(
+        [&] {
+            seen += p->readAllStandardOutput();
+            const auto m = line.match(QString::fromUtf8(seen));
+            if (m.hasMatch())
+                found = m.captured(1);
+            return m.hasMatch() || p->state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return found;
+}
+
+void InstalledSidesTest::Install(TSide& side, const QString& name, const QString& login)
+{
+    side.Root = fTemp.path() + QLatin1Char('/') + name;
+    side.Home = fTemp.path() + QStringLiteral("/home-") + name;
+    side.Login = login;
+    QByteArray log;
+    ASSERT_TRUE(qxtest::InstallTree(side.Root, &log)) << log.constData();
+    // The messenger finds the servers through the tree's files.
+    QFile hosts(side.Root + QStringLiteral("/GXQM/LoginHost.xml"));
+    ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
+    hosts.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<LoginHost>\n"
+                               "  <LoginServer Address=\"127.0.0.1\" Port=\"%1\"/>\n</LoginHost>\n")
+                    .arg(fPort)
+                    .toLatin1());
+    hosts.close();
+    QFile config(side.Root + QStringLiteral("/HostConfig"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(config.readAll());
+    config.close();
+    text.replace(QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:\\d+")),
+                 QStringLiteral("http://127.0.0.1:%1").arg(fWebPort));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(text.toUtf8());
+    config.close();
+    ASSERT_EQ(QProcess::execute(side.Root + QStringLiteral("/tools/qxdemologin"),
+                                {side.Root + QStringLiteral("/GXQM"), login, QStringLiteral("demo")}),
+              0);
+    side.Env = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const QString dir = side.Home + QLatin1Char('/') + QString::fromLatin1(var).toLower();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        side.Env.insert(QString::fromLatin1(var), dir);
+    }
+    side.Env.insert(QStringLiteral("DISPLAY"), fDisplay);
+    side.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    side.Env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
+}
+
+void InstalledSidesTest::StartMessenger(TSide& side)
+{
+    side.Messenger = Start(side.Root + QStringLiteral("/GXQM/QXIM"), {}, side.Env);
+    ASSERT_TRUE(WaitLoggedIn(side)) << side.Login.toStdString() << " did not log in";
+}
+
+void InstalledSidesTest::Reach(const TSide& side)
+{
+    TCopyDataChannel::CloseSenders();
+    fAnswers.Close();
+    qputenv("XDG_RUNTIME_DIR", side.Env.value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
+    ASSERT_TRUE(fAnswers.Listen(kAnswerChannel, true));
+}
+
+bool InstalledSidesTest::Tell(const TSide& side, int code, const QString& text)
+{
+    Reach(side);
+    return TCopyDataChannel::Send(MessengerWindowClass, code, text);
+}
+
+bool InstalledSidesTest::WaitLoggedIn(const TSide& side)
+{
+    Reach(side);
+    QString answer;
+    auto connection = QObject::connect(&fAnswers, &TCopyDataChannel::CopyDataReceived, [&](int code, const QString& text) {
+        if (code == WM_QUERYIMLOGIN)
+            answer = text;
+    });
+    QElapsedTimer asked;
+    const bool ok = qxtest::WaitFor(
+        [&] {
+            if (!asked.isValid() || asked.elapsed() > 500) {
+                TCopyDataChannel::Send(MessengerWindowClass, WM_QUERYIMLOGIN, kAnswerChannel);
+                asked.start();
+            }
+            return answer.endsWith(QLatin1Char('\n') + side.Login);
+        },
+        90000);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+QString InstalledSidesTest::XDoTool(const QStringList& args)
+{
+    QByteArray out;
+    return fX->Run(QStringLiteral("xdotool"), args, &out) ? QString::fromUtf8(out).trimmed() : QString();
+}
+
+QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs)
+{
+    QString id;
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')};
+    qxtest::WaitFor([&] { return !(id = XDoTool(search).section(QLatin1Char('\n'), 0, 0)).isEmpty(); }, timeoutMs);
+    return id;
+}
+
+QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs, const TSide& side)
+{
+    return WaitWindow(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')),
+                      timeoutMs, side);
+}
+
+QString InstalledSidesTest::WaitWindow(const QRegularExpression& title, int timeoutMs, const TSide& side)
+{
+    // xdotool does not take a process and a name together: the process's windows are named one by one.
+    QString found;
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(side.Messenger ? side.Messenger->processId() : 0)};
+    qxtest::WaitFor(
+        [&] {
+            for (const QString& id : XDoTool(search).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (title.match(XDoTool({QStringLiteral("getwindowname"), id})).hasMatch()) {
+                    found = id;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool InstalledSidesTest::HasWindow(const QString& title) { return !WaitWindow(title, 0).isEmpty(); }
+
+QRect InstalledSidesTest::Geometry(const QString& window)
+{
+    const QString shell = XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    auto value = [&](const QString& key) {
+        return QRegularExpression(QLatin1Char('^') + key + QStringLiteral("=(\\d+)$"), QRegularExpression::MultilineOption)
+            .match(shell)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(value(QStringLiteral("X")), value(QStringLiteral("Y")), value(QStringLiteral("WIDTH")),
+                 value(QStringLiteral("HEIGHT")));
+}
+
+void InstalledSidesTest::Click(const QString& window, QPoint at)
+{
+    // The sides' windows open at the same places: the one clicked comes to the top first.
+    XDoTool({QStringLiteral("windowraise"), window});
+    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void InstalledSidesTest::Keys(const QString& window, const QStringList& keys)
+{
+    XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDoTool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+}
+
+void InstalledSidesTest::TypeText(const QString& window, const QString& text)
+{
+    XDoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+}
+
+QImage InstalledSidesTest::Shot(const QString& window)
+{
+    QByteArray png;
+    QImage shot;
+    if (fX->Run(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:-")}, &png))
+        shot.loadFromData(png, "PNG");
+    return shot;
+}
