@@ -252,10 +252,12 @@ bool TGXImportFavorite::Execute()
     if (CurrentFilePath.isEmpty() || FavoritesPath.trimmed().isEmpty())
         return true;
     QFile f(QDir(CurrentFilePath).filePath(CurrentFileName));
-    if (!f.open(QIODevice::ReadOnly))
+    Unreadable = !f.open(QIODevice::ReadOnly);
+    if (Unreadable)
         return false;
     const QString text = DecodeBookmarkBytes(f.readAll());
-    if (!IsBookmarkText(text))
+    Unreadable = !IsBookmarkText(text);
+    if (Unreadable)
         return false;
     const QString base = QDir::cleanPath(QDir(FavoritesPath).filePath(CleanBookmarkName(TargetSubFolder)));
     QDir().mkdir(base);

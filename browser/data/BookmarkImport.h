@@ -28,8 +28,11 @@ public:
     bool Mirror = false;
     std::function<void(const std::vector<TBookmarkEntry>&)> OnAfterMakeFavorites;
 
-    // False when the file cannot be opened or read as a bookmark file.
+    // False when the file cannot be opened or read as a bookmark file (then
+    // Unreadable is set: the file must not be written over before it is set
+    // aside) or when the target cannot be made.
     bool Execute();
+    bool Unreadable = false;
 
     // The file's text, decoded as the file says (UTF-8 or UTF-16 mark, UTF-8
     // charset, else CP936).

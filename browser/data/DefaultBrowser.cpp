@@ -83,6 +83,28 @@ bool IsOurEntryDefault(const QString& currentDefault, const QString& programPath
     return !exec.isEmpty() && exec == execLine(ours);
 }
 
+void AskIsDefaultBrowser(const QString& programPath, QObject* receiver,
+                         std::function<void(std::optional<bool>)> answer)
+{
+    // Unowned: it finishes and goes even when the receiver went first.
+    auto* query = new QProcess;
+    QObject::connect(query, &QProcess::finished, query, &QObject::deleteLater);
+    QObject::connect(query, &QProcess::finished, receiver,
+                     [query, programPath, answer](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             answer(std::nullopt);
+                         else
+                             answer(IsOurEntryDefault(QString::fromUtf8(query->readAllStandardOutput()), programPath));
+                     });
+    QObject::connect(query, &QProcess::errorOccurred, receiver, [query, answer](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        query->deleteLater();
+        answer(std::nullopt);
+    });
+    query->start(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+}
+
 bool SetAsDefaultBrowser(bool takeOver, const QString& programPath, QString* error)
 {
     Registry reg;

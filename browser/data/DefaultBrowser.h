@@ -5,7 +5,11 @@
 // registry store so that giving back restores it.
 #include "browser/services/DesktopProtocol.h"
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace DefaultBrowser {
 
@@ -21,6 +25,12 @@ bool IsDefaultBrowser(const QString& programPath);
 // The same, given the desktop's default (what "xdg-settings get
 // default-web-browser" printed), so callers may ask the desktop in the background.
 bool IsOurEntryDefault(const QString& currentDefault, const QString& programPath);
+// Asks the desktop without waiting for it (its tools are scripts that may take
+// seconds): answer runs later on receiver's thread with whether ours is the
+// default, or with no value when the desktop gave no answer. Nothing runs
+// when receiver went first.
+void AskIsDefaultBrowser(const QString& programPath, QObject* receiver,
+                         std::function<void(std::optional<bool> isDefault)> answer);
 // Take over: remembers the current handler (unless it is ours), then makes
 // our entry the handler of web links and pages. Give back: restores the
 // remembered handler, or removes ours when there was none.

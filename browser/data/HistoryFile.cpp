@@ -1,6 +1,7 @@
 #include "HistoryFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSetAside.h"
 #include "shell/links/GXUtils.h"
 
 #include <QDomDocument>
@@ -27,6 +28,12 @@ TLoad Load(const QString& fileName, QDomDocument& doc)
     if (!doc.setContent(f.readAll(), true) || doc.documentElement().localName() != QLatin1String("History"))
         return TLoad::Damaged;
     return TLoad::Ok;
+}
+
+// Earlier damaged copies stay: each one gets the next free number.
+bool SetDamagedFileAside(const QString& fileName)
+{
+    return !SetFileAsideAndTell(fileName, QStringLiteral("浏览历史已重新开始记录")).isEmpty();
 }
 
 QDomDocument NewDocument()
@@ -119,8 +126,7 @@ bool SaveHistory(const QString& fileName, const std::vector<THistoryRec>& visits
     case TLoad::Unreadable:
         return false;
     case TLoad::Damaged:
-        QFile::remove(fileName + QStringLiteral(".bad"));
-        if (!QFile::rename(fileName, fileName + QStringLiteral(".bad")))
+        if (!SetDamagedFileAside(fileName))
             return false;
         doc = NewDocument();
         break;
@@ -156,8 +162,17 @@ std::vector<THistoryRec> ReadAll(const QString& fileName)
 {
     std::vector<THistoryRec> rows;
     QDomDocument doc;
-    if (Load(fileName, doc) != TLoad::Ok)
+    switch (Load(fileName, doc)) {
+    case TLoad::Damaged:
+        // Set aside at the start, while the user is there to be told.
+        SetDamagedFileAside(fileName);
         return rows;
+    case TLoad::Missing:
+    case TLoad::Unreadable:
+        return rows;
+    case TLoad::Ok:
+        break;
+    }
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         if (e.localName() == kItem)
             rows.push_back({e.attribute(QStringLiteral("WebName")), e.namespaceURI(),

@@ -4,6 +4,7 @@
 #include "browser/services/WebRequest.h"
 #include "engine/crypto/AesCipher.h"
 #include "platform/AtomicFile.h"
+#include "platform/Logs.h"
 #include "shell/links/GXDownLoadHosts.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
@@ -169,8 +170,12 @@ void TGXLoginForm::StartLogin(const QString& account)
 {
     fAccount = account;
     SetBusy(true);
-    const QString url = ReadIniString(fRoot + QStringLiteral("HostConfig"), QStringLiteral("LoginHosts"),
-                                      QStringLiteral("LonginHost"), QString());
+    // A damaged HostConfig gives way to the installed one, as in the messenger.
+    const QString hostConfig = fRoot + QStringLiteral("HostConfig");
+    QString why;
+    if (!RepairHostFile(hostConfig, &why))
+        AppendLog(why, fRoot);
+    const QString url = ReadIniString(hostConfig, QStringLiteral("LoginHosts"), QStringLiteral("LonginHost"), QString());
     if (url.isEmpty()) {
         Failed(QMessageBox::Warning, QStringLiteral("登录失败，请检查网络设置！"), false);
         return;

@@ -8,6 +8,7 @@
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "browser/tabs/WebIconDownLoader.h"
+#include "platform/UserNotice.h"
 #include "shell/links/GXUtils.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -32,11 +34,20 @@ TGXFrmMain::TGXFrmMain(const QString& programFolder, QWidget* parent)
 {
     if (!fFolder.endsWith(u'/'))
         fFolder += u'/';
+    // A damaged file set aside (favourites, history, hosts) is told once, in a
+    // box of its own that does not block the window.
+    SetUserNoticeHandler([this](const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("UserNoticeBox"));
+        box->show();
+    });
     FormCreate();
 }
 
 TGXFrmMain::~TGXFrmMain()
 {
+    SetUserNoticeHandler(nullptr);
     qApp->removeEventFilter(this);
     FormClose();
     // Pages go before the window's other children: their views hold the

@@ -9,7 +9,9 @@
 #include "browser/services/ProtocolRules.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/AnsiText.h"
+#include "platform/FileSetAside.h"
 #include "platform/IniFile.h"
+#include "platform/Logs.h"
 #include "shell/links/GXProcessMessages.h"
 #include "shell/links/GXUtils.h"
 
@@ -130,7 +132,18 @@ void TGXFrmMain::BuildFavoritesFrom(const QString& root, bool clearFirst, bool b
     imp.Mirror = clearFirst;
     if (buildMenu)
         imp.OnAfterMakeFavorites = [this](const std::vector<TBookmarkEntry>& items) { OnFavoriteItems(items); };
-    imp.Execute();
+    if (imp.Execute() || !imp.Unreadable)
+        return;
+    // The next add or import would write over a file we could not read: it is
+    // kept aside instead, and the shortcuts last unpacked from it (if any) make
+    // the fresh file.
+    QString why;
+    if (SetFileAsideAndTell(root + kBookmarkFile, QStringLiteral("收藏夹已重新开始"), &why).isEmpty()) {
+        AppendLog(why);
+        return;
+    }
+    if (ExportFavorites(root))
+        imp.Execute();
 }
 
 void TGXFrmMain::RebuildFavoritesMenu(const QString& root)

@@ -131,7 +131,6 @@ void TGXFrmMain::LoadSettings()
     PageOptions = LoadPageOptions(config);
     Nav->acKillPopWindow->setChecked(PageOptions.BlockPopups);
     Nav->acKillSpashAdd->setChecked(PageOptions.BlockFloatAds);
-    Nav->acGXDefault->setChecked(DefaultBrowser::IsDefaultBrowser(Nav->ProgramPath()));
     EnterNewPage = ReadIniBool(config, QStringLiteral("EnterNewPage"), QStringLiteral("Default"), false);
     SetBottomBarVisible(ReadIniBool(config, QStringLiteral("BottomBar"), QStringLiteral("Default"), true));
     CloseButtonShow = ReadIniBool(config, QStringLiteral("OtherCon"), QStringLiteral("CloseButtonShow"), true);
@@ -244,7 +243,9 @@ void TGXFrmMain::ShowOptions()
     auto* form = new TGXOptionForm(fFolder, this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->CurrentAddress = [this] { return FCurrentPage ? FCurrentPage->CurrentAddress() : QString(); };
-    form->IsDefaultBrowser = [this] { return DefaultBrowser::IsDefaultBrowser(Nav->ProgramPath()); };
+    form->AskIsDefaultBrowser = [this](QObject* receiver, std::function<void(std::optional<bool>)> answer) {
+        DefaultBrowser::AskIsDefaultBrowser(Nav->ProgramPath(), receiver, std::move(answer));
+    };
     form->SetAsDefaultBrowser = [this] { return Nav->SetAsDefaultBrowser(true); };
     form->ClearNow = [this] { TGXClearForm::ShowFor(this, Nav); };
     form->ConnectionSettings = [this] { ShowConnectionSettings(); };
@@ -252,6 +253,11 @@ void TGXFrmMain::ShowOptions()
     connect(form, &QDialog::finished, this, [this] {
         LoadSettings();
         LayoutTabs();
+        // The dialog may have made us the default; the start set the check.
+        DefaultBrowser::AskIsDefaultBrowser(Nav->ProgramPath(), Nav, [this](std::optional<bool> isDefault) {
+            if (isDefault)
+                Nav->acGXDefault->setChecked(*isDefault);
+        });
     });
     OptionsDialog = form;
     form->open();

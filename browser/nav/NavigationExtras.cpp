@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QProxyStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -250,15 +249,10 @@ void TGXNavigation::CheckDefaultBrowserAtStart()
     if (fDefaultChecked)
         return;
     fDefaultChecked = true;
-    // Asking the desktop starts a program: never on the window's thread's time.
-    // Unowned: it finishes and goes even when the window closed first.
-    auto* query = new QProcess;
-    connect(query, &QProcess::finished, query, &QObject::deleteLater);
-    connect(query, &QProcess::finished, this, [this, query](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
+    DefaultBrowser::AskIsDefaultBrowser(ProgramPath(), this, [this](std::optional<bool> answer) {
+        if (!answer)
             return;  // no answer: neither a check nor a question
-        const bool isDefault =
-            DefaultBrowser::IsOurEntryDefault(QString::fromUtf8(query->readAllStandardOutput()), ProgramPath());
+        const bool isDefault = *answer;
         acGXDefault->setChecked(isDefault);
         emit DefaultBrowserChecked(isDefault);
         const QString config = fMain->ProgramFolder() + QStringLiteral("DefaultConfig");
@@ -276,9 +270,4 @@ void TGXNavigation::CheckDefaultBrowserAtStart()
         });
         prompt->open();
     });
-    connect(query, &QProcess::errorOccurred, query, [query](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            query->deleteLater();
-    });
-    query->start(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
 }

@@ -305,11 +305,21 @@ void TGXOptionForm::LoadControls()
     URLList->setPlainText(BrowserSettings::StartPageList(fConfig).join(u'\n'));
     if (rbUserHome->isChecked())
         edtHomePage->setText(ReadIniString(fConfig, QStringLiteral("StartHomePage"), kDefault, QString()));
-    const bool isDefault = IsDefaultBrowser && IsDefaultBrowser();
-    lbDefaultBrowser->setText(QString(isDefault ? QStringLiteral("目前%1是默认浏览器")
-                                                : QStringLiteral("目前%1不是是默认浏览器"))
-                                  .arg(TabRules::kBrowserName));
-    btnSetDefault->setEnabled(!isDefault);
+    // The group says nothing until the desktop has answered; no answer reads
+    // as "not the default", which the button can change.
+    lbDefaultBrowser->clear();
+    btnSetDefault->setEnabled(false);
+    const int query = ++fDefaultQuery;
+    if (AskIsDefaultBrowser)
+        AskIsDefaultBrowser(this, [this, query](std::optional<bool> answer) {
+            if (query != fDefaultQuery)
+                return;
+            const bool isDefault = answer.value_or(false);
+            lbDefaultBrowser->setText(QString(isDefault ? QStringLiteral("目前%1是默认浏览器")
+                                                        : QStringLiteral("目前%1不是是默认浏览器"))
+                                          .arg(TabRules::kBrowserName));
+            btnSetDefault->setEnabled(!isDefault);
+        });
     fLoading = false;
     UpdateEnabling();
 }

@@ -4,6 +4,7 @@
 // and the typed home page. The main window re-reads the file afterwards.
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -23,7 +24,9 @@ public:
 
     // What the dialog asks of the browser.
     std::function<QString()> CurrentAddress;         // "使用当前页"
-    std::function<bool()> IsDefaultBrowser;          // label and button of the default-browser group
+    // Label and button of the default-browser group: the desktop answers later,
+    // on receiver's thread (no value: it gave no answer).
+    std::function<void(QObject* receiver, std::function<void(std::optional<bool>)> answer)> AskIsDefaultBrowser;
     std::function<bool()> SetAsDefaultBrowser;       // "设置为默认浏览器"
     std::function<void()> ClearNow;                  // "立即清除"
     std::function<void()> ConnectionSettings;        // "设置" and "Internet 选项"
@@ -66,6 +69,7 @@ private:
 
     QString fFolder, fConfig;
     bool fLoading = false;
+    int fDefaultQuery = 0;  // only the newest question to the desktop is shown
     struct TBinding {
         QCheckBox* Box;
         QString File, Section, Key;

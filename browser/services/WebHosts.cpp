@@ -1,8 +1,23 @@
 #include "WebHosts.h"
 
+#include "platform/Logs.h"
+#include "shell/links/GXDownLoadHosts.h"
 #include "shell/links/GXUtils.h"
 
+#include <QFileInfo>
+
 namespace {
+
+// A damaged host file is set aside and replaced by the installed one, as the
+// messenger does before its host query. A missing one leaves the defaults:
+// there is nothing to set aside, and the browser makes no host query at start.
+void RepairIfPresent(const QString& folder, const QString& file)
+{
+    const QFileInfo info(file);
+    QString why;
+    if ((info.exists() || info.isSymLink()) && !RepairHostFile(file, &why))
+        AppendLog(why, folder);
+}
 
 void LoadCommentHosts(TWebHosts& h, const QString& file)
 {
@@ -26,6 +41,7 @@ void LoadCommentHosts(TWebHosts& h, const QString& file)
 void TWebHosts::LoadHostConfig(const QString& folder)
 {
     const QString file = folder + QStringLiteral("HostConfig");
+    RepairIfPresent(folder, file);
     LoadCommentHosts(*this, file);
     const QString section = QStringLiteral("LoginHosts");
     RegisterHost = ReadIniString(file, section, QStringLiteral("RegisterHost"), QString());
@@ -35,7 +51,9 @@ void TWebHosts::LoadHostConfig(const QString& folder)
 
 void TWebHosts::LoadUserHostConfig(const QString& folder)
 {
-    LoadCommentHosts(*this, folder + QStringLiteral("UserHostConfig"));
+    const QString file = folder + QStringLiteral("UserHostConfig");
+    RepairIfPresent(folder, file);
+    LoadCommentHosts(*this, file);
 }
 
 void TWebHosts::LoadOtherIMProtocols(const QString& folder)

@@ -478,7 +478,6 @@ private:
     int FaceIndexOf(const TFace& face, int position) const;
     void PictureMenuCommand(const QString& code);
     void PopupDisplayMenu(bool onPicture);
-    void StartPrint();
     void SaveBodyAs(const QString& extension, const QString& script);
     QMenu* fDisplayMenu = nullptr;
     QAction* fCopyAction = nullptr;
@@ -488,10 +487,9 @@ private:
     // A picture's right click sends its command and then the page's: the
     // menu waits this long for the second one.
     QTimer fPictureMenuTimer;
-    std::unique_ptr<QPrinter> fPrinter;
-    bool fPrinting = false;
-    bool fPreparingPreview = false;
-    QPointer<TPrintPreviewForm> fPrintPreview;
+    // Made at the first print, page set-up or preview; the window owns it.
+    class TWebPagePrinter& Printer();
+    class TWebPagePrinter* fPrinter = nullptr;
 };
 
 // A skin change of the main window: each chat window of the host takes the

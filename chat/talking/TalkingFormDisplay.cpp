@@ -5,8 +5,8 @@
 #include "chat/display/ChatDisplay.h"
 #include "chat/faces/FaceRules.h"
 #include "chat/faces/SelFaceForm.h"
-#include "ui/web/PageSetupForm.h"
 #include "ui/web/PrintPreviewForm.h"
+#include "ui/web/WebPagePrinter.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/transfer/TransferRules.h"
 #include "platform/AnsiText.h"
@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
@@ -173,98 +171,49 @@ QString TTalkingForm::SaveAsFileName(const QString& caption, const QDate& day, c
     return name + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) + extension;
 }
 
+TWebPagePrinter& TTalkingForm::Printer()
+{
+    if (!fPrinter) {
+        fPrinter = new TWebPagePrinter(this);
+        connect(fPrinter, &TWebPagePrinter::Printed, this, [this](bool ok) {
+            if (!ok)
+                ShowMessage(QStringLiteral("提示"), QStringLiteral("打印失败。"));
+            if (OnPrinted)
+                OnPrinted(ok);
+        });
+        connect(fPrinter, &TWebPagePrinter::PreviewFailed, this,
+                [this] { ShowMessage(QStringLiteral("提示"), QStringLiteral("打印预览失败。")); });
+    }
+    fPrinter->PreparePrinter = PreparePrinter;
+    return *fPrinter;
+}
+
 void TTalkingForm::PageSetup()
 {
-    if (!fPrinter)
-        fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // Our form: the platform's dialog applies its choice only when run modally.
-    auto* dialog = new TPageSetupForm(fPrinter.get(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    Printer().PageSetup();
 }
 
 void TTalkingForm::Print()
 {
-    if (fPrinting)
-        return;  // one job at a time: the printer belongs to the running one
-    if (!fPrinter)
-        fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (PreparePrinter) {
-        if (PreparePrinter(*fPrinter))
-            StartPrint();
-        return;
-    }
-    auto* dialog = new QPrintDialog(fPrinter.get(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, &TTalkingForm::StartPrint);
-    dialog->open();
+    Printer().Print(fDisplay);
 }
 
-void TTalkingForm::StartPrint()
+TPrintPreviewForm* TTalkingForm::PrintPreviewWindow() const
 {
-    if (fPrinting)
-        return;
-    fPrinting = true;
-    auto finished = [this](bool ok) {
-        fPrinting = false;
-        if (!ok)
-            ShowMessage(QStringLiteral("提示"), QStringLiteral("打印失败。"));
-        if (OnPrinted)
-            OnPrinted(ok);
-    };
-    // A PDF file is written by the page engine itself (text stays text);
-    // real printers get the rendered pages.
-    if (fPrinter->outputFormat() == QPrinter::PdfFormat && !fPrinter->outputFileName().isEmpty()) {
-        connect(
-            fDisplay->page(), &QWebEnginePage::pdfPrintingFinished, this,
-            [finished](const QString&, bool ok) { finished(ok); }, Qt::SingleShotConnection);
-        fDisplay->page()->printToPdf(fPrinter->outputFileName(), fPrinter->pageLayout());
-        return;
-    }
-    connect(fDisplay, &QWebEngineView::printFinished, this, finished, Qt::SingleShotConnection);
-    fDisplay->print(fPrinter.get());
+    return fPrinter ? fPrinter->PreviewWindow() : nullptr;
 }
-
-TPrintPreviewForm* TTalkingForm::PrintPreviewWindow() const { return fPrintPreview; }
 
 void TTalkingForm::PrintPreview()
 {
-    if (fPrintPreview) {
-        fPrintPreview->raise();
-        fPrintPreview->activateWindow();
+    if (PrintPreviewWindow()) {
+        Printer().PrintPreview(fDisplay);  // brings the open one to the front
         return;
     }
-    if (fPreparingPreview)
-        return;
-    if (!fPrinter)
-        fPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    fPreparingPreview = true;
-    const QPageLayout layout = fPrinter->pageLayout();
     QPointer<TTalkingForm> self(this);
     // Through Evaluate, so the messages waiting to be appended are printed too.
-    fDisplay->Evaluate(QStringLiteral("1"), [self, layout](const QVariant&) {
-        if (!self)
-            return;
-        self->fDisplay->page()->printToPdf(
-            [self, layout](const QByteArray& pdf) {
-                if (!self)
-                    return;
-                self->fPreparingPreview = false;
-                if (pdf.isEmpty()) {
-                    self->ShowMessage(QStringLiteral("提示"), QStringLiteral("打印预览失败。"));
-                    return;
-                }
-                auto* preview = new TPrintPreviewForm(pdf, layout, self);
-                preview->OnPrint = [self] {
-                    if (self)
-                        self->Print();
-                };
-                self->fPrintPreview = preview;
-                preview->show();
-                preview->raise();
-                preview->activateWindow();
-            },
-            layout);
+    fDisplay->Evaluate(QStringLiteral("1"), [self](const QVariant&) {
+        if (self)
+            self->Printer().PrintPreview(self->fDisplay);
     });
 }
 

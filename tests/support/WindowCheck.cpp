@@ -1,6 +1,7 @@
 #include "WindowCheck.h"
 
 #include <QAbstractScrollArea>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace qxtest {
@@ -73,6 +74,15 @@ QStringList UnseenControls(const QWidget* window)
                             (s->objectName().isEmpty() ? QString::fromLatin1(s->metaObject()->className()) : Describe(s));
     }
     return problems;
+}
+
+QStringList NoticesShown(const QWidget* window)
+{
+    QStringList texts;
+    for (const QMessageBox* box : window->findChildren<QMessageBox*>(QStringLiteral("UserNoticeBox")))
+        if (box->isVisible())
+            texts << box->text();
+    return texts;
 }
 
 }  // namespace qxtest

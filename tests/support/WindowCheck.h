@@ -13,4 +13,8 @@ namespace qxtest {
 // of sight, so their place is not checked; their size and siblings are.
 QStringList UnseenControls(const QWidget* window);
 
+// The texts of the notice boxes ("UserNoticeBox") the window shows now, oldest
+// first: how the programs tell the user about a damaged file set aside.
+QStringList NoticesShown(const QWidget* window);
+
 }  // namespace qxtest

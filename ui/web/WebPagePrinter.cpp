@@ -24,6 +24,11 @@ void TWebPagePrinter::Print(QWebEngineView* view)
 {
     if (fPrinting || !view)
         return;  // one job at a time: the printer belongs to the running one
+    if (PreparePrinter) {
+        if (PreparePrinter(fPrinter))
+            StartPrint(view);
+        return;
+    }
     auto* dialog = new QPrintDialog(&fPrinter, fOwner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWebEngineView> target(view);
@@ -87,6 +92,8 @@ void TWebPagePrinter::PrintPreview(QWebEngineView* view)
             };
             self->fPreview = preview;
             preview->show();
+            preview->raise();
+            preview->activateWindow();
         },
         layout);
 }

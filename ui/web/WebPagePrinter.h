@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPrinter>
 
+#include <functional>
+
 class QWebEngineView;
 class QWidget;
 #include "ui/web/PrintPreviewForm.h"
@@ -26,6 +28,9 @@ public:
     // Prints the page into a preview window of its own.
     void PrintPreview(QWebEngineView* view);
     bool Printing() const { return fPrinting; }
+    // Where set, prepares the printer in place of the print dialog (false
+    // cancels): a test prints into a file this way.
+    std::function<bool(QPrinter& printer)> PreparePrinter;
     TPrintPreviewForm* PreviewWindow() const { return fPreview; }
 
 signals:

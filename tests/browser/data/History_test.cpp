@@ -77,14 +77,24 @@ TEST_F(HistoryFileTest, UnreadableDateEndsPruning)
     EXPECT_EQ(All().size(), 2u);
 }
 
-TEST_F(HistoryFileTest, DamagedFileIsMovedAsideAndHistoryGoesOn)
+TEST_F(HistoryFileTest, DamagedFilesAreSetAsideNumberedAndHistoryGoesOn)
 {
     ASSERT_TRUE(qxtest::WriteFileBytes(file, "<History xmlns=\"GXHistory\"><Item"));
     ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"A", "http://a.test/", "2024-3-12 09:05"}}, today));
-    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bad"), "<History xmlns=\"GXHistory\"><Item");
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak"), "<History xmlns=\"GXHistory\"><Item");
     ASSERT_EQ(All().size(), 1u);
     ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"B", "http://b.test/", "2024-3-12 09:06"}}, today));
     EXPECT_EQ(All().size(), 2u);
+    // A second damage, found when the history is read at the start, keeps the
+    // first copy and takes the next number.
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, "<NotHistory/>"));
+    EXPECT_TRUE(All().empty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak"), "<History xmlns=\"GXHistory\"><Item");
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak2"), "<NotHistory/>");
+    ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"C", "http://c.test/", "2024-3-12 09:07"}}, today));
+    ASSERT_EQ(All().size(), 1u);
+    EXPECT_EQ(All()[0].URL, "http://c.test/");
 }
 
 // A title with a character XML does not allow must not cost the history.
@@ -96,7 +106,7 @@ TEST_F(HistoryFileTest, TitlesWithCharactersXmlForbidsKeepTheFileReadable)
     const auto rows = All();
     ASSERT_EQ(rows.size(), 2u) << qxtest::ReadFileBytes(file).toStdString();
     EXPECT_EQ(rows[0].Title, "abc\tend");
-    EXPECT_FALSE(QFileInfo::exists(file + ".bad"));
+    EXPECT_FALSE(QFileInfo::exists(file + ".bak"));
 }
 
 TEST(HistoryIndex, MergeMovesKnownAddressesToTheNewestPlace)

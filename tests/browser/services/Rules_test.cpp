@@ -232,6 +232,7 @@ TEST(WebHostRules, LoginReplacesCommentHostsButNeverLoginHosts)
 {
     QTemporaryDir dir;
     const QString root = dir.path() + u'/';
+    WriteIniString(root + "HostConfig", "LoginHosts", "LonginHost", "http://hosts/");
     WriteIniString(root + "HostConfig", "OnlineCommentHost", "OnlineAdHost", "http://ad/");
     WriteIniString(root + "HostConfig", "OnlineCommentHost", "SuportHost", "http://up/");
     WriteIniString(root + "HostConfig", "LoginHosts", "RegisterHost", "http://reg/");

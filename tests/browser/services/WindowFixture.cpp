@@ -42,6 +42,7 @@ void ServicesWindowTest::SetUp()
     ASSERT_TRUE(fWeb->Listen(0));
     const QString base = fWeb->BaseURL();
     const QString host = fRoot + "HostConfig", user = fRoot + "UserHostConfig";
+    WriteIniString(host, "LoginHosts", "LonginHost", base + "/hosts");
     WriteIniString(host, "LoginHosts", "WebCookiesHost", base + "/cookie");
     WriteIniString(host, "LoginHosts", "RegisterHost", base + "/register.aspx");
     WriteIniString(host, "Hosts", "UpdateSessionFile", base + "/update/Session.ini");

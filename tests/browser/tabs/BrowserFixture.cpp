@@ -24,6 +24,9 @@ void BrowserTest::SetUp()
     ASSERT_TRUE(fDir.isValid());
     fFolder = fDir.path() + u'/';
     QDir().mkpath(fFolder + "Extensions");
+    // An installed HostConfig names its host query (one that does not is
+    // damaged and gives way to the installed copy); nothing asks it here.
+    WriteIniString(fFolder + "HostConfig", "LoginHosts", "LonginHost", "http://127.0.0.1:9/hosts");
     // The registry store lives as long as the process: no typed list from an earlier test.
     Registry().DeleteKey(AddressRules::kTypedUrlsKey);
 }

@@ -8,8 +8,11 @@
 #include "browser/nav/FavoritesImportForm.h"
 #include "platform/IniFile.h"
 #include "browser/nav/Navigation.h"
+#include "browser/options/GXOptionFrm.h"
+#include "browser/tabs/TabRules.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
+#include "support/WindowCheck.h"
 #include "ui/web/PageSetupForm.h"
 #include "ui/web/PrintPreviewForm.h"
 #include "ui/web/WebPagePrinter.h"
@@ -391,6 +394,33 @@ TEST_F(NavigationTest, VisitsLandInTheHistoryFileAndTheHistoryPageShowsThemAsTex
     EXPECT_EQ(fMain->cbURL->currentText(), "GX: History");
 }
 
+// A damaged history file is set aside at the start, the user is told once,
+// and the history starts again; a second damage keeps the first copy.
+TEST_F(NavigationTest, DamagedHistoryFilesAreKeptAsideNumbered)
+{
+    fRealHistoryFile = true;
+    const QString file = fFolder + "Extensions/History.xml";
+    const QByteArray damaged[] = {"<History xmlns=\"GXHistory\"><Item WebName=\"a\x0b\"", "not xml at all"};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(qxtest::WriteFileBytes(file, damaged[round]));
+        MakeWindow();
+        const QString aside = round == 0 ? "History.xml.bak" : "History.xml.bak2";
+        ASSERT_TRUE(Wait([&] { return !qxtest::NoticesShown(fMain.get()).isEmpty(); }));
+        const QStringList told = qxtest::NoticesShown(fMain.get());
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told[0].contains(aside)) << told[0].toStdString();
+        const QString page = fServer.Url(QStringLiteral("/page/after%1").arg(round));
+        OpenAndWait(page);
+        ASSERT_TRUE(Wait([&] { return fMain->HistoryBuffer.Count() == 1; }));
+        fMain.reset();
+        const std::vector<THistoryRec> rows = HistoryFile::ReadAll(file);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].URL, page);
+    }
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak"), damaged[0]);
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak2"), damaged[1]);
+}
+
 TEST_F(NavigationTest, EachClearingButtonClearsItsData)
 {
     MakeWindow();
@@ -761,6 +791,40 @@ TEST_F(DefaultPromptTest, YesMakesUsTheDefaultAndTheNextStartKnows)
     EXPECT_TRUE(isDefault);
     EXPECT_TRUE(Nav()->acGXDefault->isChecked());
     EXPECT_FALSE(Nav()->DefaultPrompt);
+}
+
+// The options dialog opens at once and fills its default-browser group when
+// the desktop answers: the desktop's tool here waits for a gate the test opens.
+TEST_F(DefaultPromptTest, OptionsDialogAsksTheDesktopWithoutWaitingForIt)
+{
+    const QString real = QStandardPaths::findExecutable("xdg-settings");
+    const QString bin = fHome.path() + "/bin", gate = fHome.path() + "/gate";
+    QDir().mkpath(bin);
+    // Bounded, so that a dialog that waits for the tool fails its checks instead of hanging.
+    ASSERT_TRUE(qxtest::WriteFileBytes(bin + "/xdg-settings",
+                                       ("#!/bin/sh\ni=0\nwhile [ ! -e '" + gate + "' ] && [ $i -lt 600 ]; do sleep 0.1; "
+                                        "i=$((i+1)); done\nexec '" + real + "' \"$@\"\n").toUtf8()));
+    QFile::setPermissions(bin + "/xdg-settings", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fSaved.emplace_back("PATH", qgetenv("PATH"));
+    qputenv("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
+    MakeWindow();
+
+    fMain->acGXSet->trigger();
+    auto* form = qobject_cast<TGXOptionForm*>(fMain->OptionsDialog.data());
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(form->lbDefaultBrowser->text(), "");
+    EXPECT_FALSE(form->btnSetDefault->isEnabled());
+    ASSERT_TRUE(qxtest::WriteFileBytes(gate, ""));
+    const QString isNot = QStringLiteral("目前%1不是是默认浏览器").arg(TabRules::kBrowserName);
+    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == isNot; })) << form->lbDefaultBrowser->text().toStdString();
+    EXPECT_TRUE(form->btnSetDefault->isEnabled());
+
+    QTest::mouseClick(form->btnSetDefault, Qt::LeftButton);
+    const QString is = QStringLiteral("目前%1是默认浏览器").arg(TabRules::kBrowserName);
+    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == is; })) << form->lbDefaultBrowser->text().toStdString();
+    EXPECT_FALSE(form->btnSetDefault->isEnabled());
+    form->reject();
+    EXPECT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }));
 }
 
 TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
