@@ -233,11 +233,16 @@ TEST_F(FilesTest, TeamWindowsIgnoreDrops)
     ASSERT_TRUE(WaitLoaded(t));
     EXPECT_TRUE(t->findChild<QToolButton*>(QStringLiteral("SendFileButton"))->isHidden());
     int offers = 0;
-    ma.fClient.OnSendedSendFileRequest = [&](QObject*, const auto&) { ++offers; };
+    const auto previous = ma.fClient.OnSendedSendFileRequest;
+    ma.fClient.OnSendedSendFileRequest = [&](QObject* s, const std::shared_ptr<TPtoPFileTransmitter>& r) {
+        ++offers;
+        previous(s, r);
+    };
     Drop(t, {MakeFile(QStringLiteral("x.txt"), 10)});
     QCoreApplication::processEvents();
     EXPECT_EQ(offers, 0);
     EXPECT_TRUE(t->FileMissionList().empty());
+    ma.fClient.OnSendedSendFileRequest = previous;
 }
 
 // The file manager of the desktop, on a private bus: it is asked to show the file.
