@@ -40,12 +40,14 @@ void TMainForm::ShowHotKeyConflicts(const QStringList& texts)
     if (texts.isEmpty())
         return;
     // One box at a time, in front: the next one opens when this one is answered.
+    // It only informs, so it blocks no window: messages and calls go on.
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), texts.first(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("HotKeyConflictBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
     const QStringList rest = texts.mid(1);
     connect(box, &QDialog::finished, this, [this, rest] { ShowHotKeyConflicts(rest); });
-    box->open();
+    box->show();
     box->raise();
 }
 

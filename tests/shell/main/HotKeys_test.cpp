@@ -5,6 +5,7 @@
 #include "shell/config/QXHotKey.h"
 #include "shell/config/ShortCut.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QSet>
 #include <QTest>
@@ -73,6 +74,9 @@ TEST_F(HotKeysTest, ViewKeyHidesAndShowsTheWindowAndATakenKeyIsReported)
     EXPECT_EQ(box->text(), QStringLiteral("截屏热键") + ShortCutToText(kScreenKey) +
                                QStringLiteral("和其它系统冲突，请重新设置！"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    // It informs without blocking the main window or the chat windows.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return box->isVisible(); }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     box->close();
 
     form.activateWindow();
