@@ -154,8 +154,8 @@ TEST_F(RoadsTest, TeamWindowsCarryTheRoomButtonAndMoreThanFiveAreRefused)
     // hears of the room once.
     team->StartRoomWith({kBob, kCarol, QStringLiteral("10004"), QStringLiteral("10005"), QStringLiteral("10006")});
     ASSERT_TRUE(qxtest::WaitFor([&] { return !bobInvites.empty(); }));
-    TMeetingRoomsForm* room = fWindows.MeetingRooms()->MeetingRoomsWindow();
-    ASSERT_NE(room, nullptr);
+    // The own room opens on the server's answer, which may come after bob's invitation.
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fWindows.MeetingRooms()->MeetingRoomsWindow() != nullptr; }));
     EXPECT_EQ(bobInvites.size(), 1u);
 }
 
