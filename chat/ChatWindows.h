@@ -58,6 +58,18 @@ public:
     virtual void ShowUnreadMessages() = 0;
 };
 
+// The open chat windows as a message's arrival reaches them
+// (chat/windows/MessageArrival.h).
+class ITalkingWindows {
+public:
+    virtual ~ITalkingWindows() = default;
+    // The open chat window of a login or a team, nullptr when none.
+    virtual TTalkingWindow* FindTalkingForm(const QString& login) = 0;
+    virtual TTalkingWindow* FindTeamTalkingForm(int teamId) = 0;
+    // Finds or opens the chat window of a login (nullptr when it cannot be opened).
+    virtual TTalkingWindow* OpenTalkingForm(const QString& login, bool inFront) = 0;
+};
+
 // The hosts the main window offers the windows of chat/ (none may be null).
 struct TChatHosts {
     ITalkingHost* Talking = nullptr;
@@ -66,7 +78,7 @@ struct TChatHosts {
     IRoomHost* Rooms = nullptr;
 };
 
-class TChatWindows : public IRoomEvents {
+class TChatWindows : public IRoomEvents, public ITalkingWindows {
 public:
     ~TChatWindows() override = default;
 
@@ -80,11 +92,10 @@ public:
     // Closes and frees every open chat window. A window may take a while to
     // go (it finishes its running work first): callers watch TalkingFormCount.
     virtual void FreeAllTalkingForms() = 0;
-    // The open chat window of a login or a team, nullptr when none.
-    virtual TTalkingWindow* FindTalkingForm(const QString& login) { (void)login; return nullptr; }
-    virtual TTalkingWindow* FindTeamTalkingForm(int teamId) { (void)teamId; return nullptr; }
-    // Finds or opens the chat window of a login or a team (nullptr when it cannot be opened).
-    virtual TTalkingWindow* OpenTalkingForm(const QString& login, bool inFront) { (void)login; (void)inFront; return nullptr; }
+    TTalkingWindow* FindTalkingForm(const QString& login) override { (void)login; return nullptr; }
+    TTalkingWindow* FindTeamTalkingForm(int teamId) override { (void)teamId; return nullptr; }
+    TTalkingWindow* OpenTalkingForm(const QString& login, bool inFront) override { (void)login; (void)inFront; return nullptr; }
+    // Finds or opens the chat window of a team (nullptr when it cannot be opened).
     virtual TTalkingWindow* OpenTeamTalkingForm(int teamId, bool inFront) { (void)teamId; (void)inFront; return nullptr; }
     // The open room window, nullptr when none.
     virtual TMeetingRoomsWindow* MeetingRoomsWindow() = 0;

@@ -15,7 +15,7 @@
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/notices/NoticeHost.h"
 #include "chat/notices/UserCardForm.h"
-#include "chat/windows/TalkingFormWindow.h"
+#include "chat/windows/TalkingWindows.h"
 #include "engine/model/QuorvixUser.h"
 
 TQXChatWindows::TQXChatWindows() = default;
@@ -58,22 +58,22 @@ void TQXChatWindows::FreeAllTalkingForms()
 
 TTalkingWindow* TQXChatWindows::FindTalkingForm(const QString& login)
 {
-    return fHosts.Talking ? TTalkingFormWindow::Of(::FindTalkingForm(fHosts.Talking, login)) : nullptr;
+    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).FindTalkingForm(login) : nullptr;
 }
 
 TTalkingWindow* TQXChatWindows::FindTeamTalkingForm(int teamId)
 {
-    return fHosts.Talking ? TTalkingFormWindow::Of(::FindTeamTalkingForm(fHosts.Talking, teamId)) : nullptr;
+    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).FindTeamTalkingForm(teamId) : nullptr;
 }
 
 TTalkingWindow* TQXChatWindows::OpenTalkingForm(const QString& login, bool inFront)
 {
-    return fHosts.Talking ? TTalkingFormWindow::Of(::OpenTalkingFormById(fHosts.Talking, login, inFront)) : nullptr;
+    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).OpenTalkingForm(login, inFront) : nullptr;
 }
 
 TTalkingWindow* TQXChatWindows::OpenTeamTalkingForm(int teamId, bool inFront)
 {
-    return fHosts.Talking ? TTalkingFormWindow::Of(::OpenTeamTalkingForm(fHosts.Talking, teamId, inFront)) : nullptr;
+    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).OpenTeamTalkingForm(teamId, inFront) : nullptr;
 }
 
 TMeetingRoomsWindow* TQXChatWindows::MeetingRoomsWindow() { return fRooms ? fRooms->MeetingRoomsWindow() : nullptr; }

@@ -6,8 +6,8 @@
 #include "chat/ChatWindows.h"
 #include "chat/display/Face.h"
 #include "chat/talking/TalkingHost.h"
-#include "shell/main/MessageArrival.h"
-#include "shell/main/UnreadMessages.h"
+#include "chat/windows/MessageArrival.h"
+#include "chat/windows/UnreadMessages.h"
 
 #include <QIcon>
 #include <QObject>

@@ -4,7 +4,7 @@
 
 #include "MainForm.h"
 #include "MainFormChatHost.h"
-#include "UnreadMessages.h"
+#include "chat/windows/UnreadMessages.h"
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
 #include "chat/rooms/RoomEvents.h"

@@ -3,7 +3,7 @@
 // the login applies after reading them.
 #include "MainForm.h"
 #include "MainFormChatHost.h"
-#include "UnreadMessages.h"
+#include "chat/windows/UnreadMessages.h"
 
 #include "chat/ChatWindows.h"
 

@@ -4,6 +4,7 @@
 // engine, user folder, test media devices and room harness; the room
 // window's periods and the stand-in's minute shrunk.
 #include "RoomMessenger.h"
+#include "tests/chat/talking/TestMessenger.h"
 
 #include "chat/display/ChatDisplay.h"
 #include "chat/rooms/RoomMessageBox.h"
@@ -76,6 +77,7 @@ protected:
     void TearDown() override
     {
         RoomMessageBoxHook() = nullptr;
+        fTalking.clear();
         fMessengers.clear();
         fClients.clear();
         qxtest::WaitFor([this] { return fServer->Sessions().empty(); }, 3000);
@@ -110,6 +112,14 @@ protected:
         fClients.push_back(std::move(client));
         fMessengers.push_back(std::move(messenger));
         return *fMessengers.back();
+    }
+
+    // The messenger's chat host as the main window installs it (pictures of
+    // rooms and teams ride on its file handlers); it lives as long as the test.
+    TTestMessenger& TalkingHost(TRoomMessenger& m)
+    {
+        fTalking.push_back(std::make_unique<TTestMessenger>(m.fClient, m.fProgramFolder));
+        return *fTalking.back();
     }
 
     // The display's text once every block so far is in.
@@ -160,4 +170,5 @@ protected:
     std::vector<std::shared_ptr<TTestMediaDevices>> fDevices;
     std::vector<std::unique_ptr<TQuorvixClient>> fClients;
     std::vector<std::unique_ptr<TRoomMessenger>> fMessengers;
+    std::vector<std::unique_ptr<TTestMessenger>> fTalking;
 };

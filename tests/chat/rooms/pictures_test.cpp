@@ -19,7 +19,12 @@ TEST_F(RoomTest, MissingPictureComesThroughTheFaceRelay)
     ASSERT_TRUE(OpenOwnRoom(A));
     ASSERT_TRUE(Enter(B, A.Window()->Room()->RoomCode));
 
-    // A's picture, stored under its MD5; A's main window hands it to the relay.
+    // Each side's chat host as the main window installs it: it hands the
+    // server the pictures it asks for and takes in the ones it pushes.
+    TalkingHost(A);
+    TalkingHost(B);
+
+    // A picture A holds among its received ones, stored under its MD5.
     QImage img(12, 12, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     QByteArray data;
@@ -27,19 +32,19 @@ TEST_F(RoomTest, MissingPictureComesThroughTheFaceRelay)
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "JPG");
     const QString code = Md5Hex(data);
-    const QString file = fTemp.path() + QStringLiteral("/pic/") + code + QStringLiteral(".JPG");
+    const QString file = A.fClient.Settings().Folders().GetReceivedFacesFolder() + code + QStringLiteral(".JPG");
     QDir().mkpath(QFileInfo(file).path());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
     f.close();
+    // Counts the server's asks, each still answered by the program's handler.
     int uploads = 0;
-    A.fClient.OnPleaseUploadTeamFace = [&](QObject*, const QString& md5, QString& fileName) {
+    const auto answer = A.fClient.OnPleaseUploadTeamFace;
+    A.fClient.OnPleaseUploadTeamFace = [&, answer](QObject* sender, const QString& md5, QString& fileName) {
         ++uploads;
-        if (md5 == code)
-            fileName = file;
+        answer(sender, md5, fileName);
     };
-    B.fClient.OnDownloadTeamFace = [](QObject*, const QString& fileName) { PictureReceived(fileName); };
 
     const QString tag = QStringLiteral("[IMG:") + code + QLatin1Char(']');
     A.fClient.SendRoomMessage(A.Window()->Room()->RoomCode, A.MessageFont(), tag + tag, QString());

@@ -1,13 +1,17 @@
 #pragma once
-// Plays the main window's part for the chat windows of one engine: it hands
-// the engine's messages, typing notices and nudges to the open windows or
-// queues them as unread, and answers the window's questions. Windows that
-// follow contact and team changes are tested through the main window.
+// Plays the main window's part for the chat windows of one engine: it answers
+// the window's questions and records what the main window would show (item
+// flashes, nudges brought to the front). The engine's messages, typing
+// notices and nudges reach the windows by the program's own arrival road.
+// Windows that follow contact and team changes are tested through the main window.
 #include "chat/talking/CallEvents.h"
 #include "chat/talking/TalkingForm.h"
 #include "chat/talking/TalkingFiles.h"
 #include "chat/talking/TalkingForms.h"
 #include "chat/history/QuorvixDBHistory.h"
+#include "chat/windows/MessageArrival.h"
+#include "chat/windows/TalkingWindows.h"
+#include "chat/windows/UnreadMessages.h"
 #include "engine/settings/ClientSettings.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
@@ -18,9 +22,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <map>
 
-class TTestMessenger : public ITalkingHost {
+class TTestMessenger : public ITalkingHost, public IArrivalSignals {
 public:
     TTestMessenger(TQuorvixClient& client, const QString& programFolder)
         : fClient(client), fProgramFolder(programFolder)
@@ -32,38 +35,10 @@ public:
             QFile::copy(QStringLiteral(QX_HISTORY_TEMPLATE), file);
         fHistory = std::make_unique<TQuorvixDBHistory>(client);
         fHistory->Open(file);
-        auto oneToOne = [this](const std::shared_ptr<TQuorvixMessage>& m, bool sent, bool timedOut) {
-            if (fSettings.AutoSaveMessage && !timedOut)
-                fHistory->AddMessage(-1, m->FromLoginName, m->ToLoginName, m->SendTime, m->Font, m->Text);
-            const QString partner = sent ? m->ToLoginName : m->FromLoginName;
-            if (TTalkingForm* f = FindTalkingForm(this, partner))
-                f->AddMessage(*m, timedOut);
-            else
-                fUnread[partner.toLower()].push_back({m, nullptr, timedOut});
-        };
-        client.OnReceivedMessage = [oneToOne](QObject*, const auto& m) { oneToOne(m, false, false); };
-        client.OnSendedMessage = [oneToOne](QObject*, const auto& m) { oneToOne(m, true, false); };
-        client.OnSendMessageFailed = [oneToOne](QObject*, const auto& m) { oneToOne(m, true, true); };
-        auto team = [this](const std::shared_ptr<TQuorvixTeamMessage>& m, bool timedOut) {
-            if (fSettings.AutoSaveMessage && !timedOut)
-                fHistory->AddMessage(m->TeamID, m->FromLoginName, fClient.LoginName(), m->SendTime, m->Font, m->Text);
-            if (TTalkingForm* f = FindTeamTalkingForm(this, m->TeamID))
-                f->AddTeamMessage(*m, timedOut);
-            else
-                fUnread[TeamUnreadKey(m->TeamID).toLower()].push_back({nullptr, m, timedOut});
-        };
-        client.OnReceivedTeamMessage = [team](QObject*, const auto& m) { team(m, false); };
-        client.OnSendedTeamMessage = [team](QObject*, const auto& m) { team(m, false); };
-        client.OnSendTeamMessageFailed = [team](QObject*, const auto& m) { team(m, true); };
-        client.OnInputting = [this](QObject*, const QString& login, bool inputting) {
-            if (TTalkingForm* f = FindTalkingForm(this, login))
-                f->ShowInputting(inputting);
-        };
-        client.OnShakeWindow = [this](QObject*, const QString& login) {
-            ++Shakes;
-            if (TTalkingForm* f = OpenTalkingFormById(this, login, true))
-                f->ShakeWindow(false);
-        };
+        // Messages, typing notices and nudges take the program's road to the windows.
+        fArrival.Settings.AutoSaveMessage = fSettings.AutoSaveMessage;
+        fArrival.History = [this] { return fHistory.get(); };
+        fArrival.BindEngineEvents();
         CallEvents = std::make_unique<TTalkingCallEvents>(this);
         InstallTalkingFileHandlers(this);
     }
@@ -80,16 +55,8 @@ public:
     void SetTalkingFormAlwaysOnTop(bool value) override { fSettings.TalkingFormAlwaysOnTop = value; }
     void SaveDefaultConfig() override { ++ConfigSaves; }
     TFaceLists& Faces() override { return fFaces; }
-    int UnreadCount(const QString& key) override { return int(fUnread[key.toLower()].size()); }
-    std::vector<TUnreadMessage> TakeUnread(const QString& key) override
-    {
-        auto found = fUnread.find(key.toLower());
-        if (found == fUnread.end())
-            return {};
-        std::vector<TUnreadMessage> queue = std::move(found->second);
-        fUnread.erase(found);
-        return queue;
-    }
+    int UnreadCount(const QString& key) override { return fUnread.Count(key); }
+    std::vector<TUnreadMessage> TakeUnread(const QString& key) override { return fUnread.Take(key); }
     void StopUserItemFlash(const QString& login) override { Flashes << login; }
     void StopTeamItemFlash(int teamId) override { Flashes << QString::number(teamId); }
     bool IsTeamStopped(int teamId) override { return Stopped.contains(teamId); }
@@ -115,12 +82,24 @@ public:
     }
     QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
 
+    // ---- What the main window shows of an arrival ----
+    void StartUserItemFlash(const QString&) override {}
+    void StartTeamItemFlash(int) override {}
+    void PlayMessageSound() override {}
+    void StartTrayFlash() override {}
+    void AlertWindow(QWidget*) override {}
+    // Only a nudge brings a window to the front.
+    void BringToFront(QWidget*) override { ++Shakes; }
+    void LatestContact(const QString&) override {}
+
     TQuorvixClient& fClient;
     QString fProgramFolder;
     TTalkingSettings fSettings;
     TFaceLists fFaces;
     std::unique_ptr<TQuorvixDBHistory> fHistory;
-    std::map<QString, std::vector<TUnreadMessage>> fUnread;
+    TUnreadMessages fUnread;
+    TTalkingWindows fWindows{this};
+    TMessageArrival fArrival{fClient, fWindows, fUnread, *this};
     std::unique_ptr<TTalkingCallEvents> CallEvents;  // the call events go to the windows
     QStringList Profiles, Flashes, FriendRequests, Sounds;
     QStringList Chosen;  // what the user picker answers
@@ -128,6 +107,6 @@ public:
     TSelFaceForm* Picker = nullptr;  // the program's face picker, when a test has one
     std::function<void(QWidget*, const QString&)> AddFace;
     QSet<int> Stopped;
-    int Shakes = 0;
+    int Shakes = 0;  // nudges shown
     int ConfigSaves = 0;
 };

@@ -1,7 +1,7 @@
 // The registry of chat windows, the send keys and the typing-notice rules.
 #include "TalkingFixture.h"
 
-#include "chat/talking/TalkingWindows.h"
+#include "chat/windows/TalkingWindows.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include "engine/core/QuorvixMessage.h"
 #include "engine/core/QuorvixTeamMessage.h"
 #include "engine/model/QuorvixTeam.h"
-#include "shell/main/MessageArrival.h"
-#include "shell/main/UnreadMessages.h"
+#include "chat/windows/MessageArrival.h"
+#include "chat/windows/UnreadMessages.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,15 +1,16 @@
 #pragma once
-// The main window's half of a chat message's road: store it in the history,
-// hand it to a ready chat window or queue it as unread, flash the contact's
-// item and the tray, play the message sound; forward nudges and typing
-// notices. No widgets of its own: what it does outside
-// the queue and the windows goes through IArrivalSignals.
+// A chat message's road from the engine to its window: store it in the
+// history, hand it to a ready chat window or queue it as unread, and forward
+// nudges and typing notices. The program and every harness of the chat
+// windows bind the engine through it. What belongs to the main window (item
+// and tray flashing, the message sound, the latest contacts) goes through
+// IArrivalSignals.
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QWidget;
-class TChatWindows;
+class ITalkingWindows;
 class TQuorvixClient;
 class TQuorvixDBHistory;
 class TQuorvixMessage;
@@ -43,7 +44,7 @@ public:
     static const QString ShareCommentMarker;    // "4AAE-BD2F"
     static const QString RecommendationMarker;  // "3AAE-BD2E"
 
-    TMessageArrival(TQuorvixClient& client, TChatWindows& windows, TUnreadMessages& queue, IArrivalSignals& arrivalSignals);
+    TMessageArrival(TQuorvixClient& client, ITalkingWindows& windows, TUnreadMessages& queue, IArrivalSignals& arrivalSignals);
 
     TArrivalSettings Settings;
     // The open history store, null when none.
@@ -68,7 +69,7 @@ private:
                const QString& text);
 
     TQuorvixClient& fClient;
-    TChatWindows& fWindows;
+    ITalkingWindows& fWindows;
     TUnreadMessages& fQueue;
     IArrivalSignals& fSignals;
 };

@@ -1,4 +1,4 @@
-#include "shell/main/UnreadMessages.h"
+#include "chat/windows/UnreadMessages.h"
 
 const QString TUnreadMessages::SystemMessageKeyPrefix =
     QStringLiteral("___________________________________SystemMessage_");

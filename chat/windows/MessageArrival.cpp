@@ -1,4 +1,4 @@
-#include "shell/main/MessageArrival.h"
+#include "chat/windows/MessageArrival.h"
 
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
@@ -7,7 +7,7 @@
 #include "engine/core/QuorvixTeamMessage.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
-#include "shell/main/UnreadMessages.h"
+#include "chat/windows/UnreadMessages.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -25,7 +25,7 @@ bool StartsWithMarker(const QString& text, const QString& marker)
 
 }  // namespace
 
-TMessageArrival::TMessageArrival(TQuorvixClient& client, TChatWindows& windows, TUnreadMessages& queue,
+TMessageArrival::TMessageArrival(TQuorvixClient& client, ITalkingWindows& windows, TUnreadMessages& queue,
                                  IArrivalSignals& arrivalSignals)
     : fClient(client), fWindows(windows), fQueue(queue), fSignals(arrivalSignals)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's view of the chat windows (chat/ChatWindows.h) over the
-// chat windows of one host.
+// chat windows of one host. It holds nothing of the windows: every call asks
+// the host's registry, so one may be made on the spot.
 #include "chat/ChatWindows.h"
 
 #include <functional>
@@ -14,6 +15,10 @@ public:
 
     int TalkingFormCount() const override;
     void FreeAllTalkingForms() override;
+    TTalkingWindow* FindTalkingForm(const QString& login) override;
+    TTalkingWindow* FindTeamTalkingForm(int teamId) override;
+    TTalkingWindow* OpenTalkingForm(const QString& login, bool inFront) override;
+    TTalkingWindow* OpenTeamTalkingForm(int teamId, bool inFront) override;
     TMeetingRoomsWindow* MeetingRoomsWindow() override { return fRooms ? fRooms() : nullptr; }
     void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
 

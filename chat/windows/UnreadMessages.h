@@ -1,5 +1,5 @@
 #pragma once
-// The main window's queue of unread conversations: one entry per contact or
+// The queue of unread conversations (the main window's, or a harness's): one entry per contact or
 // team with its waiting messages in arrival order, and system-message
 // entries. The newest entry is the last. Keys compare without letter case.
 //
