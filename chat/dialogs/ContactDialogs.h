@@ -2,6 +2,7 @@
 // The main window's road to the contact and team dialogs: one object over
 // the main window's host. The main window forwards the engine's requests,
 // confirmations and team changes here and opens the dialogs through it.
+#include "chat/dialogs/ContactDialogEvents.h"
 #include "chat/dialogs/common/DialogHost.h"
 
 #include <memory>
@@ -16,11 +17,11 @@ class TTeamOptionsForm;
 class TSeeInformationForm;
 class TOptionsForm;
 
-class TContactDialogs {
+class TContactDialogs : public IContactDialogEvents {
 public:
     explicit TContactDialogs(IDialogHost& host) : fHost(host) {}
     // The host's dialogs go with it: they hold the host.
-    ~TContactDialogs();
+    ~TContactDialogs() override;
     TContactDialogs(const TContactDialogs&) = delete;
     TContactDialogs& operator=(const TContactDialogs&) = delete;
 
@@ -40,12 +41,12 @@ public:
 
     // Engine events, as the main window receives them.
     void AddFriendRequest(const QString& login, const QString& tag);
-    void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag);
+    void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag) override;
     void GroupAdded(const QString& groupId, const QString& name);
     void GroupDeleted(const QString& groupId);
     void GroupRenamed(const QString& groupId, const QString& name);
-    void UserInformationReady(const std::shared_ptr<TQuorvixUser>& user);
-    void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team);
+    void UserInformationReady(const std::shared_ptr<TQuorvixUser>& user) override;
+    void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team) override;
     // A team disbanded or left: its settings and join requests close.
     void TeamGone(int teamId);
 

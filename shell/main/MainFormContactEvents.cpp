@@ -22,10 +22,10 @@ const QString kMyFriends = QStringLiteral("我的好友");
 void TMainForm::BindContactEvents()
 {
     TQuorvixClient& c = *QuorvixClient;
-    auto ready = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) { QuorvixClientUserInformationReady(user); };
-    c.OnUserInformationReady = ready;
-    c.OnHeadImageReady = ready;
-    c.OnUserExInformationReady = ready;
+    // A user's record itself comes with the dialogs' events (TMainFormEvents).
+    c.OnHeadImageReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) {
+        QuorvixClientUserInformationReady(user);
+    };
     c.OnDelFriendOK = [this](QObject*, const QString& group, const QString& login) { QuorvixClientDelFriendOK(group, login); };
     c.OnRemovedUser = [this](QObject*, const QString& login) { QuorvixClientRemovedUser(login); };
     c.OnAddFriendOK = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) { QuorvixClientAddFriendOK(user); };

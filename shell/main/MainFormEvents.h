@@ -4,6 +4,7 @@
 // windows, system messages with their delays and tray flashing, the share
 // senders of the browser, and the cache folder check after login. Calls,
 // transfers and face requests are bound by the chat windows' own code. The main window owns one and calls its hooks.
+#include "chat/dialogs/ContactDialogEvents.h"
 #include "shell/app/ShellTiming.h"
 
 #include <QList>
@@ -20,11 +21,12 @@ class TQuorvixClient;
 class TQuorvixContacterListView;
 class TQuorvixSystemMessage;
 class TQuorvixTeam;
+class TQuorvixUser;
 class TShareSenders;
 class TSystemMessageQueue;
 class TUserSettings;
 
-class TMainFormEvents : public QObject {
+class TMainFormEvents : public QObject, public IContactDialogEvents {
     Q_OBJECT
 public:
     TMainFormEvents(TMainForm& form, TChatWindows& windows, const TShellTiming& timing);
@@ -57,6 +59,13 @@ public:
     QAction* actQuitOrDisbandTeams = nullptr;
     QAction* actCreateTeam = nullptr;
 
+    // The contact dialogs' events: the pages follow, then the chat windows.
+    void UserInformationReady(const std::shared_ptr<TQuorvixUser>& user) override;
+    void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team) override { QuorvixClientTeamInfoReady(team); }
+    void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag) override
+    {
+        QuorvixClientJoinTeamRequest(team, login, tag);
+    }
     void QuorvixClientTeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team);
     void QuorvixClientJoinedTeam(const std::shared_ptr<TQuorvixTeam>& team);
     void QuorvixClientJoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag);

@@ -33,10 +33,8 @@ QString TeamKey(int teamId)
 
 void TMainFormEvents::BindTeamEvents()
 {
-    fClient.OnTeamInfoReady = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& t) { QuorvixClientTeamInfoReady(t); };
+    BindContactDialogEvents(fClient, *this);
     fClient.OnJoinedTeam = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& t) { QuorvixClientJoinedTeam(t); };
-    fClient.OnJoinTeamRequest = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& t, const QString& login,
-                                       const QString& tag) { QuorvixClientJoinTeamRequest(t, login, tag); };
     fClient.OnJoinTeamResponse = [this](QObject*, int id, const QString& login, const QString& tag, bool accepted) {
         QuorvixClientJoinTeamResponse(id, login, tag, accepted);
     };
@@ -106,6 +104,11 @@ void TMainFormEvents::Alert(const QString& text)
 {
     fWindows.ShowNotifyAlert(text);
     fForm.AddSystemNotice(text);
+}
+
+void TMainFormEvents::UserInformationReady(const std::shared_ptr<TQuorvixUser>& user)
+{
+    fForm.QuorvixClientUserInformationReady(user);
 }
 
 void TMainFormEvents::QuorvixClientTeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team)

@@ -1,8 +1,8 @@
 #pragma once
 // Five messengers alice "A", bob "B", carol "C", dave "D" and eve "E" against
 // an in-process stand-in, each with its own engine, user folder and a harness
-// that plays the main window for the dialogs: it opens the join-request windows
-// on the engine's events. Group confirmations reach the group manager through
+// that plays the main window for the dialogs, whose engine events are bound as
+// the main window binds its own. Group confirmations reach the group manager through
 // the main window only (the shell's tests).
 // Friend requests reach their windows through the main window only (the shell's
 // tests); here a test opens a request window with what the server holds.
@@ -53,15 +53,7 @@ class TDialogMessenger : public IDialogHost {
 public:
     explicit TDialogMessenger(TQuorvixClient& client) : fClient(client)
     {
-        client.OnJoinTeamRequest = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team, const QString& login,
-                                          const QString& tag) { Dialogs.JoinTeamRequest(team, login, tag); };
-        client.OnTeamInfoReady = [this](QObject*, const std::shared_ptr<TQuorvixTeam>& team) {
-            Dialogs.TeamInfoReady(team);
-        };
-        client.OnUserInformationReady = [this](QObject*, const std::shared_ptr<TQuorvixUser>& user) {
-            Dialogs.UserInformationReady(user);
-        };
-        client.OnUserExInformationReady = client.OnUserInformationReady;
+        BindContactDialogEvents(client, Dialogs);
     }
 
     TQuorvixClient& Client() override { return fClient; }

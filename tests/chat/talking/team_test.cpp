@@ -124,6 +124,11 @@ TEST_F(TalkingTest, InvitingFromAOneToOneWindowMakesAConversationThatClosingDisb
     EXPECT_EQ(FindTalkingForm(&a, QStringLiteral("bob")), nullptr);
     EXPECT_EQ(FindTeamTalkingForm(&a, team), toB);
     ASSERT_TRUE(qxtest::WaitFor([&] { return b.fClient.FindTeam(team) != nullptr; }));
+    // The starter's own record says the team is temporary once its information is in.
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        const auto record = a.fClient.FindTeam(team);
+        return record && record->Temporary;
+    }));
 
     QString asked;
     toB->Confirm = [&](const QString& q) {
