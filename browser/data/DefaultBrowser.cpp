@@ -3,7 +3,7 @@
 #include "browser/services/DesktopProtocol.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "browser/tabs/WebBrowserPage.h"
 #include "browser/tabs/WebIconDownLoader.h"
 #include "platform/UserNotice.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QApplication>
