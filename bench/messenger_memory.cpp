@@ -11,7 +11,9 @@
 // first. By default messages go as fast as the messenger answers them, 10,000
 // of them; the reference is taken after a tenth of them.
 // QX_MESSENGER_WRAPPER (e.g. "heaptrack -o /tmp/qxim") runs the messenger
-// under another program; QX_BENCH_SHOT=file.png keeps a picture of the
+// under another program; QX_STANDIN_ARGS adds arguments to the stand-in's
+// (e.g. "--port 18742 --login-port 18740" with a relay on 18740 in front of
+// the messenger's connection); QX_BENCH_SHOT=file.png keeps a picture of the
 // screen at the end.
 #include "bench/support/BenchSupport.h"
 #include "engine/core/QuorvixClient.h"
@@ -126,10 +128,12 @@ int main(int argc, char** argv)
         QProcess standin;
         standin.setProcessChannelMode(QProcess::MergedChannels);
         QDir().mkpath(temp.path() + QStringLiteral("/data"));
-        standin.start(tree + QStringLiteral("/tools/qxstandin"),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0"),
-                       QStringLiteral("--data"), temp.path() + QStringLiteral("/data"), QStringLiteral("--seed"),
-                       tree + QStringLiteral("/tools/demo-seed.json")});
+        const QStringList standinArgs =
+            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--web-port"), QStringLiteral("0"),
+                        QStringLiteral("--data"), temp.path() + QStringLiteral("/data"), QStringLiteral("--seed"),
+                        tree + QStringLiteral("/tools/demo-seed.json")}
+            + qEnvironmentVariable("QX_STANDIN_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        standin.start(tree + QStringLiteral("/tools/qxstandin"), standinArgs);
         QByteArray seen;
         const int port = WaitLine(standin, seen, QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))).toInt();
         const int webPort = WaitLine(standin, seen, QRegularExpression(QStringLiteral("web service on 127\\.0\\.0\\.1:(\\d+)"))).toInt();
