@@ -5,13 +5,19 @@
 
 #include <memory>
 
+const EVP_MD* Md5Method()
+{
+    static EVP_MD* const method = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return method ? method : EVP_md5();
+}
+
 namespace {
 
 using MdCtx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
 MdCtx NewMd5() {
     MdCtx ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+    if (ctx && EVP_DigestInit_ex(ctx.get(), Md5Method(), nullptr) != 1)
         ctx.reset();
     return ctx;
 }

@@ -68,6 +68,12 @@ QByteArray TPacketReader::ReadShortBytes()
 
 QString TPacketReader::ReadShortText() { return FromAnsi(ReadShortBytes()); }
 
+void TPacketReader::SkipShortText()
+{
+    const int n = uint8_t(*Take(1, "short text length"));
+    Take(n, "short text");
+}
+
 QByteArray TPacketReader::ReadLongBytes()
 {
     const int n = GetLE<uint16_t>(Take(2, "long text length"));

@@ -30,6 +30,9 @@ public:
     double ReadTime();
     QString ReadShortText();
     QByteArray ReadShortBytes();
+    // Passes over a short text without decoding it: the hot paths that ignore
+    // a field spare the character conversion.
+    void SkipShortText();
     QString ReadLongText();
     QByteArray ReadLongBytes();
     QString ReadTextToEnd();

@@ -338,7 +338,7 @@ void TFastStreamTransmitter::SendOffer()
 void TFastStreamTransmitter::ProcessBlock(TPacketReader& Body, bool Trusted)
 {
     try {
-        Body.ReadShortText();  // not looked at
+        Body.SkipShortText();  // not looked at
         const uint32_t id = Body.ReadCardinal();
         WithTransmitter(id, [&](TFastStreamTransmitter& t) -> std::function<void()> {
             if (t.IsReceiver && !t.fStopped)
@@ -616,7 +616,7 @@ void TFastStreamTransmitter::SendDigest(const QByteArray& Digest)
 void TFastStreamTransmitter::ProcessBlockAck(TPacketReader& Body)
 {
     try {
-        Body.ReadShortText();
+        Body.SkipShortText();
         const uint32_t id = Body.ReadCardinal();
         const uint32_t index = Body.ReadCardinal();
         WithTransmitter(id, [&](TFastStreamTransmitter& t) -> std::function<void()> {

@@ -1,5 +1,7 @@
 #include "StreamDigest.h"
 
+#include "engine/crypto/Md5.h"
+
 #include <QFile>
 #include <QString>
 #include <atomic>
@@ -11,7 +13,7 @@ namespace {
 EVP_MD_CTX* NewMd5()
 {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (!ctx || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1)
+    if (!ctx || EVP_DigestInit_ex(ctx, Md5Method(), nullptr) != 1)
         throw std::runtime_error("MD5 unavailable");
     return ctx;
 }
@@ -21,7 +23,7 @@ QByteArray Finish(EVP_MD_CTX* ctx)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_DigestInit_ex(ctx, EVP_md5(), nullptr);
+    EVP_DigestInit_ex(ctx, Md5Method(), nullptr);
     return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
 
@@ -37,7 +39,7 @@ void TStreamDigest::OfBlock(const char* Data, int Length, char* Digest)
     thread_local TBlockContext block;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestInit_ex(block.Context, EVP_md5(), nullptr) != 1 ||
+    if (EVP_DigestInit_ex(block.Context, Md5Method(), nullptr) != 1 ||
         EVP_DigestUpdate(block.Context, Data, size_t(Length)) != 1 ||
         EVP_DigestFinal_ex(block.Context, digest, &length) != 1 || length != 16)
         throw std::runtime_error("MD5 unavailable");

@@ -44,6 +44,8 @@ TEST(PacketCodec, EveryFieldKindWritesAndReadsItsEncoding)
          [](auto& r) { EXPECT_EQ(r.ReadShortText(), QStringLiteral("abc")); }},
         {"short text CP936", [&](auto& w) { w.WriteShortText(chinese, "f"); }, Hex("04d6d0cec4"),
          [&](auto& r) { EXPECT_EQ(r.ReadShortText(), chinese); }},
+        {"skipped short text", [&](auto& w) { w.WriteShortText(chinese, "f").WriteByte(7); }, Hex("04d6d0cec407"),
+         [](auto& r) { r.SkipShortText(); EXPECT_EQ(r.ReadByte(), 7); }},
         {"empty short text", [](auto& w) { w.WriteShortText(QString(), "f"); }, Hex("00"),
          [](auto& r) { EXPECT_TRUE(r.ReadShortText().isEmpty()); }},
         {"long text", [&](auto& w) { w.WriteLongText(chinese, "f"); }, Hex("0400d6d0cec4"),
@@ -131,6 +133,7 @@ TEST(PacketCodec, ReaderNeverReadsPastTheBody)
     const QByteArray body = Hex("0a616263");  // short text claims 10 bytes, 3 follow
     const std::vector<std::pair<const char*, std::function<void(TPacketReader&)>>> reads = {
         {"short text", [](auto& r) { r.ReadShortText(); }},
+        {"skipped short text", [](auto& r) { r.SkipShortText(); }},
         {"long text", [](auto& r) { r.ReadLongText(); }},
         {"cardinal+byte", [](auto& r) { r.ReadCardinal(); r.ReadByte(); }},
         {"int64", [](auto& r) { r.ReadInt64(); }},
