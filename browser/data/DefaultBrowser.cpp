@@ -2,13 +2,16 @@
 
 #include "browser/services/DesktopProtocol.h"
 #include "platform/AtomicFile.h"
+#include "platform/MainThread.h"
 #include "platform/Registry.h"
 #include "shell/links/GXUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace DefaultBrowser {
 
@@ -156,6 +159,22 @@ bool SetAsDefaultBrowser(bool takeOver, const QString& programPath, QString* err
     }
     reg.DeleteKey(kStoreKey);
     return true;
+}
+
+void SetAsDefaultBrowserLater(bool takeOver, const QString& programPath, QObject* receiver,
+                              std::function<void(bool ok, const QString& error)> done)
+{
+    // The registry store serialises its writers through its lock file, so the
+    // worker may change it while the main thread reads it.
+    QThreadPool::globalInstance()->start([takeOver, programPath, guard = QPointer<QObject>(receiver),
+                                          done = std::move(done)] {
+        QString error;
+        const bool ok = SetAsDefaultBrowser(takeOver, programPath, &error);
+        PostToMainThread([guard, done, ok, error] {
+            if (guard)
+                done(ok, ok ? QString() : error);
+        });
+    });
 }
 
 }  // namespace DefaultBrowser

@@ -36,5 +36,11 @@ void AskIsDefaultBrowser(const QString& programPath, QObject* receiver,
 // remembered handler, or removes ours when there was none.
 // False, with a message, when a desktop tool failed.
 bool SetAsDefaultBrowser(bool takeOver, const QString& programPath, QString* error = nullptr);
+// The same without waiting for the desktop's tools (scripts that may take
+// seconds): they run on a worker thread, and done runs later on the main
+// thread with the outcome (the error empty on success), not at all when
+// receiver went first.
+void SetAsDefaultBrowserLater(bool takeOver, const QString& programPath, QObject* receiver,
+                              std::function<void(bool ok, const QString& error)> done);
 
 }  // namespace DefaultBrowser

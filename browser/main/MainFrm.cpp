@@ -9,6 +9,7 @@
 #include "browser/tabs/WebBrowserPage.h"
 #include "browser/tabs/WebIconDownLoader.h"
 #include "platform/UserNotice.h"
+#include "ui/controls/UserNoticeBoxes.h"
 #include "shell/links/GXUtils.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -36,12 +36,7 @@ TGXFrmMain::TGXFrmMain(const QString& programFolder, QWidget* parent)
         fFolder += u'/';
     // A damaged file set aside (favourites, history, hosts) is told once, in a
     // box of its own that does not block the window.
-    SetUserNoticeHandler([this](const QString& text) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName(QStringLiteral("UserNoticeBox"));
-        box->show();
-    });
+    ShowUserNoticesInBoxes(this);
     FormCreate();
 }
 

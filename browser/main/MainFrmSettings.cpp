@@ -246,7 +246,9 @@ void TGXFrmMain::ShowOptions()
     form->AskIsDefaultBrowser = [this](QObject* receiver, std::function<void(std::optional<bool>)> answer) {
         DefaultBrowser::AskIsDefaultBrowser(Nav->ProgramPath(), receiver, std::move(answer));
     };
-    form->SetAsDefaultBrowser = [this] { return Nav->SetAsDefaultBrowser(true); };
+    form->SetAsDefaultBrowser = [this](std::function<void()> done) {
+        Nav->SetAsDefaultBrowser(true, [done](bool) { done(); });
+    };
     form->ClearNow = [this] { TGXClearForm::ShowFor(this, Nav); };
     form->ConnectionSettings = [this] { ShowConnectionSettings(); };
     form->LoadControls();

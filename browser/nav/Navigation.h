@@ -72,7 +72,10 @@ public:
     void ClearCookies();
     void ClearCaches();
 
-    bool SetAsDefaultBrowser(bool takeOver, QString* error = nullptr);
+    // Takes the default-browser role or gives it back without waiting for the
+    // desktop: the menu item is disabled until the desktop is done, then shows
+    // the outcome (a failure also in the status bar); done, if any, follows.
+    void SetAsDefaultBrowser(bool takeOver, std::function<void(bool ok)> done = {});
     // Imports favourites from a folder of shortcuts or a bookmark file into the
     // favourites folder ("Favorites" below the program folder, in "Bookmarks").
     bool ImportFavoritesFrom(const QString& source, bool fromFolder, bool clearOld);

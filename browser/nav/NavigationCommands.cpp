@@ -214,14 +214,8 @@ void TGXNavigation::BuildCommandActions()
     };
     pageSwitch(acKillPopWindow, "KillPopWin", &TPageOptions::BlockPopups, &TGXPageForm::BlockPopups);
     pageSwitch(acKillSpashAdd, "KillFlyWin", &TPageOptions::BlockFloatAds, &TGXPageForm::BlockFloatAds);
-    connect(acGXDefault, &QAction::triggered, this, [this](bool checkedNow) {
-        // Checked before the click: give the role back; otherwise take it.
-        QString error;
-        if (!SetAsDefaultBrowser(checkedNow, &error)) {
-            acGXDefault->setChecked(!checkedNow);
-            fMain->ShowStatusText(QStringLiteral("设置默认浏览器失败：") + error);
-        }
-    });
+    // Checked by the click: take the role; unchecked: give it back.
+    connect(acGXDefault, &QAction::triggered, this, [this](bool checkedNow) { SetAsDefaultBrowser(checkedNow); });
     connect(acClearRecord, &QAction::triggered, this, [this] { TGXClearForm::ShowFor(fMain, this); });
     connect(acLookHistory, &QAction::triggered, this, [this] {
         fMain->OpenUrlInTab(
@@ -240,9 +234,18 @@ QString TGXNavigation::ProgramPath() const
     return QCoreApplication::applicationFilePath();
 }
 
-bool TGXNavigation::SetAsDefaultBrowser(bool takeOver, QString* error)
+void TGXNavigation::SetAsDefaultBrowser(bool takeOver, std::function<void(bool ok)> done)
 {
-    return DefaultBrowser::SetAsDefaultBrowser(takeOver, ProgramPath(), error);
+    acGXDefault->setEnabled(false);
+    DefaultBrowser::SetAsDefaultBrowserLater(takeOver, ProgramPath(), this,
+                                             [this, takeOver, done](bool ok, const QString& error) {
+                                                 acGXDefault->setEnabled(true);
+                                                 acGXDefault->setChecked(ok ? takeOver : !takeOver);
+                                                 if (!ok)
+                                                     fMain->ShowStatusText(QStringLiteral("设置默认浏览器失败：") + error);
+                                                 if (done)
+                                                     done(ok);
+                                             });
 }
 
 void TGXNavigation::ApplyOffline(TGXWebBrowserPage* page)

@@ -261,13 +261,7 @@ void TGXNavigation::CheckDefaultBrowserAtStart()
         auto* prompt = new TQXDefaultForm(config, fMain);
         prompt->setAttribute(Qt::WA_DeleteOnClose);
         DefaultPrompt = prompt;
-        connect(prompt, &QDialog::accepted, this, [this] {
-            QString error;
-            if (SetAsDefaultBrowser(true, &error))
-                acGXDefault->setChecked(true);
-            else
-                fMain->ShowStatusText(QStringLiteral("设置默认浏览器失败：") + error);
-        });
+        connect(prompt, &QDialog::accepted, this, [this] { SetAsDefaultBrowser(true); });
         prompt->open();
     });
 }

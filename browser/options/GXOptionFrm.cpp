@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -164,9 +165,13 @@ QWidget* TGXOptionForm::BasicPage()
     browser->layout()->addWidget(lbDefaultBrowser);
     browser->layout()->addWidget(btnSetDefault);
     connect(btnSetDefault, &QPushButton::clicked, this, [this] {
-        if (SetAsDefaultBrowser)
-            SetAsDefaultBrowser();
-        LoadControls();
+        if (!SetAsDefaultBrowser)
+            return;
+        btnSetDefault->setEnabled(false);
+        SetAsDefaultBrowser([form = QPointer<TGXOptionForm>(this)] {
+            if (form)
+                form->LoadControls();
+        });
     });
     v->addStretch(1);
     return page;

@@ -27,7 +27,8 @@ public:
     // Label and button of the default-browser group: the desktop answers later,
     // on receiver's thread (no value: it gave no answer).
     std::function<void(QObject* receiver, std::function<void(std::optional<bool>)> answer)> AskIsDefaultBrowser;
-    std::function<bool()> SetAsDefaultBrowser;       // "设置为默认浏览器"
+    // "设置为默认浏览器": done runs when the desktop has finished.
+    std::function<void(std::function<void()> done)> SetAsDefaultBrowser;
     std::function<void()> ClearNow;                  // "立即清除"
     std::function<void()> ConnectionSettings;        // "设置" and "Internet 选项"
 

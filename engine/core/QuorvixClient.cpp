@@ -1,7 +1,6 @@
 #include "QuorvixClient.h"
 
 #include "engine/core/DesktopProbe.h"
-#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"
@@ -390,7 +389,7 @@ void TQuorvixClient::ServerDisconnected()
     fDisconnectPending = false;
     fModel->LoginedUser.reset();
     fLoggingIn = fRegistering = false;
-    RequestedDownloads::Forget(*this);
+    fRequestedDownloads.Forget();
     RegCodeReceived = RegCodeIsText = false;
     RegCodeText.clear();
     RegCodeImage.clear();

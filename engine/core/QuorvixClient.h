@@ -8,6 +8,7 @@
 #include "engine/core/QuorvixRoomMessage.h"
 #include "engine/core/QuorvixTeamMessage.h"
 #include "engine/core/RecordRegistry.h"
+#include "engine/core/RequestedDownloads.h"
 #include "engine/core/Timing.h"
 #include "engine/protocol/FrameDispatcher.h"
 
@@ -613,6 +614,8 @@ public:
     std::shared_ptr<TMediaDevices> MediaDevices;
 
 private:
+    TRequestedDownloads fRequestedDownloads;
+
     // --- teams, team messages and rooms ---
     void InstallTeamHandlers();
     void InstallRoomHandlers();

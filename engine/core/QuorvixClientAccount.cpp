@@ -3,7 +3,6 @@
 // database procedure results.
 #include "QuorvixClient.h"
 
-#include "engine/core/RequestedDownloads.h"
 #include "engine/crypto/Md5.h"
 #include "engine/model/WebTabRecord.h"
 #include "engine/protocol/PacketReader.h"
@@ -194,7 +193,7 @@ void TQuorvixClient::RequestDownloadFile(const QString& AFileName)
     TPacketWriter w(QxCmd::FileDownloadRequest, 32);
     w.WriteShortText(AFileName, "file");
     SendFrame(w);
-    RequestedDownloads::Remember(*this, AFileName);
+    fRequestedDownloads.Remember(AFileName);
 }
 
 // ---- Registration ----

@@ -3,7 +3,6 @@
 // files (where to upload, which files wait).
 #include "QuorvixClient.h"
 
-#include "engine/core/RequestedDownloads.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/PlausibleLogin.h"
 #include "engine/net/BlockingTCPClient.h"
@@ -30,7 +29,7 @@ void TQuorvixClient::InstallTransferHandlers()
         // other offer is damaged or stray and leaves no file behind.
         TPacketReader peek = b;
         const QString offered = peek.ReadShortText();
-        if (!RequestedDownloads::Take(*this, offered)) {
+        if (!fRequestedDownloads.Take(offered)) {
             qWarning().noquote() << QStringLiteral("忽略了没有请求过的文件：%1").arg(PrintableLogin(offered));
             return;
         }

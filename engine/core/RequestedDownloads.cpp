@@ -2,40 +2,22 @@
 
 #include "platform/SafeLeafName.h"
 
-#include <QStringList>
-#include <QVariant>
-
 namespace {
-
-const char* const kProperty = "qxRequestedDownloads";
 
 // Compared as the leaf name a received file would get, without regard to case.
 QString Key(const QString& name) { return SafeLeafName(name).toCaseFolded(); }
 
 }  // namespace
 
-namespace RequestedDownloads {
-
-void Remember(QObject& engine, const QString& fileName)
+void TRequestedDownloads::Remember(const QString& fileName)
 {
     const QString key = Key(fileName);
-    if (key.isEmpty())
-        return;
-    QStringList asked = engine.property(kProperty).toStringList();
-    asked << key;
-    engine.setProperty(kProperty, asked);
+    if (!key.isEmpty())
+        fAsked << key;
 }
 
-bool Take(QObject& engine, const QString& offered)
+bool TRequestedDownloads::Take(const QString& offered)
 {
-    QStringList asked = engine.property(kProperty).toStringList();
     const QString key = Key(offered);
-    if (key.isEmpty() || !asked.removeOne(key))
-        return false;
-    engine.setProperty(kProperty, asked);
-    return true;
+    return !key.isEmpty() && fAsked.removeOne(key);
 }
-
-void Forget(QObject& engine) { engine.setProperty(kProperty, QVariant()); }
-
-}  // namespace RequestedDownloads

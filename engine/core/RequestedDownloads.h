@@ -1,16 +1,17 @@
 #pragma once
 // The files an engine asked the server for (web-tab icons) until the server
 // offers them: it pushes only those, so any other offer is damaged or stray
-// and must leave no file behind. The names live on the engine object itself,
-// for the length of its connection.
-#include <QObject>
+// and must leave no file behind. Kept for the length of a connection.
 #include <QString>
+#include <QStringList>
 
-namespace RequestedDownloads {
+class TRequestedDownloads {
+public:
+    void Remember(const QString& fileName);
+    // True, once, for a name that was asked for.
+    bool Take(const QString& offered);
+    void Forget() { fAsked.clear(); }
 
-void Remember(QObject& engine, const QString& fileName);
-// True, once, for a name that was asked for.
-bool Take(QObject& engine, const QString& offered);
-void Forget(QObject& engine);
-
-}  // namespace RequestedDownloads
+private:
+    QStringList fAsked;  // leaf names, case-folded
+};

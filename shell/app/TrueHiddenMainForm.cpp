@@ -2,13 +2,13 @@
 
 #include "platform/Logs.h"
 #include "platform/UserNotice.h"
+#include "ui/controls/UserNoticeBoxes.h"
 #include "shell/main/MainForm.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/controls/SingleBorderHintWindow.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,12 +23,7 @@ TTrueHiddenMainForm::TTrueHiddenMainForm(const QString& programFolder, TChatWind
     TrueHiddenMainForm = this;
     // Damaged files set aside and a full disk are told in a box of their own:
     // they can happen before the main window exists, and must not block it.
-    SetUserNoticeHandler([](const QString& text) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName(QStringLiteral("UserNoticeBox"));
-        box->show();
-    });
+    ShowUserNoticesInBoxes();
     // Every hint of the messenger is drawn in the toolkit's single-border window.
     TSingleBorderHintWindow::UseForApplicationHints(this);
 }

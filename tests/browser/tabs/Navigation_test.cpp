@@ -768,9 +768,42 @@ protected:
         return true;
     }
 
+    // The desktop's tool waits for a file the test writes (the gate, returned).
+    QString GateTheDesktopsTool()
+    {
+        const QString real = QStandardPaths::findExecutable("xdg-settings");
+        const QString bin = fHome.path() + "/bin", gate = fHome.path() + "/gate";
+        QDir().mkpath(bin);
+        // Bounded, so that a window that waits for the tool fails its checks instead of hanging.
+        qxtest::WriteFileBytes(bin + "/xdg-settings",
+                               ("#!/bin/sh\ni=0\nwhile [ ! -e '" + gate + "' ] && [ $i -lt 600 ]; do sleep 0.1; "
+                                "i=$((i+1)); done\nexec '" + real + "' \"$@\"\n").toUtf8());
+        QFile::setPermissions(bin + "/xdg-settings",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        fSaved.emplace_back("PATH", qgetenv("PATH"));
+        qputenv("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
+        return gate;
+    }
+
     QTemporaryDir fHome;
     std::vector<std::pair<const char*, QByteArray>> fSaved;
 };
+
+// Taking the role from the menu leaves the window working while the desktop's
+// tool runs: the item is disabled meanwhile and checked when the tool is done.
+TEST_F(DefaultPromptTest, TheMenuItemTakesTheRoleWithoutWaitingForTheDesktop)
+{
+    const QString gate = GateTheDesktopsTool();
+    MakeWindow();
+    Nav()->acGXDefault->trigger();
+    EXPECT_FALSE(Nav()->acGXDefault->isEnabled());
+    EXPECT_TRUE(Nav()->acGXDefault->isChecked());
+    EXPECT_FALSE(QFile::exists(gate));  // the tool still waits
+    ASSERT_TRUE(qxtest::WriteFileBytes(gate, ""));
+    ASSERT_TRUE(Wait([&] { return Nav()->acGXDefault->isEnabled(); }));
+    EXPECT_TRUE(Nav()->acGXDefault->isChecked());
+    EXPECT_TRUE(DefaultBrowser::IsDefaultBrowser(Nav()->ProgramPath()));
+}
 
 TEST_F(DefaultPromptTest, YesMakesUsTheDefaultAndTheNextStartKnows)
 {
@@ -797,16 +830,7 @@ TEST_F(DefaultPromptTest, YesMakesUsTheDefaultAndTheNextStartKnows)
 // the desktop answers: the desktop's tool here waits for a gate the test opens.
 TEST_F(DefaultPromptTest, OptionsDialogAsksTheDesktopWithoutWaitingForIt)
 {
-    const QString real = QStandardPaths::findExecutable("xdg-settings");
-    const QString bin = fHome.path() + "/bin", gate = fHome.path() + "/gate";
-    QDir().mkpath(bin);
-    // Bounded, so that a dialog that waits for the tool fails its checks instead of hanging.
-    ASSERT_TRUE(qxtest::WriteFileBytes(bin + "/xdg-settings",
-                                       ("#!/bin/sh\ni=0\nwhile [ ! -e '" + gate + "' ] && [ $i -lt 600 ]; do sleep 0.1; "
-                                        "i=$((i+1)); done\nexec '" + real + "' \"$@\"\n").toUtf8()));
-    QFile::setPermissions(bin + "/xdg-settings", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    fSaved.emplace_back("PATH", qgetenv("PATH"));
-    qputenv("PATH", (bin + ":" + qgetenv("PATH")).toLocal8Bit());
+    const QString gate = GateTheDesktopsTool();
     MakeWindow();
 
     fMain->acGXSet->trigger();
