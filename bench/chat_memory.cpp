@@ -14,61 +14,14 @@
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QWebEnginePage>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kReference = 1000;
 constexpr int kMessages = 10000;
 constexpr int kBatch = 50;  // about what arrives while the display takes one script
-
-// Resident memory of this process in MiB.
-double ResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// An X server on a display it picks itself; its pid, or 0 when Xvfb is missing.
-pid_t StartXvfb()
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return 0;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = pid > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
-    ::close(fds[0]);
-    if (n <= 0) {
-        if (pid > 0)
-            ::waitpid(pid, nullptr, 0);
-        return 0;
-    }
-    std::string display(buffer, size_t(n));
-    display = ":" + display.substr(0, display.find('\n'));
-    ::setenv("DISPLAY", display.c_str(), 1);
-    return pid;
-}
 
 QString MessageText(int i)
 {
@@ -95,7 +48,7 @@ int BlocksShown(QWebEnginePage* page)
 
 int main(int argc, char** argv)
 {
-    const pid_t xvfb = StartXvfb();
+    const pid_t xvfb = qxbench::StartXvfb();
     qputenv("QT_QPA_PLATFORM", xvfb ? "xcb" : "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
@@ -129,9 +82,9 @@ int main(int argc, char** argv)
                 return 1;
             }
             if (sent == kReference)
-                reference = ResidentMiB();
+                reference = qxbench::ResidentMiB();
         }
-        ours = ResidentMiB();
+        ours = qxbench::ResidentMiB();
         std::printf("chat_memory: platform %s\n", xvfb ? "xcb on Xvfb" : "offscreen (no Xvfb)");
         std::printf("chat_memory: resident after %d messages: %.1f MiB (reference)\n", kReference, reference);
         std::printf("chat_memory: resident after %d messages: %.1f MiB\n", kMessages, ours);
@@ -140,8 +93,7 @@ int main(int argc, char** argv)
         status = reference > 0 ? 0 : 1;
     }
     if (xvfb) {
-        ::kill(xvfb, SIGTERM);
-        ::waitpid(xvfb, nullptr, 0);
+        qxbench::StopProcess(xvfb);
     }
     return status;
 }

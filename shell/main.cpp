@@ -7,8 +7,9 @@
 #include "shell/app/QXApplication.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/TrueHiddenMainForm.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "shell/main/MainForm.h"
+#include "ui/web/SceneGraphChoice.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     AllowWebEngineAsRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQXApplication app(argc, argv);
+    UseSoftwareScenesWithoutGpu();
     UseChineseLanguage(app);
     TQXApplication::SetLogFolder(programFolder);
     app.setApplicationName(QStringLiteral("翠鸣聊聊"));

@@ -66,6 +66,10 @@ int main(int argc, char* argv[])
     parser.addOption(browserVersionOption);
     parser.addOption(mustUpdateOption);
     parser.addOption(webFaultOption);
+    const QCommandLineOption loginPortOption(QStringLiteral("login-port"),
+                                             QStringLiteral("The login port the host tables name (default: this server's), e.g. a relay in front of it."),
+                                             QStringLiteral("port"));
+    parser.addOption(loginPortOption);
     parser.addOption(echoOption);
     parser.process(app);
 
@@ -153,7 +157,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<TStandinWebService> web;
     if (parser.isSet(webPortOption)) {
         const uint webPort = parser.value(webPortOption).toUInt(&ok);
-        web = std::make_unique<TStandinWebService>(*store, int(server.Port()));
+        const int loginPort = parser.isSet(loginPortOption) ? parser.value(loginPortOption).toInt() : int(server.Port());
+        web = std::make_unique<TStandinWebService>(*store, loginPort);
         if (parser.isSet(seedOption)) {
             QFile seed(parser.value(seedOption));
             if (seed.open(QIODevice::ReadOnly))

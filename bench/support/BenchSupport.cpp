@@ -11,10 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qxbench {
@@ -123,6 +127,53 @@ bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs)
     const bool ok = Pump([&] { return got; }, timeoutMs);
     client.OnGettedFriendList = nullptr;
     return ok;
+}
+
+double ResidentMiB(pid_t pid)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+pid_t StartXvfb()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return 0;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[32] = {};
+    const ssize_t n = pid > 0 ? ::read(fds[0], buffer, sizeof buffer - 1) : -1;
+    ::close(fds[0]);
+    if (n <= 0) {
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        return 0;
+    }
+    std::string display(buffer, size_t(n));
+    display = ":" + display.substr(0, display.find('\n'));
+    ::setenv("DISPLAY", display.c_str(), 1);
+    return pid;
+}
+
+void StopProcess(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace qxbench

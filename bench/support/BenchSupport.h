@@ -5,6 +5,7 @@
 #include "engine/core/Timing.h"
 
 #include <QString>
+#include <sys/types.h>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,6 +40,15 @@ double Median(std::vector<double> v);
 
 // User plus system CPU seconds of the whole process so far.
 double CpuSeconds();
+
+// Resident memory of a process (this one when pid is 0) in MiB; 0 when unknown.
+double ResidentMiB(pid_t pid = 0);
+
+// An X server (Xvfb) on a display it picks itself, named in DISPLAY; its pid,
+// or 0 when Xvfb is missing.
+pid_t StartXvfb();
+// Ends a process started by a benchmark and waits for it.
+void StopProcess(pid_t pid);
 
 // A connected TCP pair over loopback: {sending end, receiving end}.
 std::pair<int, int> LoopbackSocketPair();

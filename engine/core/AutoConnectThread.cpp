@@ -22,7 +22,10 @@ void TAutoConnectThread::Execute()
             int interval = 0, maxTries = 0;
             auto look = [&] {
                 replaced = fEngine->AutoConnectThreadRef().get() != this;
-                back = fEngine->Connected() && fEngine->LoggedIn();
+                // Connected with the login still waiting for its result is
+                // an attempt under way (perhaps to a server that stays
+                // silent), not the session back.
+                back = fEngine->Connected() && fEngine->LoggedIn() && !fEngine->LoginOrRegistrationPending();
                 connecting = fEngine->HasConnectThread();
                 interval = fEngine->AutoConnectInterval();
                 maxTries = fEngine->AutoConnectTimes();

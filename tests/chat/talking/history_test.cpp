@@ -3,7 +3,7 @@
 // sender and receiver columns, the recent contacts.
 #include "TalkingFixture.h"
 
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 
 TEST_F(TalkingTest, BothSidesStoreTheMessageAndReadItBack)
 {

@@ -72,8 +72,13 @@ TEST_F(LoginTest, SilentServerIsDeclaredDeadAndTheSessionComesBack)
     EXPECT_TRUE(c.IsAutoReconnecting());
     EXPECT_FALSE(c.CheckStatesThreadRef());
 
-    // While the server stays silent the attempts fail quietly; then it answers again.
+    // While the server stays silent the attempts fail quietly: the first one
+    // is taken, gets no greeting and is closed by the client at its time-out;
+    // the next finds the server answering again.
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fServer->Sessions().empty(); }));  // the dead one
     ASSERT_TRUE(qxtest::WaitFor([&] { return c.AutoConnectThreadRef() && c.AutoConnectThreadRef()->Tries >= 1; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !fServer->Sessions().empty(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fServer->Sessions().empty(); }));
     fServer->Silent = false;
     ASSERT_TRUE(qxtest::WaitFor([&] { return lists == 2; }, 20000));
     EXPECT_TRUE(c.LoggedIn());
