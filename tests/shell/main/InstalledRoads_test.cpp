@@ -2,13 +2,14 @@
 // users drive them: a friend request sent, shown and accepted; a team made
 // through the teams bar's button; a multi-person conversation started from a
 // one-to-one window; a room started from a chat window and joined through
-// its invitation. What the users see is read back: window titles, the
-// stand-in's records and the messages each messenger stored.
+// its invitation; an offline file that waits for its receiver's login. What
+// the users see is read back: window titles, the stand-in's records, the
+// messages each messenger stored and the files it received.
 #include "InstalledSides.h"
 
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/crypto/DesCipher.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -87,17 +88,6 @@ protected:
         for (const QStringList& row : Rows(file, QStringLiteral("SELECT Message FROM Messages WHERE TeamID > 0"), 1))
             texts << DecryptHexToStr(row.front(), key);
         return texts;
-    }
-
-    // Opens the side's chat with a login as the browser asks it to, until the window shows.
-    QString ChatWindow(const TSide& side, const QString& login, const QString& title)
-    {
-        QString window;
-        for (int attempt = 0; attempt < 10 && window.isEmpty(); ++attempt) {
-            Tell(side, CopyDataChatWith, login);
-            window = WaitWindow(title, 5000);
-        }
-        return window;
     }
 
     // The side's main window, titled with the program's name and version.
@@ -315,4 +305,48 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedThroughTheInvita
     Keys(invite, {QStringLiteral("space")});
     EXPECT_FALSE(WaitWindow(room, 30000, b).isEmpty());
     SaveShot(QStringLiteral("root"), QStringLiteral("room"));
+}
+
+TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsInAndComesBackWhenPutOff)
+{
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    const QString source = fTemp.path() + QStringLiteral("/notes.txt");
+    ASSERT_TRUE(qxtest::WriteFileBytes(source, QByteArray(70000, 'n')));
+
+    // 李四 is offline: 张三 sends him the file through 传文件's 单人离线文件传输.
+    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
+    ASSERT_FALSE(toB.isEmpty());
+    const QPoint sendFile(95, 47);
+    QString dialog;
+    for (int attempt = 0; attempt < 3 && dialog.isEmpty(); ++attempt)
+        if (ChooseFromMenu(toB, sendFile, QStringLiteral("s"), a))
+            dialog = WaitWindow(QStringLiteral("发送离线文件"), 10000);
+    ASSERT_FALSE(dialog.isEmpty());
+    TypeText(dialog, source);
+    Keys(dialog, {QStringLiteral("Return")});
+    // Uploaded: the stand-in keeps it for 李四.
+    const QString offline = fTemp.path() + QStringLiteral("/standin-data/offline.sqlite");
+    ASSERT_TRUE(qxtest::WaitFor(
+        [&] { return !Rows(offline, QStringLiteral("SELECT file_id FROM offline_receivers"), 1).isEmpty(); }, 30000));
+
+    // 李四 logs in; his messenger asks for waiting files after the friend
+    // list, and the offer opens his window with 张三.
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    const QString fromA = WaitWindow(QStringLiteral("张三(10001)"), 30000, b);
+    ASSERT_FALSE(fromA.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(AnswerHotKeyBoxes(b));
+    // He puts it off (下次再接收, the offer's third link): the offer goes.
+    ASSERT_TRUE(ClickLink(fromA, 2));
+    SaveShot(fromA, QStringLiteral("put-off"));
+    // 传文件's 接收离线文件 asks again, and the file is offered again: he takes it with 接收.
+    bool offered = false;
+    for (int attempt = 0; attempt < 3 && !offered; ++attempt)
+        offered = ChooseFromMenu(fromA, sendFile, QStringLiteral("r"), b) && ClickLink(fromA);
+    EXPECT_TRUE(offered);
+    const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/notes.txt");
+    EXPECT_TRUE(qxtest::WaitFor([&] { return qxtest::ReadFileBytes(received) == QByteArray(70000, 'n'); }, 30000));
+    SaveShot(fromA, QStringLiteral("received"));
 }

@@ -1,6 +1,6 @@
 #include "InstalledSides.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -141,23 +141,73 @@ bool InstalledSidesTest::Tell(const TSide& side, int code, const QString& text)
 bool InstalledSidesTest::WaitLoggedIn(const TSide& side)
 {
     Reach(side);
-    QString answer;
-    auto connection = QObject::connect(&fAnswers, &TCopyDataChannel::CopyDataReceived, [&](int code, const QString& text) {
-        if (code == WM_QUERYIMLOGIN)
-            answer = text;
-    });
+    // The login name is known, and answered, from the start of the login:
+    // that only says this side's messenger is the one listening. The login
+    // is through when the messenger gives the browser its session; until
+    // then the commands the tests send (chat, add friend) are answered with
+    // a box that holds the messenger's windows.
+    QString answer, session;
+    TCopyDataChannel browser;
+    if (!browser.Listen(BrowserWindowClass, true))
+        return false;
+    auto connections = {
+        QObject::connect(&fAnswers, &TCopyDataChannel::CopyDataReceived,
+                         [&](int code, const QString& text) {
+                             if (code == WM_QUERYIMLOGIN)
+                                 answer = text;
+                         }),
+        QObject::connect(&browser, &TCopyDataChannel::CopyDataReceived, [&](int code, const QString& text) {
+            if (code == CopyDataUserId)
+                session = text;
+        })};
     QElapsedTimer asked;
     const bool ok = qxtest::WaitFor(
         [&] {
             if (!asked.isValid() || asked.elapsed() > 500) {
-                TCopyDataChannel::Send(MessengerWindowClass, WM_QUERYIMLOGIN, kAnswerChannel);
+                if (!answer.endsWith(QLatin1Char('\n') + side.Login))
+                    TCopyDataChannel::Send(MessengerWindowClass, WM_QUERYIMLOGIN, kAnswerChannel);
+                else
+                    TCopyDataChannel::Send(MessengerWindowClass, CopyDataQuerySession, QString());
                 asked.start();
             }
-            return answer.endsWith(QLatin1Char('\n') + side.Login);
+            return session == side.Login;
         },
         90000);
-    QObject::disconnect(connection);
+    for (const auto& c : connections)
+        QObject::disconnect(c);
+    browser.Close();
     return ok;
+}
+
+QString InstalledSidesTest::ChatWindow(const TSide& side, const QString& login, const QString& title)
+{
+    // Right after the login the friend list may still be on its way: the
+    // messenger then asks in a box whether to add the login, and the box
+    // holds its windows. The user says no and asks again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QStringList before = ShownWindows(side);
+        Tell(side, CopyDataChatWith, login);
+        QString window, box;
+        qxtest::WaitFor(
+            [&] {
+                for (const QString& id : ShownWindows(side)) {
+                    const QString name = XDoTool({QStringLiteral("getwindowname"), id});
+                    if (name == title)
+                        window = id;
+                    else if (name == QStringLiteral("提示") && !before.contains(id))
+                        box = id;
+                }
+                return !window.isEmpty() || !box.isEmpty();
+            },
+            5000);
+        if (!window.isEmpty())
+            return window;
+        if (!box.isEmpty()) {
+            Keys(box, {QStringLiteral("Escape")});
+            qxtest::WaitFor([&] { return !ShownWindows(side).contains(box); }, 5000);
+        }
+    }
+    return QString();
 }
 
 QString InstalledSidesTest::XDoTool(const QStringList& args)
@@ -246,34 +296,39 @@ QImage InstalledSidesTest::Shot(const QString& window)
 
 namespace {
 
+// The underlines of the first row of links: where each link starts.
 struct TLinkRow {
-    int Y = -1, Left = 0, Count = 0;
-    bool operator==(const TLinkRow& o) const { return Y == o.Y && Left == o.Left && Count == o.Count; }
+    int Y = -1;
+    QList<int> Starts;
+    bool operator==(const TLinkRow& o) const { return Y == o.Y && Starts == o.Starts; }
 };
 
 // Links are the page's only pure blue (their text is smoothed, their
 // underline is not), so the topmost row of blue pixels is the underline of
-// the first link.
+// the first links; a gap of other pixels separates one link from the next.
 TLinkRow FirstLinkRow(const QImage& shot)
 {
     TLinkRow row;
     for (int y = 0; y < shot.height() && row.Y < 0; ++y) {
-        int count = 0, left = -1;
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixel(x, y) == qRgb(0, 0, 255)) {
-                ++count;
-                if (left < 0)
-                    left = x;
-            }
+        QList<int> starts;
+        int count = 0;
+        bool inLink = false;
+        for (int x = 0; x < shot.width(); ++x) {
+            const bool blue = shot.pixel(x, y) == qRgb(0, 0, 255);
+            if (blue && !inLink)
+                starts << x;
+            count += blue;
+            inLink = blue;
+        }
         if (count >= 3)
-            row = {y, left, count};
+            row = {y, starts};
     }
     return row;
 }
 
 }  // namespace
 
-bool InstalledSidesTest::ClickFirstLink(const QString& window)
+bool InstalledSidesTest::ClickLink(const QString& window, int index)
 {
     // The window shows before its page has drawn, and the page may still be
     // laying out or scrolling (a loaded machine draws late): a row counts
@@ -283,27 +338,70 @@ bool InstalledSidesTest::ClickFirstLink(const QString& window)
         return qxtest::WaitFor(
             [&] {
                 row = FirstLinkRow(Shot(window));
-                const bool settled = row.Y >= 0 && row == previous;
+                const bool settled = row.Starts.size() > index && row == previous;
                 previous = row;
                 return settled;
             },
             60000);
     };
     // Clicked until the links change (a click that came before the page took
-    // input is lost).
+    // input is lost); a link that takes its offer away leaves no row.
     for (int attempt = 0; attempt < 5; ++attempt) {
         TLinkRow link;
         if (!settledRow(link))
             return false;
-        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(link.Left + 6),
-                 QString::number(link.Y - 5), QStringLiteral("click"), QStringLiteral("1")});
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QString::number(link.Starts.at(index) + 6), QString::number(link.Y - 5), QStringLiteral("click"),
+                 QStringLiteral("1")});
         if (qxtest::WaitFor(
                 [&] {
-                    const TLinkRow now = FirstLinkRow(Shot(window));
-                    return now.Y >= 0 && !(now == link);
+                    const QImage shot = Shot(window);
+                    return !shot.isNull() && !(FirstLinkRow(shot) == link);
                 },
                 5000))
             return true;
     }
     return false;
+}
+
+QStringList InstalledSidesTest::ShownWindows(const TSide& side)
+{
+    return XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(side.Messenger ? side.Messenger->processId() : 0)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool InstalledSidesTest::ChooseFromMenu(const QString& window, QPoint at, const QString& accelerator,
+                                        const TSide& side)
+{
+    // A menu is a window of its own that the program maps some time after the
+    // click; a key typed before that reaches the window under it instead, and
+    // a second click on the button would close a menu that came late. So the
+    // key waits for the menu: a new window below the button, taller than a
+    // tool tip.
+    const QStringList before = ShownWindows(side);
+    const QRect frame = Geometry(window);
+    const QPoint button = frame.topLeft() + at;
+    auto menu = [&] {
+        for (const QString& id : ShownWindows(side)) {
+            if (before.contains(id))
+                continue;
+            const QRect r = Geometry(id);
+            if (r.height() >= 40 && r.top() > button.y() && r.top() < button.y() + 60 && r.left() <= button.x() + 10)
+                return id;
+        }
+        return QString();
+    };
+    QString shown;
+    for (int attempt = 0; attempt < 5 && shown.isEmpty(); ++attempt) {
+        if ((shown = menu()).isEmpty()) {
+            Click(window, at);
+            qxtest::WaitFor([&] { return !(shown = menu()).isEmpty(); }, 5000);
+        }
+    }
+    if (shown.isEmpty())
+        return false;
+    // The open menu takes the keyboard whichever window has the focus.
+    XDoTool({QStringLiteral("key"), accelerator});
+    return qxtest::WaitFor([&] { return !ShownWindows(side).contains(shown); }, 5000);
 }

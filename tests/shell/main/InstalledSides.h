@@ -44,8 +44,10 @@ protected:
     void Reach(const TSide& side);
     // Sends a copy-data message to the side's messenger.
     bool Tell(const TSide& side, int code, const QString& text);
-    // The messenger answers who is logged in only once someone is.
+    // Waits until the side's messenger has finished its login.
     bool WaitLoggedIn(const TSide& side);
+    // Opens the side's chat with a login as the browser asks it to; the window, once it shows.
+    QString ChatWindow(const TSide& side, const QString& login, const QString& title);
 
     QString XDoTool(const QStringList& args);
     // The first shown window with exactly this title (empty when none came).
@@ -62,9 +64,16 @@ protected:
     void Keys(const QString& window, const QStringList& keys);
     void TypeText(const QString& window, const QString& text);
     QImage Shot(const QString& window);
-    // Clicks the first link of a chat window's conversation (a file offer's
-    // 接收) once the page has drawn it; true when the links changed after.
-    bool ClickFirstLink(const QString& window);
+    // Clicks a link of the first row of links of a chat window's
+    // conversation (index 0 is a file offer's 接收) once the page has drawn
+    // it; true when the links changed after.
+    bool ClickLink(const QString& window, int index = 0);
+    // The visible windows of the side's messenger.
+    QStringList ShownWindows(const TSide& side);
+    // Opens the menu of the control at a point of the window and chooses an
+    // item by its accelerator key (an xdotool key name); true when the menu
+    // took it and closed.
+    bool ChooseFromMenu(const QString& window, QPoint at, const QString& accelerator, const TSide& side);
 
     QTemporaryDir fTemp;
     std::unique_ptr<qxtest::TXvfb> fX;

@@ -4,7 +4,7 @@
 // clicks 接收.
 #include "engine/crypto/Md5.h"
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 #include "InstalledSides.h"
 
@@ -36,15 +36,8 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
     ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
     ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
 
-    // A opens the chat with B as the browser asks it to. Right after the
-    // login the friend list may still be on its way (the messenger then asks
-    // whether to add B): ask until the window opens.
-    Reach(a);
-    QString toB;
-    for (int attempt = 0; attempt < 10 && toB.isEmpty(); ++attempt) {
-        ASSERT_TRUE(TCopyDataChannel::Send(MessengerWindowClass, CopyDataChatWith, b.Login));
-        toB = WaitWindow(QStringLiteral("李四(10002)"), 5000);
-    }
+    // A opens the chat with B as the browser asks it to.
+    const QString toB = ChatWindow(a, b.Login, QStringLiteral("李四(10002)"));
     ASSERT_FALSE(toB.isEmpty());
     const QRect chat = Geometry(toB);
     ASSERT_TRUE(chat.isValid());
@@ -103,7 +96,7 @@ TEST_F(InstalledTransferTest, FileDroppedOnAChatWindowArrivesWholeAtThePeer)
     // clicks its first link, 接收.
     const QString toA = WaitWindow(QStringLiteral("张三(10001)"));
     ASSERT_FALSE(toA.isEmpty());
-    EXPECT_TRUE(ClickFirstLink(toA));
+    EXPECT_TRUE(ClickLink(toA));
 
     const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/payload.bin");
     const QString sum = Md5HexOfFile(source);
