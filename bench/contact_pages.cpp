@@ -10,7 +10,7 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "shell/contacts/ContactSearch.h"
 #include "shell/main/MainForm.h"
 #include "shell/main/NoChatWindows.h"

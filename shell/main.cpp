@@ -7,7 +7,7 @@
 #include "shell/app/QXApplication.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/app/TrueHiddenMainForm.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "shell/main/MainForm.h"
 #include "ui/web/SceneGraphChoice.h"
 

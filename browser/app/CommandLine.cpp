@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "platform/Logs.h"
 #include "platform/QtLanguage.h"
 #include "platform/WebEngineFlags.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "CommentState.h"
 
 #include "platform/AnsiText.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 void TCommentBarState::StartPosting(bool note)
 {

@@ -4,7 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MainThread.h"
 #include "platform/Registry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSetAside.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "SearchRules.h"
 
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QFileInfo>
 

@@ -5,9 +5,9 @@
 #include "engine/crypto/AesCipher.h"
 #include "platform/AtomicFile.h"
 #include "platform/Logs.h"
-#include "shell/links/GXDownLoadHosts.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXDownLoadHosts.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "browser/services/ProtocolRules.h"
 #include "engine/crypto/AesCipher.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 QString CheckLoginInput(const QString& account, const QString& password)
 {

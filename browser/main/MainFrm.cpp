@@ -10,7 +10,7 @@
 #include "browser/tabs/WebIconDownLoader.h"
 #include "platform/UserNotice.h"
 #include "ui/controls/UserNoticeBoxes.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "browser/services/ShareLogs.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QAction>
 #include <QHBoxLayout>

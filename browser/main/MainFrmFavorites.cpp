@@ -12,8 +12,8 @@
 #include "platform/FileSetAside.h"
 #include "platform/IniFile.h"
 #include "platform/Logs.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 
 #include <QComboBox>
 #include <QDialog>

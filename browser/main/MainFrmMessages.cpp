@@ -8,7 +8,7 @@
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "browser/tabs/WebIconDownLoader.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QToolButton>
 

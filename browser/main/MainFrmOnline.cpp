@@ -3,8 +3,8 @@
 #include "MainFrm.h"
 
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QBoxLayout>
 #include <QLayoutItem>

@@ -9,9 +9,9 @@
 #include "browser/services/ProtocolRules.h"
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXDownLoadHosts.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXDownLoadHosts.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/Logs.h"
 

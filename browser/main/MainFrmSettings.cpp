@@ -13,7 +13,7 @@
 #include "browser/options/GXAboutForm.h"
 #include "browser/options/GXOptionFrm.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QCoreApplication>

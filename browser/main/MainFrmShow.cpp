@@ -5,7 +5,7 @@
 
 #include "TitleBar.h"
 #include "platform/graphics/ColorChange.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QAction>
 #include <QBoxLayout>

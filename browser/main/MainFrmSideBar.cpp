@@ -7,8 +7,8 @@
 #include "browser/nav/Navigation.h"
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -7,7 +7,7 @@
 #include "browser/tabs/TabRules.h"
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "browser/main/MainFrm.h"
 #include "platform/Registry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

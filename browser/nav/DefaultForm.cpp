@@ -1,6 +1,6 @@
 #include "DefaultForm.h"
 
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

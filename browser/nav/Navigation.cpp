@@ -8,7 +8,7 @@
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/Registry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QSet>

@@ -13,7 +13,7 @@
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "ui/web/WebPagePrinter.h"
 
 #include <QAction>

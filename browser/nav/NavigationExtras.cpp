@@ -7,7 +7,7 @@
 #include "browser/data/DefaultBrowser.h"
 #include "browser/main/MainFrm.h"
 #include "platform/AnsiText.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "BrowserSettings.h"
 
 #include "browser/services/WebHosts.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QNetworkProxyFactory>
 

@@ -1,11 +1,11 @@
 #include "GXAboutForm.h"
 
-#include "chat/about/IMAboutForm.h"
-#include "chat/about/UserProtocalForm.h"
+#include "suite/about/IMAboutForm.h"
+#include "suite/about/UserProtocalForm.h"
 
 #include "browser/tabs/TabRules.h"
 #include "browser/services/WebHosts.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "BrowserSettings.h"
 #include "browser/tabs/TabRules.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

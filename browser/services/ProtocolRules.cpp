@@ -3,8 +3,8 @@
 #include "DataUtils.h"
 #include "engine/crypto/AesCipher.h"
 #include "platform/AnsiText.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/WebParams.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "ShareLogs.h"
 
 #include "platform/XmlFile.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/WebParams.h"
 
 #include <QDir>
 #include <QDomDocument>

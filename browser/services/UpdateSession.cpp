@@ -2,7 +2,7 @@
 
 #include "WebRequest.h"
 #include "platform/AtomicFile.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "WebDataPoster.h"
 
 #include "WebRequest.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/WebParams.h"
 
 #include <QTimer>
 #include <QUrl>

@@ -3,8 +3,8 @@
 #include "DataUtils.h"
 #include "WebRequest.h"
 #include "platform/AtomicFile.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QDir>
 #include <QFile>

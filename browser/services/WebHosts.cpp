@@ -1,8 +1,8 @@
 #include "WebHosts.h"
 
 #include "platform/Logs.h"
-#include "shell/links/GXDownLoadHosts.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXDownLoadHosts.h"
+#include "suite/links/GXUtils.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "BrowserProfile.h"
 
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

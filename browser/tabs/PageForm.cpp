@@ -10,7 +10,7 @@
 #include "WebBrowserPage.h"
 #include "WebIconDownLoader.h"
 #include "browser/services/ProtocolRules.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // events into page state and calls its virtual operations, which the tab page
 // overrides to report to the main window.
 #include "PageOptions.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QMap>
 #include <QPointer>

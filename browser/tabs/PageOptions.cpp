@@ -1,6 +1,6 @@
 #include "PageOptions.h"
 
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 TPageOptions LoadPageOptions(const QString& configFile)
 {

@@ -4,7 +4,7 @@
 // message text, the face name of its font) is escaped here, so nothing it
 // sends can add markup, attributes, CSS or script to the display.
 #include "chat/display/Face.h"
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 
 #include <QDateTime>
 #include <QString>

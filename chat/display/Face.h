@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/config/Face.h"
+#include "suite/config/Face.h"
 
 #include <QString>
 #include <vector>

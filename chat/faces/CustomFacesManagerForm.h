@@ -3,7 +3,7 @@
 // (TAddFaceForm), deletes them, changes their shortcut and name
 // (TModifyFaceForm) and changes their order. Every change is saved at once.
 #include "chat/faces/FaceDialog.h"
-#include "shell/config/FacesConfig.h"
+#include "suite/config/FacesConfig.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // appended to the face list, which is saved. Bitmaps go in as JPEG; pictures
 // above 512 KB, shortcut clashes, faces already there and files that are no
 // readable picture are refused and counted.
-#include "shell/config/FacesConfig.h"
+#include "suite/config/FacesConfig.h"
 
 #include <QString>
 #include <memory>

@@ -5,7 +5,7 @@
 // serving window and closes. A page is drawn once and then comes from its
 // cache file until the face list is saved again.
 #include "chat/notices/NoticeHost.h"
-#include "shell/config/FacesConfig.h"
+#include "suite/config/FacesConfig.h"
 
 #include <QImage>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "chat/manager/FaceRows.h"
 
-#include "shell/config/FacesConfig.h"
+#include "suite/config/FacesConfig.h"
 
 TFaceRows FaceRowsOf(const TFacesConfig* config)
 {

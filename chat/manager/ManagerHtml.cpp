@@ -1,7 +1,7 @@
 #include "chat/manager/ManagerHtml.h"
 
 #include "chat/display/ChatHtml.h"
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 #include "engine/util/GeneralHelpers.h"
 #include "platform/DayTime.h"
 #include "chat/manager/FaceRows.h"

@@ -1,6 +1,6 @@
 #include "chat/notices/NoticeHost.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -11,7 +11,7 @@
 #include "chat/rooms/RoomRules.h"
 #include "chat/rooms/RoomSettingForm.h"
 #include "chat/rooms/RoomTiming.h"
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/media/RoomAudioTransmitter.h"
 #include "engine/media/RoomVideoTransmitter.h"

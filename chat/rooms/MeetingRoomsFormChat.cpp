@@ -10,7 +10,7 @@
 #include "chat/rooms/RoomMessageBox.h"
 #include "chat/rooms/RoomRules.h"
 #include "chat/rooms/RoomTiming.h"
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixRoomMessage.h"
 #include "engine/model/QuorvixUser.h"

@@ -1,6 +1,6 @@
 #include "chat/talking/TalkingHost.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QApplication>
 

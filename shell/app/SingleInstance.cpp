@@ -2,7 +2,7 @@
 
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

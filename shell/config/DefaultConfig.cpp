@@ -1,7 +1,7 @@
 #include "shell/config/DefaultConfig.h"
 
 #include "engine/settings/UserFolders.h"
-#include "shell/config/ConfigDocument.h"
+#include "suite/config/ConfigDocument.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ShareSenders.h"
 
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"

@@ -3,7 +3,7 @@
 #include "CookieBrowser.h"
 #include "MainForm.h"
 #include "engine/core/QuorvixClient.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "ui/controls/LoadingCover.h"
 #include "ui/controls/Panel.h"
 

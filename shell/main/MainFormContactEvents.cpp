@@ -6,7 +6,7 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "ui/contacts/QuorvixBranch.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"

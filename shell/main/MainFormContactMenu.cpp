@@ -7,7 +7,7 @@
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "shell/contacts/ContactMenuRules.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"

@@ -10,7 +10,7 @@
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
 #include "shell/contacts/FilterBoxEvents.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "ui/contacts/QuorvixBranch.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include "platform/Logs.h"
 

@@ -15,7 +15,7 @@
 #include "engine/settings/UserFolders.h"
 #include "platform/Logs.h"
 #include "platform/OpenFolder.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "shell/events/CacheFolder.h"
 #include "shell/events/ShareSenders.h"
 #include "shell/events/SystemMessages.h"

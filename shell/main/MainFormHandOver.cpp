@@ -7,9 +7,9 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/crypto/AesCipher.h"
 #include "engine/model/QuorvixUser.h"
-#include "shell/links/GXDownLoadHosts.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXDownLoadHosts.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/WebParams.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "chat/ChatWindows.h"
 
 #include "platform/Logs.h"
-#include "shell/config/QXHotKey.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/UserSettings.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 

@@ -6,7 +6,7 @@
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "ui/controls/Panel.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixNavigater.h"
@@ -14,7 +14,7 @@
 #include "engine/model/ContactNames.h"
 #include "engine/settings/ClientSettings.h"
 #include "shell/config/LoginRecord.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 

@@ -7,8 +7,8 @@
 #include "MainFormEvents.h"
 
 #include "engine/settings/SettingsError.h"
-#include "shell/config/QXHotKey.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/UserSettings.h"
 #include "shell/util/ShellUtils.h"
 
 TUserSettings* TMainFormChatHost::TDialogs::UserSettings() { return fHost.fForm.UserConfig.get(); }

@@ -7,8 +7,8 @@
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QDesktopServices>

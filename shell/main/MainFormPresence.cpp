@@ -10,7 +10,7 @@
 #include "engine/model/QuorvixLoginState.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
-#include "shell/config/QXHotKey.h"
+#include "suite/config/QXHotKey.h"
 #include "shell/presence/PresenceRules.h"
 #include "ui/controls/HeadPicture.h"
 #include "ui/controls/Panel.h"

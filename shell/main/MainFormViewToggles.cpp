@@ -5,7 +5,7 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 
 #include <QAction>
 #include <QMenu>

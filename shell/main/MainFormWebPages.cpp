@@ -6,7 +6,7 @@
 #include "platform/Logs.h"
 #include "platform/OpenFolder.h"
 #include "shell/contacts/FilterBoxEvents.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "shell/web/WebPageRules.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/controls/Panel.h"

@@ -1,7 +1,7 @@
 #include "WebPageRules.h"
 
 #include "platform/OpenFolder.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QUrl>
 

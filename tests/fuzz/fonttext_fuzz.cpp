@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 
 // Seeds: font texts as the writer makes them.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

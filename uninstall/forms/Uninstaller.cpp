@@ -1,6 +1,6 @@
 #include "uninstall/forms/Uninstaller.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "uninstall/core/DesktopEntries.h"
 #include "uninstall/core/InstallRoot.h"
 #include "uninstall/core/RunningCheck.h"

@@ -1,6 +1,6 @@
 #include "chat/dialogs/options/HotKeyEdit.h"
 
-#include "shell/config/ShortCut.h"
+#include "suite/config/ShortCut.h"
 
 #include <QKeyEvent>
 

@@ -8,7 +8,7 @@ class THotKeyEdit : public QLineEdit {
 public:
     explicit THotKeyEdit(QWidget* parent = nullptr);
 
-    // The shortcut code (see shell/config/ShortCut.h); 0 is none.
+    // The shortcut code (see suite/config/ShortCut.h); 0 is none.
     int HotKey() const { return fHotKey; }
     // Shows the code without raising HotKeyChanged.
     void SetHotKey(int shortCut);

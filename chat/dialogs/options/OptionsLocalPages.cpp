@@ -9,8 +9,8 @@
 #include "chat/dialogs/options/OptionsForm.h"
 #include "engine/core/QuorvixClient.h"
 #include "platform/OpenFolder.h"
-#include "shell/config/QXHotKey.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/UserSettings.h"
 #include "ui/controls/QuorvixButton.h"
 
 #include <QCheckBox>

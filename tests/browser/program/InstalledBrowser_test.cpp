@@ -2,8 +2,8 @@
 // starts handed to it, closing on SIGTERM, a start that cannot open its channel.
 #include "browser/data/DefaultBrowser.h"
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 #include "support/TestSupport.h"
 #include "support/UserFolders.h"
 #include "tests/browser/support/LocalWebServer.h"

@@ -1,5 +1,5 @@
 #include "browser/options/BrowserSettings.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QDir>
 #include <QTemporaryDir>

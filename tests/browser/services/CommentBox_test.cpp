@@ -4,9 +4,9 @@
 
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QComboBox>
 #include <QFile>

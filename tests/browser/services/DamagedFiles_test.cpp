@@ -6,7 +6,7 @@
 #include "browser/data/BookmarkImport.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/IniFile.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QAction>
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include "browser/nav/Navigation.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/IniFile.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QComboBox>

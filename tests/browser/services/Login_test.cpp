@@ -5,9 +5,9 @@
 #include "browser/login/LoginRules.h"
 #include "engine/crypto/AesCipher.h"
 #include "platform/XmlFile.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "browser/services/WebHosts.h"
 #include "engine/crypto/AesCipher.h"
 #include "platform/AnsiText.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "browser/services/ShareLogs.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 #include "support/PageScript.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 
 #include "browser/tabs/BrowserProfile.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAbstractButton>
 #include <QDir>

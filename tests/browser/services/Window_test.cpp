@@ -9,9 +9,9 @@
 #include "engine/crypto/AesCipher.h"
 #include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/WebBrowserPage.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
+#include "suite/links/WebParams.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/GXWebPage.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "support/PageScript.h"
 
 #include <QDir>

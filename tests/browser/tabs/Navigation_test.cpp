@@ -11,7 +11,7 @@
 #include "browser/options/GXOptionFrm.h"
 #include "browser/tabs/TabRules.h"
 #include "platform/Registry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "support/WindowCheck.h"
 #include "ui/web/PageSetupForm.h"
 #include "ui/web/PrintPreviewForm.h"

@@ -3,7 +3,7 @@
 #include "browser/tabs/GXMessages.h"
 #include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/HomePageScript.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "browser/options/GXAboutForm.h"
 #include "browser/options/GXOptionFrm.h"
 #include "browser/main/TitleBar.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "browser/tabs/TabRules.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include <QAction>
 #include <QComboBox>

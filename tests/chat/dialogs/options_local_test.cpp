@@ -8,7 +8,7 @@
 #include "engine/media/TestMediaDevices.h"
 #include "engine/settings/ClientSettings.h"
 #include "platform/XmlFile.h"
-#include "shell/config/ShortCut.h"
+#include "suite/config/ShortCut.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "engine/chat/ChatFixture.h"
 
 #include "chat/history/QuorvixDBHistory.h"
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 
 #include "engine/core/QuorvixMessage.h"
 

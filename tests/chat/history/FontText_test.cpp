@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 
 namespace {
 

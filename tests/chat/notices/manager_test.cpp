@@ -4,7 +4,7 @@
 #include "chat/manager/ManagerHtml.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/notices/MessageBoxes.h"
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 #include "platform/DayTime.h"
 #include "platform/QtLanguage.h"
 

@@ -12,7 +12,7 @@
 #include "chat/transfer/FileTypeIcon.h"
 #include "engine/crypto/Md5.h"
 #include "platform/AnsiText.h"
-#include "shell/config/FacesConfig.h"
+#include "suite/config/FacesConfig.h"
 #include "ui/controls/QuorvixRichEdit.h"
 #include "ui/web/BrowserHelpers.h"
 

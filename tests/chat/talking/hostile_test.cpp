@@ -4,7 +4,7 @@
 #include "TalkingFixture.h"
 
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 
 #include <QApplication>
 #include <QMenu>

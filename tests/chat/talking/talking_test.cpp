@@ -1,7 +1,7 @@
 // The chat window as a user uses it, between messengers over the stand-in.
 #include "TalkingFixture.h"
 
-#include "chat/text/FontText.h"
+#include "suite/text/FontText.h"
 #include "platform/DayTime.h"
 #include "ui/controls/QuorvixRichEdit.h"
 

@@ -8,7 +8,7 @@
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "platform/CopyDataChannel.h"
 #include "platform/IniFile.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "support/PageScript.h"
 #include "ui/skin/QuorvixSkinForm.h"
 

@@ -8,8 +8,8 @@
 #include "chat/dialogs/profile/SeeInformationForm.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/history/QuorvixDBHistory.h"
-#include "shell/config/QXHotKey.h"
-#include "shell/config/ShortCut.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/ShortCut.h"
 #include "support/PageScript.h"
 
 #include <QAction>

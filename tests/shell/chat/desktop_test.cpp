@@ -10,8 +10,8 @@
 #include "chat/capture/CopyScreenForm.h"
 #include "chat/dialogs/options/OptionsForm.h"
 #include "chat/dialogs/options/HotKeyEdit.h"
-#include "shell/config/QXHotKey.h"
-#include "shell/config/ShortCut.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/ShortCut.h"
 #include "support/XServer.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 

@@ -11,7 +11,7 @@
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "engine/model/QuorvixUser.h"
 #include "standin/handlers/RelayService.h"
-#include "shell/config/FacesConfig.h"
+#include "suite/config/FacesConfig.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "ChatFixture.h"
 
 #include "chat/notices/AlertForm.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 
 #include <QLabel>
 

@@ -6,7 +6,7 @@
 #include "chat/dialogs/common/DialogHost.h"
 #include "chat/dialogs/options/OptionsForm.h"
 #include "platform/XmlFile.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 
 #include <QCheckBox>
 #include <QDomDocument>

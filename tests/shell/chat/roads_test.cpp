@@ -19,7 +19,7 @@
 #include "engine/core/QuorvixMessage.h"
 #include "engine/model/ContactModel.h"
 #include "engine/transfer/LeaveFileTransmitter.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "standin/handlers/ChunkService.h"
 #include "standin/offline/OfflineFileServer.h"
 #include "standin/store/OfflineFileStore.h"

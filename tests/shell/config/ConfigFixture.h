@@ -1,7 +1,7 @@
 #pragma once
 // An installed program folder in a temporary directory: the checked-in
 // templates of data/GXQM, and a user folder below Users/.
-#include "shell/config/ConfigDocument.h"
+#include "suite/config/ConfigDocument.h"
 
 #include "support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "ConfigFixture.h"
 
 #include "platform/AnsiText.h"
-#include "shell/config/FacesConfig.h"
-#include "shell/config/UserConfigRetry.h"
+#include "suite/config/FacesConfig.h"
+#include "suite/config/UserConfigRetry.h"
 
 using FacesConfigTest = ConfigFolderTest;
 

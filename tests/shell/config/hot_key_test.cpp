@@ -1,7 +1,7 @@
 // Shortcut codes and the hot-key component: its states against a recording
 // desktop, and real key grabs and presses on an X server.
-#include "shell/config/QXHotKey.h"
-#include "shell/config/ShortCut.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/ShortCut.h"
 #include "support/TestSupport.h"
 #include "support/XServer.h"
 

@@ -3,7 +3,7 @@
 #include "platform/IniFile.h"
 #include "shell/config/DefaultConfig.h"
 #include "shell/config/LoginRecord.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

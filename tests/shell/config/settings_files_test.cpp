@@ -4,13 +4,13 @@
 #include "platform/AnsiText.h"
 #include "platform/XmlFile.h"
 #include "shell/config/DefaultConfig.h"
-#include "shell/config/FacesConfig.h"
-#include "shell/config/GroupConfig.h"
-#include "shell/config/HintAndSoundConfig.h"
-#include "shell/config/ReceiveFileConfig.h"
-#include "shell/config/SafeConfig.h"
-#include "shell/config/StyleConfig.h"
-#include "shell/config/UserConfigRetry.h"
+#include "suite/config/FacesConfig.h"
+#include "suite/config/GroupConfig.h"
+#include "suite/config/HintAndSoundConfig.h"
+#include "suite/config/ReceiveFileConfig.h"
+#include "suite/config/SafeConfig.h"
+#include "suite/config/StyleConfig.h"
+#include "suite/config/UserConfigRetry.h"
 
 #include <functional>
 

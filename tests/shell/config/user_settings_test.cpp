@@ -2,9 +2,9 @@
 #include "ConfigFixture.h"
 
 #include "platform/AnsiText.h"
-#include "shell/config/QXHotKey.h"
-#include "shell/config/ShortCut.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/ShortCut.h"
+#include "suite/config/UserSettings.h"
 
 using UserSettingsTest = ConfigFolderTest;
 

@@ -2,7 +2,7 @@
 // argument, whatever the peer named the file.
 #include "ConfigFixture.h"
 
-#include "shell/config/ReceiveFileConfig.h"
+#include "suite/config/ReceiveFileConfig.h"
 #include "support/TestSupport.h"
 
 using VirusScanTest = ConfigFolderTest;

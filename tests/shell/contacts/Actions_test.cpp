@@ -4,7 +4,7 @@
 
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixUser.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/contacts/QuorvixContacterTreeView.h"

@@ -2,7 +2,7 @@
 #include "ContactsFixture.h"
 
 #include "engine/model/ContactModel.h"
-#include "shell/config/UserSettings.h"
+#include "suite/config/UserSettings.h"
 #include "engine/model/QuorvixUser.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"

@@ -7,7 +7,7 @@
 #include "engine/model/QuorvixUser.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "shell/main/MainFormChatHost.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"

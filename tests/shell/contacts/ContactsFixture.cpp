@@ -2,7 +2,7 @@
 
 #include "platform/XmlFile.h"
 #include "ui/controls/QuorvixButton.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "shell/main/MainFormChatHost.h"
 #include "shell/util/ShellUtils.h"
 #include "ui/contacts/QuorvixBranch.h"

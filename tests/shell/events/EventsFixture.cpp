@@ -1,7 +1,7 @@
 #include "EventsFixture.h"
 
 #include "engine/p2p/QuorvixPtoPBox.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "EventsFixture.h"
 
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "shell/main/MainFormAdvert.h"
 #include "shell/main/MainFormWebPages.h"
 #include "shell/web/WebPageRules.h"

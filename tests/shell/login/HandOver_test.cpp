@@ -3,7 +3,7 @@
 #include "LoginFixture.h"
 
 #include "engine/settings/ClientSettings.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "ui/controls/Panel.h"
 
 #include <QAction>

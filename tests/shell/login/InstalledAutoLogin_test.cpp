@@ -3,8 +3,8 @@
 #include "LoginFixture.h"
 
 #include "engine/settings/ClientSettings.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 #include "standin/StandinSession.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "LoginFixture.h"
 
 #include "platform/XmlFile.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // countdown, the browser told, and the web profile signed in and out.
 #include "LoginFixture.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "shell/main/CookieBrowser.h"
 #include "ui/controls/Panel.h"
 

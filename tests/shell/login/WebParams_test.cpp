@@ -1,6 +1,6 @@
 // The web-service parameter forms and the host table's checks.
-#include "shell/links/GXDownLoadHosts.h"
-#include "shell/links/WebParams.h"
+#include "suite/links/GXDownLoadHosts.h"
+#include "suite/links/WebParams.h"
 #include "standin/store/AccountStore.h"
 #include "standin/web/StandinWebService.h"
 

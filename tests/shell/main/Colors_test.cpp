@@ -7,7 +7,7 @@
 #include "engine/settings/ClientSettings.h"
 #include "platform/XmlFile.h"
 #include "shell/config/ColorConfig.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "ui/controls/QuorvixNavigater.h"
 #include "ui/controls/QuorvixSpeedButton.h"
 

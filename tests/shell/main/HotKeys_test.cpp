@@ -2,8 +2,8 @@
 // test presses and on which it marks shortcuts as taken.
 #include "MainFormFixture.h"
 
-#include "shell/config/QXHotKey.h"
-#include "shell/config/ShortCut.h"
+#include "suite/config/QXHotKey.h"
+#include "suite/config/ShortCut.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 #include "platform/CopyDataChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/XmlFile.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 #include "support/UserFolders.h"
 #include "support/XServer.h"

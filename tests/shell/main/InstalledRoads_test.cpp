@@ -11,7 +11,7 @@
 
 #include "chat/history/QuorvixDBHistory.h"
 #include "engine/crypto/DesCipher.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

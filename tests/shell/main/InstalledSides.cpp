@@ -1,6 +1,6 @@
 #include "InstalledSides.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

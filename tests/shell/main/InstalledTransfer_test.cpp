@@ -4,7 +4,7 @@
 // clicks 接收.
 #include "engine/crypto/Md5.h"
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 #include "InstalledSides.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/protocol/PacketWriter.h"
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXProcessMessages.h"
+#include "suite/links/GXUtils.h"
 #include "shell/main/MainFormChatHost.h"
 #include "chat/faces/CustomFacesManagerForm.h"
 #include "ui/controls/QuorvixNavigater.h"

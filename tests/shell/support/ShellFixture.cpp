@@ -2,7 +2,7 @@
 
 #include "engine/net/BlockingTCPServer.h"
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "ui/skin/QuorvixSkinForm.h"
 #include "tests/support/LoopbackClient.h"
 

@@ -1,7 +1,7 @@
 #include "uninstall/core/DesktopEntries.h"
 
 #include "engine/settings/AutoStartEntry.h"
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 #include "UninstallFixture.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/links/GXUtils.h"
+#include "suite/links/GXUtils.h"
 
 #include "UninstallFixture.h"
 

@@ -3,7 +3,7 @@
 // boxes answered with keys on an X server of its own.
 #include "uninstall/core/DesktopEntries.h"
 
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "uninstall/core/RunningCheck.h"
 #include "uninstall/forms/Uninstaller.h"
 

@@ -1,7 +1,7 @@
 #include "uninstall/forms/Uninstaller.h"
 
 #include "platform/CopyDataChannel.h"
-#include "shell/links/GXProcessMessages.h"
+#include "suite/links/GXProcessMessages.h"
 #include "uninstall/core/DesktopEntries.h"
 #include "support/TestSupport.h"
 #include "UninstallFixture.h"
