@@ -12,6 +12,7 @@
 #include "engine/core/QuorvixMessage.h"
 #include "platform/DayTime.h"
 #include "ui/skin/QuorvixSkinForm.h"
+#include "ui/web/SceneGraphChoice.h"
 
 #include <QApplication>
 #include <QWebEnginePage>
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     int status = 0;
     {
         QApplication app(argc, argv);
+        // As the messenger draws its web views.
+        const bool softwareScenes = UseSoftwareScenesWithoutGpu();
         TQuorvixSkinForm::SetSkinsFolder(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/Skins"));
         qxbench::TBenchTalkingHost host(QStringLiteral(QX_SOURCE_DIR "/data/GXQM/"));
         auto* form = new TTalkingForm(&host);
@@ -85,7 +88,8 @@ int main(int argc, char** argv)
                 reference = qxbench::ResidentMiB();
         }
         ours = qxbench::ResidentMiB();
-        std::printf("chat_memory: platform %s\n", xvfb ? "xcb on Xvfb" : "offscreen (no Xvfb)");
+        std::printf("chat_memory: platform %s, %s scenes\n", xvfb ? "xcb on Xvfb" : "offscreen (no Xvfb)",
+                    softwareScenes ? "software" : "OpenGL");
         std::printf("chat_memory: resident after %d messages: %.1f MiB (reference)\n", kReference, reference);
         std::printf("chat_memory: resident after %d messages: %.1f MiB\n", kMessages, ours);
         std::printf("chat_memory: ratio %.2f (goal: at most 1.2)\n", reference > 0 ? ours / reference : 0.0);

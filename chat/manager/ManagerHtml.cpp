@@ -1,10 +1,10 @@
 #include "chat/manager/ManagerHtml.h"
 
 #include "chat/display/ChatHtml.h"
+#include "suite/config/FacesConfig.h"
 #include "suite/text/FontText.h"
 #include "engine/util/GeneralHelpers.h"
 #include "platform/DayTime.h"
-#include "chat/manager/FaceRows.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -40,13 +40,16 @@ QString MessagePreview(const QString& message, const QString& fontText, bool all
 
 TFaceLists ChatFaceLists(const TFacesConfig* config)
 {
-    const TFaceRows rows = FaceRowsOf(config);
     TFaceLists lists;
-    for (const TFaceRow& r : rows.Faces)
-        lists.Faces.push_back({r.FileName, r.ShortCut, r.Name, r.MD5Code});
-    for (const TFaceRow& r : rows.Pictures)
-        lists.Pictures.push_back({r.FileName, r.ShortCut, r.Name, r.MD5Code});
-    lists.SystemCount = rows.SystemCount;
+    if (!config)
+        return lists;
+    for (const TFaceEntry& e : config->FaceList)
+        if (e.Face)
+            lists.Faces.push_back(*e.Face);
+    for (const TFaceEntry& e : config->PictureList)
+        if (e.Face)
+            lists.Pictures.push_back(*e.Face);
+    lists.SystemCount = config->DefaultFaceCount;
     return lists;
 }
 

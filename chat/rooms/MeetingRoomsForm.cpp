@@ -3,6 +3,7 @@
 #include "chat/rooms/MeetingRoomsForm.h"
 
 #include "chat/dialogs/MyInputBox.h"
+#include "chat/display/ChatWindowParts.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/recording/RecordCommand.h"
 #include "chat/recording/RoomRecorder.h"
@@ -31,19 +32,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using ChatWindowParts::ToolButton;
+
 namespace {
 
 // The longest login the invitation box takes.
 constexpr int kLoginLength = 50;
-
-QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint = QString())
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(hint.isEmpty() ? text : hint);
-    b->setAutoRaise(true);
-    return b;
-}
 
 }  // namespace
 
@@ -54,15 +48,7 @@ TMeetingRoomsForm::TMeetingRoomsForm(IRoomHost* host, TRoomRecorder* recorder)
     setWindowFlag(Qt::Window, true);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("多人讨论组"));
-    QString skin = fHost->SkinName();
-    skin.remove(QStringLiteral("MainForm"));
-    if (!skin.isEmpty() && skin != SkinName()) {
-        try {
-            SetSkin(skin);
-        } catch (...) {
-            // The default skin stays.
-        }
-    }
+    ChatWindowParts::TakeHostSkin(*this, fHost->SkinName());
     setMinimumSize(620, 560);
     fVideoShown.fill(false);
     fAudioOn.fill(true);

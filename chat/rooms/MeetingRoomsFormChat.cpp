@@ -2,6 +2,7 @@
 // the control texts, the font and the faces.
 #include "chat/rooms/MeetingRoomsForm.h"
 
+#include "chat/display/ChatWindowParts.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/transfer/Pictures.h"
 #include "engine/settings/ClientSettings.h"
@@ -22,7 +23,6 @@
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QCursor>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
@@ -91,14 +91,8 @@ QWidget* TMeetingRoomsForm::BuildTalkingArea(QWidget* parent)
     };
     layout->addWidget(fDisplay, 1);
     auto* format = new QHBoxLayout();
-    fFontButton = new QToolButton(area);
-    fFontButton->setText(QStringLiteral("字体"));
-    fFontButton->setToolTip(QStringLiteral("更改字体设置"));
-    fFontButton->setAutoRaise(true);
-    fFaceButton = new QToolButton(area);
-    fFaceButton->setText(QStringLiteral("表情"));
-    fFaceButton->setToolTip(QStringLiteral("插入表情"));
-    fFaceButton->setAutoRaise(true);
+    fFontButton = ChatWindowParts::ToolButton(area, QStringLiteral("字体"), QStringLiteral("更改字体设置"));
+    fFaceButton = ChatWindowParts::ToolButton(area, QStringLiteral("表情"), QStringLiteral("插入表情"));
     format->addWidget(fFontButton);
     format->addWidget(fFaceButton);
     format->addStretch();
@@ -251,34 +245,21 @@ void TMeetingRoomsForm::ShowQueueNotice(const QString& text) { ShowGreyNotice(te
 
 void TMeetingRoomsForm::InsertFace(int faceIndex)
 {
-    const TFaceLists& lists = fHost->Faces();
-    if (faceIndex < 0 || faceIndex >= int(lists.Faces.size()))
-        return;
-    try {
-        fInput->InsertFace(lists.Faces[std::size_t(faceIndex)].FileName, faceIndex);
-    } catch (const std::exception& e) {
-        ShowRedNotice(QString::fromUtf8(e.what()));
-    }
+    const QString fault = ChatWindowParts::InsertListedFace(*fInput, fHost->Faces(), faceIndex);
+    if (!fault.isEmpty())
+        ShowRedNotice(fault);
 }
 
 void TMeetingRoomsForm::SetInputFont(const TFontRec& font)
 {
     fInputColor = font.Color;
-    fInput->setFont(ToQFont(font));
-    QPalette pal = fInput->palette();
-    pal.setColor(QPalette::Text, FontQColor(font));
-    fInput->setPalette(pal);
-    fInput->setTextColor(FontQColor(font));
-    fInput->setCurrentFont(ToQFont(font));
+    ChatWindowParts::SetInputFont(*fInput, font);
 }
 
 void TMeetingRoomsForm::ChooseFont()
 {
-    auto* dialog = new QFontDialog(fInput->font(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFontDialog::fontSelected, this, [this](const QFont& font) {
-        SetInputFont(FromQFont(font, fInputColor));
+    ChatWindowParts::AskInputFont(this, *fInput, &fInputColor, [this](const TFontRec& font) {
+        SetInputFont(font);
         fHost->SetMessageFont(FontToString(FromQFont(fInput->font(), fInputColor), true));
     });
-    dialog->open();
 }

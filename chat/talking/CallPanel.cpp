@@ -1,6 +1,7 @@
 #include "chat/talking/CallPanel.h"
 
 #include "chat/calls/VideoImage.h"
+#include "chat/display/ChatWindowParts.h"
 #include "ui/controls/QuorvixMasterVolumeControl.h"
 #include "ui/controls/QuorvixMicrophoneVolumeControl.h"
 
@@ -16,15 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* SmallButton(QWidget* parent, const QString& text, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
 
 QAction* CheckItem(QMenu* menu, const QString& text, QActionGroup* group = nullptr)
 {
@@ -141,11 +133,11 @@ TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)
     column->addWidget(ImgYourVideo);
 
     auto* pictureButtons = new QHBoxLayout();
-    BtnFloat = SmallButton(this, QStringLiteral("浮动"), QStringLiteral("浮动视频窗口"));
+    BtnFloat = ChatWindowParts::ToolButton(this, QStringLiteral("浮动"), QStringLiteral("浮动视频窗口"));
     BtnFloat->setCheckable(true);
-    BtnFullWindow = SmallButton(this, QStringLiteral("全屏"), QStringLiteral("全屏显示视频"));
-    BtnSnapshot = SmallButton(this, QStringLiteral("拍照"), QStringLiteral("拍照"));
-    BtnYourOptions = SmallButton(this, QStringLiteral("选项"), QStringLiteral("视频选项"));
+    BtnFullWindow = ChatWindowParts::ToolButton(this, QStringLiteral("全屏"), QStringLiteral("全屏显示视频"));
+    BtnSnapshot = ChatWindowParts::ToolButton(this, QStringLiteral("拍照"), QStringLiteral("拍照"));
+    BtnYourOptions = ChatWindowParts::ToolButton(this, QStringLiteral("选项"), QStringLiteral("视频选项"));
     BtnYourOptions->setPopupMode(QToolButton::InstantPopup);
     for (QToolButton* b : {BtnFloat, BtnFullWindow, BtnSnapshot})
         b->setEnabled(false);
@@ -198,8 +190,8 @@ TCallPanel::TCallPanel(QWidget* parent) : QWidget(parent)
     MasterVolume->setFixedHeight(14);
     MicrophoneVolume = new TQuorvixMicrophoneVolumeControl(this);
     MicrophoneVolume->setFixedHeight(14);
-    BtnSpeakerOptions = SmallButton(this, QStringLiteral("扬声器"), QStringLiteral("音频对话选项"));
-    BtnMicrophoneOptions = SmallButton(this, QStringLiteral("麦克风"), QStringLiteral("音频对话选项"));
+    BtnSpeakerOptions = ChatWindowParts::ToolButton(this, QStringLiteral("扬声器"), QStringLiteral("音频对话选项"));
+    BtnMicrophoneOptions = ChatWindowParts::ToolButton(this, QStringLiteral("麦克风"), QStringLiteral("音频对话选项"));
     BtnSpeakerOptions->setPopupMode(QToolButton::InstantPopup);
     BtnMicrophoneOptions->setPopupMode(QToolButton::InstantPopup);
     for (QToolButton* b : {BtnSpeakerOptions, BtnMicrophoneOptions}) {

@@ -1,5 +1,6 @@
 #include "chat/talking/TalkingForm.h"
 
+#include "chat/display/ChatWindowParts.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/talking/CallPanel.h"
 #include "chat/talking/TalkingForms.h"
@@ -35,16 +36,9 @@ TTalkingTiming& TalkingTiming()
     return timing;
 }
 
-namespace {
+using ChatWindowParts::ToolButton;
 
-QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint = QString())
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(hint.isEmpty() ? text : hint);
-    b->setAutoRaise(true);
-    return b;
-}
+namespace {
 
 // A contact's head picture in one of the person panel's frames; a GIF moves
 // only while the main window's option asks for it.
@@ -69,15 +63,7 @@ TTalkingForm::TTalkingForm(ITalkingHost* host) : TQuorvixSkinForm(host ? host->H
     // Its own top-level window with a taskbar entry, though the main window owns it.
     setWindowFlag(Qt::Window, true);
     setAttribute(Qt::WA_DeleteOnClose);
-    QString skin = fHost->SkinName();
-    skin.remove(QStringLiteral("MainForm"));
-    if (!skin.isEmpty() && skin != SkinName()) {
-        try {
-            SetSkin(skin);
-        } catch (...) {
-            // The default skin stays.
-        }
-    }
+    ChatWindowParts::TakeHostSkin(*this, fHost->SkinName());
     setMinimumSize(475, 374);
     BuildLayout();
 

@@ -1,6 +1,7 @@
 // Sending, the send keys, pasted pictures, the typing notice and the nudge.
 #include "chat/talking/TalkingForm.h"
 
+#include "chat/display/ChatWindowParts.h"
 #include "chat/display/ChatDisplay.h"
 #include "chat/display/InputText.h"
 #include "chat/talking/TalkingTiming.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QFile>
@@ -247,14 +247,9 @@ void TTalkingForm::InsertPictureIntoInput(const QString& fileName)
 
 void TTalkingForm::InsertFaceIntoInput(int faceIndex)
 {
-    const TFaceLists& lists = fHost->Faces();
-    if (faceIndex < 0 || faceIndex >= int(lists.Faces.size()))
-        return;
-    try {
-        fInput->InsertFace(lists.Faces[std::size_t(faceIndex)].FileName, faceIndex);
-    } catch (const std::exception& e) {
-        ShowNotice(QString::fromUtf8(e.what()));
-    }
+    const QString fault = ChatWindowParts::InsertListedFace(*fInput, fHost->Faces(), faceIndex);
+    if (!fault.isEmpty())
+        ShowNotice(fault);
 }
 
 void TTalkingForm::RichEdInputerChange()
@@ -386,23 +381,15 @@ void TTalkingForm::ShakeAnimationStep()
 void TTalkingForm::SetInputFont(const TFontRec& font)
 {
     fInputColor = font.Color;
-    fInput->setFont(ToQFont(font));
-    QPalette pal = fInput->palette();
-    pal.setColor(QPalette::Text, FontQColor(font));
-    fInput->setPalette(pal);
-    fInput->setTextColor(FontQColor(font));
-    fInput->setCurrentFont(ToQFont(font));
+    ChatWindowParts::SetInputFont(*fInput, font);
 }
 
 TFontRec TTalkingForm::InputFont() const { return FromQFont(fInput->font(), fInputColor); }
 
 void TTalkingForm::EditFontSetExecute()
 {
-    auto* dialog = new QFontDialog(fInput->font(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFontDialog::fontSelected, this, [this](const QFont& font) {
-        SetInputFont(FromQFont(font, fInputColor));
+    ChatWindowParts::AskInputFont(this, *fInput, &fInputColor, [this](const TFontRec& font) {
+        SetInputFont(font);
         fHost->SetMessageFont(FontToString(InputFont(), true));
     });
-    dialog->open();
 }

@@ -1,5 +1,7 @@
 #include "engine/net/BlockingUDPSocket.h"
 
+#include <utility>
+
 #include "engine/net/DatagramBatch.h"
 #include "engine/net/QuorvixSocket.h"
 #include "platform/MainThread.h"
@@ -68,8 +70,7 @@ TBlockingUDPSocket::~TBlockingUDPSocket()
 {
     if (FActive)
         Close();
-    StopThread();
-    CloseSockets();
+    Shut();
     *FAlive = false;
 }
 
@@ -107,9 +108,11 @@ void TBlockingUDPSocket::Open(int Port)
     FLocalPort = Port;
     if (FActive)
         Close();
-    StopThread();
-    CloseSockets();
+    Shut();
 
+    // Held until the receive thread is in place, so a Close on another
+    // thread finds either nothing or the whole of it.
+    std::unique_lock<std::mutex> opening(FOpenLock);
     FSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (FSocket < 0)
         throw TSocketException(QString::asprintf("创建套接字失败，错误代码：%d", errno));
@@ -160,31 +163,55 @@ void TBlockingUDPSocket::Open(int Port)
     }
 
     auto state = std::make_shared<TThreadState>();
-    FThreadState = state;
     const int fd = FSocket;
-    FRecvThread = std::thread([this, fd, state] { Execute(fd, state); });
+    {
+        std::lock_guard<std::mutex> guard(FThreadLock);
+        FThreadState = state;
+        FRecvThread = std::thread([this, fd, state] { Execute(fd, state); });
+    }
     FActive = true;
+    opening.unlock();
     if (OnOpen)
         OnOpen(this);
 }
 
-void TBlockingUDPSocket::StopThread()
+void TBlockingUDPSocket::Shut()
 {
-    std::shared_ptr<TThreadState> state = std::move(FThreadState);
-    if (!state)
-        return;
-    state->Stop = true;
-    // Wakes a thread blocked in recvfrom; the socket is closed after it has left.
-    if (FSocket >= 0)
-        ::shutdown(FSocket, SHUT_RDWR);
-    if (!FRecvThread.joinable())
-        return;
-    if (state->Id == std::this_thread::get_id() || (IsMainThread() && state->InSync)) {
-        // Called from the thread's own OnRead: it sees Stop before it touches
-        // the socket or this object again.
-        FRecvThread.detach();
-    } else {
-        FRecvThread.join();
+    std::shared_ptr<TThreadState> state;
+    std::thread thread;
+    int socket = -1, proxySocket = -1;
+    {
+        std::lock_guard<std::mutex> opening(FOpenLock);
+        {
+            std::lock_guard<std::mutex> guard(FThreadLock);
+            state = std::move(FThreadState);
+            thread = std::move(FRecvThread);
+        }
+        socket = std::exchange(FSocket, -1);
+        proxySocket = std::exchange(FProxySocket, -1);
+        FActive = false;
+        FConnected = false;
+    }
+    if (state) {
+        state->Stop = true;
+        // Wakes a thread blocked in recvfrom.
+        if (socket >= 0)
+            ::shutdown(socket, SHUT_RDWR);
+        if (thread.joinable()) {
+            if (state->Id == std::this_thread::get_id() || (IsMainThread() && state->InSync)) {
+                // Called from the thread's own OnRead: it sees Stop before it
+                // touches the socket or this object again.
+                thread.detach();
+            } else {
+                thread.join();
+            }
+        }
+    }
+    if (socket >= 0)
+        ::close(socket);
+    if (proxySocket >= 0) {
+        ::shutdown(proxySocket, SHUT_RDWR);
+        ::close(proxySocket);
     }
 }
 
@@ -203,10 +230,7 @@ void TBlockingUDPSocket::CloseSockets()
 
 void TBlockingUDPSocket::Close()
 {
-    StopThread();
-    CloseSockets();
-    FActive = false;
-    FConnected = false;
+    Shut();
     if (OnClose)
         OnClose(this);
 }
@@ -491,7 +515,14 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
         // The socket broke under us: the owner closes it on the main thread.
         std::shared_ptr<bool> alive = FAlive;
         PostToMainThread([this, alive, state] {
-            if (*alive && FThreadState == state)
+            if (!*alive)
+                return;
+            bool current;
+            {
+                std::lock_guard<std::mutex> guard(FThreadLock);
+                current = FThreadState == state;
+            }
+            if (current)
                 Close();
         });
     }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -86,7 +87,10 @@ private:
         std::atomic<std::thread::id> Id{};
     };
     void Execute(int fd, std::shared_ptr<TThreadState> state);
-    void StopThread();
+    // Stops the receive thread and closes the sockets; waits for an Open
+    // under way on another thread.
+    void Shut();
+    // The sockets of a failed Open (FOpenLock held).
     void CloseSockets();
     void FailOpen(const QString& message, bool bindFailed);
     // Where a datagram for Host:Port goes (the relay with SOCKS5); raises on an unresolvable host.
@@ -103,6 +107,12 @@ private:
     bool FConnected = false;
     std::atomic<bool> FSegmentation{false};
     bool FCoalescing = false;
+    // A channel may close the socket on one of its receive threads while
+    // another thread is still opening it: Open holds FOpenLock until the
+    // receive thread is in place, Shut takes everything under it. The
+    // thread and its state are also set together under FThreadLock.
+    std::mutex FOpenLock;
+    std::mutex FThreadLock;
     std::thread FRecvThread;
     std::shared_ptr<TThreadState> FThreadState;
     std::shared_ptr<bool> FAlive;

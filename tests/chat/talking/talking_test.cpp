@@ -6,6 +6,7 @@
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QClipboard>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -285,4 +286,34 @@ TEST_F(TalkingTest, ChosenPicturesAreStoredUnderTheirCodeAndBadOnesRefused)
     EXPECT_FALSE(toB->AddChosenPicture(broken));
     EXPECT_EQ(a.fFaces.Pictures.size(), 1u);
     EXPECT_EQ(toB->RichEdInputer()->GetFaces().size(), 1u);
+}
+
+// The font chosen in the font dialog is the input's and the saved message
+// font, in the colour the input had.
+TEST_F(TalkingTest, FontChosenInTheDialogKeepsTheInputColourAndIsSaved)
+{
+    TTestMessenger& a = Messenger(QStringLiteral("alice"));
+    TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
+    ASSERT_NE(toB, nullptr);
+    toB->SetInputFont(SongBoldRed12());
+    QToolButton* fontButton = nullptr;
+    for (QToolButton* b : toB->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("字体"))
+            fontButton = b;
+    ASSERT_NE(fontButton, nullptr);
+    fontButton->click();
+    QFontDialog* dialog = toB->findChild<QFontDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QFont chosen = dialog->currentFont();
+    chosen.setPointSize(14);
+    chosen.setBold(false);
+    chosen.setItalic(true);
+    dialog->setCurrentFont(chosen);
+    dialog->accept();
+    TFontRec saved;
+    StringToFont(a.Settings().MessageFont, saved, true);
+    EXPECT_EQ(saved.Size, 14);
+    EXPECT_EQ(saved.Style, TFontStyles(fsItalic));
+    EXPECT_EQ(saved.Color, SongBoldRed12().Color);
+    EXPECT_EQ(toB->InputFont(), saved);
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -227,5 +229,31 @@ TEST(BlockingUDPSocket, BatchesThroughTheRelayCarryTheHeaderEach)
         char buf[64];
         const ssize_t n = ::recv(relayed.Socket, buf, sizeof buf, 0);
         EXPECT_EQ(QByteArray(buf, int(n)), header + sent.toByteArray());
+    }
+}
+
+// A channel may close its socket on one thread while another is still
+// opening it; whichever lets go last destroys it. No order of the two may
+// leave the receive thread running in an object that is being destroyed
+// (the program then ended with std::terminate).
+TEST(BlockingUDPSocket, ClosedWhileAnotherThreadOpensIt)
+{
+    for (int round = 0; round < 300; ++round) {
+        auto socket = std::make_shared<TBlockingUDPSocket>();
+        socket->SynchronizeEvents = false;
+        std::atomic<bool> done{false};
+        std::thread opener([socket, &done] {
+            try {
+                socket->Open(0);
+            } catch (const std::exception&) {
+                // closed under it: a failed open is fine here
+            }
+            done = true;
+        });
+        while (!done)
+            socket->Close();
+        opener.join();
+        socket->Close();
+        socket.reset();
     }
 }
