@@ -2,9 +2,11 @@
 // users drive them: a friend request sent, shown and accepted; a team made
 // through the teams bar's button; a multi-person conversation started from a
 // one-to-one window; a room started from a chat window and joined through
-// its invitation; an offline file that waits for its receiver's login. What
-// the users see is read back: window titles, the stand-in's records, the
-// messages each messenger stored and the files it received.
+// its invitation, whose speaker both see and the owner records; an offline
+// file that waits for its receiver's login; a page recommended from the
+// browser to a friend. What the users see is read back: window titles, the
+// stand-in's records, the messages each messenger stored and the files it
+// received.
 #include "InstalledSides.h"
 
 #include "chat/history/QuorvixDBHistory.h"
@@ -12,9 +14,12 @@
 #include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -79,13 +84,13 @@ protected:
         return logins;
     }
 
-    // The team messages the side's messenger stored, deciphered.
-    static QStringList StoredTeamMessages(const TSide& side)
+    // The messages the side's messenger stored that meet the condition, deciphered.
+    static QStringList StoredMessages(const TSide& side, const QString& condition)
     {
         QStringList texts;
         const QString file = side.Root + QStringLiteral("/GXQM/Users/") + side.Login + QStringLiteral("/MessageHistory.DAT");
         const QString key = TQuorvixDBHistory::HistoryKeyOf(side.Login);
-        for (const QStringList& row : Rows(file, QStringLiteral("SELECT Message FROM Messages WHERE TeamID > 0"), 1))
+        for (const QStringList& row : Rows(file, QStringLiteral("SELECT Message FROM Messages WHERE ") + condition, 1))
             texts << DecryptHexToStr(row.front(), key);
         return texts;
     }
@@ -211,7 +216,7 @@ TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
     // 同事: checking it takes its friends.
     const QString picker = WaitWindow(QStringLiteral("选择用户"));
     ASSERT_FALSE(picker.isEmpty());
-    Keys(picker, {QStringLiteral("Down"), QStringLiteral("space")});
+    Keys(picker, {QStringLiteral("Home"), QStringLiteral("space")});
     SaveShot(wizard, QStringLiteral("members"));
     // 确定 creates the team; the picker goes with the members page.
     Keys(wizard, {QStringLiteral("space")});
@@ -245,8 +250,8 @@ TEST_F(InstalledRoadsTest, ATeamMadeWithTheButtonCarriesAMessageToItsMembers)
     SaveShot(talk, QStringLiteral("sent"));
 
     // 李四's messenger gets it and keeps it with the team's messages.
-    EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(b).join(QLatin1Char('\n')).contains(text); }, 30000))
-        << StoredTeamMessages(b).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return StoredMessages(b, QStringLiteral("TeamID > 0")).join(QLatin1Char('\n')).contains(text); }, 30000))
+        << StoredMessages(b, QStringLiteral("TeamID > 0")).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryone)
@@ -267,7 +272,7 @@ TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryon
     const QString picker = WaitWindow(QStringLiteral("选择用户"));
     ASSERT_FALSE(picker.isEmpty());
     // The group 同事, the picker's first row, holds both friends; 确定 follows the list.
-    Keys(picker, {QStringLiteral("Down"), QStringLiteral("space")});
+    Keys(picker, {QStringLiteral("Home"), QStringLiteral("space")});
     Keys(add, {QStringLiteral("Tab"), QStringLiteral("space")});
 
     // 张三's own window turns into the conversation, and his reply reaches both.
@@ -276,15 +281,27 @@ TEST_F(InstalledRoadsTest, AConversationStartedFromAOneToOneWindowReachesEveryon
     SendFromWindow(together, QStringLiteral("hello both"));
     SaveShot(together, QStringLiteral("together"));
     for (const TSide* side : {&b, &c})
-        EXPECT_TRUE(qxtest::WaitFor([&] { return StoredTeamMessages(*side).join(QLatin1Char('\n')).contains(QStringLiteral("hello both")); }, 30000))
+        EXPECT_TRUE(qxtest::WaitFor([&] { return StoredMessages(*side, QStringLiteral("TeamID > 0")).join(QLatin1Char('\n')).contains(QStringLiteral("hello both")); }, 30000))
             << side->Login.toStdString();
 }
 
-TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedThroughTheInvitation)
+TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedAndItsSpeakerRecorded)
 {
+    if (const QString missing = qxtest::MissingProgram({QStringLiteral("sox")}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is needed";
+    const QString tone = fTemp.path() + QStringLiteral("/tone.wav");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"),
+                                                        QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                                        QStringLiteral("16"), tone, QStringLiteral("synth"),
+                                                        QStringLiteral("60"), QStringLiteral("sine"), QStringLiteral("440")}),
+              0);
     TSide a, b;
     ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
     ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    // No sound card here: the messengers take the test devices, and 李四's microphone plays the tone.
+    for (TSide* side : {&a, &b})
+        side->Env.insert(QStringLiteral("QX_MEDIA_BACKEND"), QStringLiteral("test"));
+    b.Env.insert(QStringLiteral("QX_AUDIO_INPUT"), tone);
     ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
     ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
     ASSERT_NO_FATAL_FAILURE(AnswerHotKeyBoxes(b));
@@ -298,13 +315,50 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedThroughTheInvita
 
     // His room opens, and 李四 is invited: he takes the invitation and is in the room too.
     const QString room = QStringLiteral("多人语音(10001)");
-    EXPECT_FALSE(WaitWindow(room, 30000, a).isEmpty());
+    const QString ownerRoom = WaitWindow(room, 30000, a);
+    ASSERT_FALSE(ownerRoom.isEmpty());
     const QString invite = WaitWindow(QStringLiteral("多人语音邀请"), 30000, b);
     ASSERT_FALSE(invite.isEmpty());
     SaveShot(invite, QStringLiteral("invite"));
     Keys(invite, {QStringLiteral("space")});
-    EXPECT_FALSE(WaitWindow(room, 30000, b).isEmpty());
-    SaveShot(QStringLiteral("root"), QStringLiteral("room"));
+    const QString guestRoom = WaitWindow(room, 30000, b);
+    ASSERT_FALSE(guestRoom.isEmpty());
+
+    // Both open the speakers' page (多人语音); 李四 takes the microphone (the
+    // button below the speakers). The first speaker's strip shows his name
+    // to both.
+    const QRect speakers(394, 100, 225, 80), firstStrip(394, 172, 96, 24), firstName(394, 179, 40, 17);
+    ASSERT_TRUE(ClickUntilChanged(ownerRoom, QPoint(559, 83), speakers));
+    ASSERT_TRUE(ClickUntilChanged(guestRoom, QPoint(559, 83), speakers));
+    ASSERT_TRUE(ClickUntilChanged(guestRoom, QPoint(418, 406), firstStrip));
+    const QImage name = SettledShot(guestRoom).copy(firstName);
+    SaveShot(guestRoom, QStringLiteral("speaking"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return SettledShot(ownerRoom).copy(firstName) == name; }, 10000));
+    SaveShot(ownerRoom, QStringLiteral("listening"));
+
+    // 张三 records the first speaker's window: 录制, then 确定 in its dialog
+    // (1号窗口 into the default file), later 停止 on the same button.
+    const QPoint record(315, 47);
+    const QString dialog = ClickUntilShown(ownerRoom, record, QStringLiteral("录制视频"));
+    ASSERT_FALSE(dialog.isEmpty());
+    SaveShot(dialog, QStringLiteral("record"));
+    PressButton(dialog, 2);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !HasWindow(QStringLiteral("录制视频")); }, 10000));
+    const QDir cache(a.Root + QStringLiteral("/GXQM/Users/10001/CacheFiles"));
+    const QStringList pattern{QStringLiteral("视频文件*.mpg")};
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !cache.entryList(pattern, QDir::Files).isEmpty(); }, 10000));
+    ASSERT_TRUE(ClickUntilChanged(ownerRoom, record, QRect(record - QPoint(25, 10), QSize(50, 20))));
+    // The recording is a whole MPEG stream: a sequence header, and the end
+    // code once stopped. (Rooms carry voice, not video: it holds no pictures.)
+    QByteArray recorded;
+    EXPECT_TRUE(qxtest::WaitFor(
+        [&] {
+            const QStringList files = cache.entryList(pattern, QDir::Files);
+            recorded = files.isEmpty() ? QByteArray() : qxtest::ReadFileBytes(cache.filePath(files.front()));
+            return recorded.endsWith(QByteArray::fromHex("000001b7"));
+        },
+        10000));
+    EXPECT_TRUE(recorded.startsWith(QByteArray::fromHex("000001b3"))) << recorded.toHex().left(64).constData();
 }
 
 TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsInAndComesBackWhenPutOff)
@@ -349,4 +403,42 @@ TEST_F(InstalledRoadsTest, AnOfflineFileArrivesAfterTheFriendLogsInAndComesBackW
     const QString received = b.Root + QStringLiteral("/GXQM/Users/10002/我接收到的文件/notes.txt");
     EXPECT_TRUE(qxtest::WaitFor([&] { return qxtest::ReadFileBytes(received) == QByteArray(70000, 'n'); }, 30000));
     SaveShot(fromA, QStringLiteral("received"));
+}
+
+TEST_F(InstalledRoadsTest, APageRecommendedFromTheBrowserReachesTheChosenFriend)
+{
+    TSide a, b;
+    ASSERT_NO_FATAL_FAILURE(Install(a, QStringLiteral("a"), QStringLiteral("10001")));
+    ASSERT_NO_FATAL_FAILURE(Install(b, QStringLiteral("b"), QStringLiteral("10002")));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(a));
+    ASSERT_NO_FATAL_FAILURE(StartMessenger(b));
+    ASSERT_NO_FATAL_FAILURE(AnswerHotKeyBoxes(b));
+    const QString page = fTemp.path() + QStringLiteral("/reading.html");
+    ASSERT_TRUE(qxtest::WriteFileBytes(page, "<html><head><title>Reading list</title></head><body>Books</body></html>"));
+
+    // 张三 opens the page in his browser.
+    QProcess* browser = Start(a.Root + QStringLiteral("/QXExplorer"), {QUrl::fromLocalFile(page).toString()}, a.Env);
+    const QString window = WaitWindow(QRegularExpression(QStringLiteral("Reading list")), 60000, browser);
+    ASSERT_FALSE(window.isEmpty());
+    // He clicks 推荐 (the arrow at the top right): his messenger asks whom to.
+    const QRect frame = Geometry(window);
+    const QString add = ClickUntilShown(window, QPoint(frame.width() - 99, 15), QStringLiteral("添加用户"));
+    SaveShot(window, QStringLiteral("browser"));
+    ASSERT_FALSE(add.isEmpty());
+    const QString picker = WaitWindow(QStringLiteral("选择用户"));
+    ASSERT_FALSE(picker.isEmpty());
+    // The group 同事 comes first, open: he ticks 李四 below it, not 王五; 确定 follows the list.
+    Keys(picker, {QStringLiteral("Home"), QStringLiteral("Down"), QStringLiteral("space")});
+    SaveShot(picker, QStringLiteral("picked"));
+    Keys(add, {QStringLiteral("Tab"), QStringLiteral("space")});
+
+    // 李四's messenger gets the page's title and address and keeps them with 张三's messages.
+    const QString url = QUrl::fromLocalFile(page).toString();
+    EXPECT_TRUE(qxtest::WaitFor(
+        [&] {
+            const QString stored = StoredMessages(b, QStringLiteral("TeamID <= 0")).join(QLatin1Char('\n'));
+            return stored.contains(QStringLiteral("Reading list")) && stored.contains(url);
+        },
+        30000))
+        << StoredMessages(b, QStringLiteral("TeamID <= 0")).join(QLatin1Char('\n')).toStdString();
 }

@@ -233,13 +233,16 @@ QString InstalledSidesTest::WaitWindow(const QString& title, int timeoutMs, cons
 
 QString InstalledSidesTest::WaitWindow(const QRegularExpression& title, int timeoutMs, const TSide& side)
 {
+    return WaitWindow(title, timeoutMs, side.Messenger);
+}
+
+QString InstalledSidesTest::WaitWindow(const QRegularExpression& title, int timeoutMs, const QProcess* program)
+{
     // xdotool does not take a process and a name together: the process's windows are named one by one.
     QString found;
-    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(side.Messenger ? side.Messenger->processId() : 0)};
     qxtest::WaitFor(
         [&] {
-            for (const QString& id : XDoTool(search).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            for (const QString& id : ShownWindows(program))
                 if (title.match(XDoTool({QStringLiteral("getwindowname"), id})).hasMatch()) {
                     found = id;
                     return true;
@@ -364,10 +367,46 @@ bool InstalledSidesTest::ClickLink(const QString& window, int index)
     return false;
 }
 
-QStringList InstalledSidesTest::ShownWindows(const TSide& side)
+QImage InstalledSidesTest::SettledShot(const QString& window)
+{
+    // The sides' windows open at the same places, and a window brought up
+    // draws a moment later: the picture counts once two in a row agree.
+    XDoTool({QStringLiteral("windowraise"), window});
+    QImage shot, previous;
+    qxtest::WaitFor(
+        [&] {
+            previous = shot;
+            shot = Shot(window);
+            return !shot.isNull() && shot == previous;
+        },
+        30000);
+    return shot;
+}
+
+bool InstalledSidesTest::ClickUntilChanged(const QString& window, QPoint at, const QRect& region)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QImage before = SettledShot(window).copy(region);
+        if (before.isNull())
+            return false;
+        Click(window, at);
+        if (qxtest::WaitFor(
+                [&] {
+                    const QImage now = Shot(window).copy(region);
+                    return !now.isNull() && now != before;
+                },
+                10000))
+            return true;
+    }
+    return false;
+}
+
+QStringList InstalledSidesTest::ShownWindows(const TSide& side) { return ShownWindows(side.Messenger); }
+
+QStringList InstalledSidesTest::ShownWindows(const QProcess* program)
 {
     return XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                    QString::number(side.Messenger ? side.Messenger->processId() : 0)})
+                    QString::number(program ? program->processId() : 0)})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

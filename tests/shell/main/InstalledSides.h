@@ -55,6 +55,7 @@ protected:
     // The same among the windows of one side's messenger; or the first whose title matches.
     QString WaitWindow(const QString& title, int timeoutMs, const TSide& side);
     QString WaitWindow(const QRegularExpression& title, int timeoutMs, const TSide& side);
+    QString WaitWindow(const QRegularExpression& title, int timeoutMs, const QProcess* program);
     // Whether a shown window has this title now.
     bool HasWindow(const QString& title);
     QRect Geometry(const QString& window);
@@ -68,8 +69,15 @@ protected:
     // conversation (index 0 is a file offer's 接收) once the page has drawn
     // it; true when the links changed after.
     bool ClickLink(const QString& window, int index = 0);
-    // The visible windows of the side's messenger.
+    // The window brought to the top, once it has finished drawing.
+    QImage SettledShot(const QString& window);
+    // Clicks a point of the window until a region of it changes (a click
+    // before the window took input is lost); the region is compared once
+    // the window has finished drawing it.
+    bool ClickUntilChanged(const QString& window, QPoint at, const QRect& region);
+    // The visible windows of the side's messenger, or of another program.
     QStringList ShownWindows(const TSide& side);
+    QStringList ShownWindows(const QProcess* program);
     // Opens the menu of the control at a point of the window and chooses an
     // item by its accelerator key (an xdotool key name); true when the menu
     // took it and closed.
