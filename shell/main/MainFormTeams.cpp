@@ -163,15 +163,14 @@ void TMainFormEvents::QuorvixClientJoinTeamResponse(int teamId, const QString& l
 
 void TMainFormEvents::TeamGone(const std::shared_ptr<TQuorvixTeam>& team, const QString& text)
 {
-    if (!TeamListView())
-        return;
-    TQuorvixContacterListItems& items = TeamListView()->Items();
-    const int index = items.IndexOf(TeamKey(team->TeamID));
-    if (index < 0)
-        return;  // a team the page never showed: nothing to tell
-    items.Delete(index);
-    Alert(text);
-    fForm.UpdateGroupCaptions();
+    // A team the page never showed gets no item change and no notice, but its
+    // open windows (chat, settings, join requests) follow it all the same.
+    const int index = TeamListView() ? TeamListView()->Items().IndexOf(TeamKey(team->TeamID)) : -1;
+    if (index >= 0) {
+        TeamListView()->Items().Delete(index);
+        Alert(text);
+        fForm.UpdateGroupCaptions();
+    }
     fWindows.TeamGone(team->TeamID);
     fWindows.RefreshTeamTalkingForms(team);
 }

@@ -226,3 +226,22 @@ TEST_F(TeamRoadTest, NameCardsChangedByTheUserOrAnotherMemberShowInTheOpenTeamWi
     EXPECT_TRUE(qxtest::WaitFor([&] { return shownName(QStringLiteral("10002")) == QStringLiteral("大B"); }))
         << qPrintable(shownName(QStringLiteral("10002")));
 }
+
+TEST_F(TeamRoadTest, AWindowOfATeamThePageDoesNotListIsDisabledWhenTheTeamGoes)
+{
+    TMainForm& form = Alice();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return form.QuorvixClient->FindTeam(kTeam) != nullptr; }));
+    fWindows.OpenTeamTalkingForm(kTeam, true);
+    TTalkingForm* window = TeamWindowOf(kTeam);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->MemberList() && window->MemberList()->Items().Count() == 3; }));
+    // The teams page lost the team's item (as when its information never reached the page).
+    TQuorvixContacterListItems& items = form.TeamListView->Items();
+    ASSERT_GE(items.IndexOf(QString::number(kTeam)), 0);
+    items.Delete(items.IndexOf(QString::number(kTeam)));
+
+    form.QuorvixClient->DisbandTeam(kTeam);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !window->ClientArea()->isEnabled(); }));
+    EXPECT_TRUE(window->lblHint()->text().contains(QStringLiteral("的成员，不支持发送和接收任何消息！")))
+        << qPrintable(window->lblHint()->text());
+}
