@@ -728,6 +728,10 @@ TEST_F(NavigationTest, HelpEntriesOpenTheInstallationsAddresses)
 // The desktop's tools against a throw-away home; another browser is the default.
 class DefaultPromptTest : public NavigationTest {
 protected:
+    // The desktop's tools are shell scripts that start many small programs:
+    // on a loaded machine one call takes a minute. A bound, not a rule.
+    static constexpr int kDesktopToolsMs = 300000;
+
     void SetUp() override
     {
         NavigationTest::SetUp();
@@ -762,7 +766,7 @@ protected:
         QSignalSpy checked(Nav(), &TGXNavigation::DefaultBrowserChecked);  // before the first activation
         fMain->showMaximized();
         fMain->activateWindow();
-        if (!Wait([&] { return !checked.isEmpty(); }))
+        if (!Wait([&] { return !checked.isEmpty(); }, kDesktopToolsMs))
             return false;
         isDefault = checked.first().first().toBool();
         return true;
@@ -800,7 +804,7 @@ TEST_F(DefaultPromptTest, TheMenuItemTakesTheRoleWithoutWaitingForTheDesktop)
     EXPECT_TRUE(Nav()->acGXDefault->isChecked());
     EXPECT_FALSE(QFile::exists(gate));  // the tool still waits
     ASSERT_TRUE(qxtest::WriteFileBytes(gate, ""));
-    ASSERT_TRUE(Wait([&] { return Nav()->acGXDefault->isEnabled(); }));
+    ASSERT_TRUE(Wait([&] { return Nav()->acGXDefault->isEnabled(); }, kDesktopToolsMs));
     EXPECT_TRUE(Nav()->acGXDefault->isChecked());
     EXPECT_TRUE(DefaultBrowser::IsDefaultBrowser(Nav()->ProgramPath()));
 }
@@ -817,7 +821,7 @@ TEST_F(DefaultPromptTest, YesMakesUsTheDefaultAndTheNextStartKnows)
     EXPECT_TRUE(prompt->isVisible());
     EXPECT_EQ(prompt->windowTitle(), "翠鸣浏览器");
     QTest::mouseClick(prompt->btnYes, Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }));
+    ASSERT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }, kDesktopToolsMs));
     EXPECT_TRUE(DefaultBrowser::IsDefaultBrowser(Nav()->ProgramPath()));
 
     ASSERT_TRUE(StartChecked(isDefault));
@@ -840,15 +844,15 @@ TEST_F(DefaultPromptTest, OptionsDialogAsksTheDesktopWithoutWaitingForIt)
     EXPECT_FALSE(form->btnSetDefault->isEnabled());
     ASSERT_TRUE(qxtest::WriteFileBytes(gate, ""));
     const QString isNot = QStringLiteral("目前%1不是是默认浏览器").arg(TabRules::kBrowserName);
-    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == isNot; })) << form->lbDefaultBrowser->text().toStdString();
+    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == isNot; }, kDesktopToolsMs)) << form->lbDefaultBrowser->text().toStdString();
     EXPECT_TRUE(form->btnSetDefault->isEnabled());
 
     QTest::mouseClick(form->btnSetDefault, Qt::LeftButton);
     const QString is = QStringLiteral("目前%1是默认浏览器").arg(TabRules::kBrowserName);
-    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == is; })) << form->lbDefaultBrowser->text().toStdString();
+    ASSERT_TRUE(Wait([&] { return form->lbDefaultBrowser->text() == is; }, kDesktopToolsMs)) << form->lbDefaultBrowser->text().toStdString();
     EXPECT_FALSE(form->btnSetDefault->isEnabled());
     form->reject();
-    EXPECT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }));
+    EXPECT_TRUE(Wait([&] { return Nav()->acGXDefault->isChecked(); }, kDesktopToolsMs));
 }
 
 TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
@@ -874,7 +878,7 @@ TEST_F(DefaultPromptTest, NoMoreRemindersKeepsThePromptAway)
     EXPECT_EQ(ReadIniString(fFolder + "DefaultConfig", "ReShow", "Default", ""), "1");
     QTest::mouseClick(prompt->cbNoMore, Qt::LeftButton);
     QTest::mouseClick(prompt->btnNo, Qt::LeftButton);
-    ASSERT_TRUE(Wait([&] { return !Nav()->DefaultPrompt; }));
+    ASSERT_TRUE(Wait([&] { return !Nav()->DefaultPrompt; }, kDesktopToolsMs));
     EXPECT_FALSE(Nav()->acGXDefault->isChecked());
 
     ASSERT_TRUE(StartChecked(isDefault));
