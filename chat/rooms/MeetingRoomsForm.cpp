@@ -241,7 +241,8 @@ QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
         s.Name = new QLabel(cell);
         s.Name->setTextFormat(Qt::PlainText);
         s.Meter = new TQuorvixPeakControl(cell);
-        s.Meter->setFixedHeight(6);
+        // The meter draws its bar inside a border and a margin: 10 pixels leave a bar of 4.
+        s.Meter->setFixedHeight(10);
         s.Meter->SetMaxValue(65535);
         auto* buttons = new QHBoxLayout();
         s.VideoButton = ToolButton(cell, QStringLiteral("视"), QStringLiteral("显示或隐藏视频"));

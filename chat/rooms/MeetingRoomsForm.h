@@ -89,6 +89,7 @@ public:
     bool AudioOn(int slot) const { return fAudioOn.at(std::size_t(slot - 1)); }
     QString SlotName(int slot) const;
     int SlotLevel(int slot) const;
+    QWidget* SlotMeter(int slot) const;
     QImage SlotPicture(int slot) const;
     void RoomCapturedVideoImage(const QString& login, const QImage& bitmap);
     void RoomReceivedVideoImage(const QString& login, const QImage& bitmap);

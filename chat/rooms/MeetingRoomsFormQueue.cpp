@@ -21,6 +21,7 @@ constexpr int kMostQueued = 3;
 
 QString TMeetingRoomsForm::SlotName(int slot) const { return fSlots.at(std::size_t(slot - 1)).Name->text(); }
 int TMeetingRoomsForm::SlotLevel(int slot) const { return fSlots.at(std::size_t(slot - 1)).Meter->PeakValue(); }
+QWidget* TMeetingRoomsForm::SlotMeter(int slot) const { return fSlots.at(std::size_t(slot - 1)).Meter; }
 QImage TMeetingRoomsForm::SlotPicture(int slot) const
 {
     return fSlots.at(std::size_t(slot - 1)).Picture->pixmap().toImage();

@@ -159,6 +159,9 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
     EXPECT_TRUE(qxtest::WaitFor([&] { return Played(*fDevices[0]) > 2000 && Played(*fDevices[2]) > 2000; }, 15000))
         << Played(*fDevices[0]) << " " << Played(*fDevices[2]);
     EXPECT_TRUE(qxtest::WaitFor([&] { return B.Window()->SlotLevel(1) > 0; }));
+    // The level shows: the bar's first pixels are no longer the meter's white.
+    const QImage meter = B.Window()->SlotMeter(1)->grab().toImage();
+    EXPECT_NE(meter.pixelColor(3, meter.height() / 2), QColor(Qt::white));
     EXPECT_EQ(Played(*fDevices[1]), 0);  // B never hears itself
 
     // At zero B's window gives the microphone back once.

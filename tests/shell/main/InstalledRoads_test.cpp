@@ -327,11 +327,20 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedAndItsSpeakerRec
     // Both open the speakers' page (多人语音); 李四 takes the microphone (the
     // button below the speakers). The first speaker's strip shows his name
     // to both.
-    const QRect speakers(394, 100, 225, 80), firstStrip(394, 172, 96, 24), firstName(394, 179, 40, 17);
+    const QRect speakers(394, 100, 225, 80), firstStrip(394, 172, 96, 28), firstName(394, 185, 40, 14);
     ASSERT_TRUE(ClickUntilChanged(ownerRoom, QPoint(559, 83), speakers));
     ASSERT_TRUE(ClickUntilChanged(guestRoom, QPoint(559, 83), speakers));
     ASSERT_TRUE(ClickUntilChanged(guestRoom, QPoint(418, 406), firstStrip));
     const QImage name = SettledShot(guestRoom).copy(firstName);
+    // The tone he speaks shows in his slot's level meter: its bar begins green.
+    const auto levelShows = [&] {
+        const QImage shot = SettledShot(guestRoom);
+        for (int x = 395; x < 420; ++x)
+            if (shot.pixelColor(x, 178) == QColor(0, 255, 0))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(qxtest::WaitFor(levelShows, 10000));
     SaveShot(guestRoom, QStringLiteral("speaking"));
     EXPECT_TRUE(qxtest::WaitFor([&] { return SettledShot(ownerRoom).copy(firstName) == name; }, 10000));
     SaveShot(ownerRoom, QStringLiteral("listening"));
