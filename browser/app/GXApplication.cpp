@@ -9,6 +9,7 @@
 #include "platform/QtLanguage.h"
 #include "platform/WebEngineFlags.h"
 #include "suite/links/GXProcessMessages.h"
+#include "ui/web/SceneGraphChoice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,6 +179,7 @@ int GXApplicationMain(int argc, char** argv)
     RegisterBrowserSchemes();
     QCoreApplication::setApplicationName(QStringLiteral("QXExplorer"));
     TGXQtApplication app(argc, argv);
+    UseSoftwareScenesWithoutGpu();
     UseChineseLanguage(app);
     QStringList arguments = app.arguments();
     arguments.removeFirst();

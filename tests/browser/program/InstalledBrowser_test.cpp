@@ -6,6 +6,7 @@
 #include "suite/links/GXUtils.h"
 #include "support/TestSupport.h"
 #include "support/UserFolders.h"
+#include "support/XServer.h"
 #include "tests/browser/support/LocalWebServer.h"
 
 #include <QDir>
@@ -297,6 +298,49 @@ TEST_F(InstalledBrowserTest, FailedStartIsReported)
 }  // namespace
 
 namespace {
+
+// On an X server without a graphics card OpenGL is Mesa's software rasterizer,
+// whose frames keep memory: there pages draw with Qt Quick's software
+// renderer, unless the user chose a backend.
+TEST_F(InstalledBrowserTest, WithoutAGraphicsCardPagesDrawWithoutOpenGL)
+{
+    if (const QString missing = qxtest::MissingProgram({"Xvfb"}); !missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing) << " is not installed";
+    qxtest::TXvfb x;
+    ASSERT_TRUE(x.Running());
+    fEnv.insert("DISPLAY", x.Display());
+    fEnv.insert("QT_QPA_PLATFORM", "xcb");
+    // Qt Quick names the backend it loads, and the rhi the OpenGL context it makes.
+    fEnv.insert("QSG_INFO", "1");
+    const struct {
+        QString userBackend;
+        bool software;
+    } cases[] = {{"", true}, {"rhi", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userBackend.toStdString());
+        if (c.userBackend.isEmpty())
+            fEnv.remove("QT_QUICK_BACKEND");
+        else
+            fEnv.insert("QT_QUICK_BACKEND", c.userBackend);
+        const QString page = "/page/drawn-" + c.userBackend;
+        QProcess* browser = Start({fServer.Url(page)});
+        ASSERT_TRUE(Requested(page));
+        QByteArray said;
+        const QRegularExpression backend("Loading backend software|Created OpenGL context");
+        ASSERT_TRUE(qxtest::WaitFor(
+            [&] {
+                said += browser->readAllStandardError();
+                return backend.match(QString::fromUtf8(said)).hasMatch();
+            },
+            60000))
+            << said.constData();
+        const std::string expected = c.software ? "Loading backend software" : "Created OpenGL context";
+        EXPECT_EQ(backend.match(QString::fromUtf8(said)).captured().toStdString(), expected)
+            << said.constData();
+        ::kill(pid_t(browser->processId()), SIGTERM);
+        ASSERT_TRUE(Ended(browser));
+    }
+}
 
 TEST_F(InstalledBrowserTest, AsTheDefaultBrowserItOpensTheDesktopsLinks)
 {
