@@ -41,7 +41,7 @@ inline Timing SilentServerTiming()
 inline Timing ChatTiming()
 {
     Timing t;
-    t.ConnectTimeout = 3000;
+    t.ConnectTimeout = FastTiming().ConnectTimeout;
     t.SupervisionRoundPause = 10;
     t.SupervisionStepPause = 1;
     t.ProbePause = 5;
