@@ -133,7 +133,7 @@ void TMeetingRoomsForm::btSendClick()
     TQuorvixClient* c = fHost->Client();
     if (!fRoom || !c)
         return;
-    const uint32_t now = TickCount();
+    const uint32_t now = RoomTiming().Now();
     if (fSentAny && TickElapsed(fLastSendTick, now) < RoomTiming().SendInterval) {
         ShowRedNotice(QStringLiteral("抱歉，您发送消息的速度太快了！"));
         return;
@@ -157,7 +157,7 @@ void TMeetingRoomsForm::btSendClick()
     }
     fInput->setFocus();
     const QString fontText = FontToString(FromQFont(fInput->font(), fInputColor), true);
-    fLastSendTick = TickCount();
+    fLastSendTick = now;
     fSentAny = true;
     c->SendRoomMessage(fRoom->RoomCode, fontText, text, QString());
 }

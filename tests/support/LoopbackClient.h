@@ -9,17 +9,30 @@
 namespace qxloopback {
 
 // Short waits and quick reconnects, so that login, supervision and
-// reconnection run in moments.
+// reconnection run in moments. The two give-up rules stay long: on a loaded
+// machine a test process can lose the CPU for a second, and a session given
+// up then would lose the test its frames. A test of a give-up rule sets the
+// short value it needs itself (SilentServerTiming()).
 inline Timing FastTiming()
 {
     Timing t;
-    t.ConnectTimeout = 2000;
+    t.ConnectTimeout = 15000;
     t.HeartbeatInterval = 150;
-    t.ReceiveTimeout = 800;
+    t.ReceiveTimeout = 30000;
     t.SupervisionRoundPause = 30;
     t.SupervisionStepPause = 5;
     t.ReconnectCountdownStep = 40;
     t.ReconnectConnectWaitStep = 10;
+    return t;
+}
+
+// The give-up rules short, for the tests of the rules themselves: a server
+// kept silent is taken for dead in moments.
+inline Timing SilentServerTiming()
+{
+    Timing t = FastTiming();
+    t.ConnectTimeout = 2000;
+    t.ReceiveTimeout = 800;
     return t;
 }
 
@@ -28,7 +41,7 @@ inline Timing FastTiming()
 inline Timing ChatTiming()
 {
     Timing t;
-    t.ConnectTimeout = 3000;
+    t.ConnectTimeout = FastTiming().ConnectTimeout;
     t.SupervisionRoundPause = 10;
     t.SupervisionStepPause = 1;
     t.ProbePause = 5;

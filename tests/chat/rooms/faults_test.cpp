@@ -22,6 +22,8 @@ const QString kRoom = QStringLiteral("alice");
 
 TEST_F(RoomTest, MalformedRoomTextsAndGrantsLeaveTheWindowWhole)
 {
+    // No speaker's time runs out while the test counts the queue.
+    RoomTiming().CountdownTick = 3600 * 1000;
     TRoomMessenger& A = Messenger(QStringLiteral("alice"));
     TRoomMessenger& B = Messenger(QStringLiteral("bob"));
     ASSERT_TRUE(OpenOwnRoom(A));

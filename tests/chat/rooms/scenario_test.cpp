@@ -69,6 +69,9 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
     ASSERT_TRUE(WriteToneWav(wav, 700));
     fDevices[1]->InputWav = wav;
     fRooms->MaxSpeakers = 1;
+    // The speakers' countdown moves only when the test steps it, so no turn
+    // ends while the test still listens to it.
+    RoomTiming().CountdownTick = 3600 * 1000;
     B.fFontText = QStringLiteral("\"黑体\", 12, [Bold], [clRed]");
 
     // A opens its room and invites B and C; B accepts, C declines.
@@ -97,7 +100,9 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
         EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
     }
 
-    // Room chat both ways, in the sender's font.
+    // Room chat both ways, in the sender's font. The send rule's clock stands
+    // still, so a second message from one window is always too fast.
+    RoomTiming().Clock = [] { return uint32_t(50000); };
     A.Window()->RichEdInputer()->insertPlainText(QStringLiteral("大家好"));
     Click(A.Window()->btSend());
     EXPECT_TRUE(Shows(B.Window(), QStringLiteral("大家好")));
@@ -164,7 +169,11 @@ TEST_F(RoomTest, ThreeMessengersRunTheRoom)
     EXPECT_NE(meter.pixelColor(3, meter.height() / 2), QColor(Qt::white));
     EXPECT_EQ(Played(*fDevices[1]), 0);  // B never hears itself
 
-    // At zero B's window gives the microphone back once.
+    // At zero B's window gives the microphone back once: every window counts
+    // down a second a step.
+    for (int second = 0; second < 10 * 60 && B.Window()->TaxisRequested(); ++second)
+        for (TRoomMessenger* m : {&A, &B, &C})
+            m->Window()->CountdownTick();
     EXPECT_TRUE(Shows(B.Window(), QStringLiteral("您的排麦时间已经到时!")));
     EXPECT_FALSE(B.Window()->TaxisRequested());
     ASSERT_TRUE(qxtest::WaitFor([&] { return fRooms->Speakers(QStringLiteral("alice")).isEmpty(); }));

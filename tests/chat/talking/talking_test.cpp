@@ -95,11 +95,13 @@ TEST_F(TalkingTest, TypingNoticeShowsOnThePeerLineAndGoesAway)
     // Gone once the shown time has passed without another notice.
     EXPECT_TRUE(qxtest::WaitFor([&] { return toA->lblState()->text().isEmpty(); }, 5000));
 
-    // Emptying the input says "not typing" at once.
+    // Emptying the input says "not typing" at once: with the notice shown for
+    // a minute, only that word can clear the line within the wait.
+    TalkingTiming().InputtingShown = 60000;
     QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("i"));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !toA->lblState()->text().isEmpty(); }));
     toB->RichEdInputer()->clear();
-    EXPECT_TRUE(qxtest::WaitFor([&] { return toA->lblState()->text().isEmpty(); }, 400));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return toA->lblState()->text().isEmpty(); }, 20000));
 }
 
 TEST_F(TalkingTest, NudgeShowsOnBothSidesAndASecondOneSoonIsRefused)

@@ -41,6 +41,7 @@ private:
 TEST_F(LoginTest, SilentServerIsDeclaredDeadAndTheSessionComesBack)
 {
     TQuorvixClient& c = NewClient();
+    c.Times() = qxloopback::SilentServerTiming();
     c.SetAutoConnect(true);
     c.SetAutoConnectInterval(2);
     c.SetAutoConnectTimes(50);
@@ -98,6 +99,10 @@ TEST_F(LoginTest, SilentServerIsDeclaredDeadAndTheSessionComesBack)
 TEST_F(LoginTest, FramesTheServerDoesNotAnswerKeepNoLiveSessionFromItsHeartbeat)
 {
     TQuorvixClient& c = NewClient();
+    // Short enough that a client asking no heartbeat would be taken for dead
+    // several times over while the test watches.
+    const uint32_t receiveTimeout = 2000;
+    c.Times().ReceiveTimeout = receiveTimeout;
     ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
     ASSERT_TRUE(qxtest::WaitFor([&] { return bool(c.CheckStatesThreadRef()); }));
     int heartbeats = 0;
@@ -113,8 +118,7 @@ TEST_F(LoginTest, FramesTheServerDoesNotAnswerKeepNoLiveSessionFromItsHeartbeat)
     check.start(50);
     QElapsedTimer clock;
     clock.start();
-    qxtest::WaitFor([&] { return disconnected || clock.elapsed() > 4 * FastTiming().ReceiveTimeout; },
-                    8 * FastTiming().ReceiveTimeout);
+    qxtest::WaitFor([&] { return disconnected || clock.elapsed() > 4 * receiveTimeout; }, 8 * receiveTimeout);
     check.stop();
     EXPECT_FALSE(disconnected);
     EXPECT_TRUE(c.Connected());

@@ -16,7 +16,6 @@ void MainEventsTest::SetUp()
     ShellFixture::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     const Timing defaults;
-    fEngineTiming.ConnectTimeout = 3000;
     fEngineTiming.SupervisionRoundPause = 10;
     fEngineTiming.SupervisionStepPause = 1;
     fEngineTiming.ProbePause = 5;
