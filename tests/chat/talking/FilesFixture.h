@@ -59,7 +59,9 @@ protected:
     Timing ClientTiming() override
     {
         Timing t = FastTiming();
-        t.FastStreamIdleTimeout = 4000;
+        // No test here waits for a stalled transfer to be given up; on a
+        // loaded machine a live one can go seconds without a block.
+        t.FastStreamIdleTimeout = 30000;
         t.FastStreamResendAge = 150;
         t.FastStreamCheckInterval = 50;
         t.FastStreamLinkWaitStep = 20;
@@ -137,12 +139,15 @@ protected:
     {
         return Eval(f, qxtest::PercentTextsScript()).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    static bool LastPercentIs(TTalkingForm* f, const QString& text)
+    static testing::AssertionResult LastPercentIs(TTalkingForm* f, const QString& text)
     {
-        return qxtest::WaitFor([&] {
-            const QStringList t = PercentTexts(f);
-            return !t.isEmpty() && t.last() == text;
-        });
+        QStringList t;
+        if (qxtest::WaitFor([&] {
+                t = PercentTexts(f);
+                return !t.isEmpty() && t.last() == text;
+            }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the blocks show " << t.join(QLatin1Char('|')).toStdString();
     }
     static QStringList ActionTexts(TTalkingForm* f)
     {

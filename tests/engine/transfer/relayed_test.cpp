@@ -69,11 +69,14 @@ TEST_F(TransferTest, RelayedFileArrivesWhole)
     EXPECT_TRUE(TResponsionStreamTransmitter::LiveOn(&b.ServerConnection()).empty());
 }
 
-TEST_F(TransferTest, RelayedFileOfFiftyMebibytes)
+// Past 2^24 bytes and ending in a short chunk. The relay moves one 1 KiB
+// chunk a round trip, so the size is what a loaded test machine moves in
+// well under the test's time limit.
+TEST_F(TransferTest, RelayedFileOfSixteenMebibytesAndMore)
 {
     TQuorvixClient& a = LoggedIn(QStringLiteral("alice"), QStringLiteral("secret"));
     TQuorvixClient& b = LoggedIn(QStringLiteral("bob"), QStringLiteral("bobpw"));
-    const QString source = MakeFile(QStringLiteral("big.bin"), 50 * 1024 * 1024);
+    const QString source = MakeFile(QStringLiteral("big.bin"), 16 * 1024 * 1024 + 1024 + 7);
     const QString received = RelayThroughServer(a, b, source, 30000);
     ASSERT_FALSE(received.isEmpty());
     EXPECT_EQ(Md5HexOfFile(received), Md5HexOfFile(source));
