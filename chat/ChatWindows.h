@@ -5,8 +5,6 @@
 // put a recording double in their place.
 //
 // Extend this header with the further names the shell needs, one line each.
-#include "chat/rooms/RoomEvents.h"
-
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -20,8 +18,6 @@ class IManagerHost;
 class IRoomHost;
 class ITalkingHost;
 class TContactDialogs;
-class TQuorvixRoomMessage;
-class TRoom;
 class TQuorvixSystemMessage;
 class TQuorvixTeam;
 class TMeetingRooms;
@@ -78,7 +74,7 @@ struct TChatHosts {
     IRoomHost* Rooms = nullptr;
 };
 
-class TChatWindows : public IRoomEvents, public ITalkingWindows {
+class TChatWindows : public ITalkingWindows {
 public:
     ~TChatWindows() override = default;
 
@@ -99,7 +95,7 @@ public:
     virtual TTalkingWindow* OpenTeamTalkingForm(int teamId, bool inFront) { (void)teamId; (void)inFront; return nullptr; }
     // The open room window, nullptr when none.
     virtual TMeetingRoomsWindow* MeetingRoomsWindow() = 0;
-    // The room windows' owner, to which the main window hands the engine's room events; nullptr while none.
+    // The room windows' owner; nullptr while none.
     virtual TMeetingRooms* MeetingRooms() { return nullptr; }
     // System messages, toasts and the message manager
     // (chat/manager/NoticeWindows.h); nullptr while the program has none.
@@ -126,19 +122,9 @@ public:
     // A team disbanded or left: its settings and join requests close.
     virtual void TeamGone(int /*teamId*/) {}
 
-    // ---- Rooms (chat/rooms/MeetingRooms.h): the engine's room events ----
-    void GetRoomInfo(const std::shared_ptr<TRoom>& /*room*/) override {}
-    void MyComeInRoom(const QString& /*login*/, bool /*manager*/) override {}
-    void MyComeOutRoom(const QString& /*login*/, bool /*manager*/) override {}
-    void ReceivedRoomMessage(const TQuorvixRoomMessage& /*message*/) override {}
-    void SendedRoomMessage(const TQuorvixRoomMessage& /*message*/) override {}
-    void SendRoomMessageFailed(const TQuorvixRoomMessage& /*message*/) override {}
-    void CanRoomTaxis(const QString& /*login*/) override {}
-    void CanRoomTransfer(const QString& /*login*/, int /*minutes*/, int /*slot*/, const QString& /*address*/, int /*port*/) override {}
-    void DropTaxis(const QString& /*login*/) override {}
-    void RoomErrorCode(int /*code*/) override {}
-    void RoomReject(const QString& /*login*/) override {}
-    void RoomInvite(const QString& /*roomCode*/, const QString& /*inviter*/, bool /*hasPassword*/) override {}
+    // ---- Rooms (chat/rooms/MeetingRooms.h) ----
+    // The room windows' owner takes the engine's room events itself, from
+    // Attach (the room host's engine) to Detach.
     // Before logout and quit: leaves the room and finishes a running recording.
     virtual void LogOutRooms() {}
 

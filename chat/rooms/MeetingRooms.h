@@ -1,8 +1,8 @@
 #pragma once
 // What the main window holds of rooms: the one room window (created on the
 // first room record, gone when it closes), the one invitation window and the
-// room video recording, which outlives any room window. The main window
-// hands every room event of the engine to the operation of the same name;
+// room video recording, which outlives any room window. The chat windows
+// bind it as their engine's room-event receiver while they are attached;
 // events find no window while none is open and are dropped.
 #include "chat/recording/RoomRecorder.h"
 #include "chat/rooms/MeetingRoomsForm.h"

@@ -33,3 +33,20 @@ void BindRoomEvents(TQuorvixClient& client, IRoomEvents& receiver)
     // The answer to entering comes back as the room record or an error code.
     client.OnComeInRoomResult = [](QObject*, int) {};
 }
+
+void UnbindRoomEvents(TQuorvixClient& client)
+{
+    client.OnGetRoomInfo = nullptr;
+    client.OnMyComeInRoom = nullptr;
+    client.OnMyComeOutRoom = nullptr;
+    client.OnReceivedRoomMessage = nullptr;
+    client.OnSendedRoomMessage = nullptr;
+    client.OnSendRoomMessageFailed = nullptr;
+    client.OnCanRoomTaxis = nullptr;
+    client.OnCanRoomTransfer = nullptr;
+    client.OnDropTaxis = nullptr;
+    client.OnRoomErrorCode = nullptr;
+    client.OnRoomReject = nullptr;
+    client.OnRoomInvite = nullptr;
+    client.OnComeInRoomResult = nullptr;
+}

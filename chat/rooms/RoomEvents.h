@@ -1,7 +1,7 @@
 #pragma once
 // The engine's room events as operations of one receiver, and the one place
-// that connects an engine to it: the main window binds its chat windows with
-// it, and anything else that hosts rooms binds the same way.
+// that connects an engine to it: the chat windows bind their room owner with
+// it when they attach, and anything else that hosts rooms binds the same way.
 #include <QString>
 #include <memory>
 
@@ -30,3 +30,5 @@ public:
 // Hands every room event of the engine to the receiver, which must outlive
 // the engine's events.
 void BindRoomEvents(TQuorvixClient& client, IRoomEvents& receiver);
+// Takes the room events back from the receiver: the engine drops them.
+void UnbindRoomEvents(TQuorvixClient& client);

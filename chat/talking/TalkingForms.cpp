@@ -57,6 +57,26 @@ TTalkingForm* LastOf(ITalkingHost* host)
     return forms.empty() ? nullptr : forms.back();
 }
 
+// The open window (brought to the front when asked), or a new one of the
+// host's login that aim points at its contact or team, placed by the last one.
+template <class Aim>
+TTalkingForm* ShowOrOpen(ITalkingHost* host, TTalkingForm* open, bool inFront, Aim aim)
+{
+    if (open) {
+        if (inFront)
+            BringToFront(open);
+        return open;
+    }
+    TTalkingForm* previous = LastOf(host);
+    auto* f = new TTalkingForm(host);
+    if (TQuorvixClient* c = host->Client())
+        f->SetOwnerLogin(c->LoginName());
+    aim(f);
+    f->LoadMyHeadImage();
+    PlaceAndShowTalkingForm(previous, f, inFront);
+    return f;
+}
+
 }  // namespace
 
 const std::vector<TTalkingForm*>& TalkingFormList() { return List(); }
@@ -100,19 +120,7 @@ TTalkingForm* OpenTalkingFormById(ITalkingHost* host, const QString& login, bool
     if (gOpening || login.trimmed().isEmpty())
         return nullptr;
     const TOpeningGuard guard;
-    if (TTalkingForm* f = FindTalkingForm(host, login)) {
-        if (inFront)
-            BringToFront(f);
-        return f;
-    }
-    TTalkingForm* previous = LastOf(host);
-    auto* f = new TTalkingForm(host);
-    if (TQuorvixClient* c = host->Client())
-        f->SetOwnerLogin(c->LoginName());
-    f->SetPeer(login);
-    f->LoadMyHeadImage();
-    PlaceAndShowTalkingForm(previous, f, inFront);
-    return f;
+    return ShowOrOpen(host, FindTalkingForm(host, login), inFront, [&](TTalkingForm* f) { f->SetPeer(login); });
 }
 
 TTalkingForm* OpenTalkingFormForAudio(ITalkingHost* host, const QString& login, bool inFront)
@@ -150,19 +158,7 @@ TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront)
     if (gOpening)
         return nullptr;
     const TOpeningGuard guard;
-    if (TTalkingForm* f = FindTeamTalkingForm(host, teamId)) {
-        if (inFront)
-            BringToFront(f);
-        return f;
-    }
-    TTalkingForm* previous = LastOf(host);
-    auto* f = new TTalkingForm(host);
-    if (TQuorvixClient* c = host->Client())
-        f->SetOwnerLogin(c->LoginName());
-    f->SetTeam(teamId);
-    f->LoadMyHeadImage();
-    PlaceAndShowTalkingForm(previous, f, inFront);
-    return f;
+    return ShowOrOpen(host, FindTeamTalkingForm(host, teamId), inFront, [&](TTalkingForm* f) { f->SetTeam(teamId); });
 }
 
 void PlaceAndShowTalkingForm(TTalkingForm* previous, TTalkingForm* form, bool inFront)

@@ -15,10 +15,9 @@
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/notices/NoticeHost.h"
 #include "chat/notices/UserCardForm.h"
-#include "chat/windows/TalkingWindows.h"
 #include "engine/model/QuorvixUser.h"
 
-TQXChatWindows::TQXChatWindows() = default;
+TQXChatWindows::TQXChatWindows() : TTalkingWindows(nullptr) {}
 
 TQXChatWindows::~TQXChatWindows() { Detach(); }
 
@@ -26,7 +25,11 @@ void TQXChatWindows::Attach(const TChatHosts& hosts)
 {
     Detach();
     fHosts = hosts;
+    SetHost(hosts.Talking);
     fRooms = std::make_unique<TMeetingRooms>(hosts.Rooms);
+    fRoomClient = hosts.Rooms->Client();
+    if (fRoomClient)
+        BindRoomEvents(*fRoomClient, *fRooms);
     fNotices = std::make_unique<TNoticeWindows>(hosts.Notices);
     fDialogs = std::make_unique<TContactDialogs>(*hosts.Dialogs);
 }
@@ -44,45 +47,15 @@ void TQXChatWindows::Detach()
     if (fNotices)
         fNotices->FreeAll();
     fNotices.reset();
+    if (fRoomClient)
+        UnbindRoomEvents(*fRoomClient);
+    fRoomClient = nullptr;
     fRooms.reset();
     fHosts = TChatHosts();
-}
-
-int TQXChatWindows::TalkingFormCount() const { return fHosts.Talking ? ::TalkingFormCount(fHosts.Talking) : 0; }
-
-void TQXChatWindows::FreeAllTalkingForms()
-{
-    if (fHosts.Talking)
-        ::FreeAllTalkingForms(fHosts.Talking);
-}
-
-TTalkingWindow* TQXChatWindows::FindTalkingForm(const QString& login)
-{
-    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).FindTalkingForm(login) : nullptr;
-}
-
-TTalkingWindow* TQXChatWindows::FindTeamTalkingForm(int teamId)
-{
-    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).FindTeamTalkingForm(teamId) : nullptr;
-}
-
-TTalkingWindow* TQXChatWindows::OpenTalkingForm(const QString& login, bool inFront)
-{
-    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).OpenTalkingForm(login, inFront) : nullptr;
-}
-
-TTalkingWindow* TQXChatWindows::OpenTeamTalkingForm(int teamId, bool inFront)
-{
-    return fHosts.Talking ? TTalkingWindows(fHosts.Talking).OpenTeamTalkingForm(teamId, inFront) : nullptr;
+    SetHost(nullptr);
 }
 
 TMeetingRoomsWindow* TQXChatWindows::MeetingRoomsWindow() { return fRooms ? fRooms->MeetingRoomsWindow() : nullptr; }
-
-void TQXChatWindows::OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser)
-{
-    if (fHosts.Talking)
-        ::OpenTalkingFormById(fHosts.Talking, login, toFront, inBrowser);
-}
 
 void TQXChatWindows::OpenTalkingFormForAudio(const QString& login, bool toFront)
 {

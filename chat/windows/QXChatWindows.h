@@ -3,14 +3,15 @@
 // room window, the notice windows and the contact dialogs, all over the
 // hosts the main window attaches. Before Attach (and after Detach) nothing
 // is open and nothing opens.
-#include "chat/ChatWindows.h"
+#include "chat/windows/TalkingWindows.h"
 
 #include <QPointer>
 #include <memory>
 
+class TQuorvixClient;
 class TUserCardForm;
 
-class TQXChatWindows : public TChatWindows {
+class TQXChatWindows : public TTalkingWindows {
 public:
     TQXChatWindows();
     ~TQXChatWindows() override;
@@ -18,18 +19,13 @@ public:
     void Attach(const TChatHosts& hosts) override;
     void Detach() override;
 
-    int TalkingFormCount() const override;
-    void FreeAllTalkingForms() override;
-    TTalkingWindow* FindTalkingForm(const QString& login) override;
-    TTalkingWindow* FindTeamTalkingForm(int teamId) override;
-    TTalkingWindow* OpenTalkingForm(const QString& login, bool inFront) override;
-    TTalkingWindow* OpenTeamTalkingForm(int teamId, bool inFront) override;
+    // The chat windows themselves are the registry's (TTalkingWindows), over
+    // the attached chat host.
     TMeetingRoomsWindow* MeetingRoomsWindow() override;
     TMeetingRooms* MeetingRooms() override { return fRooms.get(); }
     TNoticeWindows* NoticeWindows() override { return fNotices.get(); }
     TContactDialogs* ContactDialogs() override { return fDialogs.get(); }
 
-    void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
     void OpenTalkingFormForAudio(const QString& login, bool toFront) override;
     void ShowOnlineOfflineAlert(const std::shared_ptr<TQuorvixUser>& user) override;
     void ShowUserInformation(const QString& login) override;
@@ -63,22 +59,11 @@ public:
     void JoinTeamRequest(const std::shared_ptr<TQuorvixTeam>& team, const QString& login, const QString& tag) override;
     void TeamInfoReady(const std::shared_ptr<TQuorvixTeam>& team) override;
     void TeamGone(int teamId) override;
-    void GetRoomInfo(const std::shared_ptr<TRoom>& room) override;
-    void MyComeInRoom(const QString& login, bool manager) override;
-    void MyComeOutRoom(const QString& login, bool manager) override;
-    void ReceivedRoomMessage(const TQuorvixRoomMessage& message) override;
-    void SendedRoomMessage(const TQuorvixRoomMessage& message) override;
-    void SendRoomMessageFailed(const TQuorvixRoomMessage& message) override;
-    void CanRoomTaxis(const QString& login) override;
-    void CanRoomTransfer(const QString& login, int minutes, int slot, const QString& address, int port) override;
-    void DropTaxis(const QString& login) override;
-    void RoomErrorCode(int code) override;
-    void RoomReject(const QString& login) override;
-    void RoomInvite(const QString& roomCode, const QString& inviter, bool hasPassword) override;
     void LogOutRooms() override;
 
 private:
     TChatHosts fHosts;
+    TQuorvixClient* fRoomClient = nullptr;  // whose room events fRooms takes
     std::unique_ptr<TMeetingRooms> fRooms;
     std::unique_ptr<TNoticeWindows> fNotices;
     std::unique_ptr<TContactDialogs> fDialogs;

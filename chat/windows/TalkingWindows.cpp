@@ -8,31 +8,36 @@ TTalkingWindows::TTalkingWindows(ITalkingHost* host, std::function<TMeetingRooms
 {
 }
 
-int TTalkingWindows::TalkingFormCount() const { return ::TalkingFormCount(fHost); }
+int TTalkingWindows::TalkingFormCount() const { return fHost ? ::TalkingFormCount(fHost) : 0; }
 
-void TTalkingWindows::FreeAllTalkingForms() { ::FreeAllTalkingForms(fHost); }
+void TTalkingWindows::FreeAllTalkingForms()
+{
+    if (fHost)
+        ::FreeAllTalkingForms(fHost);
+}
 
 TTalkingWindow* TTalkingWindows::FindTalkingForm(const QString& login)
 {
-    return TTalkingFormWindow::Of(::FindTalkingForm(fHost, login));
+    return fHost ? TTalkingFormWindow::Of(::FindTalkingForm(fHost, login)) : nullptr;
 }
 
 TTalkingWindow* TTalkingWindows::FindTeamTalkingForm(int teamId)
 {
-    return TTalkingFormWindow::Of(::FindTeamTalkingForm(fHost, teamId));
+    return fHost ? TTalkingFormWindow::Of(::FindTeamTalkingForm(fHost, teamId)) : nullptr;
 }
 
 TTalkingWindow* TTalkingWindows::OpenTalkingForm(const QString& login, bool inFront)
 {
-    return TTalkingFormWindow::Of(::OpenTalkingFormById(fHost, login, inFront));
+    return fHost ? TTalkingFormWindow::Of(::OpenTalkingFormById(fHost, login, inFront)) : nullptr;
 }
 
 TTalkingWindow* TTalkingWindows::OpenTeamTalkingForm(int teamId, bool inFront)
 {
-    return TTalkingFormWindow::Of(::OpenTeamTalkingForm(fHost, teamId, inFront));
+    return fHost ? TTalkingFormWindow::Of(::OpenTeamTalkingForm(fHost, teamId, inFront)) : nullptr;
 }
 
 void TTalkingWindows::OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser)
 {
-    ::OpenTalkingFormById(fHost, login, toFront, inBrowser);
+    if (fHost)
+        ::OpenTalkingFormById(fHost, login, toFront, inBrowser);
 }

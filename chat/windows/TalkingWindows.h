@@ -1,7 +1,8 @@
 #pragma once
 // The main window's view of the chat windows (chat/ChatWindows.h) over the
 // chat windows of one host. It holds nothing of the windows: every call asks
-// the host's registry, so one may be made on the spot.
+// the host's registry, so one may be made on the spot. Without a host nothing
+// is open and nothing opens.
 #include "chat/ChatWindows.h"
 
 #include <functional>
@@ -21,6 +22,9 @@ public:
     TTalkingWindow* OpenTeamTalkingForm(int teamId, bool inFront) override;
     TMeetingRoomsWindow* MeetingRoomsWindow() override { return fRooms ? fRooms() : nullptr; }
     void OpenTalkingFormById(const QString& login, bool toFront, bool inBrowser) override;
+
+protected:
+    void SetHost(ITalkingHost* host) { fHost = host; }
 
 private:
     ITalkingHost* fHost;

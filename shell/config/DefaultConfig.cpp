@@ -2,6 +2,7 @@
 
 #include "engine/settings/UserFolders.h"
 #include "suite/config/ConfigDocument.h"
+#include "suite/config/SettingsValues.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,18 +96,20 @@ void TDefaultConfig::SaveDefaultConfig()
 {
     TConfigDocument file(TUserFolders::ResolvePath(fProgramFolder, FileName));
     TSection s = file.Root();
-    s.Update(QStringLiteral("SkinName"), SkinName);
-    s.Update(QStringLiteral("UIMainColor"), UIMainColor);
-    s.UpdateBool(QStringLiteral("AlwaysOnTop"), AlwaysOnTop);
-    s.UpdateBool(QStringLiteral("ShowMainFormOnStart"), ShowMainFormOnStart);
-    s.Update(QStringLiteral("MainFormLeft"), MainFormLeft);
-    s.Update(QStringLiteral("MainFormTop"), MainFormTop);
-    s.Update(QStringLiteral("MainFormWidth"), MainFormWidth);
-    s.Update(QStringLiteral("MainFormHeight"), MainFormHeight);
-    s.Update(QStringLiteral("TalkingFormLeft"), TalkingFormLeft);
-    s.Update(QStringLiteral("TalkingFormTop"), TalkingFormTop);
-    s.Update(QStringLiteral("TalkingFormWidth"), TalkingFormWidth);
-    s.Update(QStringLiteral("TalkingFormHeight"), TalkingFormHeight);
+    TSettingsValues()
+        .Text(QStringLiteral("SkinName"), SkinName)
+        .Int(QStringLiteral("UIMainColor"), UIMainColor)
+        .Bool(QStringLiteral("AlwaysOnTop"), AlwaysOnTop)
+        .Bool(QStringLiteral("ShowMainFormOnStart"), ShowMainFormOnStart)
+        .Int(QStringLiteral("MainFormLeft"), MainFormLeft)
+        .Int(QStringLiteral("MainFormTop"), MainFormTop)
+        .Int(QStringLiteral("MainFormWidth"), MainFormWidth)
+        .Int(QStringLiteral("MainFormHeight"), MainFormHeight)
+        .Int(QStringLiteral("TalkingFormLeft"), TalkingFormLeft)
+        .Int(QStringLiteral("TalkingFormTop"), TalkingFormTop)
+        .Int(QStringLiteral("TalkingFormWidth"), TalkingFormWidth)
+        .Int(QStringLiteral("TalkingFormHeight"), TalkingFormHeight)
+        .Update(s);
     s.UpdateBool(QStringLiteral("FirstRun"), false);
     file.Save();
 }

@@ -7,7 +7,6 @@
 #include "chat/windows/UnreadMessages.h"
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
-#include "chat/rooms/RoomEvents.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/core/QuorvixSystemMessage.h"
 #include "ui/contacts/QuorvixContacterListView.h"
@@ -70,7 +69,6 @@ TMainFormEvents::~TMainFormEvents() = default;
 void TMainFormEvents::BindEngineEvents()
 {
     BindTeamEvents();
-    BindRoomEvents(fClient, fWindows);
     fClient.OnReceivedSystemMessage = [this](QObject*, const std::shared_ptr<TQuorvixSystemMessage>& m) {
         fSystemMessages->QuorvixClientReceivedSystemMessage(m);
     };

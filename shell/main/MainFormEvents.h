@@ -1,9 +1,10 @@
 #pragma once
 // The main window's side of the engine's pushed events: teams (the teams
-// page, its notices, actions and the block file), rooms handed to the chat
-// windows, system messages with their delays and tray flashing, the share
-// senders of the browser, and the cache folder check after login. Calls,
-// transfers and face requests are bound by the chat windows' own code. The main window owns one and calls its hooks.
+// page, its notices, actions and the block file), the rooms' end at logout,
+// system messages with their delays and tray flashing, the share senders of
+// the browser, and the cache folder check after login. Calls, transfers, face
+// requests and room events are bound by the chat windows' own code. The main
+// window owns one and calls its hooks.
 #include "chat/dialogs/ContactDialogEvents.h"
 #include "shell/app/ShellTiming.h"
 

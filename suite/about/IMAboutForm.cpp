@@ -78,12 +78,7 @@ TIMAboutForm::TIMAboutForm(const QString& installRoot, const QString& makerUrl, 
     thanks->setPlainText(QStringLiteral("感谢所有为本软件提供帮助和建议的用户。"));
     thanks->setMaximumHeight(60);
     layout->addWidget(thanks);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("关闭"), this);
-    buttons->addWidget(Button1);
-    layout->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    Button1 = AddCloseButton(this, layout);
 
     Label3->installEventFilter(new TClickFilter(this, [this] {
         auto* agreement = new TGXUserProtocalForm(nullptr);

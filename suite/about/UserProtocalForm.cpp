@@ -16,6 +16,17 @@ QString UserAgreementText()
         "5. 您可以随时卸载本软件；卸载会保留您的聊天记录和浏览器历史，您可以手动删除它们。\n");
 }
 
+QPushButton* AddCloseButton(QDialog* dialog, QBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    auto* close = new QPushButton(QStringLiteral("关闭"), dialog);
+    row->addWidget(close);
+    layout->addLayout(row);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return close;
+}
+
 TGXUserProtocalForm::TGXUserProtocalForm(QWidget* parent) : QDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -30,11 +41,6 @@ TGXUserProtocalForm::TGXUserProtocalForm(QWidget* parent) : QDialog(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(UserAgreementText());
     layout->addWidget(Memo1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("关闭"), this);
-    buttons->addWidget(Button1);
-    layout->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    Button1 = AddCloseButton(this, layout);
     resize(554, 367);
 }

@@ -3,6 +3,7 @@
 // messenger's and the browser's about boxes open it.
 #include <QDialog>
 
+class QBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,6 +15,10 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Button1 = nullptr;
 };
+
+// A "关闭" button at the right of a row closing the dialog (rejected), at the
+// end of layout; the about box ends the same way.
+QPushButton* AddCloseButton(QDialog* dialog, QBoxLayout* layout);
 
 // The agreement's text.
 QString UserAgreementText();

@@ -25,21 +25,26 @@ QString SettleFolder(const QString& userFolder, const QString& name)
 
 }  // namespace
 
+TSettingsValues TReceiveFileConfig::Values()
+{
+    return TSettingsValues()
+        .Text(QStringLiteral("RecvFileDir"), RecvFileDir)
+        .Bool(QStringLiteral("UseCacheDir"), UseCacheDir)
+        .Text(QStringLiteral("CacheDir"), CacheDir)
+        .Bool(QStringLiteral("LimitCacheDirSize"), LimitCacheDirSize)
+        .Int(QStringLiteral("LimitCacheDirSize"), MaxSize, QStringLiteral("MaxSize"))
+        .Bool(QStringLiteral("AudoDeleteCacheFile"), AudoDeleteCacheFile)
+        .Int(QStringLiteral("AudoDeleteCacheFile"), DeleteDays, QStringLiteral("Date"))
+        .Bool(QStringLiteral("ScanVirus"), ScanVirus)
+        .Text(QStringLiteral("ScanVirus"), ScanVirusProgram, QStringLiteral("Program"))
+        .Bool(QStringLiteral("DontUseCacheFileOnBigFile"), DontUseCacheFileOnBigFile)
+        .Int(QStringLiteral("DontUseCacheFileOnBigFile"), BigFileSize, QStringLiteral("Size"));
+}
+
 void TReceiveFileConfig::LoadReceiveFileConfig()
 {
     TConfigDocument file(TConfigDocument::EnsureUserFile(fFolders, FileName));
-    const TSection s = file.Root();
-    RecvFileDir = s.Text(QStringLiteral("RecvFileDir"));
-    UseCacheDir = s.Bool(QStringLiteral("UseCacheDir"));
-    CacheDir = s.Text(QStringLiteral("CacheDir"));
-    LimitCacheDirSize = s.Bool(QStringLiteral("LimitCacheDirSize"));
-    MaxSize = s.Int(QStringLiteral("LimitCacheDirSize"), QStringLiteral("MaxSize"));
-    AudoDeleteCacheFile = s.Bool(QStringLiteral("AudoDeleteCacheFile"));
-    DeleteDays = s.Int(QStringLiteral("AudoDeleteCacheFile"), QStringLiteral("Date"));
-    ScanVirus = s.Bool(QStringLiteral("ScanVirus"));
-    ScanVirusProgram = s.Text(QStringLiteral("ScanVirus"), QStringLiteral("Program"));
-    DontUseCacheFileOnBigFile = s.Bool(QStringLiteral("DontUseCacheFileOnBigFile"));
-    BigFileSize = s.Int(QStringLiteral("DontUseCacheFileOnBigFile"), QStringLiteral("Size"));
+    Values().Read(file.Root());
 
     if (!FolderExists(RecvFileDir))
         RecvFileDir = SettleFolder(fFolders.UserFolder, ReceiveFolder);
@@ -51,17 +56,7 @@ void TReceiveFileConfig::SaveReceiveFileConfig()
 {
     TConfigDocument file(TConfigDocument::EnsureUserFile(fFolders, FileName));
     TSection s = file.Root();
-    s.Update(QStringLiteral("RecvFileDir"), RecvFileDir);
-    s.UpdateBool(QStringLiteral("UseCacheDir"), UseCacheDir);
-    s.Update(QStringLiteral("CacheDir"), CacheDir);
-    s.UpdateBool(QStringLiteral("LimitCacheDirSize"), LimitCacheDirSize);
-    s.Update(QStringLiteral("LimitCacheDirSize"), MaxSize, QStringLiteral("MaxSize"));
-    s.UpdateBool(QStringLiteral("AudoDeleteCacheFile"), AudoDeleteCacheFile);
-    s.Update(QStringLiteral("AudoDeleteCacheFile"), DeleteDays, QStringLiteral("Date"));
-    s.UpdateBool(QStringLiteral("ScanVirus"), ScanVirus);
-    s.Update(QStringLiteral("ScanVirus"), ScanVirusProgram, QStringLiteral("Program"));
-    s.UpdateBool(QStringLiteral("DontUseCacheFileOnBigFile"), DontUseCacheFileOnBigFile);
-    s.Update(QStringLiteral("DontUseCacheFileOnBigFile"), BigFileSize, QStringLiteral("Size"));
+    Values().Update(s);
     file.Save();
 }
 

@@ -2,6 +2,7 @@
 // The user's ReceiveFileConfig.XML: where received files go, the cache folder
 // and its limits, the virus scanner started after a file is received.
 #include "suite/config/ConfigDocument.h"
+#include "suite/config/SettingsValues.h"
 
 class TReceiveFileConfig {
 public:
@@ -38,5 +39,8 @@ public:
     bool StartVirusScan(const QString& receivedFile) const;
 
 private:
+    // Every value of the file, in its order.
+    TSettingsValues Values();
+
     TConfigFolders fFolders;
 };

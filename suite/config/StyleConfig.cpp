@@ -1,5 +1,7 @@
 #include "suite/config/StyleConfig.h"
 
+#include "suite/config/SettingsValues.h"
+
 #include <QFile>
 
 const QString TStyleConfig::FileName = QStringLiteral("StyleConfig.XML");
@@ -55,19 +57,21 @@ void TStyleConfig::SaveStyleConfig()
 {
     TConfigDocument file(TConfigDocument::EnsureUserFile(fFolders, FileName));
     TSection s = file.Root();
-    s.Update(QStringLiteral("SkinName"), SkinName);
-    s.Update(QStringLiteral("UIMainColor"), UIMainColor);
-    s.UpdateBool(QStringLiteral("ShowTree"), ShowTree);
-    s.Update(QStringLiteral("LVStyle"), LVStyle);
-    s.Update(QStringLiteral("LVCaptionStyle"), LVCaptionStyle);
-    s.UpdateBool(QStringLiteral("ShowStrangers"), ShowStrangers);
-    s.UpdateBool(QStringLiteral("ShowBlacklists"), ShowBlacklists);
-    s.UpdateBool(QStringLiteral("ShowTeams"), ShowTeams);
-    s.UpdateBool(QStringLiteral("ShowLatests"), ShowLatests);
-    s.UpdateBool(QStringLiteral("ShowGIFInMailForm"), ShowGIFInMailForm);
-    s.UpdateBool(QStringLiteral("ShowGIFInTalkingForm"), ShowGIFInTalkingForm);
-    s.UpdateBool(QStringLiteral("TalkingFormAlwaysOnTop"), TalkingFormAlwaysOnTop);
-    s.UpdateBool(QStringLiteral("CtrlEnterSendMessage"), CtrlEnterSendMessage);
+    TSettingsValues()
+        .Text(QStringLiteral("SkinName"), SkinName)
+        .Int(QStringLiteral("UIMainColor"), UIMainColor)
+        .Bool(QStringLiteral("ShowTree"), ShowTree)
+        .Int(QStringLiteral("LVStyle"), LVStyle)
+        .Int(QStringLiteral("LVCaptionStyle"), LVCaptionStyle)
+        .Bool(QStringLiteral("ShowStrangers"), ShowStrangers)
+        .Bool(QStringLiteral("ShowBlacklists"), ShowBlacklists)
+        .Bool(QStringLiteral("ShowTeams"), ShowTeams)
+        .Bool(QStringLiteral("ShowLatests"), ShowLatests)
+        .Bool(QStringLiteral("ShowGIFInMailForm"), ShowGIFInMailForm)
+        .Bool(QStringLiteral("ShowGIFInTalkingForm"), ShowGIFInTalkingForm)
+        .Bool(QStringLiteral("TalkingFormAlwaysOnTop"), TalkingFormAlwaysOnTop)
+        .Bool(QStringLiteral("CtrlEnterSendMessage"), CtrlEnterSendMessage)
+        .Update(s);
     file.Save();
 }
 

@@ -82,6 +82,15 @@ public:
     }
     QDate Today() override { return TodayValue.isValid() ? TodayValue : QDate::currentDate(); }
 
+    // Makes this messenger the plain other side of a chat: the messages and
+    // typing notices its engine gets are recorded below instead of taking the
+    // road to its windows.
+    void PlayOtherSide()
+    {
+        fClient.OnReceivedMessage = [this](QObject*, const std::shared_ptr<TQuorvixMessage>& m) { PeerMessages.push_back(m); };
+        fClient.OnInputting = [this](QObject*, const QString&, bool) { ++PeerTypingNotices; };
+    }
+
     // ---- What the main window shows of an arrival ----
     void StartUserItemFlash(const QString&) override {}
     void StartTeamItemFlash(int) override {}
@@ -108,5 +117,8 @@ public:
     std::function<void(QWidget*, const QString&)> AddFace;
     QSet<int> Stopped;
     int Shakes = 0;  // nudges shown
+    // What reached the other side (PlayOtherSide), oldest first.
+    std::vector<std::shared_ptr<TQuorvixMessage>> PeerMessages;
+    int PeerTypingNotices = 0;
     int ConfigSaves = 0;
 };

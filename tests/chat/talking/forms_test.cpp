@@ -85,19 +85,18 @@ TEST_F(TalkingTest, TypingNoticesAtMostEveryIntervalAndNoneWhileHidden)
     TTestMessenger& a = Messenger(QStringLiteral("alice"));
     TTestMessenger& b = Messenger(QStringLiteral("bob"));
     ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
-    int notices = 0;
-    b.fClient.OnInputting = [&](QObject*, const QString&, bool) { ++notices; };
+    b.PlayOtherSide();
     TalkingTiming().InputtingInterval = 60000;
     TTalkingForm* toB = OpenTalkingFormById(&a, QStringLiteral("bob"), true);
     QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("abcdef"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return notices == 1; }));
-    EXPECT_FALSE(qxtest::WaitFor([&] { return notices > 1; }, 300));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.PeerTypingNotices == 1; }));
+    EXPECT_FALSE(qxtest::WaitFor([&] { return b.PeerTypingNotices > 1; }, 300));
 
     // Hidden: nothing at all, not even for an emptied input.
     a.fClient.Myself()->State = 3;
     toB->RichEdInputer()->clear();
     QTest::keyClicks(toB->RichEdInputer(), QStringLiteral("x"));
-    EXPECT_FALSE(qxtest::WaitFor([&] { return notices > 1; }, 300));
+    EXPECT_FALSE(qxtest::WaitFor([&] { return b.PeerTypingNotices > 1; }, 300));
 }
 
 TEST_F(TalkingTest, AlwaysOnTopAppliesToEveryWindowAndIsStored)

@@ -233,8 +233,7 @@ TEST_F(TalkingTest, PastedPictureTravelsAsItsCodeAndWaitsInTheInputForAnOfflineC
     TTestMessenger& a = Messenger(QStringLiteral("alice"));
     TTestMessenger& b = Messenger(QStringLiteral("bob"));
     ASSERT_TRUE(SeesOnline(a, {QStringLiteral("bob")}));
-    std::shared_ptr<TQuorvixMessage> got;
-    b.fClient.OnReceivedMessage = [&](QObject*, const auto& m) { got = m; };
+    b.PlayOtherSide();
 
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::magenta);
@@ -249,8 +248,8 @@ TEST_F(TalkingTest, PastedPictureTravelsAsItsCodeAndWaitsInTheInputForAnOfflineC
     EXPECT_TRUE(pasted.FileName.endsWith(pasted.MD5Code + QStringLiteral(".JPG")));
     EXPECT_TRUE(QFile::exists(pasted.FileName));
     QTest::keyClick(toB->RichEdInputer(), Qt::Key_Return);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return got != nullptr; }));
-    EXPECT_EQ(got->Text, QStringLiteral("see [IMG:") + pasted.MD5Code + QLatin1Char(']'));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !b.PeerMessages.empty(); }));
+    EXPECT_EQ(b.PeerMessages[0]->Text, QStringLiteral("see [IMG:") + pasted.MD5Code + QLatin1Char(']'));
 
     // To a contact who is not online the message stays, faces and all.
     TTalkingForm* toC = OpenTalkingFormById(&a, QStringLiteral("carol"), true);

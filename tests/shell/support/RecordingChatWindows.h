@@ -3,6 +3,8 @@
 // main window asked for, and lets a test say how many windows are open,
 // whether closing them works, and whether a room window is open.
 #include "chat/ChatWindows.h"
+#include "chat/rooms/RoomEvents.h"
+#include "chat/rooms/RoomHost.h"
 #include "engine/model/QuorvixUser.h"
 
 #include "engine/core/QuorvixRoomMessage.h"
@@ -13,8 +15,22 @@
 #include <QHash>
 #include <QStringList>
 
-class TRecordingChatWindows : public TChatWindows, public TMeetingRoomsWindow {
+class TRecordingChatWindows : public TChatWindows, public TMeetingRoomsWindow, public IRoomEvents {
 public:
+    // Takes the room host's engine events as the program's windows do, to record them.
+    void Attach(const TChatHosts& hosts) override
+    {
+        fRoomClient = hosts.Rooms ? hosts.Rooms->Client() : nullptr;
+        if (fRoomClient)
+            BindRoomEvents(*fRoomClient, *this);
+    }
+    void Detach() override
+    {
+        if (fRoomClient)
+            UnbindRoomEvents(*fRoomClient);
+        fRoomClient = nullptr;
+    }
+
     int TalkingFormCount() const override { return fOpen; }
     void FreeAllTalkingForms() override
     {
@@ -90,6 +106,11 @@ public:
     {
         Calls << QStringLiteral("RoomInvite %1 %2").arg(code, inviter);
     }
+    void ReceivedRoomMessage(const TQuorvixRoomMessage&) override {}
+    void SendedRoomMessage(const TQuorvixRoomMessage&) override {}
+    void SendRoomMessageFailed(const TQuorvixRoomMessage&) override {}
+    void RoomErrorCode(int) override {}
+    void RoomReject(const QString&) override {}
     // Counted apart: every logout and quit ends the rooms.
     void LogOutRooms() override { ++RoomLogOuts; }
 
@@ -103,4 +124,5 @@ public:
 
 private:
     int fOpen = 0;
+    TQuorvixClient* fRoomClient = nullptr;
 };
