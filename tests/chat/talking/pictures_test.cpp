@@ -123,8 +123,14 @@ TEST_F(PicturesTest, HostileCodesAndUnwantedPicturesAreRefused)
     // A picture nobody asked for is declined.
     const TFace unasked = AddPicture(ma, Qt::blue);
     bool refused = false;
-    ma.fClient.OnSendedSendFileRequest = [&](QObject*, const std::shared_ptr<TPtoPFileTransmitter>& t) {
-        t->OnRefused = [&](TPtoPFileTransmitter*) { refused = true; };
+    ma.fClient.OnSendedSendFileRequest = [&](QObject* s, const std::shared_ptr<TPtoPFileTransmitter>& t) {
+        sent(s, t);
+        const auto programs = t->OnRefused;
+        t->OnRefused = [&, programs](TPtoPFileTransmitter* r) {
+            refused = true;
+            if (programs)
+                programs(r);
+        };
         fKeep = t;
     };
     ma.fClient.SendFile(false, QString(), QStringLiteral("bob"), unasked.FileName, 1);
