@@ -113,12 +113,13 @@ TFullDisk::~TFullDisk()
     std::signal(SIGXFSZ, fOldHandler);
 }
 
-TSmallDisk::TSmallDisk(const QString& folder, qint64 bytes) : fFolder(folder)
+TSmallDisk::TSmallDisk(const QString& folder, qint64 bytes, bool readOnly) : fFolder(folder)
 {
     QDir().mkpath(folder);
     const QByteArray target = QFile::encodeName(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    if (::mount("qxtest", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
+    const unsigned long flags = MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+    if (::mount("qxtest", target.constData(), "tmpfs", flags, options.constData()) == 0)
         fMounted = true;
     else
         fWhy = QStringLiteral("no tmpfs could be mounted on %1 (%2): a full disk needs root")

@@ -53,7 +53,8 @@ private:
 // where it fails, Mounted() is false and Why() says why, for a skip.
 class TSmallDisk {
 public:
-    TSmallDisk(const QString& folder, qint64 bytes);
+    // readOnly: mounted read-only, as an installation on a read-only medium.
+    TSmallDisk(const QString& folder, qint64 bytes, bool readOnly = false);
     ~TSmallDisk();
     TSmallDisk(const TSmallDisk&) = delete;
     TSmallDisk& operator=(const TSmallDisk&) = delete;

@@ -128,7 +128,7 @@ TEST_F(UnsavedHistoryTest, AHistoryWithDamagedPagesIsReplacedAtLoginAndKeepsWhat
         for (int i = 0; i < 300; ++i)
             ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Messages (Sender,Receiver,Message) VALUES "
                                               "('10002','10001','%1')")
-                                   .arg(QString(80, u'A' + i % 26))));
+                                   .arg(QString(80, QChar(u'A' + i % 26)))));
         q = QSqlQuery();
         db.close();
     }
