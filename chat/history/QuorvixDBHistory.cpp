@@ -117,7 +117,11 @@ void TQuorvixDBHistory::Fail(const QString& what, const QSqlError& error) const
     bool known = false;
     const int code = error.nativeErrorCode().toInt(&known) & 0xff;
     EHistoryError::TKind kind = EHistoryError::Other;
-    if (known && (code == Corrupt || code == NotADb || code == CantOpen))
+    // A journal or shared-memory file that cannot be made on a full disk is no damage:
+    // the whole file must not be set aside for it.
+    if (known && code == CantOpen)
+        kind = NoSpaceLeftAt(fDatabaseFile) ? EHistoryError::NoSpace : EHistoryError::Damaged;
+    else if (known && (code == Corrupt || code == NotADb))
         kind = EHistoryError::Damaged;
     else if (known && (code == Full || code == IoErr))
         kind = EHistoryError::NoSpace;
@@ -245,6 +249,11 @@ void TQuorvixDBHistory::Trouble(const EHistoryError& error)
             return;
         break;
     case EHistoryError::Other:
+        // A file that could not even be opened on a full disk is the disk's fault.
+        if (!fDatabaseFile.isEmpty() && NoSpaceLeftAt(fDatabaseFile)) {
+            TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
+            return;
+        }
         break;
     }
     NoticeUser(UnsavedKey, QStringLiteral("%1。聊天记录暂时无法保存，收到的消息已暂存，下次登录时补存。").arg(error.Message()));
@@ -258,7 +267,12 @@ void TQuorvixDBHistory::Keep(const TSqlStatement& statement)
         return;
     const bool full = IsNoSpaceError(err);
     if (full)
-        TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录无法保存，收到的消息不会向对方确认。请清理磁盘。"));
+        TellDiskFull(QStringLiteral("磁盘空间不足，收到的消息无法保存，也不会向对方确认：对方会重发，或看到发送失败。"
+                                    "请清理磁盘。"));
+    else
+        NoticeUser(UnsavedKey, QStringLiteral("消息记录暂存文件 %1 无法写入（%2）：收到的消息无法保存，也不会向对方确认。"
+                                              "请检查安装目录的写入权限。")
+                                   .arg(QDir::toNativeSeparators(fUnsaved.FileName()), why));
     Fail(QStringLiteral("无法保存消息"),
          QStringLiteral("暂存文件 %1 也无法写入：%2").arg(QDir::toNativeSeparators(fUnsaved.FileName()), why),
          full ? EHistoryError::NoSpace : EHistoryError::Other);
@@ -302,6 +316,14 @@ void TQuorvixDBHistory::CatchUp()
 
 void TQuorvixDBHistory::Write(const TSqlStatement& statement)
 {
+    // A file that did not open at login (a full disk, say) is tried again, so that
+    // the rows waiting go in once the fault is over.
+    if (!IsOpen() && !fTemplateFile.isEmpty() && !fStartingAgain) {
+        try {
+            OpenOrStartAgain(fDatabaseFile, fTemplateFile);
+        } catch (const EHistoryError&) {
+        }
+    }
     if (fUnsaved.IsEmpty()) {
         try {
             Execute(statement);
