@@ -37,6 +37,8 @@ void TMessageArrival::BindEngineEvents()
         if (!m)
             return;
         StoreAndShowMessage(m, false);
+        if (m->Unkept)
+            return;  // it comes again
         fSignals.LatestContact(IsOwn(m->FromLoginName) ? m->ToLoginName : m->FromLoginName);
     };
     fClient.OnReceivedMessage = received;
