@@ -209,13 +209,11 @@ TEST_F(DamagedHistoryTest, DamagedPagesAreFoundAtOpenAndWhileWriting)
     // While open: pages go bad under the store; the row that meets them goes into a new file.
     for (int i = 0; i < 300; ++i)
         fStore->AddMessage(-1, kAlice, kBob, 3, kFont, QStringLiteral("more %1 ").arg(i) + QString(60, u'm'));
-    {
-        // Into the main file, where the store reads its pages.
-        auto checkpoint = Raw(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        Q_UNUSED(checkpoint);
-    }
+    // Another program's write, then everything into the main file, where the
+    // damage goes: the store sees the file changed and reads its pages again.
+    Raw(QStringLiteral("PRAGMA user_version=7"));
+    Raw(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QSqlDatabase::database(QStringLiteral("raw-history")).close();
-    // The checkpoint changed the journal's index, so the store reads its pages again.
     ASSERT_TRUE(qxtest::DamageSqlitePages(fFile, 2, 6));
     ASSERT_NO_THROW(fStore->AddMessage(-1, kAlice, kBob, 4, kFont, QStringLiteral("late")));
     EXPECT_TRUE(QFileInfo::exists(fFile + QStringLiteral(".bak2")));
