@@ -95,6 +95,7 @@ void TQXApplication::WatchTerminationSignals()
         char buffer[16];
         const auto n = ::read(gSignalPipe[0], buffer, sizeof buffer);
         (void)n;
+        ::alarm(0);  // the request is being acted on: the start-up watchdog stands down
         emit TerminationRequested();
     });
     struct sigaction action {};
