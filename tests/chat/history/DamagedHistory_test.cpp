@@ -173,7 +173,10 @@ TEST_F(FullDiskHistoryTest, ARowThatCannotEvenBeQueuedIsRaised)
     fStore.reset();
     ASSERT_TRUE(QFile::remove(TUnsavedRows::FileOf(fFile)));
     ASSERT_TRUE(fDisk->Fill());
-    Reopen();
+    try {
+        Reopen();  // the file's journal may not fit either: then the store stays closed
+    } catch (const EHistoryError&) {
+    }
     bool raised = false;
     for (int i = 0; i < 200 && !raised; ++i) {
         try {
