@@ -21,6 +21,8 @@ public:
     QUrl RequestedUrl() const { return fRequested; }
     // The last load has ended (whatever its outcome).
     bool LoadDone() const { return fLoadDone; }
+    // A page (and the web renderer behind it) is kept: only while a load runs.
+    bool HoldsPage() const { return fPage != nullptr; }
     // The messenger's web profile (one per process, persistent, below the data folder).
     static QWebEngineProfile* Profile();
     // Runs once before the profile, and with it the web engine, is made (the
