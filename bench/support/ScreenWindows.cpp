@@ -9,7 +9,14 @@
 
 namespace qxbench {
 
-TScreen::TScreen() : fDisplay(XOpenDisplay(nullptr)) {}
+namespace {
+
+// Windows come and go between two requests: an error about one that went is no failure.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+TScreen::TScreen() : fDisplay(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreError); }
 
 TScreen::~TScreen()
 {

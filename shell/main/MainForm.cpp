@@ -227,7 +227,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 void TMainForm::showEvent(QShowEvent* event)
 {
     TQuorvixSkinForm::showEvent(event);
-    if (!fStartedAfterShown && windowHandle())
+    if (windowHandle())
         windowHandle()->installEventFilter(this);
     if (!event->spontaneous())
         FormShow();

@@ -554,7 +554,6 @@ private:
     TMainFormChatHost* fChatHost = nullptr;
     TShellTiming fTiming;
     QTimer fQuitWaitTimer;
-    bool fStartedAfterShown = false;
     int fQuitWaits = 0;
     bool fQuitting = false;
     bool fClosingForReal = false;

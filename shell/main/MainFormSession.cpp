@@ -23,9 +23,9 @@ void TMainForm::WatchSession()
 
 void TMainForm::StartAfterShown()
 {
-    if (fStartedAfterShown)
+    // The device watch is the mark of a start already done.
+    if (findChild<QMediaDevices*>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    fStartedAfterShown = true;
     // The media devices and the web engine take long to start and the login
     // panel needs neither: they start while the user types, so that the
     // pages after the login come quickly.
