@@ -62,6 +62,8 @@ void TTrueHiddenMainForm::FormShow()
             ForceForegroundWindow(fMainForm.get());
         } else {
             fMainForm->HideToTray();
+            // No frame will be drawn to wait for.
+            QTimer::singleShot(0, fMainForm.get(), &TMainForm::StartAfterShown);
         }
         // From here a termination logs out and quits in order.
         TQXApplication::StartUpDone();
