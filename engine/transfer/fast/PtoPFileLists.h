@@ -6,6 +6,7 @@
 #include "FileServerIPPort.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <utility>
@@ -22,6 +23,7 @@ struct TPtoPFileLists {
     std::vector<std::pair<QString, std::weak_ptr<TPtoPFileTransmitter>>> Outgoing;
     QHash<QString, TFileServerIPPort> Latest;      // case-folded login
     QHash<QString, TFileServerIPPort> ByTransfer;  // TransferKey()
+    QSet<QString> DigestPromised;                  // TransferKey() of senders that send a whole-file MD5
     QTimer* CheckTimer = nullptr;                  // a child of the engine
 
     // Keeps an address, making room first when the table is full (an
@@ -31,6 +33,13 @@ struct TPtoPFileLists {
         if (!Table.contains(Key) && Table.size() >= MaxEntries)
             Table.erase(Table.begin());
         Table.insert(Key, Where);
+    }
+
+    static void Promise(QSet<QString>& Table, const QString& Key)
+    {
+        if (!Table.contains(Key) && Table.size() >= MaxEntries)
+            Table.erase(Table.begin());
+        Table.insert(Key);
     }
 
     static QString TransferKey(const QString& Login, uint32_t RequesterID)

@@ -130,6 +130,7 @@ std::shared_ptr<TPtoPFileTransmitter> TPtoPFileTransmitter::CreateSender(TQuorvi
     t->FileName = AFileName;
     t->Kind = AKind;
     t->UseOwnLink = true;
+    t->WholeFileDigest = Engine->SendFileDigests;
     if (AKind == 0) {
         try {
             t->HashValue = FileHashValue(AFileName);
@@ -181,6 +182,10 @@ void TPtoPFileTransmitter::SendRequest()
     w.WriteByte(withThumbnail ? 1 : 0, "thumbnail flag");
     if (withThumbnail)
         w.WriteBytes(thumbnail, "thumbnail");
+    // On the same connection just before the request, so the receiver knows
+    // before it answers.
+    if (WholeFileDigest)
+        Engine->SendFrame(DigestNotice(PeerLogin, ID));
     Engine->SendFrame(w);
 }
 
@@ -271,6 +276,8 @@ std::shared_ptr<TPtoPFileTransmitter> TPtoPFileTransmitter::AnswerRequest(
     }
     t->UseOwnLink = true;
     t->Accepted = true;
+    t->WholeFileDigest =
+        Engine->FileTransferLists().DigestPromised.remove(TPtoPFileLists::TransferKey(LoginName, RequesterID));
     const QString cipher = QuorvixRSAEncrypt(QString::number(t->XorKey), PublicExponent, Modulus);
     TPacketWriter w(QxCmd::PeerToPeerFileAnswer);
     w.WriteShortText(LoginName, "login").WriteByte(1, "flag").WriteCardinal(RequesterID).WriteCardinal(t->ID);
@@ -505,7 +512,7 @@ void TPtoPFileTransmitter::DispatchLinkFrame(uint8_t Code, TPacketReader& Body)
         ProcessOffer(Body, engine);
         break;
     case QxCmd::FastStreamEnd:
-        ProcessEnd(Body);
+        ProcessEnd(Body, engine);
         break;
     default:
         break;  // unknown here: skipped, the frames after it still count
