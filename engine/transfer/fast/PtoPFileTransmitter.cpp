@@ -6,6 +6,7 @@
 #include "SendFileRequestInfo.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/p2p/PeerPacketCodes.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
@@ -225,6 +226,8 @@ void TPtoPFileTransmitter::ProcessRequest(TPacketReader& Body, TQuorvixClient* E
     info->FileName = SafeLeafName(Body.ReadLongText());
     info->PublicExponent = Body.ReadShortText();
     info->Modulus = Body.ReadShortText();
+    if (!AcceptRecord(login, {info->FileName}, "文件传输请求"))
+        return;
     const bool thumbnail = !Body.AtEnd() && Body.ReadByte() == 1;
     if (thumbnail) {
         const QString folder = WithSlash(Engine->Settings().Folders().GetFileExtImagesFolder());

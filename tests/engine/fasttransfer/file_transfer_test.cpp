@@ -73,6 +73,8 @@ TEST_P(FileTransferModeTest, SenderWithoutWholeFileDigestCompletes)
     ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !s->Error.isEmpty() || !r->Error.isEmpty(); },
                                 20000))
         << s->Error.toStdString() << " / " << r->Error.toStdString();
+    EXPECT_TRUE(r->Finished) << r->Error.toStdString();
+    EXPECT_TRUE(s->Finished) << s->Error.toStdString();
     EXPECT_FALSE(r->T->WholeFileDigest);
     EXPECT_EQ(Md5(target), Md5(source));
     // One end packet crossed, the receiver's: the sender sent none.
