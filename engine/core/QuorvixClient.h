@@ -494,11 +494,6 @@ public:
     // into AutoStateActive, which a state the user picks clears again.
     bool AutoStatePending = false;
     bool AutoStateActive = false;
-    // Files this engine sends carry a whole-file MD5 for the receiver: the
-    // request is preceded by a notice that it follows, and it comes after
-    // the last block. Off, the sender sends only the transfer's own packets,
-    // as a peer without the check does.
-    bool SendFileDigests = true;
     // What the automatic states ask of the desktop (tests put their own).
     void SetDesktopProbe(std::unique_ptr<TDesktopProbe> probe);
     QStringList FollowerList;  // who follows the own user's comments

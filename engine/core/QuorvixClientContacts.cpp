@@ -80,7 +80,7 @@ void TQuorvixClient::InstallContactHandlers()
         const uint8_t type = b.ReadByte();
         const bool camera = b.ReadFlag();
         const bool microphone = b.ReadFlag();
-        const auto user = fModel->UserFromFrame(login, {name, watchword, remark, hash}, "用户资料");
+        const auto user = UserFromFrame(*fModel, login, {name, watchword, remark, hash}, "用户资料");
         if (!user)
             return;
         user->DisplayName = name;
@@ -99,7 +99,7 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const uint8_t state = b.ReadByte();
         const QString leave = state == 2 ? b.ReadShortText() : QString();
-        const auto user = fModel->UserFromFrame(login, {leave}, "联系人状态");
+        const auto user = UserFromFrame(*fModel, login, {leave}, "联系人状态");
         if (!user || state > 3)
             return;
         if (user->State == 0 && state != 0)
@@ -125,7 +125,7 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const QString name = b.ReadShortText();
         const QString watchword = b.ReadShortText();
-        const auto user = fModel->UserFromFrame(login, {name, watchword}, "联系人昵称");
+        const auto user = UserFromFrame(*fModel, login, {name, watchword}, "联系人昵称");
         if (!user)
             return;
         user->DisplayName = name;
@@ -137,7 +137,7 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const bool camera = b.ReadFlag();
         const bool microphone = b.ReadFlag();
-        const auto user = fModel->UserFromFrame(login, {}, "联系人设备");
+        const auto user = UserFromFrame(*fModel, login, {}, "联系人设备");
         if (!user)
             return;
         user->HasCamera = camera;
@@ -150,7 +150,7 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const QString hash = b.ReadShortText();
         const uint8_t type = b.ReadByte();
-        const auto user = fModel->UserFromFrame(login, {hash}, "联系人头像");
+        const auto user = UserFromFrame(*fModel, login, {hash}, "联系人头像");
         if (!user)
             return;
         user->HeadImageFileType = type;
@@ -161,7 +161,7 @@ void TQuorvixClient::InstallContactHandlers()
     fDispatcher.SetHandler(QxCmd::ContactRemark, [this](TPacketReader& b) {
         const QString login = b.ReadShortText();
         const QString remark = b.ReadShortText();
-        const auto user = fModel->UserFromFrame(login, {remark}, "联系人备注");
+        const auto user = UserFromFrame(*fModel, login, {remark}, "联系人备注");
         if (!user)
             return;
         ApplyRemarkText(*user, remark);
@@ -173,7 +173,7 @@ void TQuorvixClient::InstallContactHandlers()
         const uint32_t version = b.ReadCardinal();
         const uint8_t secret = b.ReadByte();
         const QString text = b.ReadTextToEnd();
-        const auto user = fModel->UserFromFrame(login, {text}, "详细资料");
+        const auto user = UserFromFrame(*fModel, login, {text}, "详细资料");
         if (!user)
             return;
         const QStringList lines = text.split(QLatin1Char('\n'));
@@ -199,7 +199,7 @@ void TQuorvixClient::InstallContactHandlers()
     fDispatcher.SetHandler(QxCmd::ExtendedInformationVersion, [this](TPacketReader& b) {
         const QString login = b.ReadShortText();
         const uint32_t version = b.ReadCardinal();
-        const auto user = fModel->UserFromFrame(login, {}, "详细资料版本");
+        const auto user = UserFromFrame(*fModel, login, {}, "详细资料版本");
         if (!user)
             return;
         if (version != user->Version) {

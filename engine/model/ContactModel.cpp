@@ -95,14 +95,6 @@ TContactModel::UserPtr TContactModel::GetUser(const QString& loginName, bool add
     return result;
 }
 
-TContactModel::UserPtr TContactModel::UserFromFrame(const QString& loginName, std::initializer_list<QString> texts,
-                                                    const char* where)
-{
-    if (!AcceptRecord(loginName, texts, where))
-        return nullptr;
-    return GetUser(loginName, false);
-}
-
 bool TContactModel::RemoveStranger(const QString& loginName)
 {
     if (!Strangers.Remove(loginName))

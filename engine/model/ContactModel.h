@@ -11,7 +11,6 @@
 
 #include <QString>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 class TClientSettings;
@@ -60,9 +59,6 @@ public:
     // lower duplicate of the login (a stranger that is also a friend or blocked
     // is removed, saved and reported). Always returns a record.
     UserPtr GetUser(const QString& loginName, bool addStranger);
-    // The record a frame speaks of (as GetUser without a stranger), when its
-    // login and texts pass AcceptRecord; null, with one log line, otherwise.
-    UserPtr UserFromFrame(const QString& loginName, std::initializer_list<QString> texts, const char* where);
     // The Friends record of loginName, or null.
     UserPtr Myself(const QString& loginName) const { return Friends.Find(loginName); }
 

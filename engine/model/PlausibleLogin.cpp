@@ -1,5 +1,7 @@
 #include "engine/model/PlausibleLogin.h"
 
+#include "engine/model/ContactModel.h"
+
 #include <QtDebug>
 
 namespace {
@@ -67,4 +69,12 @@ bool AcceptRecord(const QString& login, std::initializer_list<QString> texts, co
         }
     }
     return true;
+}
+
+std::shared_ptr<TQuorvixUser> UserFromFrame(TContactModel& model, const QString& login,
+                                            std::initializer_list<QString> texts, const char* where)
+{
+    if (!AcceptRecord(login, texts, where))
+        return nullptr;
+    return model.GetUser(login, false);
 }

@@ -7,6 +7,10 @@
 // record, a list or a window takes.
 #include <QString>
 #include <initializer_list>
+#include <memory>
+
+class TContactModel;
+class TQuorvixUser;
 
 inline constexpr int kMaxLoginBytes = 64;
 // Account numbers have at most this many digits.
@@ -28,3 +32,8 @@ QString PrintableLogin(const QString& login);
 // line saying what was dropped where (where: UTF-8).
 bool AcceptRecord(const QString& login, std::initializer_list<QString> texts, const char* where);
 inline bool AcceptLogin(const QString& login, const char* where) { return AcceptRecord(login, {}, where); }
+
+// The record a frame speaks of (found or made as the model's GetUser does,
+// never a stranger), when its login and texts pass AcceptRecord; null otherwise.
+std::shared_ptr<TQuorvixUser> UserFromFrame(TContactModel& model, const QString& login,
+                                            std::initializer_list<QString> texts, const char* where);

@@ -24,6 +24,11 @@ struct TPtoPFileLists {
     QHash<QString, TFileServerIPPort> Latest;      // case-folded login
     QHash<QString, TFileServerIPPort> ByTransfer;  // TransferKey()
     QSet<QString> DigestPromised;                  // TransferKey() of senders that send a whole-file MD5
+    // Files this engine sends carry a whole-file MD5 for the receiver: the
+    // request is preceded by a notice that it follows, and it comes after the
+    // last block. Off, the sender sends only the transfer's own packets, as a
+    // peer without the check does.
+    bool SendDigests = true;
     QTimer* CheckTimer = nullptr;                  // a child of the engine
 
     // Keeps an address, making room first when the table is full (an

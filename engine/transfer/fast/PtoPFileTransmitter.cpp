@@ -131,7 +131,7 @@ std::shared_ptr<TPtoPFileTransmitter> TPtoPFileTransmitter::CreateSender(TQuorvi
     t->FileName = AFileName;
     t->Kind = AKind;
     t->UseOwnLink = true;
-    t->WholeFileDigest = Engine->SendFileDigests;
+    t->WholeFileDigest = Engine->FileTransferLists().SendDigests;
     if (AKind == 0) {
         try {
             t->HashValue = FileHashValue(AFileName);

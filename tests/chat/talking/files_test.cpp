@@ -3,6 +3,7 @@
 #include "FilesFixture.h"
 
 #include "chat/talking/TalkingFiles.h"
+#include "engine/transfer/fast/PtoPFileLists.h"
 
 #include <QDBusConnection>
 #include <QMenu>
@@ -71,7 +72,7 @@ TEST_F(FilesTest, FileFromASenderWithoutTheWholeFileCheckFinishes)
     TTestMessenger& ma = Person(QStringLiteral("alice"));
     TTestMessenger& mb = Person(QStringLiteral("bob"));
     ASSERT_TRUE(SeesOnline(ma, {QStringLiteral("bob")}));
-    ma.fClient.SendFileDigests = false;
+    ma.fClient.FileTransferLists().SendDigests = false;
     TTalkingForm* a = Window(ma, QStringLiteral("bob"));
     ASSERT_TRUE(a);
     const QString source = MakeFile(QStringLiteral("plain.bin"), 300000);

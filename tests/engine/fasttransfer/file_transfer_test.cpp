@@ -1,6 +1,7 @@
 #include "FastTransferFixture.h"
 
 #include "engine/p2p/PeerPacketCodes.h"
+#include "engine/transfer/fast/PtoPFileLists.h"
 #include "engine/protocol/CommandCodes.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_P(FileTransferModeTest, SenderWithoutWholeFileDigestCompletes)
     const auto ab = Pair(GetParam());
     auto a = ab.first;
     auto b = ab.second;
-    a->SendFileDigests = false;
+    a->FileTransferLists().SendDigests = false;
     const QString source = MakeFile(QStringLiteral("plain.bin"), 200 * 1024 + 5);
     const auto sr = Offer(*a, *b, source);
     auto s = sr.first;
