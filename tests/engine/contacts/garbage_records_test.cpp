@@ -74,10 +74,10 @@ TEST(PlausibleLoginTest, AccountNumbersOrNamesTheServerAllows)
 TEST(PlausibleLoginTest, TheDropIsLoggedOnceInChinese)
 {
     TCapturedLog log;
-    EXPECT_FALSE(AcceptLogin(QStringLiteral("100F2"), "加入黑名单"));
+    EXPECT_FALSE(AcceptLogin(QStringLiteral("a b"), "加入黑名单"));
     EXPECT_FALSE(AcceptRecord(QStringLiteral("bob"), {QStringLiteral("ok"), FromAnsi(QByteArray("\xFF"))}, "用户资料"));
     EXPECT_EQ(log.Containing(QStringLiteral("丢弃了")),
-              (QStringList{QStringLiteral("丢弃了登录名无效的记录（加入黑名单）：100F2"),
+              (QStringList{QStringLiteral("丢弃了登录名无效的记录（加入黑名单）：a b"),
                            QStringLiteral("丢弃了文字无法解码的记录（用户资料）：bob")}));
 }
 
