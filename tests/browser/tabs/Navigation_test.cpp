@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
