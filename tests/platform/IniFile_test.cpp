@@ -171,7 +171,7 @@ TEST_F(IniFileTest, DamagedIsWhatIsNoIniTextToItsEnd)
     const std::pair<QByteArray, bool> cases[] = {
         {"", false},
         {"[A]\r\nKey=1\r\n; note\r\n\r\n  [B] \nx = \n", false},
-        {"[中文]\r\n" + ToAnsi(QStringLiteral("名字=值")) + "\r\n", false},
+        {ToAnsi(QStringLiteral("[中文]\r\n名字=值\r\n")), false},
         {"[A]\r\nKey=1\r\nKillPo", true},  // cut inside a key
         {QByteArray("[A]\r\nKey=1\0\0\0", 13), true},
         {"[]\r\n", true},
