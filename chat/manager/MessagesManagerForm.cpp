@@ -76,7 +76,8 @@ QPushButton* ToolButton(const QString& caption, QWidget* parent)
 
 }  // namespace
 
-TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinForm(nullptr), fHost(host)
+TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host)
+    : TQuorvixSkinForm(nullptr), fHost(host), fTreeImages(host->ProgramFolder())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     SetCustomCaption(QStringLiteral("消息管理器"));
@@ -110,6 +111,7 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
     auto* split = new QSplitter(Qt::Horizontal, this);
     tvSenders = new QTreeWidget(split);
     tvSenders->setHeaderHidden(true);
+    fTreeImages.FollowFolders(tvSenders);
     tvSenders->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvSenders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvSenders->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -268,6 +270,7 @@ QTreeWidgetItem* TMessagesManagerForm::AddUserNode(QTreeWidgetItem* parent, cons
     auto* node = new QTreeWidgetItem(parent, {ContactCaption(user)});
     node->setData(0, KindRole, int(nkContact));
     node->setData(0, KeyRole, user.LoginName);
+    node->setIcon(0, fTreeImages.Icon(tiContactHead));
     return node;
 }
 
@@ -339,6 +342,7 @@ void TMessagesManagerForm::BuildTree()
                                         : t.Object->Caption + QStringLiteral("<群号码:") + number + QLatin1Char('>');
             auto* node = new QTreeWidgetItem(teams, {caption});
             node->setData(0, KindRole, int(nkTeam));
+            node->setIcon(0, fTreeImages.Icon(tiTeam));
             node->setData(0, KeyRole, t.Object->TeamID);
         }
     } else {
@@ -348,11 +352,15 @@ void TMessagesManagerForm::BuildTree()
     }
     fSystemNode = new QTreeWidgetItem(tvSenders, {fHost->SystemMessagesCaption()});
     fSystemNode->setData(0, KindRole, int(nkSystem));
+    fSystemNode->setIcon(0, fTreeImages.Icon(tiSystemMessage));
     fSearchNode = new QTreeWidgetItem(tvSenders, {QStringLiteral("查找结果")});
     fSearchNode->setData(0, KindRole, int(nkSearch));
+    fSearchNode->setIcon(0, fTreeImages.Icon(tiSearch));
     tvSenders->expandAll();
     for (QTreeWidgetItemIterator it(tvSenders); *it; ++it) {
         const int kind = (*it)->data(0, KindRole).toInt();
+        if (kind == nkFolder)
+            fTreeImages.SetFolder(*it);  // opened above without signals
         if (kind == nkContact || kind == nkTeam)
             cbSearchRange->addItem((*it)->text(0));
     }

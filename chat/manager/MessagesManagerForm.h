@@ -6,6 +6,7 @@
 // goes through the history store.
 #include "chat/manager/ManagerHost.h"
 #include "chat/manager/MessageRowsModel.h"
+#include "ui/contacts/TreeImages.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QStringList>
@@ -97,6 +98,7 @@ private:
     int PageSize() const;
 
     IManagerHost* fHost;
+    TTreeImages fTreeImages;
     TMessageRowsModel* fRows;
     QTreeWidgetItem* fSystemNode = nullptr;
     QTreeWidgetItem* fSearchNode = nullptr;

@@ -5,6 +5,7 @@
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
 #include "chat/talking/TalkingForm.h"
+#include "chat/display/ChatHtml.h"
 #include "chat/talking/TalkingTiming.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/media/AudioTransmitter.h"
@@ -242,6 +243,9 @@ void TTalkingForm::GettedVideoTransmiteResponse(bool accepted)
         if (devices && devices->HasCamera())
             fCallPanel->ImgMyVideo->ShowStill(StillPicture(folder, "Images/myWorldCam.bmp"));
     } else if (!accepted) {
+        // The panel goes; the conversation keeps the word why.
+        if (fVideoMission)
+            ShowColoredNotice(ChatHtml::GreyHeaderColor, QStringLiteral("对方拒绝了您的视频对话请求。"));
         fVideoMission.reset();
     }
     ApplyCallPanelRule();
@@ -319,6 +323,8 @@ void TTalkingForm::GettedAudioTransmiteResponse(bool accepted)
         fCallPanel->btnCloseAV->show();
         fLevelsAttached = false;
     } else if (!accepted) {
+        if (fAudioMission)
+            ShowColoredNotice(ChatHtml::GreyHeaderColor, QStringLiteral("对方拒绝了您的语音对话请求。"));
         fAudioMission.reset();
         fCallPanel->lblAVHint->hide();
         HideCallButtons();

@@ -18,6 +18,7 @@
 #include "suite/config/ShortCut.h"
 #include "suite/config/UserSettings.h"
 #include "shell/main/CookieBrowser.h"
+#include "shell/main/MainFormEvents.h"
 #include "shell/main/MainForm.h"
 #include "shell/main/MainFormAdvert.h"
 
@@ -95,17 +96,23 @@ void TMainFormChatHost::TTalking::SaveDefaultConfig()
 
 bool TMainFormChatHost::TTalking::IsTeamStopped(int teamId)
 {
-    const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId);
-    return team && team->BlockMessages;
+    return fHost.fForm.Events() && fHost.fForm.Events()->IsTeamStopped(teamId);
 }
 
 void TMainFormChatHost::TTalking::SetTeamStopped(int teamId, bool stopped)
 {
-    if (const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId))
-        team->BlockMessages = stopped;
+    // The window's button takes the teams menu's road: the flag lasts past this login.
+    if (TMainFormEvents* events = fHost.fForm.Events())
+        events->SetTeamStopped(teamId, stopped);
 }
 
 TQuorvixDBHistory* TMainFormChatHost::TTalking::History() { return fHost.fForm.History.get(); }
+
+void TMainFormChatHost::TTalking::FillContactItem(TQuorvixContacterListItem* item,
+                                                  const std::shared_ptr<TQuorvixUser>& user, bool keepDisplayName)
+{
+    fHost.fForm.FillContactItem(item, user, keepDisplayName, false);
+}
 
 void TMainFormChatHost::TTalking::ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done)
 {

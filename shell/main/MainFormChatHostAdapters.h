@@ -28,6 +28,8 @@ public:
     bool IsTeamStopped(int teamId) override;
     void SetTeamStopped(int teamId, bool stopped) override;
     TQuorvixDBHistory* History() override;
+    void FillContactItem(TQuorvixContacterListItem* item, const std::shared_ptr<TQuorvixUser>& user,
+                         bool keepDisplayName) override;
     void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) override;
     void ChooseUsersChecked(QWidget* window, const QStringList& checked,
                             const std::function<void(const QStringList&)>& done) override;

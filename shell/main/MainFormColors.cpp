@@ -167,10 +167,9 @@ void TMainForm::ChangeColor(TColor color)
         if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
             control->ChangeColor(color);
     }
-    const QIcon icon = TrayStateIcon(stOnline, color);
-    setWindowIcon(icon);
+    setWindowIcon(TrayStateIcon(stOnline, color));
     if (TrayIcon)
-        TrayIcon->SetIcon(icon);
+        ShowTrayState(color);
     // A new skin may place its caption buttons elsewhere.
     if (spbSelUIColor) {
         spbSelUIColor->setIcon(Swatch(color));

@@ -121,6 +121,7 @@ void TMainForm::BuildContactMenus()
     ppManegerContact->addSeparator();
     CreateGroup = ppManegerContact->addAction(QStringLiteral("创建组(&C)"));
     ManegerGroup = ppManegerContact->addAction(QStringLiteral("管理组(&M)"));
+    connect(AddContact, &QAction::triggered, actFindUsers, &QAction::trigger);
     connect(CreateGroup, &QAction::triggered, this, [this] { fChatWindows.StartAddGroup(); });
     connect(ManegerGroup, &QAction::triggered, this, [this] { fChatWindows.ShowGroupManager(); });
     connect(spbContacterViewStyle, &QToolButton::clicked, this, [this] {
@@ -517,13 +518,14 @@ void TMainForm::actShowRemarkExecute()
 
 void TMainForm::actShowGroupExecute()
 {
-    UserConfig->Group.ShowGroup = actShowGroup->isChecked();
+    const bool show = actShowGroup->isChecked();
+    UserConfig->Group.ShowGroup = show;
     try {
         UserConfig->Group.SaveShowGroup();
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("GroupConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
-    RebuildContactGroups();
+    SetShowGroups(show);
 }
 
 void TMainForm::actShowTreeExecute()

@@ -182,6 +182,8 @@ void TMainForm::BuildLoginPanel()
     TimerForCheckLogoutTimeout->setInterval(10000);
 
     connect(btLogin, &QPushButton::clicked, this, &TMainForm::btLoginClick);
+    // Enter in either box is the button: the same checks and messages.
+    connect(edLoginName, &QLineEdit::returnPressed, this, &TMainForm::btLoginClick);
     connect(edPassword, &QLineEdit::returnPressed, this, &TMainForm::btLoginClick);
     connect(btnCancleLogin, &QPushButton::clicked, this, &TMainForm::btnCancleLoginClick);
     connect(edLoginName, &QLineEdit::textChanged, this, &TMainForm::edLoginNameChange);
