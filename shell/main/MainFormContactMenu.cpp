@@ -51,7 +51,7 @@ void TMainForm::BuildContactMenus()
     };
     actSendMessage = add(ppUserItemRightMenu, QStringLiteral("发送即时消息(&S)..."), &TMainForm::actSendMessageExecute);
     ppUserItemRightMenu->addSeparator();
-    actChangeRemark = add(ppUserItemRightMenu, QStringLiteral("修改备注名称(&M)..."), &TMainForm::actChangeRemarkExecute);
+    actChangeRemark = add(ppUserItemRightMenu, QStringLiteral("修改备注名称(&E)..."), &TMainForm::actChangeRemarkExecute);
     ppUserItemRightMenu->addSeparator();
     actDelFriend = add(ppUserItemRightMenu, QStringLiteral("删除联系人(&D)"), &TMainForm::actDelFriendExecute);
     actRemoveUser = add(ppUserItemRightMenu, QStringLiteral("从该组删除(&R)"), &TMainForm::actRemoveUserExecute);

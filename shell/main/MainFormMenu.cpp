@@ -70,7 +70,7 @@ void TMainForm::BuildMainMenu()
     actChangePass = NewMenuAction(QStringLiteral("更改密码(&P)..."), "actChangePass", this);
     actOpenRecvFileDir = NewMenuAction(QStringLiteral("打开接收的文件(&R)..."), "actOpenRecvFileDir", this);
     actAVSet = NewMenuAction(QStringLiteral("音频视频调节向导(&W)..."), "actAVSet", this);
-    actHelp = NewMenuAction(QStringLiteral("帮助主题(&H)..."), "actHelp", this);
+    actHelp = NewMenuAction(QStringLiteral("帮助主题(&T)..."), "actHelp", this);
     actCustomFacesManager = NewMenuAction(QStringLiteral("管理自定义表情(&I)..."), "actCustomFacesManager", this);
     actCustomFacesManager->setEnabled(false);
     connect(actOptions, &QAction::triggered, this, &TMainForm::actOptionsExecute);

@@ -3,6 +3,7 @@
 #include "CallChatFixture.h"
 #include "support/WindowCheck.h"
 
+#include "chat/dialogs/pickers/AddUserForm.h"
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
 #include "engine/model/QuorvixUser.h"
@@ -291,4 +292,31 @@ TEST_F(MainCallTest, OpeningForAudioStartsACallOnlyInANewWindow)
     // No second call began: no second ring, no "finish the call first" box.
     EXPECT_EQ(fSounds.count(fProgramFolder + QStringLiteral("Sound/call.wav")), 1);
     EXPECT_TRUE(w->findChildren<QMessageBox*>().isEmpty());
+}
+
+// Inviting others while a call runs is refused with a box that says how many
+// tasks are still running; no picker opens.
+TEST_F(MainCallTest, InvitingWhileACallRunsIsRefusedWithABox)
+{
+    Bob();
+    Host().OpenTalkingForm(kBob);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
+    TTalkingForm* w = WindowOf(kBob);
+    w->AudioButton()->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
+    ASSERT_EQ(w->RunningTaskCount(), 1);
+
+    w->InviteButton()->click();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        for (QMessageBox* b : w->findChildren<QMessageBox*>())
+            if (b->isVisible())
+                box = b;
+        return box != nullptr;
+    }));
+    EXPECT_EQ(box->text(), QStringLiteral("当前窗口还有 1 个未结束的任务！"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(OpenWindows<TAddUserForm>(), 0);
+    box->close();
 }
