@@ -10,6 +10,7 @@
 #include "engine/model/QuorvixLoginState.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
+#include "shell/main/MainFormChatHost.h"
 #include "suite/config/QXHotKey.h"
 #include "shell/presence/PresenceRules.h"
 #include "ui/controls/HeadPicture.h"
