@@ -215,7 +215,8 @@ public:
     TGetServerHostExcuter* RunningHostQuery() const { return fHostQuery; }
     // A host table of our own query: store it and continue the login.
     void ServerHostsReceived(const QString& reply);
-    bool StoreServerHosts(const QString& reply, QString* error = nullptr);
+    // False with the reason; *unsaved says the table was sound but could not be saved.
+    bool StoreServerHosts(const QString& reply, QString* error = nullptr, bool* unsaved = nullptr);
 
     void AddSystemNotice(const QString& text);
     // The actions that follow the login state, and the tear-down of the last
