@@ -184,8 +184,8 @@ TEST_F(ServicesWindowTest, ForwardedStartsBringTheWindowToTheFront)
     }
 }
 
-// A vote on its way disables both vote buttons; a second vote, from the
-// buttons or from a page's command, posts nothing more until it came back.
+// A vote on its way disables both vote actions (and their buttons); a second
+// vote, from them or from a page's command, posts nothing until it came back.
 TEST_F(ServicesWindowTest, OneVotePostsAtATime)
 {
     StartMessengerPeer();
@@ -198,14 +198,14 @@ TEST_F(ServicesWindowTest, OneVotePostsAtATime)
     fWeb->HoldPostReplies();
     auto* ding = fMain->findChild<QToolButton*>("btnDing");
     ASSERT_NE(ding, nullptr);
-    QTest::mouseClick(ding, Qt::LeftButton);
+    fMain->acDing->trigger();
     ASSERT_TRUE(Wait([&] { return fWeb->HeldPostReplies() == 1; }));
     EXPECT_FALSE(fMain->acDing->isEnabled());
     EXPECT_FALSE(fMain->acCai->isEnabled());
     EXPECT_FALSE(ding->isEnabled());
     EXPECT_EQ(fMain->pnlSupportHint->text(), QStringLiteral("正在顶……"));
     fMain->acCai->trigger();
-    QTest::mouseClick(ding, Qt::LeftButton);
+    fMain->acDing->trigger();
     fMain->ProtocolCommandFromPage(Cmd("action=4@"), fMain->CurrentPage());
     fMain->ProtocolCommandFromPage(Cmd("action=3@"), fMain->CurrentPage());
     EXPECT_FALSE(Wait([&] { return fWeb->HeldPostReplies() > 1; }, 1000));
