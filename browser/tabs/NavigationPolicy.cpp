@@ -85,13 +85,14 @@ QString TNavigationPolicy::InputScript() const
 {
     // Runs in a world of its own, before the page's scripts: its listeners
     // come first and the page can neither read the secret nor remove them.
-    // The dispatch ends with a zero timer, after the default actions (a
-    // link's navigation starts in one).
+    // The dispatch ends with a message of a channel only this world holds
+    // (a timer the page could clear), after the default actions: a link's
+    // navigation starts in one.
     return QStringLiteral(
-               "(function(){var m='%1',open=false;"
-               "function end(){if(open){open=false;console.log(m+'0');}}"
+               "(function(){var m='%1',open=false,ch=new MessageChannel();"
+               "ch.port1.onmessage=function(){if(open){open=false;console.log(m+'0');}};"
                "function begin(e){if(!e.isTrusted||e.repeat)return;"
-               "console.log(m+'1');if(!open){open=true;setTimeout(end,0);}}"
+               "console.log(m+'1');if(!open){open=true;ch.port2.postMessage(0);}}"
                "['pointerdown','mousedown','pointerup','mouseup','click','auxclick','keydown','keyup']"
                ".forEach(function(t){window.addEventListener(t,begin,true);});})();")
         .arg(fSecret);
