@@ -173,13 +173,17 @@ TEST_P(AlertGestureTest, DismissingAPagesAlertIsNoGestureInThePage)
 INSTANTIATE_TEST_SUITE_P(MouseOrKey, AlertGestureTest, ::testing::Bool());
 
 // A press on plain text sets off the page's timer: what the timer does 300 ms
-// later was not caused by the press, as a link and as a window.
+// later was not caused by the press, as a link and as a window, even when
+// the page clears every timer it can to stretch the press's time.
 TEST_F(PageGestureTest, APagesTimerAfterAnUnrelatedPressIsRefused)
 {
     fA.SetPageBody("/timer", QStringLiteral("<html><head><title>ready</title></head><body style='margin:0'>"
                                             "<p style='position:fixed;left:0;top:0;width:600px;height:300px;margin:0'>text</p>"
-                                            "<script>%1addEventListener('click',function(){setTimeout(function(){"
-                                            "nav('%2');window.open('%3');window.n=(window.n||0)+1;},300);});"
+                                            // It also clears every timer it can name, to keep the press "in hand".
+                                            "<script>%1var own={};own[setInterval(function(){for(var i=0;i<2000;i++)"
+                                            "if(!own[i])clearTimeout(i);},5)]=1;"
+                                            "addEventListener('click',function(){own[setTimeout(function(){"
+                                            "nav('%2');window.open('%3');window.n=(window.n||0)+1;},300)]=1;});"
                                             "</script></body></html>")
                                  .arg(kNav, ChatCommand("30006"), ChatCommand("30007")));
     Begin();
