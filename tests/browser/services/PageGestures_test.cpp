@@ -182,8 +182,8 @@ TEST_F(PageGestureTest, APagesTimerAfterAnUnrelatedPressIsRefused)
                                             // It also clears every timer it can name, to keep the press "in hand".
                                             "<script>%1var own={};own[setInterval(function(){for(var i=0;i<2000;i++)"
                                             "if(!own[i])clearTimeout(i);},5)]=1;"
-                                            "addEventListener('click',function(){own[setTimeout(function(){"
-                                            "nav('%2');window.open('%3');window.n=(window.n||0)+1;},300)]=1;});"
+                                            "addEventListener('click',function(e){if(!e.isTrusted)return;own[setTimeout(function(){"
+                                            "window.open('%3');nav('%2');window.n=(window.n||0)+1;},300)]=1;});"
                                             "</script></body></html>")
                                  .arg(kNav, ChatCommand("30006"), ChatCommand("30007")));
     Begin();
