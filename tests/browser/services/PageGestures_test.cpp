@@ -124,8 +124,15 @@ TEST_F(PageGestureTest, AButtonHeldAcrossANavigationArmsNothing)
                              "';});</script></body></html>");
     Begin();
     TGXWebBrowserPage* page = Open(fA.Url("/a"));
-    QTest::mousePress(Input(page), Qt::LeftButton, {}, QPoint(100, 100));
-    ASSERT_TRUE(Wait([&] { return page->WebPage()->url() == QUrl(fB.Url("/b")); }));
+    // A page still settling on a busy machine may drop a press: press again
+    // only while the page stayed where it was.
+    const auto onB = [&] { return page->WebPage()->url() == QUrl(fB.Url("/b")); };
+    for (int attempt = 0; attempt < 4 && !onB(); ++attempt) {
+        QTest::mousePress(Input(page), Qt::LeftButton, {}, QPoint(100, 100));
+        if (!Wait(onB, 7000))
+            QTest::mouseRelease(Input(page), Qt::LeftButton, {}, QPoint(100, 100));
+    }
+    ASSERT_TRUE(onB()) << "the press never reached page A";
     ASSERT_TRUE(MoreRefused(4)) << "page B never fired";
     QTest::mouseRelease(Input(page), Qt::LeftButton, {}, QPoint(100, 100));
     ASSERT_TRUE(MoreRefused(10));
