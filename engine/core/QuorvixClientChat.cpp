@@ -114,6 +114,11 @@ void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Cli
             if (Client->ReceivedMessages.Count() > limit)
                 Client->ReceivedMessages.DeleteFirst(Client->ReceivedMessages.Count() - std::max(1, limit * 3 / 4));
             Client->DoReceivedMessage(message);
+            // Not kept: unacknowledged, and a second delivery is a new arrival.
+            if (message->Unkept) {
+                Client->ReceivedMessages.Remove(key);
+                return;
+            }
         }
     }
     // Acknowledged every time, duplicates included. A contact gets its
