@@ -33,6 +33,7 @@ class QToolButton;
 class TGXNavigation;
 class TGXTabContainer;
 class TGXTitleBar;
+class TGXWebPage;
 class TWebIconDownLoader2;
 class QDialog;
 class QMessageBox;
@@ -396,7 +397,8 @@ private:
     void PruneIconThreads();
     void StopIconThreads();
     void GXAppicationEventsMessage(QObject* watched, QEvent* event);
-    bool InsideCurrentPage(QObject* watched) const;
+    // The page of the web view (a tab or a side panel) the object belongs to.
+    TGXWebPage* PageOfView(QObject* watched) const;
     void OpenBlankFromStrip();
 
     QString fFolder;
