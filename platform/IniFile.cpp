@@ -5,6 +5,7 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -367,4 +368,25 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key)
     std::lock_guard<std::mutex> lock(WriteMutex());
     IniText ini(fFileName);
     return !ini.Remove(section, &key) || ini.Save(fFileName);
+}
+
+bool TIniFile::IsDamaged() const
+{
+    const QFileInfo info(fFileName);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    QFile f(fFileName);
+    if (info.isDir() || !f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = f.readAll();
+    if (bytes.contains('\0'))
+        return true;
+    for (const QString& line : FromAnsi(bytes).split(u'\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty() || text.startsWith(u';'))
+            continue;
+        if (text.startsWith(u'[') ? text.indexOf(u']') < 2 : text.indexOf(u'=') < 1)
+            return true;
+    }
+    return false;
 }

@@ -27,6 +27,11 @@ public:
     bool EraseSection(const QString& section);
     bool DeleteKey(const QString& section, const QString& key);
 
+    // A file that is there but holds no INI text to its end: a folder, a file
+    // that cannot be read, a NUL byte, or a line that is neither blank, a
+    // comment, a "[section]" nor a "key=value". A missing file is not damaged.
+    bool IsDamaged() const;
+
 private:
     QString fFileName;
 };

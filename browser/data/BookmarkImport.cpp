@@ -99,6 +99,18 @@ void WriteShortcut(const QString& path, const QString& url)
     TIniFile(path).WriteString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), url);
 }
 
+// A merged shortcut is written only where the tree has none of that name;
+// false when one was there with another address.
+bool MergeShortcut(const QString& path, const QString& url)
+{
+    QFile file(path);
+    if (file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
+        file.write(ShortcutBytes(url));
+        return true;
+    }
+    return TIniFile(path).ReadString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), QString()) == url;
+}
+
 // A mirrored shortcut is written only when its bytes differ from what the
 // file would make of it; a second bookmark of the same name is the later one.
 void MirrorShortcut(const QString& path, const QString& url, QSet<QString>& made)
@@ -206,6 +218,23 @@ bool TGXImportFavorite::IsBookmarkText(const QString& text)
     return text.contains(QLatin1String("<DL"), Qt::CaseInsensitive) && !text.contains(QChar(0));
 }
 
+bool TGXImportFavorite::ListsClosed(const QString& text)
+{
+    static const QRegularExpression kList(QStringLiteral("<(/?)DL\\b"), QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    bool opened = false;
+    auto it = kList.globalMatch(text);
+    while (it.hasNext()) {
+        if (it.next().capturedLength(1) == 0) {
+            ++depth;
+            opened = true;
+        } else if (depth > 0) {
+            --depth;
+        }
+    }
+    return opened && depth == 0;
+}
+
 std::vector<TBookmarkEntry> TGXImportFavorite::ParseBookmarks(const QString& text)
 {
     std::vector<TBookmarkEntry> entries;
@@ -259,6 +288,10 @@ bool TGXImportFavorite::Execute()
     Unreadable = !IsBookmarkText(text);
     if (Unreadable)
         return false;
+    Truncated = !ListsClosed(text);
+    Unreadable = Truncated && WholeFileOnly;
+    if (Unreadable)
+        return false;
     const QString base = QDir::cleanPath(QDir(FavoritesPath).filePath(CleanBookmarkName(TargetSubFolder)));
     QDir().mkdir(base);
     if (!QFileInfo(base).isDir())
@@ -289,6 +322,8 @@ bool TGXImportFavorite::Execute()
         const QString path = folder + u'/' + title + kGxl;
         if (Mirror)
             MirrorShortcut(path, e.URL, madeFiles);
+        else if (KeepExisting)
+            Conflicts += MergeShortcut(path, e.URL) ? 0 : 1;
         else
             WriteShortcut(path, e.URL);
     }

@@ -26,6 +26,15 @@ public:
     // shortcuts that differ are written, and what the file no longer holds is
     // removed (a start with thousands of bookmarks writes nothing new).
     bool Mirror = false;
+    // A shortcut already in the tree stays as it is (a merge: the tree's own
+    // favourites win); Conflicts counts those the file names with another address.
+    bool KeepExisting = false;
+    int Conflicts = 0;
+    // A file whose lists do not all close was cut short. With WholeFileOnly it
+    // is refused as unreadable (a mirror of half a file would delete the rest);
+    // Truncated tells why.
+    bool WholeFileOnly = false;
+    bool Truncated = false;
     std::function<void(const std::vector<TBookmarkEntry>&)> OnAfterMakeFavorites;
 
     // False when the file cannot be opened or read as a bookmark file (then
@@ -40,6 +49,8 @@ public:
     // Whether the text is a bookmark file at all: one holds a list ("<DL"),
     // even when it is empty. A file in an encoding we do not read does not.
     static bool IsBookmarkText(const QString& text);
+    // Whether every list the text opens ("<DL") is closed ("</DL>") again.
+    static bool ListsClosed(const QString& text);
     // Folder and shortcut entries, sorted by folder then title.
     static std::vector<TBookmarkEntry> ParseBookmarks(const QString& text);
 };

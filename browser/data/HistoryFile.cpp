@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <stdexcept>
 
@@ -161,22 +162,36 @@ QString ReadTitle(const QString& fileName, const QString& url)
 std::vector<THistoryRec> ReadAll(const QString& fileName)
 {
     std::vector<THistoryRec> rows;
-    QDomDocument doc;
-    switch (Load(fileName, doc)) {
-    case TLoad::Damaged:
+    QFile f(fileName);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return rows;
+    // A stream rather than a document: a history of many thousand items is
+    // read in a fraction of the time and memory, with the same checks.
+    QXmlStreamReader xml(&f);
+    int depth = 0;
+    bool root = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (depth == 1)
+            root = xml.name() == QLatin1String("History");
+        if (!root)
+            break;
+        if (depth == 2 && xml.name() == kItem) {
+            const QXmlStreamAttributes a = xml.attributes();
+            rows.push_back({a.value(QLatin1String("WebName")).toString(), xml.namespaceUri().toString(),
+                            a.value(QLatin1String("NavTime")).toString()});
+        }
+    }
+    if (xml.hasError() || !root) {
         // Set aside at the start, while the user is there to be told.
         SetDamagedFileAside(fileName);
-        return rows;
-    case TLoad::Missing:
-    case TLoad::Unreadable:
-        return rows;
-    case TLoad::Ok:
-        break;
+        rows.clear();
     }
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (e.localName() == kItem)
-            rows.push_back({e.attribute(QStringLiteral("WebName")), e.namespaceURI(),
-                            e.attribute(QStringLiteral("NavTime"))});
     return rows;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The history the address box completes from, kept in memory: read from the
 // file once, then given each batch of visits the file is given, so that
-// typing an address never waits on a large file.
+// typing an address never waits on a large file. Every address is indexed
+// by its three-character pieces (case folded), so that a typed text finds its
+// newest matches without looking at the rest of the history.
 #include "browser/tabs/PayloadRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
-#include <list>
+#include <unordered_map>
 #include <vector>
 
 class THistoryIndex {
@@ -21,12 +24,21 @@ public:
     QString Title(const QString& url) const;
     // Every address, newest first.
     QStringList NewestFirst() const;
-    int Count() const { return int(fItems.size()); }
+    int Count() const { return int(fByUrl.size()); }
+    // The addresses that hold text, case aside as the completer compares,
+    // newest first: at most limit of them, none of skip.
+    QStringList Find(const QString& text, int limit, const QSet<QString>& skip = {}) const;
 
 private:
     struct TItem {
-        QString Url, Title;
+        QString Url, Title, Folded;
+        bool Alive = true;
     };
-    std::list<TItem> fItems;  // oldest first
-    QHash<QString, std::list<TItem>::iterator> fByUrl;
+    void Add(const THistoryRec& visit);
+    void Compact();
+
+    std::vector<TItem> fItems;  // oldest first; a revisited address leaves a dead item behind
+    QHash<QString, quint32> fByUrl;  // the live item of each address
+    std::unordered_map<quint64, std::vector<quint32>> fPieces;  // piece → items holding it, ascending
+    int fDead = 0;
 };

@@ -14,6 +14,11 @@ THistoryWriter::~THistoryWriter()
     WaitForDone();
 }
 
+void THistoryWriter::After(std::shared_future<void> ready)
+{
+    fPool.start([ready = std::move(ready)] { ready.wait(); });
+}
+
 void THistoryWriter::Save(std::vector<THistoryRec> visits)
 {
     fPool.start([this, visits = std::move(visits)]() mutable {

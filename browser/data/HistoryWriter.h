@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     explicit THistoryWriter(const QString& fileName);
     ~THistoryWriter();  // waits for the jobs under way
 
+    // The jobs asked for from now on wait until ready is (the file read at the start).
+    void After(std::shared_future<void> ready);
     void Save(std::vector<THistoryRec> visits);
     // The file goes, with everything still waiting to be written.
     void Remove();

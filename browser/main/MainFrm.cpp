@@ -8,6 +8,9 @@
 #include "browser/tabs/ToolButton.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "browser/tabs/WebIconDownLoader.h"
+#include "platform/FileSetAside.h"
+#include "platform/IniFile.h"
+#include "platform/Logs.h"
 #include "platform/UserNotice.h"
 #include "ui/controls/UserNoticeBoxes.h"
 #include "suite/links/GXUtils.h"
@@ -67,6 +70,7 @@ void TGXFrmMain::FormCreate()
     setFont(QFont(QStringLiteral("宋体"), 9));
     setGeometry(152, 61, 1178, 788);
     TGXPageForm::CacheRoot() = fFolder;
+    KeepDamagedConfigAside();
     MakeIcons();
     BuildLayout();
     BuildActions();
@@ -77,6 +81,18 @@ void TGXFrmMain::FormCreate()
     TimerStatusBar.setSingleShot(true);
     connect(&TimerStatusBar, &QTimer::timeout, pnlStatus, &QWidget::hide);
     SettingsCreate();
+}
+
+void TGXFrmMain::KeepDamagedConfigAside()
+{
+    // Every reader of the settings passes its default, so a file that is no
+    // INI text would silently turn them all back: it goes aside and the user
+    // hears that the settings start again from the defaults.
+    if (!TIniFile(ConfigFile()).IsDamaged())
+        return;
+    QString why;
+    if (SetFileAsideAndTell(ConfigFile(), QStringLiteral("浏览器的设置已恢复为默认设置"), &why).isEmpty())
+        AppendLog(why, fFolder);
 }
 
 void TGXFrmMain::RunCreationSteps()

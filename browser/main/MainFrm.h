@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -256,6 +257,8 @@ public:
     void BuildFavoritesFrom(const QString& root, bool clearFirst, bool buildMenu);
     void RebuildFavoritesMenu(const QString& root);
     void OnFavoriteItems(const std::vector<struct TBookmarkEntry>& items);
+    // Packs the tree into the bookmark file; a file another program wrote
+    // since it was read is merged into the tree first.
     bool ExportFavorites(const QString& root);
     void SetFavoritesActionsEnabled(bool enabled);
     void ShowLocalFavoritesCaptions();
@@ -386,6 +389,7 @@ private:
     void BuildActions();
     void MakeIcons();
     void RunCreationSteps();
+    void KeepDamagedConfigAside();
     void FormClose();
     void PlaceStatusPanel();
     void UpdateTabActions();
@@ -400,6 +404,12 @@ private:
     // The page of the web view (a tab or a side panel) the object belongs to.
     TGXWebPage* PageOfView(QObject* watched) const;
     void OpenBlankFromStrip();
+
+    // The favourites file's own merges (MainFrmFavorites.cpp): conflicts, or -1
+    // when the file could not be read.
+    int MergeFavoritesFile(const QString& root);
+    void MergeFavoritesChangedOnDisk(const QString& root);
+    std::map<QString, QByteArray> fFavoritesRead;  // digest of each copy's file as last read or written
 
     QString fFolder;
     bool fLoginOfferedThisSpell = false;

@@ -12,10 +12,12 @@
 #include "platform/FileSetAside.h"
 #include "platform/IniFile.h"
 #include "platform/Logs.h"
+#include "platform/UserNotice.h"
 #include "suite/links/GXProcessMessages.h"
 #include "suite/links/GXUtils.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -53,6 +55,14 @@ QString CleanFileTitle(QString title)
         if (QStringLiteral("\\/:*?\"|<>").contains(c))
             c = u' ';
     return AnsiLeft(title.trimmed(), 255);
+}
+
+// What the file held when it was last read or written, to see whether
+// another program wrote it since; empty for a missing file.
+QByteArray FileDigest(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray();
 }
 
 }  // namespace
@@ -121,7 +131,8 @@ void TGXFrmMain::SetFavoritesActionsEnabled(bool enabled)
 
 void TGXFrmMain::BuildFavoritesFrom(const QString& root, bool clearFirst, bool buildMenu)
 {
-    if (!QFileInfo(root + kBookmarkFile).isFile())
+    const QString file = root + kBookmarkFile;
+    if (!QFileInfo(file).isFile())
         return;
     const QString favorites = root + QStringLiteral("Favorites");
     QDir().mkpath(favorites);
@@ -130,20 +141,80 @@ void TGXFrmMain::BuildFavoritesFrom(const QString& root, bool clearFirst, bool b
     imp.CurrentFileName = kBookmarkFile;
     imp.FavoritesPath = favorites;
     imp.Mirror = clearFirst;
+    imp.WholeFileOnly = true;
     if (buildMenu)
         imp.OnAfterMakeFavorites = [this](const std::vector<TBookmarkEntry>& items) { OnFavoriteItems(items); };
-    if (imp.Execute() || !imp.Unreadable)
+    const QByteArray read = FileDigest(file);
+    if (imp.Execute()) {
+        fFavoritesRead[root] = read;
         return;
+    }
+    if (!imp.Unreadable)
+        return;
+    // A file cut short still names favourites the tree may lack: they join it,
+    // and nothing of the tree goes.
+    if (imp.Truncated)
+        MergeFavoritesFile(root);
     // The next add or import would write over a file we could not read: it is
     // kept aside instead, and the shortcuts last unpacked from it (if any) make
     // the fresh file.
     QString why;
-    if (SetFileAsideAndTell(root + kBookmarkFile, QStringLiteral("收藏夹已重新开始"), &why).isEmpty()) {
+    if (SetFileAsideAndTell(file, QStringLiteral("收藏夹已由本机保存的收藏重建"), &why).isEmpty()) {
         AppendLog(why);
         return;
     }
-    if (ExportFavorites(root))
-        imp.Execute();
+    if (ExportFavorites(root) && imp.Execute())
+        fFavoritesRead[root] = FileDigest(file);
+}
+
+int TGXFrmMain::MergeFavoritesFile(const QString& root)
+{
+    TGXImportFavorite merge;
+    merge.CurrentFilePath = root;
+    merge.CurrentFileName = kBookmarkFile;
+    merge.FavoritesPath = root + QStringLiteral("Favorites");
+    merge.KeepExisting = true;
+    return merge.Execute() ? merge.Conflicts : -1;
+}
+
+void TGXFrmMain::MergeFavoritesChangedOnDisk(const QString& root)
+{
+    const QString file = root + kBookmarkFile;
+    if (!QFileInfo(file).isFile())
+        return;
+    const QByteArray now = FileDigest(file);
+    const auto known = fFavoritesRead.find(root);
+    if (known != fFavoritesRead.end() && known->second == now)
+        return;
+    // Another program (or a restore) wrote the file since we read it: its
+    // favourites join the tree, whose own stay. Where the two name one
+    // favourite with different addresses, or the file cannot be read whole,
+    // that version is kept beside the new file and the user is told.
+    QFile f(file);
+    const QString text = f.open(QIODevice::ReadOnly) ? TGXImportFavorite::DecodeBookmarkBytes(f.readAll()) : QString();
+    f.close();
+    const bool readable = TGXImportFavorite::IsBookmarkText(text);
+    const bool whole = readable && TGXImportFavorite::ListsClosed(text);
+    const int conflicts = readable ? MergeFavoritesFile(root) : -1;
+    if (whole && conflicts == 0)
+        return;
+    QString why;
+    if (!whole) {
+        if (SetFileAsideAndTell(file, QStringLiteral("其中能读出的收藏已并入当前收藏夹"), &why).isEmpty())
+            AppendLog(why);
+        return;
+    }
+    const QString aside = SetFileAside(file, &why);
+    if (aside.isEmpty()) {
+        AppendLog(why);
+        return;
+    }
+    NoticeUser(QStringLiteral("favorites-merged:") + QFileInfo(aside).absoluteFilePath(),
+               QStringLiteral("收藏夹文件 %1 在浏览器运行时被改动过，已与当前收藏夹合并；其中 %2 个同名收藏的网址不同，"
+                              "当前的网址保留在收藏夹中，改动后的那一份已保存为 %3。")
+                   .arg(kBookmarkFile)
+                   .arg(conflicts)
+                   .arg(QFileInfo(aside).fileName()));
 }
 
 void TGXFrmMain::RebuildFavoritesMenu(const QString& root)
@@ -218,7 +289,13 @@ bool TGXFrmMain::ExportFavorites(const QString& root)
     exp.FavoritesPath = root + QStringLiteral("Favorites/Bookmarks");
     exp.TargetPath = root;
     exp.TargetFileName = kBookmarkFile;
-    return QFileInfo(exp.FavoritesPath).isDir() && exp.Execute();
+    if (!QFileInfo(exp.FavoritesPath).isDir())
+        return false;
+    MergeFavoritesChangedOnDisk(root);
+    if (!exp.Execute())
+        return false;
+    fFavoritesRead[root] = FileDigest(root + kBookmarkFile);
+    return true;
 }
 
 void TGXFrmMain::BuildInitialFavorites()

@@ -1,5 +1,6 @@
 #include "Navigation.h"
 
+#include "browser/data/AddressCompletion.h"
 #include "browser/data/HistoryFile.h"
 #include "browser/data/HistoryWriter.h"
 #include "browser/main/MainFrm.h"
@@ -10,6 +11,7 @@
 #include "platform/Registry.h"
 #include "suite/links/GXUtils.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QSet>
 #include <QActionGroup>
@@ -53,25 +55,33 @@ TGXNavigation::TGXNavigation(TGXFrmMain* main) : QObject(main), fMain(main)
         ReadIniBool(main->ConfigFile(), QStringLiteral("OtherCon"), QStringLiteral("AddressAppendPage"), false);
 
     // The history file: visits the window collects are merged into it ten at
-    // a time, in the background; the completion list keeps up in memory.
+    // a time, in the background. The completion's worker reads it first (the
+    // writer waits for that) and keeps its index up with the visits, so
+    // neither the start nor a key waits on a large history.
+    fCompletion = new TAddressCompletion(this);
     fHistoryWriter = std::make_unique<THistoryWriter>(HistoryFileName());
-    fHistory.Load(HistoryFile::ReadAll(HistoryFileName()));
+    fHistoryWriter->After(fCompletion->Load(HistoryFileName()));
     main->HistoryBuffer.Writer = [this](const std::vector<THistoryRec>& rows) {
-        fHistory.Merge(rows);
+        fCompletion->Merge(rows);
         fHistoryWriter->Save(rows);
         UpdateCompleter();
     };
+    connect(fCompletion, &TAddressCompletion::Found, this, &TGXNavigation::ShowCompletions);
+    connect(fCompletion, &TAddressCompletion::TitlesFound, this, &TGXNavigation::ShowTypedTitles);
 
+    // The completer shows the worker's answer, as many rows as the list has.
     fCompletions = new QStringListModel(this);
     fCompleter = new QCompleter(fCompletions, this);
     fCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     fCompleter->setFilterMode(Qt::MatchContains);
-    fCompleter->setMaxVisibleItems(25);
+    fCompleter->setMaxVisibleItems(kMaxCompletions);
     QComboBox* box = main->cbURL;
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(25);
     box->setCompleter(fCompleter);
     InstallAddressBox();
+    connect(box->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { fCompletion->Find(text, AddressList.Items, kMaxCompletions); });
     connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (!fMain->cbURL->currentText().trimmed().isEmpty())
             Go();
@@ -340,6 +350,7 @@ void TGXNavigation::Go()
     TGXWebBrowserPage* page = Current();
     if (!page)
         return;
+    fCompletion->Cancel();  // a list still on its way would open over the page
     try {
         page->WebPage()->Policy.Forget();
         QComboBox* box = fMain->cbURL;
@@ -405,22 +416,38 @@ void TGXNavigation::UpdateCompleter()
     const QString text = box->currentText();
     const QSignalBlocker block(box);
     box->clear();
-    QStringList all = AddressList.Items;
-    for (int i = 0; i < AddressList.Items.size(); ++i) {
-        // The drop-down shows the page title beside an address the history knows.
-        const QString title = AddressRules::ItemTitle(fHistory.Title(AddressList.Items[i]));
-        box->addItem(AddressList.Items[i]);
-        if (!title.isEmpty()) {
-            box->setItemData(i, title, kAddressTitleRole);
-            box->setItemData(i, title.trimmed(), Qt::ToolTipRole);
-        }
-    }
-    const QSet<QString> typed(all.begin(), all.end());
-    for (const QString& url : fHistory.NewestFirst())
-        if (!typed.contains(url))
-            all << url;
-    fCompletions->setStringList(all);
+    box->addItems(AddressList.Items);
     box->setEditText(text);
+    // The drop-down shows the page title beside an address the history knows.
+    fCompletion->FindTitles(AddressList.Items);
+}
+
+void TGXNavigation::ShowTypedTitles(const QStringList& urls, const QStringList& titles)
+{
+    QComboBox* box = fMain->cbURL;
+    for (int i = 0; i < box->count(); ++i) {
+        const qsizetype at = urls.indexOf(box->itemText(i));
+        if (at < 0)
+            continue;  // the list changed since the question; its own answer follows
+        const QString title = AddressRules::ItemTitle(titles.value(at));
+        box->setItemData(i, title.isEmpty() ? QVariant() : QVariant(title), kAddressTitleRole);
+        box->setItemData(i, title.isEmpty() ? QVariant() : QVariant(title.trimmed()), Qt::ToolTipRole);
+    }
+}
+
+void TGXNavigation::ShowCompletions(quint64 question, const QString& text, const QStringList& urls)
+{
+    QLineEdit* edit = fMain->cbURL->lineEdit();
+    // An answer to a text the user has typed past, or gone with, shows nothing.
+    if (!fCompletion->IsLatest(question) || edit->text() != text)
+        return;
+    fCompletions->setStringList(urls);
+    if (urls.isEmpty()) {
+        fCompleter->popup()->hide();
+        return;
+    }
+    fCompleter->setCompletionPrefix(text);
+    fCompleter->complete();
 }
 
 void TGXNavigation::PageCreated(TGXWebBrowserPage* page)

@@ -5,7 +5,6 @@
 // clearing of browsing data and the default-browser switch. The window makes
 // one and reports its pages, closings and events to it.
 #include "browser/data/AddressList.h"
-#include "browser/data/HistoryIndex.h"
 #include "browser/data/RecentClosed.h"
 #include "browser/data/SearchRules.h"
 
@@ -25,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QStringListModel;
 class QToolButton;
+class TAddressCompletion;
 class TGXFrmMain;
 class TGXWebBrowserPage;
 class THistoryWriter;
@@ -85,6 +85,9 @@ public:
     QString ProgramPath() const;
 
     QString HistoryFileName() const;
+    // The addresses the completion list shows at most.
+    static constexpr int kMaxCompletions = 25;
+    TAddressCompletion* Completion() const { return fCompletion; }
     QString RecentlyFileName() const;
 
     TAddressList AddressList;
@@ -135,6 +138,9 @@ private:
     void UpdateActions();
     void UpdateRecentMenu();
     void UpdateCompleter();
+    // The answers of the completion's worker: the list under the box, the typed items' titles.
+    void ShowCompletions(quint64 question, const QString& text, const QStringList& urls);
+    void ShowTypedTitles(const QStringList& urls, const QStringList& titles);
     void Navigate(const QString& address, bool inNewTab);
     void AddTyped(const QString& address);
     void ImportFavorites();
@@ -146,7 +152,7 @@ private:
     TSearchEngine fEngine = TSearchEngine::Google;
     QCompleter* fCompleter;
     QStringListModel* fCompletions;
-    THistoryIndex fHistory;  // what the file holds, once the writer has it
+    TAddressCompletion* fCompletion;  // the history as the box completes from it
     std::unique_ptr<THistoryWriter> fHistoryWriter;
     QActionGroup *fZoomGroup, *fTextGroup;
     TOfflineInterceptor* fOffline = nullptr;

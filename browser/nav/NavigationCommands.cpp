@@ -4,6 +4,7 @@
 #include "FavoritesImportForm.h"
 #include "Navigation.h"
 
+#include "browser/data/AddressCompletion.h"
 #include "browser/data/BookmarkExport.h"
 #include "browser/data/BookmarkImport.h"
 #include "browser/data/DefaultBrowser.h"
@@ -316,7 +317,7 @@ void TGXNavigation::ClearHistory()
     // Visits still waiting for the next save would bring the history back.
     fMain->HistoryBuffer.Clear();
     fHistoryWriter->Remove();
-    fHistory.Clear();
+    fCompletion->Clear();
     UpdateCompleter();
 }
 

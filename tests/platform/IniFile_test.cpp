@@ -1,6 +1,7 @@
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -160,4 +161,28 @@ TEST_F(IniFileTest, Cp936FileReadAndSavedBackIsByteIdentical)
             ASSERT_TRUE(ini.WriteString(section, key, ini.ReadString(section, key, QString())));
     EXPECT_EQ(Read(), original);
     EXPECT_EQ(ini.ReadString(QStringLiteral("用户"), QStringLiteral("名字"), QString()), QStringLiteral("张三 鎔"));
+}
+
+// A file that is no INI text to its end is damaged; what our own writes and
+// hand edits make is not.
+TEST_F(IniFileTest, DamagedIsWhatIsNoIniTextToItsEnd)
+{
+    EXPECT_FALSE(TIniFile(file).IsDamaged());  // missing
+    const std::pair<QByteArray, bool> cases[] = {
+        {"", false},
+        {"[A]\r\nKey=1\r\n; note\r\n\r\n  [B] \nx = \n", false},
+        {ToAnsi(QStringLiteral("[中文]\r\n名字=值\r\n")), false},
+        {"[A]\r\nKey=1\r\nKillPo", true},  // cut inside a key
+        {QByteArray("[A]\r\nKey=1\0\0\0", 13), true},
+        {"[]\r\n", true},
+        {"=1\r\n", true},
+        {"\x89PNG\r\n\x1a\n", true},
+    };
+    for (const auto& [bytes, damaged] : cases) {
+        Write(bytes);
+        EXPECT_EQ(TIniFile(file).IsDamaged(), damaged) << bytes.toStdString();
+    }
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    EXPECT_TRUE(TIniFile(file).IsDamaged());
 }

@@ -123,6 +123,38 @@ TEST(HistoryIndex, MergeMovesKnownAddressesToTheNewestPlace)
     EXPECT_EQ(index.Title("http://a/"), "");
 }
 
+// The completion's look-up: case aside, newest first, as many as asked for,
+// found through the addresses' pieces but only where the whole text is.
+TEST(HistoryIndex, FindListsNewestMatchesOfTheWholeTextCaseAside)
+{
+    THistoryIndex index;
+    index.Load({{"", "http://abcz.test/Alpha", "t"},
+                {"", "http://zbcd.test/alpha", "t"},
+                {"", "http://x.test/ÄÖ", "t"},
+                {"", "http://y.test/other", "t"}});
+    index.Merge({{"", "http://abcz.test/Alpha", "t"}});  // revisited: newest now
+    const std::pair<QString, QStringList> cases[] = {
+        {"ALPHA", {"http://abcz.test/Alpha", "http://zbcd.test/alpha"}},
+        {"äö", {"http://x.test/ÄÖ"}},
+        {"abcd", {}},  // each piece is somewhere, the whole text nowhere
+        {"t", {"http://abcz.test/Alpha", "http://y.test/other", "http://x.test/ÄÖ", "http://zbcd.test/alpha"}},
+        {"qqq", {}},
+        {"", {}},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(index.Find(text, 25), want) << text.toStdString();
+    EXPECT_EQ(index.Find("test", 2), QStringList({"http://abcz.test/Alpha", "http://y.test/other"}));
+    EXPECT_EQ(index.Find("test", 2, {"http://abcz.test/Alpha"}), QStringList({"http://y.test/other", "http://x.test/ÄÖ"}));
+
+    // Thousands of revisits leave one address, found once.
+    for (int i = 0; i < 10000; ++i)
+        index.Merge({{QString::number(i), "http://y.test/other", "t"}});
+    EXPECT_EQ(index.Count(), 4);
+    EXPECT_EQ(index.Find("other", 25), QStringList{"http://y.test/other"});
+    EXPECT_EQ(index.Title("http://y.test/other"), "9999");
+    EXPECT_EQ(index.NewestFirst().size(), 4);
+}
+
 // Writes go on a thread of their own, in the order they were asked for.
 TEST_F(HistoryFileTest, WriterKeepsTheOrderOfSavesAndRemovals)
 {

@@ -4,6 +4,7 @@
 #include "support/WindowCheck.h"
 
 #include "browser/data/BookmarkImport.h"
+#include "browser/nav/Navigation.h"
 #include "browser/tabs/WebBrowserPage.h"
 #include "platform/IniFile.h"
 #include "suite/links/GXProcessMessages.h"
@@ -12,7 +13,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -112,4 +115,124 @@ TEST_F(DamagedFilesTest, DamagedHostFilesGiveWayToTheInstalledOnesAndStayAside)
     ExpectNotice("UserHostConfig.bak");
     EXPECT_EQ(qxtest::ReadFileBytes(user + ".bak"), userBytes);
     EXPECT_EQ(qxtest::ReadFileBytes(user), Installed("UserHostConfig"));
+}
+
+namespace {
+
+QByteArray FavouritesFile(const QByteArray& body)
+{
+    return "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n<TITLE>Bookmarks</TITLE>\r\n<DL><p>\r\n" + body + "</DL><p>\r\n";
+}
+
+QByteArray Favourite(const QByteArray& url, const QByteArray& title)
+{
+    return "    <DT><A HREF=\"" + url + "\">" + title + "</A>\r\n";
+}
+
+QStringList MenuAddresses(QMenu* menu)
+{
+    QStringList urls;
+    for (QAction* a : menu->actions())
+        if (a->toolTip().startsWith("http"))
+            urls << a->toolTip();
+    urls.sort();
+    return urls;
+}
+
+}  // namespace
+
+// A file cut short is no shorter list of favourites: the shortcuts of what it
+// lacks stay, the file goes aside, and the menu shows everything again.
+TEST_F(DamagedFilesTest, FavouritesFileCutShortIsSetAsideAndNoShortcutIsLost)
+{
+    const QString file = fRoot + "Extensions/GXBookMarks.htm";
+    const QString shortcuts = fRoot + "Extensions/Favorites/Bookmarks/";
+    QByteArray body;
+    QStringList all;
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray url = "http://fav" + QByteArray::number(i) + ".example/";
+        body += Favourite(url, "Fav " + QByteArray::number(i));
+        all << QString::fromLatin1(url);
+    }
+    const QByteArray whole = FavouritesFile(body);
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, whole));
+    MakeWindow();
+    ASSERT_EQ(MenuAddresses(fMain->pmFav), all);
+    fMain.reset();
+
+    // Cut after the second favourite: the lists' closing tags are missing.
+    const QByteArray cut = whole.left(whole.indexOf("    <DT><A HREF=\"http://fav3"));
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, cut));
+    StartAndExpectNotice("GXBookMarks.htm.bak");
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak"), cut);
+    EXPECT_EQ(MenuAddresses(fMain->pmFav), all);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(QFileInfo::exists(shortcuts + QStringLiteral("Fav %1.gxl").arg(i))) << i;
+    EXPECT_EQ(Entries(file), all.join(u' '));
+}
+
+// The favourites file written by another program while the browser runs is
+// read again before Ctrl+D writes it: its favourites join ours, and where the
+// two disagree on an address, that version is kept beside and the user is told.
+TEST_F(DamagedFilesTest, FavouritesFileReplacedWhileRunningIsMergedByTheNextCtrlD)
+{
+    const QString file = fRoot + "Extensions/GXBookMarks.htm";
+    ASSERT_TRUE(qxtest::WriteFileBytes(
+        file, FavouritesFile(Favourite("http://a.example/", "A") + Favourite("http://b.example/", "B"))));
+    MakeWindow();
+    const auto addWithCtrlD = [&](const QString& page) {
+        // The key goes to the browser's window, not to a notice told before.
+        for (QMessageBox* box : fMain->findChildren<QMessageBox*>("UserNoticeBox"))
+            box->close();
+        fMain->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fMain.get()));
+        fMain->CurrentPage()->Navigate(page);
+        QTest::keyClick(fMain.get(), Qt::Key_D, Qt::ControlModifier);
+        auto* dialog = fMain->findChild<QDialog*>("AddFavoriteDialog");
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("edtName")->setText("Page " + page.right(1));
+        dialog->accept();
+        Wait([&] { return fMain->findChild<QDialog*>("AddFavoriteDialog") == nullptr; }, 5000);
+    };
+
+    // Another version: A with another address, and C.
+    const QByteArray other = FavouritesFile(Favourite("http://a-elsewhere.example/", "A") + Favourite("http://c.example/", "C"));
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, other));
+    const QString page1 = fWeb->BaseURL() + "/page?n=1";
+    addWithCtrlD(page1);
+    ExpectNotice("GXBookMarks.htm.bak");
+    EXPECT_EQ(qxtest::ReadFileBytes(file + ".bak"), other);
+    const QStringList merged = {"http://a.example/", "http://b.example/", "http://c.example/", page1};
+    EXPECT_EQ(Entries(file), merged.join(u' '));
+    QStringList menu = merged;
+    menu.sort();
+    EXPECT_EQ(MenuAddresses(fMain->pmFav), menu);
+
+    // A version that only adds is merged without a copy or a word.
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, FavouritesFile(Favourite("http://d.example/", "D"))));
+    const QString page2 = fWeb->BaseURL() + "/page?n=2";
+    addWithCtrlD(page2);
+    const QStringList again = {"http://a.example/", "http://b.example/", "http://c.example/", "http://d.example/",
+                               page1, page2};
+    EXPECT_EQ(Entries(file), again.join(u' '));
+    EXPECT_FALSE(QFileInfo::exists(file + ".bak2"));
+    EXPECT_TRUE(qxtest::NoticesShown(fMain.get()).isEmpty());
+}
+
+// A settings file that is no INI text goes aside: the defaults start, and the
+// user is told so instead of finding the pop-up blocker silently off.
+TEST_F(DamagedFilesTest, DamagedConfigStartsWithDefaultsAndSaysSo)
+{
+    const QString config = fRoot + "Extensions/Config";
+    WriteIniString(config, "WebContext", "KillPopWin", "1");
+    MakeWindow();
+    EXPECT_TRUE(fMain->Nav->acKillPopWindow->isChecked());
+    EXPECT_TRUE(qxtest::NoticesShown(fMain.get()).isEmpty());
+    fMain.reset();
+
+    const QByteArray damaged = qxtest::ReadFileBytes(config).left(20) + QByteArray("\0\x9c\x07\xff", 4) + "KillPop";
+    ASSERT_TRUE(qxtest::WriteFileBytes(config, damaged));
+    StartAndExpectNotice("Config.bak");
+    EXPECT_EQ(qxtest::ReadFileBytes(config + ".bak"), damaged);
+    EXPECT_FALSE(fMain->Nav->acKillPopWindow->isChecked());
 }

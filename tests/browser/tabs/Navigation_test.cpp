@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +196,55 @@ TEST_F(NavigationTest, DropDownListOpensWalksAndClosesFromTheKeyboard)
                       QPoint(std::min(row.center().x(), list->viewport()->width() / 2), row.center().y()));
     EXPECT_TRUE(WaitTitle(page, "two")) << page->PageTitle.toStdString();
     EXPECT_EQ(TypedUrl(0), typed[1]);
+}
+
+// Typing lists the typed addresses that hold the text, in their order, then
+// the history's, newest first, as many as the list shows; the drop-down's
+// typed addresses carry the history's titles.
+TEST_F(NavigationTest, TypingListsTypedThenHistoryMatchesNewestFirst)
+{
+    std::vector<THistoryRec> visits;
+    const QString now = HistoryFile::NavTimeText(QDateTime::currentDateTime());
+    for (int i = 0; i < 40; ++i)
+        visits.push_back({QStringLiteral("Page %1").arg(i),
+                          QStringLiteral("http://host%1.example/%2").arg(i).arg(i % 2 ? "odd" : "EVEN"), now});
+    ASSERT_TRUE(HistoryFile::SaveHistory(fFolder + "Extensions/History.xml", visits));
+    const QStringList typed = {"http://host3.example/odd", "http://typed.example/even"};
+    Registry reg;
+    for (int i = 0; i < typed.size(); ++i)
+        reg.WriteString(AddressRules::kTypedUrlsKey, QStringLiteral("Url%1").arg(i), typed[i]);
+    MakeWindow();
+    QComboBox* box = fMain->cbURL;
+    EXPECT_TRUE(Wait([&] { return box->itemData(0, kAddressTitleRole).toString() == AddressRules::ItemTitle("Page 3"); }));
+    EXPECT_EQ(box->itemData(1, kAddressTitleRole), QVariant());
+    QLineEdit* edit = box->lineEdit();
+    QAbstractItemView* popup = box->completer()->popup();
+    const auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; popup->isVisible() && r < popup->model()->rowCount(); ++r)
+            rows << popup->model()->index(r, 0).data().toString();
+        return rows;
+    };
+    const auto type = [&](const QString& text) {
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+
+    QStringList even = {typed[1]};
+    for (int i = 38; i >= 0; i -= 2)
+        even << QStringLiteral("http://host%1.example/EVEN").arg(i);
+    type("even");
+    EXPECT_TRUE(Wait([&] { return shown() == even; })) << shown().join(' ').toStdString();
+    QTest::keyClicks(edit, "x");
+    EXPECT_TRUE(Wait([&] { return !popup->isVisible(); }));
+
+    QStringList many = typed;
+    for (int i = 39; many.size() < TGXNavigation::kMaxCompletions; --i)
+        if (i != 3)
+            many << QStringLiteral("http://host%1.example/%2").arg(i).arg(i % 2 ? "odd" : "EVEN");
+    type("AMPLE");
+    EXPECT_TRUE(Wait([&] { return shown() == many; })) << shown().join(' ').toStdString();
 }
 
 TEST_F(NavigationTest, MainMenuEnginePairSwitchesBetweenBaiduAndGoogle)
