@@ -6,6 +6,7 @@
 #include "support/WindowCheck.h"
 
 #include "ui/controls/QuorvixButton.h"
+#include "ui/controls/QuorvixRichEdit.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QFrame>
 #include <QMenu>
 #include <QTest>
 
