@@ -58,6 +58,8 @@ void TTrueHiddenMainForm::FormShow()
             ForceForegroundWindow(fMainForm.get());
         } else {
             fMainForm->HideToTray();
+            // No frame will be drawn to wait for.
+            QTimer::singleShot(0, fMainForm.get(), &TMainForm::StartAfterShown);
         }
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());

@@ -510,8 +510,14 @@ public:
 private slots:
     void PrepareForSleep(bool start);
 
+public:
+    // What the start needs after the window was first drawn (or put in the
+    // tray): the device watch and the web engine; once only.
+    void StartAfterShown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
