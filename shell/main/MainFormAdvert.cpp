@@ -112,7 +112,7 @@ void TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete()
 void TMainFormAdvert::Recolour(TColor mainColor)
 {
     // A page still loading is styled when it completes, with the colour then.
-    if (pnlAdvertisement->isHidden() || fLoading)
+    if (!WebBrowserForAdvertisement || pnlAdvertisement->isHidden() || fLoading)
         return;
     StyleAdvertDocument(WebBrowserForAdvertisement->page(), AdvertBackground(fForm.FormColor(), mainColor));
 }
