@@ -119,8 +119,7 @@ void TTalkingForm::BuildLayout()
 {
     fClient = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(contentsMargins());
-    setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 0, 0);  // the skin frame stays the window's margin: a skin loaded later sets it anew
     outer->setSpacing(0);
     outer->addWidget(fClient);
     auto* main = new QVBoxLayout(fClient);

@@ -58,7 +58,7 @@ void TTalkingForm::SetTeam(int teamId)
         fMembers->SetStyle(lsSmallHeadImage);
         fMembers->SetCaptionStyle(csDisplayName);
         static_cast<QBoxLayout*>(fTeamPanel->layout())->addWidget(fMembers, 1);
-        fMembers->ChangeColor(fHost->UIColor());
+        fMembers->ChangeColor(fWindowColor);  // the window's colour, which may be its own
         fMemberMenu = new QMenu(this);
         QAction* talk = fMemberMenu->addAction(QStringLiteral("文字消息(&S)..."));
         QAction* friendAction = fMemberMenu->addAction(QStringLiteral("加为好友(&A)"));
