@@ -41,10 +41,11 @@ cmake --build "$san" -j "$jobs" --target "${programs[@]}" "${fuzzers[@]}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-failed=()
-for p in "${programs[@]}"; do
-  log="$san/$p.log"
-  # Each program in a HOME and runtime folder of its own.
+# Each program in a HOME and runtime folder of its own; the programs spend most
+# of their time waiting on loopback sockets, so as many run at once as there
+# are cores.
+run_sanitized() {
+  local p="$1" log="$san/$1.log" tmp asan
   tmp="$(mktemp -d)"
   # The main window makes a web view, and Debian's web engine library frees
   # some of its own objects with another size than it made them with.
@@ -54,9 +55,21 @@ for p in "${programs[@]}"; do
      "$san/tests/${folder[$p]:-}$p" --gtest_brief=1 >"$log" 2>&1; then
     echo "sanitizers: $p passed"
   else
-    echo "sanitizers: $p FAILED (log: $log)"; tail -n 40 "$log"; failed+=("$p")
+    echo "sanitizers: $p FAILED (log: $log)"; tail -n 40 "$log"; touch "$san/$p.failed"
   fi
   rm -rf "$tmp"
+}
+rm -f "$san"/*.failed
+running=0
+for p in "${programs[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+  run_sanitized "$p" &
+  running=$((running + 1))
+done
+wait
+failed=()
+for p in "${programs[@]}"; do
+  if [ -e "$san/$p.failed" ]; then failed+=("$p"); fi
 done
 ctest --test-dir "$san" --output-on-failure -j "$jobs" -R '^fuzz_' || failed+=(fuzz)
 if [ ${#failed[@]} -gt 0 ]; then
@@ -67,7 +80,10 @@ fi
 # information: the tests need no debugger, and the tree stays a few gigabytes
 # smaller (each test program's precompiled header alone is hundreds of MB
 # with it).
+# The benchmarks are not run here, so not built either: scripts/bench.sh builds
+# them.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQX_PCH=ON
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQX_PCH=ON \
+  -DQX_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
