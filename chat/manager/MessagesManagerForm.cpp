@@ -133,7 +133,8 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
     // short date needs more than the first width in some languages).
     connect(fRows, &QAbstractItemModel::modelReset, this, [this] {
         for (const int column : {int(TMessageRowsModel::ColDate), int(TMessageRowsModel::ColTime)}) {
-            const int need = std::max(lvContents->sizeHintForColumn(column), lvContents->header()->sectionSizeHint(column));
+            const int need = std::max(static_cast<QAbstractItemView*>(lvContents)->sizeHintForColumn(column),
+                                      lvContents->header()->sectionSizeHint(column));
             if (lvContents->header()->sectionSize(column) < need)
                 lvContents->header()->resizeSection(column, need);
         }

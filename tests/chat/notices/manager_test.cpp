@@ -191,7 +191,7 @@ TEST_F(ManagerTest, TheDateColumnFitsTheLongestDateOfTheProgramsLanguage)
     QHeaderView* header = fForm->lvContents->header();
     for (const int column : {int(TMessageRowsModel::ColDate), int(TMessageRowsModel::ColTime)}) {
         SCOPED_TRACE(column);
-        EXPECT_GE(header->sectionSize(column), fForm->lvContents->sizeHintForColumn(column));
+        EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(fForm->lvContents)->sizeHintForColumn(column));
         EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
     }
     EXPECT_EQ(fForm->Rows()->data(fForm->Rows()->index(1, TMessageRowsModel::ColDate), Qt::DisplayRole).toString(),

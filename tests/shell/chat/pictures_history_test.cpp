@@ -115,7 +115,7 @@ TEST_F(ChatTest, FailedMessagesNameTheirPicturesAndTheManagerDrawsThemAsPictures
     }
     // The date and time columns are wide enough for what they show.
     for (const int column : {int(TMessageRowsModel::ColDate), int(TMessageRowsModel::ColTime)})
-        EXPECT_GE(manager->lvContents->header()->sectionSize(column), manager->lvContents->sizeHintForColumn(column))
+        EXPECT_GE(manager->lvContents->header()->sectionSize(column), static_cast<QAbstractItemView*>(manager->lvContents)->sizeHintForColumn(column))
             << column;
     manager->close();
 }
