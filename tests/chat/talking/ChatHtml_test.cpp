@@ -102,7 +102,11 @@ TEST(ChatHtmlTest, PictureTagsNeedThirtyTwoHexDigitsAndAKnownPicture)
     EXPECT_TRUE(out.contains(unknown));
     // A message that failed names its pictures and still shows its system faces.
     const QString failed = ExpandChatPictureTags(html, faces, false);
-    EXPECT_EQ(failed, QStringLiteral("a <img src=\"file:///f/smile.gif\"> [图片]") + bad + QStringLiteral("[图片]"));
+    QString want = html;
+    want.replace(known, QStringLiteral("[图片]")).replace(unknown, QStringLiteral("[图片]"));
+    want.replace(QStringLiteral("/WX"), QStringLiteral("<img src=\"file:///f/smile.gif\">"));
+    EXPECT_EQ(failed, want);
+    EXPECT_TRUE(failed.contains(bad));
 }
 
 TEST(ChatHtmlTest, HistoryPicturesComeFromTheListsThenTheReceivedFolder)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(TalkingTest, TheWindowsFontSplitterAndBackgroundsAsTheUserMeetsThem)
     EXPECT_TRUE(qxtest::WaitFor([&] { return input->height() == 138; })) << input->height();
     QSplitterHandle* handle = split->handle(1);
     Drag(handle, QPoint(handle->width() / 2, 0), QPoint(0, -40));
-    EXPECT_EQ(input->height(), 178);
+    EXPECT_NEAR(input->height(), 178, 3);  // the handle's own pixel and where it was taken
 
     // The tool bar's background, the input area's and the state line drag the window.
     for (QWidget* background : {f->ToolBar(), input, static_cast<QWidget*>(f->lblState())}) {
