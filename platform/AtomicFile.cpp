@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +71,20 @@ bool WriteAll(int fd, const QByteArray& data)
 bool IsNoSpaceError(int err)
 {
     return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
+bool NoSpaceLeftAt(const QString& path)
+{
+    QFileInfo info(path);
+    // The nearest folder that exists: a file not yet written is judged by where it would go.
+    QString at = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    while (!QFileInfo(at).exists() && at != QDir(at).absoluteFilePath(QStringLiteral("..")))
+        at = QFileInfo(at).absolutePath();
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(at).constData(), &fs) != 0)
+        return false;
+    // A block or two can be left over by a write that did not fit.
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize) < 16 * 1024;
 }
 
 void TellDiskFull(const QString& text)

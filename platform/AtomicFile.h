@@ -11,6 +11,9 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& data, QStrin
 
 // True for the errno values that mean the disk (or the user's quota) is full.
 bool IsNoSpaceError(int err);
+// Whether the file system holding path (a file or folder) has no free space
+// left for this user.
+bool NoSpaceLeftAt(const QString& path);
 // Tells the user once (until space is back) that the disk is full: text says
 // what was not saved and what happens to it.
 void TellDiskFull(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "AtomicFile.h"
+#include "RegularFile.h"
 
 #include <QFile>
 
@@ -181,8 +182,10 @@ public:
 
     static QByteArray ReadFile(const QString& fileName)
     {
-        QFile f(fileName);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        // Missing or not a regular file reads as empty, as the profile routines do.
+        QByteArray bytes;
+        ReadRegularFile(fileName, bytes);
+        return bytes;
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "AtomicFile.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -272,11 +273,11 @@ bool ParseXml(const QByteArray& bytes, QDomDocument& doc, bool namespaces, QStri
 
 bool LoadFile(const QString& fileName, QDomDocument& doc, bool namespaces, QString* error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return Fail(error, QStringLiteral("cannot open %1: %2").arg(fileName, f.errorString()));
+    QByteArray bytes;
     QString why;
-    if (!ParseXml(f.readAll(), doc, namespaces, &why))
+    if (!ReadRegularFile(fileName, bytes, &why))
+        return Fail(error, why);
+    if (!ParseXml(bytes, doc, namespaces, &why))
         return Fail(error, fileName + QStringLiteral(": ") + why);
     return true;
 }

@@ -11,7 +11,8 @@ for d in "$root"/tests/engine/*/; do
   programs+=("engine_$(basename "$d")_tests")
 done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_TSAN=ON -DQX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${programs[@]}"
+# QX_TSAN_JOBS: fewer compile jobs on a shared machine.
+cmake --build "$build" -j "${QX_TSAN_JOBS:-$(nproc)}" --target "${programs[@]}"
 # The tests start processes: a forked child must not stop on the parent's threads.
 export TSAN_OPTIONS="die_after_fork=0 halt_on_error=0 exitcode=66 suppressions=$root/scripts/tsan-suppressions.txt"
 export QT_QPA_PLATFORM=offscreen

@@ -8,6 +8,7 @@
 #include "shell/app/SingleInstance.h"
 #include "shell/app/TrueHiddenMainForm.h"
 #include "suite/links/GXProcessMessages.h"
+#include "shell/main/CookieBrowser.h"
 #include "shell/main/MainForm.h"
 #include "ui/web/SceneGraphChoice.h"
 
@@ -55,7 +56,8 @@ int main(int argc, char** argv)
     AllowWebEngineAsRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQXApplication app(argc, argv);
-    UseSoftwareScenesWithoutGpu();
+    // Asked when the web engine is first needed, after the login panel is drawn.
+    TCookieBrowser::BeforeWebEngine = [] { UseSoftwareScenesWithoutGpu(); };
     UseChineseLanguage(app);
     TQXApplication::SetLogFolder(programFolder);
     app.setApplicationName(QStringLiteral("翠鸣聊聊"));

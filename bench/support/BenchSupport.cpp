@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +23,38 @@
 #include <unistd.h>
 
 namespace qxbench {
+
+namespace {
+
+// The value of a "Name:   123 kB" line of a /proc file, in kB; -1 when missing.
+qint64 ProcKb(const QByteArray& text, const QByteArray& name)
+{
+    for (const QByteArray& line : text.split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The parent of every process now running.
+QMultiHash<pid_t, pid_t> ChildrenOfAll()
+{
+    QMultiHash<pid_t, pid_t> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 1)
+            children.insert(pid_t(f[1].toInt()), pid);
+    }
+    return children;
+}
+
+}  // namespace
 
 void StartWebEngine()
 {
@@ -119,11 +152,11 @@ std::unique_ptr<TQuorvixClient> NewClient(const QString& folder, quint16 port, c
     return c;
 }
 
-bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs)
+bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs, const QString& password)
 {
     bool got = false;
     client.OnGettedFriendList = [&got](QObject*) { got = true; };
-    client.Login(login, QStringLiteral("pw"), 1, QString(), false);
+    client.Login(login, password, 1, QString(), false);
     const bool ok = Pump([&] { return got; }, timeoutMs);
     client.OnGettedFriendList = nullptr;
     return ok;
@@ -134,10 +167,30 @@ double ResidentMiB(pid_t pid)
     QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return std::max<qint64>(0, ProcKb(status.readAll(), "VmRSS")) / 1024.0;
+}
+
+double TreePssMiB(pid_t pid, int* processes)
+{
+    const QMultiHash<pid_t, pid_t> children = ChildrenOfAll();
+    QList<pid_t> todo{pid};
+    qint64 kb = 0;
+    int counted = 0;
+    while (!todo.isEmpty()) {
+        const pid_t p = todo.takeFirst();
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(p));
+        if (rollup.open(QIODevice::ReadOnly)) {
+            const qint64 pss = ProcKb(rollup.readAll(), "Pss");
+            if (pss >= 0) {
+                kb += pss;
+                ++counted;
+            }
+        }
+        todo += children.values(p);
+    }
+    if (processes)
+        *processes = counted;
+    return kb / 1024.0;
 }
 
 pid_t StartXvfb()

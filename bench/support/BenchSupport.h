@@ -44,6 +44,11 @@ double CpuSeconds();
 // Resident memory of a process (this one when pid is 0) in MiB; 0 when unknown.
 double ResidentMiB(pid_t pid = 0);
 
+// The proportional set size (PSS: shared pages split among their users) of a
+// process and of every process it started, in MiB, from smaps_rollup; 0 when
+// the process is gone. processes, when given, receives how many were counted.
+double TreePssMiB(pid_t pid, int* processes = nullptr);
+
 // An X server (Xvfb) on a display it picks itself, named in DISPLAY; its pid,
 // or 0 when Xvfb is missing.
 pid_t StartXvfb();
@@ -57,7 +62,8 @@ std::pair<int, int> LoopbackSocketPair();
 // 127.0.0.1:port, with no listener of its own and no automatic reconnection.
 std::unique_ptr<TQuorvixClient> NewClient(const QString& folder, quint16 port, const Timing& timing = Timing());
 
-// Logs the engine in with password "pw" and waits for its friend list.
-bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs = 20000);
+// Logs the engine in (the test accounts' password "pw" unless told) and waits for its friend list.
+bool LogIn(TQuorvixClient& client, const QString& login, int timeoutMs = 20000,
+           const QString& password = QStringLiteral("pw"));
 
 }  // namespace qxbench

@@ -17,6 +17,7 @@
 #include "platform/DayTime.h"
 #include "platform/FileSetAside.h"
 #include "platform/Logs.h"
+#include "platform/UserNotice.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ struct MessageColumns {
 };
 
 std::atomic<int> gConnectionCount{0};
+
+// Told once while rows cannot go in for a cause other than a full disk.
+const QString UnsavedKey = QStringLiteral("history-unsaved");
 
 }  // namespace
 
@@ -113,24 +117,32 @@ void TQuorvixDBHistory::Fail(const QString& what, const QSqlError& error) const
     bool known = false;
     const int code = error.nativeErrorCode().toInt(&known) & 0xff;
     EHistoryError::TKind kind = EHistoryError::Other;
-    if (known && (code == Corrupt || code == NotADb || code == CantOpen))
+    // A journal or shared-memory file that cannot be made on a full disk is no damage:
+    // the whole file must not be set aside for it.
+    if (known && code == CantOpen)
+        kind = NoSpaceLeftAt(fDatabaseFile) ? EHistoryError::NoSpace : EHistoryError::Damaged;
+    else if (known && (code == Corrupt || code == NotADb))
         kind = EHistoryError::Damaged;
     else if (known && (code == Full || code == IoErr))
         kind = EHistoryError::NoSpace;
     Fail(what, error.text(), kind);
 }
 
+void TQuorvixDBHistory::OpenQueue(const QString& fileName)
+{
+    const QString queue = TUnsavedRows::FileOf(fileName);
+    if (fUnsaved.IsOpen() && QFileInfo(fUnsaved.FileName()) == QFileInfo(queue))
+        return;
+    QString why;
+    if (!fUnsaved.Open(queue, &why))
+        AppendLog(QStringLiteral("消息记录暂存文件打不开，写不进的消息将无法暂存：%1").arg(why), fLogFolder);
+}
+
 void TQuorvixDBHistory::Open(const QString& fileName)
 {
     Close();
-    // Waiting rows belong to their file; a store opened on another one drops them.
-    if (!fPending.isEmpty() && QFileInfo(fileName) != QFileInfo(fDatabaseFile)) {
-        AppendLog(QStringLiteral("消息记录文件“%1”有 %2 条记录因磁盘空间不足未能保存")
-                      .arg(QDir::toNativeSeparators(fDatabaseFile))
-                      .arg(fPending.size()),
-                  fLogFolder);
-        fPending.clear();
-    }
+    // The queue first: rows for a file that does not open still have a place.
+    OpenQueue(fileName);
     fDatabaseFile = fileName;
     // mode=rw: a missing file is an error, never a new empty history.
     QUrl uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
@@ -146,6 +158,12 @@ void TQuorvixDBHistory::Open(const QString& fileName)
         if (tables != 2)
             Fail(QStringLiteral("不是消息记录文件"), QStringLiteral("缺少 Messages 或 SystemMessages 表"),
                  EHistoryError::Damaged);
+        // Damaged pages are found now, before the first message is written into them.
+        QSqlQuery& check = Run({QStringLiteral("PRAGMA quick_check(1)"), {}});
+        const QString verdict = check.next() ? check.value(0).toString() : QString();
+        check.finish();
+        if (verdict != QLatin1String("ok"))
+            Fail(QStringLiteral("已损坏"), verdict, EHistoryError::Damaged);
         // WAL with normal syncing: a program crash loses no committed message.
         Execute({QStringLiteral("PRAGMA journal_mode=WAL"), {}});
         Execute({QStringLiteral("PRAGMA synchronous=NORMAL"), {}});
@@ -157,15 +175,38 @@ void TQuorvixDBHistory::Open(const QString& fileName)
     CatchUp();
 }
 
+void TQuorvixDBHistory::SetAsideAndStartNew()
+{
+    const QString& fileName = fDatabaseFile;
+    QString why;
+    if (QFileInfo::exists(fileName)) {
+        const QString aside =
+            SetFileAsideAndTell(fileName, QStringLiteral("已新建消息记录文件，以后的消息照常保存"), &why);
+        if (aside.isEmpty())
+            Fail(QStringLiteral("已损坏"), why, EHistoryError::Damaged);
+        // The journal goes with its file: replayed into the new one it would damage it too.
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            const QString journal = fileName + QLatin1String(suffix);
+            if (QFileInfo(journal).exists())
+                QFile::rename(journal, aside + QLatin1String(suffix));
+        }
+    }
+    if (!QFile::copy(fTemplateFile, fileName))
+        Fail(QStringLiteral("无法创建"), QStringLiteral("不能复制 %1，请检查磁盘空间和写入权限").arg(fTemplateFile));
+    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+    Open(fileName);
+}
+
 void TQuorvixDBHistory::OpenOrStartAgain(const QString& fileName, const QString& templateFile)
 {
-    auto copyTemplate = [&] {
-        if (!QFile::copy(templateFile, fileName))
-            Fail(QStringLiteral("无法创建"), QStringLiteral("不能复制 %1，请检查磁盘空间和写入权限").arg(templateFile));
-        QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
-    };
-    if (!QFileInfo(fileName).exists())
-        copyTemplate();
+    Close();
+    fTemplateFile = templateFile;
+    fDatabaseFile = fileName;
+    OpenQueue(fileName);
+    if (!QFileInfo(fileName).exists()) {
+        SetAsideAndStartNew();
+        return;
+    }
     try {
         Open(fileName);
         return;
@@ -174,56 +215,127 @@ void TQuorvixDBHistory::OpenOrStartAgain(const QString& fileName, const QString&
             throw;
         AppendLog(e.Message(), fLogFolder);
     }
-    // The journal goes with its file: replayed into the new one it would damage it too.
-    QString why;
-    const QString aside = SetFileAsideAndTell(fileName, QStringLiteral("已新建消息记录文件，以后的消息照常保存"), &why);
-    if (aside.isEmpty())
-        Fail(QStringLiteral("已损坏"), why);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QString journal = fileName + QLatin1String(suffix);
-        if (QFileInfo(journal).exists())
-            QFile::rename(journal, aside + QLatin1String(suffix));
+    SetAsideAndStartNew();
+}
+
+bool TQuorvixDBHistory::StartAgain()
+{
+    // Once per trouble: a new file that fails too is told, not replaced again and again.
+    if (fTemplateFile.isEmpty() || fStartingAgain || fDatabaseFile.isEmpty())
+        return false;
+    fStartingAgain = true;
+    Close();
+    bool started = true;
+    try {
+        SetAsideAndStartNew();
+    } catch (const EHistoryError& e) {
+        AppendLog(e.Message(), fLogFolder);
+        started = false;
     }
-    copyTemplate();
-    Open(fileName);
+    fStartingAgain = false;
+    return started;
+}
+
+void TQuorvixDBHistory::Trouble(const EHistoryError& error)
+{
+    AppendLog(error.Message(), fLogFolder);
+    switch (error.Kind()) {
+    case EHistoryError::NoSpace:
+        TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
+        return;
+    case EHistoryError::Damaged:
+        // The new file takes the rows that wait; the set-aside copy is told.
+        if (StartAgain())
+            return;
+        break;
+    case EHistoryError::Other:
+        // A file that could not even be opened on a full disk is the disk's fault.
+        if (!fDatabaseFile.isEmpty() && NoSpaceLeftAt(fDatabaseFile)) {
+            TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
+            return;
+        }
+        break;
+    }
+    NoticeUser(UnsavedKey, QStringLiteral("%1。聊天记录暂时无法保存，收到的消息已暂存，下次登录时补存。").arg(error.Message()));
+}
+
+void TQuorvixDBHistory::Keep(const TSqlStatement& statement)
+{
+    QString why;
+    int err = 0;
+    if (fUnsaved.Append(statement, &why, &err))
+        return;
+    const bool full = IsNoSpaceError(err);
+    if (full)
+        TellDiskFull(QStringLiteral("磁盘空间不足，收到的消息无法保存，也不会向对方确认：对方会重发，或看到发送失败。"
+                                    "请清理磁盘。"));
+    else
+        NoticeUser(UnsavedKey, QStringLiteral("消息记录暂存文件 %1 无法写入（%2）：收到的消息无法保存，也不会向对方确认。"
+                                              "请检查安装目录的写入权限。")
+                                   .arg(QDir::toNativeSeparators(fUnsaved.FileName()), why));
+    Fail(QStringLiteral("无法保存消息"),
+         QStringLiteral("暂存文件 %1 也无法写入：%2").arg(QDir::toNativeSeparators(fUnsaved.FileName()), why),
+         full ? EHistoryError::NoSpace : EHistoryError::Other);
 }
 
 bool TQuorvixDBHistory::RetryPendingRows()
 {
-    const bool waited = !fPending.isEmpty();
-    while (!fPending.isEmpty()) {
+    if (fUnsaved.IsEmpty())
+        return true;
+    if (!IsOpen())
+        return false;
+    try {
+        // All or none: a row written twice would show twice.
+        if (!fConnection.transaction())
+            Fail(QStringLiteral("读写失败"), fConnection.lastError());
         try {
-            Execute(fPending.first());
-        } catch (const EHistoryError& e) {
-            if (e.Kind() != EHistoryError::NoSpace || !IsOpen()) {
-                // Not for want of space: this row is lost, as a write without a queue would be.
-                fPending.removeFirst();
-                throw;
-            }
-            TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
-            return false;
+            for (const TSqlStatement& row : fUnsaved.Rows())
+                Execute(row);
+            if (!fConnection.commit())
+                Fail(QStringLiteral("读写失败"), fConnection.lastError());
+        } catch (...) {
+            if (IsOpen())
+                fConnection.rollback();
+            throw;
         }
-        fPending.removeFirst();
+    } catch (const EHistoryError& e) {
+        Trouble(e);  // a damaged file is replaced, and the new one takes the rows
+        return fUnsaved.IsEmpty();
     }
-    if (waited)
-        DiskSpaceIsBack();
+    fUnsaved.Clear();
+    DiskSpaceIsBack();
+    ForgetUserNotice(UnsavedKey);
     return true;
 }
 
 void TQuorvixDBHistory::CatchUp()
 {
-    if (fPending.isEmpty() || !IsOpen())
-        return;
-    try {
+    if (!fUnsaved.IsEmpty() && IsOpen())
         RetryPendingRows();
-    } catch (const EHistoryError& e) {
-        AppendLog(e.Message(), fLogFolder);
-    }
 }
 
-void TQuorvixDBHistory::Write(TSqlStatement statement)
+void TQuorvixDBHistory::Write(const TSqlStatement& statement)
 {
-    fPending.append(std::move(statement));
+    // A file that did not open at login (a full disk, say) is tried again, so that
+    // the rows waiting go in once the fault is over.
+    if (!IsOpen() && !fTemplateFile.isEmpty() && !fStartingAgain) {
+        try {
+            OpenOrStartAgain(fDatabaseFile, fTemplateFile);
+        } catch (const EHistoryError&) {
+        }
+    }
+    if (fUnsaved.IsEmpty()) {
+        try {
+            Execute(statement);
+            return;
+        } catch (const EHistoryError& e) {
+            Keep(statement);
+            Trouble(e);
+            return;
+        }
+    }
+    // Behind the rows that wait, so the order holds.
+    Keep(statement);
     RetryPendingRows();
 }
 

@@ -14,6 +14,7 @@
 #include "chat/history/HistoryError.h"
 #include "chat/history/HistoryResults.h"
 #include "chat/history/SqlStatement.h"
+#include "chat/history/UnsavedRows.h"
 
 class QSqlError;
 class QSqlQuery;
@@ -47,10 +48,13 @@ public:
     // one is started from the template and the user is told once.
     void OpenOrStartAgain(const QString& fileName, const QString& templateFile);
 
-    // Rows that could not be written for want of space wait here, in order,
-    // and go in with the next write or read; the user is told once.
-    int PendingRows() const { return int(fPending.size()); }
-    // Writes the waiting rows now; false while the disk is still full.
+    // Rows the file could not take (full disk, damaged file, not open) wait
+    // in order in a queue file beside it (TUnsavedRows), which survives a
+    // restart, and go in with the next write, read or open; the user is told
+    // once. A row neither written nor queued is raised as EHistoryError: what
+    // it holds must not be acknowledged.
+    int PendingRows() const { return int(fUnsaved.Rows().size()); }
+    // Writes the waiting rows now; false while they still cannot go in.
     bool RetryPendingRows();
 
     void AddMessage(int TeamID, const QString& Sender, const QString& Receiver, double SendDateTime,
@@ -110,8 +114,16 @@ private:
                            EHistoryError::TKind kind = EHistoryError::Other) const;
     // Reads and a new open first write the rows that wait, quietly.
     void CatchUp();
-    // Queues a row and writes all that wait.
-    void Write(TSqlStatement statement);
+    // Writes a row, or queues it behind those that wait.
+    void Write(const TSqlStatement& statement);
+    // Appends a row to the queue file; raises when even that fails.
+    void Keep(const TSqlStatement& statement);
+    // Tells the user what keeps rows out of the file, or starts a new file for a damaged one.
+    void Trouble(const EHistoryError& error);
+    // Sets the damaged file aside and opens a new one from the template, rows that wait included.
+    void SetAsideAndStartNew();
+    bool StartAgain();
+    void OpenQueue(const QString& fileName);
     template <typename Row, typename ReadRow>
     TDBHistorySearchResult<Row> ReadPage(const TSqlStatement& where, const QString& table, int page, int pageSize,
                                          ReadRow readRow);
@@ -123,5 +135,7 @@ private:
     QString fConnectionName;
     QSqlDatabase fConnection;
     QHash<QString, std::shared_ptr<QSqlQuery>> fPrepared;  // by statement text, for this connection
-    QList<TSqlStatement> fPending;                        // rows of fDatabaseFile waiting for space
+    QString fTemplateFile;                                // where a new file comes from, when known
+    TUnsavedRows fUnsaved;                                // rows of fDatabaseFile waiting to go in
+    bool fStartingAgain = false;
 };

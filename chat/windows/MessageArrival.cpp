@@ -37,6 +37,8 @@ void TMessageArrival::BindEngineEvents()
         if (!m)
             return;
         StoreAndShowMessage(m, false);
+        if (m->Unkept)
+            return;  // it comes again
         fSignals.LatestContact(IsOwn(m->FromLoginName) ? m->ToLoginName : m->FromLoginName);
     };
     fClient.OnReceivedMessage = received;
@@ -70,18 +72,21 @@ bool TMessageArrival::IsStranger(const QString& login) const
     return !model.Friends.Find(login) && !model.Blacklist.Find(login);
 }
 
-void TMessageArrival::Store(int teamId, const QString& sender, const QString& receiver, double time,
+bool TMessageArrival::Store(int teamId, const QString& sender, const QString& receiver, double time,
                             const QString& font, const QString& text)
 {
     if (!Settings.AutoSaveMessage || !History)
-        return;
+        return true;
     TQuorvixDBHistory* history = History();
     if (!history)
-        return;
-    // A store that cannot write must not cost the message its road.
+        return true;
+    // The store queues what the file cannot take and tells the user; it
+    // raises only when the row is nowhere on disk.
     try {
         history->AddMessage(teamId, sender, receiver, time, font, text);
+        return true;
     } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -100,8 +105,12 @@ void TMessageArrival::StoreAndShowMessage(const std::shared_ptr<TQuorvixMessage>
         m.Text.remove(0, RecommendationMarker.size());
     }
     // A failed message was stored when it was sent; only the display learns of the failure.
-    if (!sendFailed)
-        Store(-1, m.FromLoginName, m.ToLoginName, m.SendTime, m.Font, m.Text);
+    // A received message that is nowhere on disk is neither acknowledged nor
+    // shown: the sender sends it again, or learns that it failed.
+    if (!sendFailed && !Store(-1, m.FromLoginName, m.ToLoginName, m.SendTime, m.Font, m.Text) && !own) {
+        m.Unkept = true;
+        return;
+    }
     const QString key = own ? m.ToLoginName : m.FromLoginName;
     TTalkingWindow* window = fWindows.FindTalkingForm(key);
     if (window && window->IsDisplayLoaded()) {

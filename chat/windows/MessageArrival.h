@@ -65,7 +65,8 @@ public:
 private:
     bool IsOwn(const QString& login) const;
     bool IsStranger(const QString& login) const;
-    void Store(int teamId, const QString& sender, const QString& receiver, double time, const QString& font,
+    // False when the message is neither stored nor queued for the history.
+    bool Store(int teamId, const QString& sender, const QString& receiver, double time, const QString& font,
                const QString& text);
 
     TQuorvixClient& fClient;

@@ -91,9 +91,10 @@ void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Cli
     const double time = Body.ReadTime();
     const QString font = Body.ReadShortText();
     const QString text = Body.ReadLongText();
-    // A damaged frame names no account: it must not open a window or leave a stranger.
-    if (!IsPlausibleLogin(sender))
-        throw EQuorvixException(QStringLiteral("丢弃了发送者登录名无效的消息：%1").arg(PrintableLogin(sender)));
+    // A damaged frame must not open a window, reach the history or leave a
+    // stranger; unacknowledged, it comes again whole.
+    if (!AcceptRecord(sender, {font, text}, "聊天消息"))
+        return;
     TContactModel& model = Client->Model();
     const bool blacklisted = model.Blacklist.Contains(sender);
     // What a blacklisted sender sends is neither shown nor kept.
@@ -114,6 +115,11 @@ void TQuorvixClient::ProcessChatMessage(TPacketReader& Body, TQuorvixClient* Cli
             if (Client->ReceivedMessages.Count() > limit)
                 Client->ReceivedMessages.DeleteFirst(Client->ReceivedMessages.Count() - std::max(1, limit * 3 / 4));
             Client->DoReceivedMessage(message);
+            // Not kept: unacknowledged, and a second delivery is a new arrival.
+            if (message->Unkept) {
+                Client->ReceivedMessages.Remove(key);
+                return;
+            }
         }
     }
     // Acknowledged every time, duplicates included. A contact gets its
@@ -159,7 +165,7 @@ void TQuorvixClient::ProcessInputting(TPacketReader& Body, TQuorvixClient* Clien
     Body.ReadShortText();
     const QString sender = Body.ReadShortText();
     const bool typing = Body.ReadByte() == 1;
-    if (IsPlausibleLogin(sender) && !Client->Model().Blacklist.Contains(sender))
+    if (AcceptLogin(sender, "正在输入") && !Client->Model().Blacklist.Contains(sender))
         Client->DoInputting(sender, typing);
 }
 
@@ -167,7 +173,7 @@ void TQuorvixClient::ProcessShakeWindow(TPacketReader& Body, TQuorvixClient* Cli
 {
     Body.ReadShortText();
     const QString sender = Body.ReadShortText();
-    if (IsPlausibleLogin(sender) && !Client->Model().Blacklist.Contains(sender))
+    if (AcceptLogin(sender, "窗口抖动") && !Client->Model().Blacklist.Contains(sender))
         Client->DoShakeWindow(sender);
 }
 

@@ -80,7 +80,9 @@ void TQuorvixClient::InstallContactHandlers()
         const uint8_t type = b.ReadByte();
         const bool camera = b.ReadFlag();
         const bool microphone = b.ReadFlag();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {name, watchword, remark, hash}, "用户资料");
+        if (!user)
+            return;
         user->DisplayName = name;
         user->Watchword = watchword;
         user->HeadImageFileType = type;
@@ -97,7 +99,9 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const uint8_t state = b.ReadByte();
         const QString leave = state == 2 ? b.ReadShortText() : QString();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {leave}, "联系人状态");
+        if (!user || state > 3)
+            return;
         if (user->State == 0 && state != 0)
             SendUserInformationRequest(login, false);
         user->State = state;
@@ -121,7 +125,9 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const QString name = b.ReadShortText();
         const QString watchword = b.ReadShortText();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {name, watchword}, "联系人昵称");
+        if (!user)
+            return;
         user->DisplayName = name;
         user->Watchword = watchword;
         DoUserInformationReady(user);
@@ -131,7 +137,9 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const bool camera = b.ReadFlag();
         const bool microphone = b.ReadFlag();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {}, "联系人设备");
+        if (!user)
+            return;
         user->HasCamera = camera;
         user->HasMicrophone = microphone;
         if (!QFile::exists(user->GetHeadImageFileName()))
@@ -142,7 +150,9 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const QString hash = b.ReadShortText();
         const uint8_t type = b.ReadByte();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {hash}, "联系人头像");
+        if (!user)
+            return;
         user->HeadImageFileType = type;
         user->HeadImageHashValue = hash;
         UpdateHeadImage(user);
@@ -151,7 +161,9 @@ void TQuorvixClient::InstallContactHandlers()
     fDispatcher.SetHandler(QxCmd::ContactRemark, [this](TPacketReader& b) {
         const QString login = b.ReadShortText();
         const QString remark = b.ReadShortText();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {remark}, "联系人备注");
+        if (!user)
+            return;
         ApplyRemarkText(*user, remark);
         DoUserInformationReady(user);
         SaveUserCache(*user);
@@ -160,8 +172,11 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText();
         const uint32_t version = b.ReadCardinal();
         const uint8_t secret = b.ReadByte();
-        const QStringList lines = b.ReadTextToEnd().split(QLatin1Char('\n'));
-        const auto user = GetUser(login, false);
+        const QString text = b.ReadTextToEnd();
+        const auto user = UserFromFrame(*fModel, login, {text}, "详细资料");
+        if (!user)
+            return;
+        const QStringList lines = text.split(QLatin1Char('\n'));
         user->ExInformationLoaded = true;
         user->Version = version;
         user->Secret = secret;
@@ -184,7 +199,9 @@ void TQuorvixClient::InstallContactHandlers()
     fDispatcher.SetHandler(QxCmd::ExtendedInformationVersion, [this](TPacketReader& b) {
         const QString login = b.ReadShortText();
         const uint32_t version = b.ReadCardinal();
-        const auto user = GetUser(login, false);
+        const auto user = UserFromFrame(*fModel, login, {}, "详细资料版本");
+        if (!user)
+            return;
         if (version != user->Version) {
             user->ExInformationLoaded = false;
             RequestUserExInformation(login);
@@ -209,13 +226,16 @@ void TQuorvixClient::InstallContactHandlers()
             r.DisplayName = lines[i + 2];
             r.Watchword = lines[i + 3];
             r.State = uint8_t(lines[i + 4].toUInt());
-            hits.push_back(r);
+            if (AcceptRecord(r.LoginName, {r.DisplayName, r.Watchword}, "查找结果"))
+                hits.push_back(r);
         }
         DoSearchResult(records, pages, page, hits);
     });
     fDispatcher.SetHandler(QxCmd::AddFriendRequestIn, [this](TPacketReader& b) {
         const QString login = b.ReadShortText();
         const QString message = b.ReadShortText();
+        if (!AcceptRecord(login, {message}, "好友请求"))
+            return;
         if (fModel->Blacklist.Contains(login)) {
             TPacketWriter w(QxCmd::AddFriendResponse, 64);
             w.WriteShortText(login, "login").WriteShortText(QStringLiteral("0"), "group");
@@ -230,6 +250,8 @@ void TQuorvixClient::InstallContactHandlers()
         const QString login = b.ReadShortText().trimmed();
         const bool accepted = b.ReadFlag();
         const QString message = b.ReadShortText();
+        if (!AcceptRecord(login, {message}, "好友请求结果"))
+            return;
         if (accepted && !fModel->Friends.Contains(login)) {
             auto user = fModel->NewUser(login);
             user->State = 0;
@@ -324,6 +346,9 @@ void TQuorvixClient::InstallContactHandlers()
         user->HasCamera = b.ReadFlag();
         user->HasMicrophone = b.ReadFlag();
         user->GroupID = b.ReadShortText();
+        if (!AcceptRecord(login, {user->DisplayName, user->Watchword, remark, user->HeadImageHashValue, user->GroupID},
+                          "添加好友"))
+            return;
         ApplyRemarkText(*user, remark);
         user->State = 0;
         fModel->Friends.Add(login, user);

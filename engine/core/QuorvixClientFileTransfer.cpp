@@ -28,7 +28,7 @@ void TQuorvixClient::InstallFileTransferHandlers()
     fDispatcher.SetHandler(QxCmd::FastStreamBlock, [](TPacketReader& b) { TFastStreamTransmitter::ProcessBlock(b, true); });
     fDispatcher.SetHandler(QxCmd::FastStreamAcknowledgement, [](TPacketReader& b) { TFastStreamTransmitter::ProcessBlockAck(b); });
     fDispatcher.SetHandler(QxCmd::FastStreamOffer, [this](TPacketReader& b) { TFastStreamTransmitter::ProcessOffer(b, this); });
-    fDispatcher.SetHandler(QxCmd::FastStreamEnd, [](TPacketReader& b) { TFastStreamTransmitter::ProcessEnd(b); });
+    fDispatcher.SetHandler(QxCmd::FastStreamEnd, [this](TPacketReader& b) { TFastStreamTransmitter::ProcessEnd(b, this); });
 
     auto* timer = new QTimer(this);
     timer->setInterval(int(fTiming.FastStreamCheckInterval));

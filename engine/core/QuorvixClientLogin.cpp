@@ -464,12 +464,19 @@ void TQuorvixClient::ProcessFriendList(TPacketReader& body)
         const QStringView login = f[0].trimmed();
         bool stateOk = false;
         const uint state = f[1].toUInt(&stateOk);
-        if (!IsPlausibleLogin(login.toString()) || !stateOk || state > 3) {
-            // One unreadable record must not cost the rest of the list.
+        // One unreadable record must not cost the rest of the list.
+        if (!stateOk || state > 3) {
             ++fSkippedFriendRecords;
             qWarning().noquote() << QStringLiteral("好友列表中的第 %1 条记录无法识别，已跳过（登录名“%2”，状态“%3”）")
                                         .arg(fFriendRecordsSeen)
                                         .arg(PrintableLogin(f[0].toString()), f[1].toString());
+            continue;
+        }
+        if (!AcceptRecord(login.toString(),
+                          {f[2].toString(), f[4].toString(), f[6].toString(), f[7].toString(), f[8].toString(),
+                           f[9].toString(), f[12].toString(), f[13].toString(), f[14].toString()},
+                          "好友列表")) {
+            ++fSkippedFriendRecords;
             continue;
         }
         const QString loginName = login.toString();

@@ -3,6 +3,7 @@
 // list: every room information packet becomes a fresh TRoom for the window.
 #include "QuorvixClient.h"
 
+#include "engine/model/PlausibleLogin.h"
 #include "engine/model/Room.h"
 #include "engine/protocol/PacketWriter.h"
 #include "platform/DayTime.h"
@@ -176,6 +177,8 @@ void TQuorvixClient::ProcessRoomMessage(TPacketReader& body)
         PendingRoomMessages.Remove(QString::number(messageID));
         return;
     }
+    if (!AcceptRecord(sender, {font, text}, "聊天室消息"))
+        return;
     auto message = std::make_shared<TQuorvixRoomMessage>(code, receiver, sender, font, text);
     message->MessageID = TickCount();
     message->SendTime = time;

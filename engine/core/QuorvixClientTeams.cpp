@@ -3,6 +3,7 @@
 #include "QuorvixClient.h"
 
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/model/SearchTeamResultRecord.h"
 #include "engine/protocol/PacketWriter.h"
 #include "engine/protocol/ProtocolError.h"
@@ -404,6 +405,8 @@ void TQuorvixClient::ProcessTeamMessage(TPacketReader& body)
         PendingTeamMessages.Remove(QString::number(messageID));
         return;
     }
+    if (!AcceptRecord(sender, {font, text}, "群消息"))
+        return;
     auto message = std::make_shared<TQuorvixTeamMessage>(id, sender, font, text);
     message->MessageID = TickCount();
     message->SendTime = time;

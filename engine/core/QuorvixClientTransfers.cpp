@@ -118,6 +118,8 @@ void TQuorvixClient::ProcessLeaveFileMessage(TPacketReader& body)
     const int32_t id = body.ReadInteger();
     const QString address = body.ReadShortText();
     const uint16_t port = body.ReadWord();
+    if (!AcceptRecord(login, {fileName, address}, "离线文件"))
+        return;
     DoGettedLeaveFileMessage(login, fileName, size, id, address, port);
 }
 

@@ -130,16 +130,27 @@ void TContactModel::LoadStrangers()
         qWarning().noquote() << QStringLiteral("陌生人列表文件已损坏，已忽略：%1（%2）").arg(fileName, error);
         return;
     }
+    bool dropped = false;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString login = e.text().trimmed();
-        if (login.isEmpty() || Strangers.Contains(login) || Friends.Contains(login) || Blacklist.Contains(login))
+        // A friend or a blocked login is no stranger; a login no account can
+        // have came from a damaged frame an older version kept.
+        if (login.isEmpty() || Strangers.Contains(login) || Friends.Contains(login) || Blacklist.Contains(login) ||
+            !AcceptLogin(login, "陌生人列表")) {
+            dropped = true;
             continue;
-        if (!AcceptLogin(login, "陌生人列表"))
-            continue;  // kept by an older version from a damaged frame: the next save drops it
+        }
         const UserPtr user = NewCachedUser(login);
         Strangers.Add(login, user);
         if (OnUserInformationReady)
             OnUserInformationReady(user);
+    }
+    if (!dropped)
+        return;
+    try {
+        SaveStrangers();  // the file says what the list holds
+    } catch (const ESettingsError& e) {
+        qWarning().noquote() << e.Message();
     }
 }
 

@@ -96,7 +96,9 @@ private:
     // Where a datagram for Host:Port goes (the relay with SOCKS5); raises on an unresolvable host.
     bool Destination(const QString& Host, int Port, sockaddr_in& To, char* RelayHeader) const;
 
-    bool FActive = false;
+    // Read without the locks (Open, the destructor, senders) while Shut on
+    // another thread clears them under FOpenLock.
+    std::atomic<bool> FActive{false};
     int FSocket = -1;
     int FLocalPort = 0;
     int FProxySocket = -1;
@@ -104,7 +106,7 @@ private:
     TSockAddress FRelayAddress;
     int FSendBufferSize = 8192;
     int FRecvBufferSize = 8192;
-    bool FConnected = false;
+    std::atomic<bool> FConnected{false};
     std::atomic<bool> FSegmentation{false};
     bool FCoalescing = false;
     // A channel may close the socket on one of its receive threads while

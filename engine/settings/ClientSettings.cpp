@@ -7,6 +7,7 @@
 #include "engine/settings/SettingsSection.h"
 #include "engine/util/HardwareID.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlFile.h"
 
 #include <QCoreApplication>
@@ -146,10 +147,9 @@ void TClientSettings::LoadSettings()
     } catch (const ESettingsError& e) {
         // A damaged file is put back from the copy of the last one that read
         // well; without one (or when that fails too) the load fails.
-        QFile copy(backup);
-        if (!copy.open(QIODevice::ReadOnly))
+        QByteArray good;
+        if (!ReadRegularFile(backup, good))
             throw;
-        const QByteArray good = copy.readAll();
         if (!WriteFileAtomically(fileName, good))
             throw;
         qWarning().noquote() << e.Message() << QStringLiteral("；已从备份恢复");
@@ -157,13 +157,9 @@ void TClientSettings::LoadSettings()
         return;
     }
     // Keep a copy of a file that reads well (best effort: the folder may be read-only).
-    QFile current(fileName);
-    if (current.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = current.readAll();
-        QFile old(backup);
-        if (!old.open(QIODevice::ReadOnly) || old.readAll() != bytes)
-            WriteFileAtomically(backup, bytes);
-    }
+    QByteArray bytes, old;
+    if (ReadRegularFile(fileName, bytes) && (!ReadRegularFile(backup, old) || old != bytes))
+        WriteFileAtomically(backup, bytes);
 }
 
 void TClientSettings::ReadClientConfig()

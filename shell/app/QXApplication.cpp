@@ -18,12 +18,33 @@ QString& LogFolder()
 }
 
 int gSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gStarting = 1;
+// How long a start-up may take to act on a termination before the signal's own action ends it.
+constexpr unsigned kStartUpGraceSeconds = 5;
+
+// Async-signal-safe: ends the process the way an unhandled SIGTERM does.
+void EndAsTerminated(int)
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGTERM, &fallback, nullptr);
+    ::raise(SIGTERM);
+}
 
 void OnTerminationSignal(int)
 {
     const char c = 1;
     const auto written = ::write(gSignalPipe[1], &c, 1);
     (void)written;  // a full pipe already holds a pending request
+    if (gStarting) {
+        // A start-up step that never returns would keep the request unread for good.
+        struct sigaction watchdog {};
+        watchdog.sa_handler = EndAsTerminated;
+        sigemptyset(&watchdog.sa_mask);
+        sigaction(SIGALRM, &watchdog, nullptr);
+        ::alarm(kStartUpGraceSeconds);
+    }
 }
 
 }  // namespace
@@ -60,6 +81,11 @@ bool TQXApplication::notify(QObject* receiver, QEvent* event)
     return Guarded([&] { return QApplication::notify(receiver, event); });
 }
 
+void TQXApplication::StartUpDone()
+{
+    gStarting = 0;
+}
+
 void TQXApplication::WatchTerminationSignals()
 {
     if (fSignalNotifier || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
@@ -69,6 +95,7 @@ void TQXApplication::WatchTerminationSignals()
         char buffer[16];
         const auto n = ::read(gSignalPipe[0], buffer, sizeof buffer);
         (void)n;
+        ::alarm(0);  // the request is being acted on: the start-up watchdog stands down
         emit TerminationRequested();
     });
     struct sigaction action {};

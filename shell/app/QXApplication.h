@@ -21,8 +21,12 @@ public:
     // Runs deliver; an exception it throws becomes one Logs.txt line and a false result.
     static bool Guarded(const std::function<bool()>& deliver);
 
-    // Turns SIGTERM/SIGINT into TerminationRequested. Call once.
+    // Turns SIGTERM/SIGINT into TerminationRequested. Call once. Until
+    // StartUpDone, a request that the program has not acted on within a few
+    // seconds ends it as SIGTERM does: a start-up step that blocks must not
+    // keep it alive.
     void WatchTerminationSignals();
+    static void StartUpDone();
 
 signals:
     void TerminationRequested();

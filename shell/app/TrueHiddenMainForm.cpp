@@ -2,6 +2,8 @@
 
 #include "platform/Logs.h"
 #include "platform/UserNotice.h"
+#include "shell/app/QXApplication.h"
+#include "shell/app/WritableInstall.h"
 #include "ui/controls/UserNoticeBoxes.h"
 #include "shell/main/MainForm.h"
 #include "shell/util/ShellUtils.h"
@@ -43,6 +45,8 @@ void TTrueHiddenMainForm::Start(int delayMs)
 
 void TTrueHiddenMainForm::FormShow()
 {
+    // Before anything is saved: a tree this user cannot write is told once, in its own box.
+    TellIfInstallUnwritable(fProgramFolder);
     try {
         fMainForm = std::make_unique<TMainForm>(fProgramFolder, fChatWindows, fTiming);
         if (!fMainForm->TrayIcon->Visible())
@@ -58,7 +62,11 @@ void TTrueHiddenMainForm::FormShow()
             ForceForegroundWindow(fMainForm.get());
         } else {
             fMainForm->HideToTray();
+            // No frame will be drawn to wait for.
+            QTimer::singleShot(0, fMainForm.get(), &TMainForm::StartAfterShown);
         }
+        // From here a termination logs out and quits in order.
+        TQXApplication::StartUpDone();
     } catch (const std::exception& e) {
         const QString reason = QString::fromUtf8(e.what());
         AppendLog(reason, fProgramFolder);

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TMainForm* TheMainForm = nullptr;
 
@@ -212,9 +213,22 @@ void TMainForm::BuildActions()
     actClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 }
 
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window's first exposure paints it and puts the frame on the screen;
+    // what the login panel does not need comes after that.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TMainForm::StartAfterShown);
+    }
+    return TQuorvixSkinForm::eventFilter(watched, event);
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     TQuorvixSkinForm::showEvent(event);
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
     if (!event->spontaneous())
         FormShow();
 }

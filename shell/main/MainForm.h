@@ -215,7 +215,8 @@ public:
     TGetServerHostExcuter* RunningHostQuery() const { return fHostQuery; }
     // A host table of our own query: store it and continue the login.
     void ServerHostsReceived(const QString& reply);
-    bool StoreServerHosts(const QString& reply, QString* error = nullptr);
+    // False with the reason; *unsaved says the table was sound but could not be saved.
+    bool StoreServerHosts(const QString& reply, QString* error = nullptr, bool* unsaved = nullptr);
 
     void AddSystemNotice(const QString& text);
     // The actions that follow the login state, and the tear-down of the last
@@ -510,8 +511,14 @@ public:
 private slots:
     void PrepareForSleep(bool start);
 
+public:
+    // What the start needs after the window was first drawn (or put in the
+    // tray): the device watch and the web engine; once only.
+    void StartAfterShown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

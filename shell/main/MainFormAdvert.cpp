@@ -23,25 +23,43 @@ TMainFormAdvert::TMainFormAdvert(TMainForm& form) : QObject(&form), fForm(form)
     pnlForWebBrowser = new QStackedWidget(pnlAdvertisement);
     pnlForWebBrowser->setObjectName(QStringLiteral("pnlForWebBrowser"));
     box->addWidget(pnlForWebBrowser);
-    WebBrowserForAdvertisement = new QWebEngineView(pnlForWebBrowser);
-    WebBrowserForAdvertisement->setObjectName(QStringLiteral("WebBrowserForAdvertisement"));
-    auto* page = new QWebEnginePage(TCookieBrowser::Profile(), WebBrowserForAdvertisement);
-    WebBrowserForAdvertisement->setPage(page);
-    pnlForWebBrowser->addWidget(WebBrowserForAdvertisement);
     pnlForHideWebBrowser = MakeLoadingCover(pnlForWebBrowser);
     pnlForHideWebBrowser->setObjectName(QStringLiteral("pnlForHideWebBrowser"));
     pnlForWebBrowser->addWidget(pnlForHideWebBrowser);
-    connect(WebBrowserForAdvertisement, &QWebEngineView::loadFinished, this,
-            &TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete);
-    // A new window not opened here is cancelled; its address goes to the browser.
-    connect(page, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) { WebBrowserForAdvertisementNewWindow3(request.requestedUrl()); });
     // Below everything else of the work area; no room taken until a notice asks.
     pnlAdvertisement->setFixedHeight(0);
     pnlAdvertisement->hide();
     if (auto* column = qobject_cast<QBoxLayout*>(form.pnlWorkArea->layout()))
         column->addWidget(pnlAdvertisement);
     form.QuorvixClient->OnReceivedAdversement = [this](QObject*) { QuorvixClientReceivedAdversement(); };
+}
+
+void TMainFormAdvert::MakeBrowser()
+{
+    if (WebBrowserForAdvertisement)
+        return;
+    WebBrowserForAdvertisement = new QWebEngineView(pnlForWebBrowser);
+    WebBrowserForAdvertisement->setObjectName(QStringLiteral("WebBrowserForAdvertisement"));
+    auto* page = new QWebEnginePage(TCookieBrowser::Profile(), WebBrowserForAdvertisement);
+    WebBrowserForAdvertisement->setPage(page);
+    pnlForWebBrowser->insertWidget(0, WebBrowserForAdvertisement);
+    pnlForWebBrowser->setCurrentWidget(pnlForHideWebBrowser);
+    connect(WebBrowserForAdvertisement, &QWebEngineView::loadFinished, this,
+            &TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete);
+    // A new window not opened here is cancelled; its address goes to the browser.
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { WebBrowserForAdvertisementNewWindow3(request.requestedUrl()); });
+}
+
+void TMainFormAdvert::DropBrowser()
+{
+    // A strip without a page holds no web renderer.
+    if (!WebBrowserForAdvertisement)
+        return;
+    WebBrowserForAdvertisement->disconnect(this);
+    WebBrowserForAdvertisement->page()->disconnect(this);
+    WebBrowserForAdvertisement->deleteLater();
+    WebBrowserForAdvertisement = nullptr;
 }
 
 TMainFormAdvert::~TMainFormAdvert() { fForm.QuorvixClient->OnReceivedAdversement = nullptr; }
@@ -54,12 +72,13 @@ void TMainFormAdvert::QuorvixClientReceivedAdversement()
     if (client.MainAdVisible && client.MainAdHeight > 0) {
         pnlAdvertisement->setFixedHeight(client.MainAdHeight);
         pnlAdvertisement->show();
+        MakeBrowser();
         pnlForWebBrowser->setCurrentWidget(pnlForHideWebBrowser);
         fLoading = true;
         WebBrowserForAdvertisement->load(QUrl(client.MainAdUrl));
     } else {
         fLoading = false;
-        WebBrowserForAdvertisement->stop();
+        DropBrowser();
         pnlAdvertisement->setFixedHeight(0);
         pnlAdvertisement->hide();
     }
@@ -73,17 +92,16 @@ void TMainFormAdvert::LoggedOut()
     if (pnlAdvertisement->isHidden() && !fLoading)
         return;
     fLoading = false;
-    WebBrowserForAdvertisement->stop();
+    DropBrowser();
     pnlAdvertisement->setFixedHeight(0);
     pnlAdvertisement->hide();
     pnlForWebBrowser->setCurrentWidget(pnlForHideWebBrowser);
-    WebBrowserForAdvertisement->load(QUrl(QStringLiteral("about:blank")));
 }
 
 void TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete()
 {
     // Only the notice's page ends the loading, not an earlier page it replaced.
-    if (!fLoading || WebBrowserForAdvertisement->page()->requestedUrl() != QUrl(fForm.QuorvixClient->MainAdUrl))
+    if (!fLoading || !WebBrowserForAdvertisement || WebBrowserForAdvertisement->page()->requestedUrl() != QUrl(fForm.QuorvixClient->MainAdUrl))
         return;
     fLoading = false;
     StyleAdvertDocument(WebBrowserForAdvertisement->page(), AdvertBackground(fForm.FormColor(), fForm.UIMainColor));

@@ -25,6 +25,7 @@ public:
 
     TPanel* pnlAdvertisement = nullptr;
     QStackedWidget* pnlForWebBrowser = nullptr;  // the browser, or the cover while it loads
+    // Made by the first notice that shows a page; gone while the strip shows none.
     QWebEngineView* WebBrowserForAdvertisement = nullptr;
     QLabel* pnlForHideWebBrowser = nullptr;
 
@@ -45,6 +46,9 @@ public:
     bool Loading() const { return fLoading; }
 
 private:
+    void MakeBrowser();
+    void DropBrowser();
+
     TMainForm& fForm;
     bool fLoading = false;
 };

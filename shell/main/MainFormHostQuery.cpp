@@ -4,11 +4,13 @@
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/settings/ClientSettings.h"
+#include "platform/AtomicFile.h"
 #include "platform/Logs.h"
 #include "suite/links/GXDownLoadHosts.h"
 #include "suite/links/GXProcessMessages.h"
 #include "suite/links/GXUtils.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -41,8 +43,10 @@ void TMainForm::StartServerHostQuery(const QString& login)
     lblGetServerHostState->show();
 }
 
-bool TMainForm::StoreServerHosts(const QString& reply, QString* error)
+bool TMainForm::StoreServerHosts(const QString& reply, QString* error, bool* unsaved)
 {
+    if (unsaved)
+        *unsaved = false;
     // Everything is checked before the first write: a table that cannot be
     // used leaves the host files, LoginHost.xml and the engine as they were.
     THostTable table;
@@ -52,21 +56,40 @@ bool TMainForm::StoreServerHosts(const QString& reply, QString* error)
     if (!CheckLoginHostFile(loginHostFile, error))
         return false;
     FFavoritesFlag = table.FavoritesFlag;
-    if (!table.WriteHostFiles(GetParentFolder(fProgramFolder), error))
+    if (!table.WriteHostFiles(GetParentFolder(fProgramFolder), error)) {
+        if (unsaved)
+            *unsaved = true;
         return false;
+    }
     QuorvixClient->SetServerAddress(table.LoginHost);
     QuorvixClient->SetServerPort(table.Port);
     FWebCookieLoginHost = table.WebCookieLoginHost;
-    return WriteLoginHostFile(loginHostFile, table.LoginHost, table.LoginPort, error);
+    if (WriteLoginHostFile(loginHostFile, table.LoginHost, table.LoginPort, error))
+        return true;
+    if (unsaved)
+        *unsaved = true;
+    return false;
 }
 
 void TMainForm::ServerHostsReceived(const QString& reply)
 {
     try {
         QString error;
-        if (!StoreServerHosts(reply, &error)) {
+        bool unsaved = false;
+        if (!StoreServerHosts(reply, &error, &unsaved)) {
             AppendLog(QStringLiteral("host table refused: %1").arg(error), fProgramFolder);
-            WMGetServerHostFailed();
+            if (!unsaved) {
+                WMGetServerHostFailed();
+                return;
+            }
+            // The network answered: the user's own disk or folder is the cause.
+            lblGetServerHostState->hide();
+            const QString root = GetParentFolder(fProgramFolder);
+            ShowLoginMessage(NoSpaceLeftAt(root)
+                                 ? QStringLiteral("磁盘空间不足，无法保存服务器列表（HostConfig），请清理磁盘后重新登录！")
+                                 : QStringLiteral("无法保存服务器列表（%1），请检查安装目录是否可写，然后重新登录！")
+                                       .arg(QDir::toNativeSeparators(root)))
+                ->setObjectName(QStringLiteral("HostTableUnsavedBox"));
             return;
         }
         lblGetServerHostState->hide();

@@ -1,6 +1,7 @@
 // The end of the desktop session, suspend and device changes.
 #include "MainForm.h"
 
+#include "CookieBrowser.h"
 #include "engine/core/QuorvixClient.h"
 
 #include <QDBusConnection>
@@ -18,9 +19,20 @@ void TMainForm::WatchSession()
         bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                     QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
                     SLOT(PrepareForSleep(bool)));
+}
+
+void TMainForm::StartAfterShown()
+{
+    // The device watch is the mark of a start already done.
+    if (findChild<QMediaDevices*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    // The media devices and the web engine take long to start and the login
+    // panel needs neither: they start while the user types, so that the
+    // pages after the login come quickly.
     auto* devices = new QMediaDevices(this);
     connect(devices, &QMediaDevices::audioInputsChanged, this, &TMainForm::DeviceChange);
     connect(devices, &QMediaDevices::videoInputsChanged, this, &TMainForm::DeviceChange);
+    TCookieBrowser::Profile();
 }
 
 void TMainForm::PrepareForSleep(bool start)

@@ -112,12 +112,17 @@ void TFileRelayServer::Handle(Link& link, uint8_t code, const char* body, int si
         }
     }
     ++fForwarded[code];
+    QByteArray frame = w.Frame();
+    if (int& damage = fDamage[code]; damage > 0 && frame.size() > TPacketWriter::HeaderLength) {
+        --damage;
+        frame[frame.size() - 1] = char(frame[frame.size() - 1] ^ 0x5A);
+    }
     if (Link* to = Target(addressee, link.Transfer, &link)) {
-        Send(*to, w.Frame());
+        Send(*to, frame);
         return;
     }
     if (int(fPending.size()) < kMaxPending)
-        fPending.push_back(Pending{addressee, link.Transfer, w.Frame()});
+        fPending.push_back(Pending{addressee, link.Transfer, frame});
 }
 
 TFileRelayServer::Link* TFileRelayServer::Target(const QString& login, const std::optional<uint32_t>& transfer,

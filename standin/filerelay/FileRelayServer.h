@@ -5,7 +5,7 @@
 // later frame names its addressee in its first field (a short login) and is
 // forwarded to the addressee's link of the same transfer with that field
 // rewritten to the sender's login. Frames for a link not yet there wait for
-// it. For fault tests a share of a command's frames can be dropped.
+// it. For fault tests a share of a command's frames can be dropped or damaged.
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -30,6 +30,9 @@ public:
 
     // Drops about percent of the frames of a command (a fixed random sequence).
     void SetDropPercent(uint8_t code, int percent);
+    // Flips the last byte of the next count frames of a command it forwards
+    // (data damaged on the way, its frame intact).
+    void DamageNext(uint8_t code, int count = 1) { fDamage.insert(code, count); }
     int Forwarded(uint8_t code) const { return fForwarded.value(code); }
     int Dropped(uint8_t code) const { return fDropped.value(code); }
     int LinkCount() const { return int(fLinks.size()); }
@@ -59,5 +62,6 @@ private:
     QHash<uint8_t, int> fDropPercent;
     QHash<uint8_t, int> fForwarded;
     QHash<uint8_t, int> fDropped;
+    QHash<uint8_t, int> fDamage;
     uint32_t fRandom = 12345;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/crypto/Md5.h"
 #include "engine/protocol/CommandCodes.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/protocol/PacketReader.h"
 #include "engine/protocol/PacketWriter.h"
 #include "platform/AnsiText.h"
@@ -20,6 +21,8 @@ const QString TContactService::RefusedByAll = QStringLiteral("对方不允许任
 const QString TContactService::NameTaken = QStringLiteral("该用户名已被注册");
 const QString TContactService::WrongCode = QStringLiteral("验证码错误");
 const QString TContactService::Registered = QStringLiteral("注册成功");
+const QString TContactService::BadLogin =
+    QStringLiteral("用户名无效：请使用不超过11位的数字账号，或以英文字母开头、由英文字母、数字和 _ - . @ 组成的名字");
 
 namespace {
 
@@ -354,7 +357,10 @@ void TContactService::Install()
         w.WriteShortText(a.Login, "login");
         if (expected.isEmpty() || code != expected) {
             w.WriteByte(kRegOther, "result").WriteShortText(WrongCode, "message");
-        } else if (a.Login.isEmpty() || fAccounts.FindAccount(a.Login)) {
+        } else if (!IsPlausibleLogin(a.Login)) {
+            // The clients drop records of any other login as damaged.
+            w.WriteByte(kRegOther, "result").WriteShortText(BadLogin, "message");
+        } else if (fAccounts.FindAccount(a.Login)) {
             w.WriteByte(kRegNameExists, "result").WriteShortText(NameTaken, "message");
         } else {
             if (a.DisplayName.isEmpty())

@@ -28,6 +28,7 @@ public:
     static const QString NameTaken;         // registration of a login that exists
     static const QString WrongCode;         // registration with a wrong code
     static const QString Registered;        // registration done
+    static const QString BadLogin;          // registration of a login no account may have
 
     // http: where head images are served from (may be null: no head images);
     // the login service's head-image address is pointed at it.

@@ -5,6 +5,7 @@
 #include "WebParams.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSetAside.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlFile.h"
 
 #include <QFile>
@@ -104,8 +105,8 @@ bool RepairHostFile(const QString& fileName, QString* error)
     const bool hostConfig = info.fileName() == QLatin1String("HostConfig");
     bool damaged = info.isDir();
     if (!damaged && info.exists()) {
-        QFile file(fileName);
-        damaged = info.size() > MaxHostFileBytes || !file.open(QIODevice::ReadOnly) || file.readAll().contains('\0');
+        QByteArray bytes;
+        damaged = info.size() > MaxHostFileBytes || !ReadRegularFile(fileName, bytes) || bytes.contains('\0');
     }
     if (!damaged && hostConfig) {
         const QUrl query(ReadIniString(fileName, QStringLiteral("LoginHosts"), QStringLiteral("LonginHost"), QString()));

@@ -8,9 +8,11 @@
 #include "FuzzWorld.h"
 
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 
 #include "engine/protocol/CommandCodes.h"
 #include "engine/protocol/PacketWriter.h"
+#include "tests/support/ServerFrames.h"
 
 #include <QDirIterator>
 #include <algorithm>
@@ -124,6 +126,53 @@ void CheckModel(TQuorvixClient& c)
             qxfuzz::Fail("a team under another id");
     if (m.OtherUsers.Count() > TContactModel::MaxOtherUsers)
         qxfuzz::Fail("unbounded other users");
+    // What a damaged frame says of a user never becomes a record.
+    for (const auto* list : {&m.Friends, &m.Strangers, &m.Blacklist, &m.OtherUsers}) {
+        for (const auto& entry : *list) {
+            const TQuorvixUser& u = *entry.Object;
+            if (!IsPlausibleLogin(entry.Key))
+                qxfuzz::Fail("a record of a login no account can have");
+            if (!IsDecodedText(u.DisplayName) || !IsDecodedText(u.Watchword) || !IsDecodedText(u.LeaveMessage))
+                qxfuzz::Fail("a record holding text that did not decode");
+        }
+    }
+    for (const auto& entry : m.Strangers)
+        if (m.Friends.Contains(entry.Key) || m.Blacklist.Contains(entry.Key))
+            qxfuzz::Fail("a friend or blocked login also listed as a stranger");
+}
+
+// Frames a middle damaged on the way: a byte of a login turned into a letter
+// or a byte no code page 936 text has, texts cut inside a character.
+void WriteDamagedSeeds(const QString& folder)
+{
+    const QByteArray badText("NON\xFF\x80(10002)");
+    const QString badLogins[] = {QStringLiteral("100F2"), QStringLiteral("1") + QChar(0xFFFD) + QStringLiteral("002"),
+                                 QStringLiteral("123456789012"), QStringLiteral("K0002 ")};
+    int n = 0;
+    auto seed = [&](const char* what, const TPacketWriter& w) {
+        qxfuzz::WriteSeed(folder, QStringLiteral("damaged-%1-%2").arg(QLatin1String(what)).arg(n++), w.Frame());
+    };
+    for (const QString& login : badLogins) {
+        seed("message", qxtest::ChatMessageFrame(login, "hi", 5, 45000.5));
+        seed("blacklisted", TPacketWriter(QxCmd::AddedToBlacklist).WriteShortText(login, "login"));
+        seed("state", TPacketWriter(QxCmd::ContactStateChange).WriteShortText(login, "login").WriteByte(1));
+    }
+    seed("message-text", qxtest::ChatMessageFrame(QStringLiteral("bob"), badText, 6, 45000.5));
+    seed("name", TPacketWriter(QxCmd::ContactDisplayName)
+                     .WriteShortText(QStringLiteral("bob"), "login")
+                     .WriteShortBytes(badText, "name")
+                     .WriteShortText(QString(), "watchword"));
+    seed("leave", TPacketWriter(QxCmd::ContactStateChange)
+                      .WriteShortText(QStringLiteral("alice"), "login")
+                      .WriteByte(2)
+                      .WriteShortBytes(badText, "leave"));
+    seed("information", qxtest::UserInformationFrame(QStringLiteral("carol"), badText));
+    // A friend list part whose second record lost a digit to a letter.
+    QString record;
+    for (const QString& login : {QStringLiteral("bob"), QStringLiteral("1O002")})
+        record += login + QStringLiteral("\n1\nNONE\nNONE\nNONE\n0\nNONE\nNONE\nNONE\nNONE\n0\n0\nNONE\n1\n") + login +
+                  QLatin1Char('\n');
+    seed("friends", TPacketWriter(QxCmd::FriendList).WriteSmallInt(2).WriteWord(0).WriteSmallInt(2).WriteTextToEnd(record, "records"));
 }
 
 // A session as the real server writes it: Alice's log-in (friend list,
@@ -168,6 +217,7 @@ void WriteSeeds(World& world, const QString& folder)
         head.WriteShortText(QStringLiteral("bob"), "login").WriteShortText(name, "hash").WriteByte(1, "type");
         qxfuzz::WriteSeed(folder, QStringLiteral("hostile-head-%1").arg(n), head.Frame());
     }
+    WriteDamagedSeeds(folder);
 }
 
 }  // namespace

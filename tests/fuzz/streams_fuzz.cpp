@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TFastStreamTransmitter::ProcessOffer(body, Alice);
             break;
         default:
-            TFastStreamTransmitter::ProcessEnd(body);
+            TFastStreamTransmitter::ProcessEnd(body, Alice);
             break;
         }
     } catch (const std::exception&) {

@@ -13,7 +13,12 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace qxtest {
 
@@ -106,6 +111,69 @@ TFullDisk::~TFullDisk()
     limit.rlim_cur = rlim_t(fOldLimit);
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, fOldHandler);
+}
+
+TSmallDisk::TSmallDisk(const QString& folder, qint64 bytes, bool readOnly) : fFolder(folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray target = QFile::encodeName(folder);
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    const unsigned long flags = MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+    if (::mount("qxtest", target.constData(), "tmpfs", flags, options.constData()) == 0)
+        fMounted = true;
+    else
+        fWhy = QStringLiteral("no tmpfs could be mounted on %1 (%2): a full disk needs root")
+                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+TSmallDisk::~TSmallDisk()
+{
+    if (fMounted)
+        ::umount2(QFile::encodeName(fFolder).constData(), MNT_DETACH);
+}
+
+bool TSmallDisk::Fill()
+{
+    // One filler per call: a disk filled again after some space came back.
+    const QByteArray name = QFile::encodeName(fFolder + QStringLiteral("/.filler%1").arg(++fFillers));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == ENOSPC;
+    static const QByteArray block(4096, '\x5a');
+    int err = 0;
+    for (;;) {
+        if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+            err = errno;
+            break;
+        }
+    }
+    // The last partial block.
+    while (::write(fd, block.constData(), 1) == 1) {
+    }
+    ::close(fd);
+    return err == ENOSPC;
+}
+
+void TSmallDisk::Free()
+{
+    for (; fFillers > 0; --fFillers)
+        QFile::remove(fFolder + QStringLiteral("/.filler%1").arg(fFillers));
+}
+
+bool DamageSqlitePages(const QString& file, int first, int last)
+{
+    QByteArray bytes = ReadFileBytes(file);
+    if (bytes.size() < 100 || first < 2)
+        return false;
+    // The page size is the big-endian 16-bit value at offset 16; 1 means 65536.
+    int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || bytes.size() < qint64(last) * pageSize)
+        return false;
+    for (qint64 i = qint64(first - 1) * pageSize; i < qint64(last) * pageSize; ++i)
+        bytes[i] = char(0xA5 ^ (i * 131));
+    return WriteFileBytes(file, bytes);
 }
 
 bool MakeRandomFile(const QString& path, qint64 size)

@@ -48,6 +48,36 @@ private:
     void (*fOldHandler)(int);
 };
 
+// A real small file system (tmpfs) mounted on folder while alive, for tests
+// that need a disk that really fills up. Mounting needs root (as CI runs);
+// where it fails, Mounted() is false and Why() says why, for a skip.
+class TSmallDisk {
+public:
+    // readOnly: mounted read-only, as an installation on a read-only medium.
+    TSmallDisk(const QString& folder, qint64 bytes, bool readOnly = false);
+    ~TSmallDisk();
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+    bool Mounted() const { return fMounted; }
+    const QString& Why() const { return fWhy; }
+    // Takes every free byte with a filler file; true when the disk is full.
+    bool Fill();
+    // Removes the filler: the space is back.
+    void Free();
+
+private:
+    QString fFolder;
+    QString fWhy;
+    bool fMounted = false;
+    int fFillers = 0;
+};
+
+// Overwrites pages first..last (1-based) of a SQLite file with garbage,
+// leaving its header page whole, as a damaged disk does; false when the file
+// is shorter or cannot be written.
+bool DamageSqlitePages(const QString& file, int first, int last);
+
 // A loopback TCP port that was free a moment ago.
 quint16 FreeTcpPort();
 

@@ -26,9 +26,7 @@ QByteArray GLRenderer()
     return renderer;
 }
 
-}  // namespace
-
-bool UseSoftwareScenesWithoutGpu()
+bool ChooseScenes()
 {
     // A choice made by the user (QT_QUICK_BACKEND) stands.
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
@@ -38,5 +36,14 @@ bool UseSoftwareScenesWithoutGpu()
                           renderer.contains("swrast") || renderer.contains("software rasterizer");
     if (software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return software;
+}
+
+}  // namespace
+
+bool UseSoftwareScenesWithoutGpu()
+{
+    // Asking makes an OpenGL context, which loads the driver: once is enough.
+    static const bool software = ChooseScenes();
     return software;
 }

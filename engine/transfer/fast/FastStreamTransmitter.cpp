@@ -1,6 +1,7 @@
 #include "FastStreamTransmitter.h"
 
 #include "FastStreamSendState.h"
+#include "PtoPFileLists.h"
 #include "SendStreamThread.h"
 #include "StreamDigest.h"
 #include "engine/core/QuorvixClient.h"
@@ -489,10 +490,11 @@ void TFastStreamTransmitter::MaybeComplete()
 {
     if (!fAllReceived || fCompleted || fStopped)
         return;
-    if (fExpectedDigest.isEmpty())
+    if (fExpectedDigest.isEmpty() && WholeFileDigest)
         return;  // the sender's digest is on its way; CheckTimeouts bounds the wait
     fCompleted = true;
-    if (!fDigest || fDigest->Result() != fExpectedDigest) {
+    // A digest that came although none was promised is checked all the same.
+    if (!fExpectedDigest.isEmpty() && (!fDigest || fDigest->Result() != fExpectedDigest)) {
         // The data cannot be trusted: the next attempt starts over.
         try {
             WriteResumeState(0);
@@ -580,7 +582,8 @@ void TFastStreamTransmitter::StartSending(std::shared_ptr<TQuorvixPtoPBox> chann
     fStartTick = fLastSpeedTick = fLastActiveTick = fSpeedStartTick = now;
     AwaitingStart = false;
     TSendStreamThread::Start(state);
-    StartDigest(fileName);
+    if (WholeFileDigest)
+        StartDigest(fileName);
 }
 
 void TFastStreamTransmitter::StartDigest(const QString& FileName)
@@ -646,10 +649,24 @@ void TFastStreamTransmitter::HandleAck(uint32_t Index)
         CalculateSpeed(now);
 }
 
-void TFastStreamTransmitter::ProcessEnd(TPacketReader& Body)
+TPacketWriter TFastStreamTransmitter::DigestNotice(const QString& PeerLogin, uint32_t SenderID)
+{
+    TPacketWriter w(QxCmd::FastStreamEnd);
+    w.WriteShortText(PeerLogin, "login").WriteCardinal(0).WriteCardinal(SenderID);
+    return w;
+}
+
+void TFastStreamTransmitter::ProcessEnd(TPacketReader& Body, TQuorvixClient* Client)
 {
     const QString login = Body.ReadShortText();
     const uint32_t id = Body.ReadCardinal();
+    if (id == 0) {
+        if (Client && Body.Remaining() >= 4) {
+            TPtoPFileLists& lists = Client->FileTransferLists();
+            TPtoPFileLists::Promise(lists.DigestPromised, TPtoPFileLists::TransferKey(login, Body.ReadCardinal()));
+        }
+        return;
+    }
     const QByteArray digest = Body.Remaining() >= DigestLength ? Body.ReadBytes(DigestLength) : QByteArray();
     WithTransmitter(id, [&](TFastStreamTransmitter& t) -> std::function<void()> {
         if (t.PeerLogin.compare(login, Qt::CaseInsensitive) != 0 || t.fStopped)

@@ -10,6 +10,8 @@
 // reaches its transmitter through the registry and holds the transmitter's
 // own lock while it works; what must run on the main thread (events, freeing
 // the channel) is handed over. The sending thread owns what it reads.
+#include "engine/protocol/PacketWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -63,6 +65,10 @@ public:
     int64_t ResumeOffset = 0;
     uint32_t BlockCount = 0;
     bool IsReceiver = false;
+    // Sender: sends the whole file's MD5 after the blocks. Receiver: the
+    // sender said it will, so completion waits for it and checks it; without
+    // that notice the transfer completes when the last block is written.
+    bool WholeFileDigest = false;
     QString PeerLogin;
     TQuorvixClient* Engine = nullptr;  // cleared when the engine lets go of its transfers
 
@@ -98,7 +104,12 @@ public:
     static void ProcessBlock(TPacketReader& Body, bool Trusted);
     static void ProcessBlockAck(TPacketReader& Body);
     static void ProcessOffer(TPacketReader& Body, TQuorvixClient* Client);
-    static void ProcessEnd(TPacketReader& Body);
+    // Client: the engine whose link it came on (records a sender's notice
+    // that a whole-file digest will follow; null ignores notices).
+    static void ProcessEnd(TPacketReader& Body, TQuorvixClient* Client);
+    // The sender's notice, sent before its request: an end packet for
+    // transmitter 0, which no one has, so a peer without the check drops it.
+    static TPacketWriter DigestNotice(const QString& PeerLogin, uint32_t SenderID);
 
     // The live transmitters of an engine (main thread).
     static std::vector<TFastStreamTransmitter*> LiveOf(const TQuorvixClient* Client);

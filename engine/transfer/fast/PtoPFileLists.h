@@ -6,6 +6,7 @@
 #include "FileServerIPPort.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <utility>
@@ -22,6 +23,12 @@ struct TPtoPFileLists {
     std::vector<std::pair<QString, std::weak_ptr<TPtoPFileTransmitter>>> Outgoing;
     QHash<QString, TFileServerIPPort> Latest;      // case-folded login
     QHash<QString, TFileServerIPPort> ByTransfer;  // TransferKey()
+    QSet<QString> DigestPromised;                  // TransferKey() of senders that send a whole-file MD5
+    // Files this engine sends carry a whole-file MD5 for the receiver: the
+    // request is preceded by a notice that it follows, and it comes after the
+    // last block. Off, the sender sends only the transfer's own packets, as a
+    // peer without the check does.
+    bool SendDigests = true;
     QTimer* CheckTimer = nullptr;                  // a child of the engine
 
     // Keeps an address, making room first when the table is full (an
@@ -31,6 +38,13 @@ struct TPtoPFileLists {
         if (!Table.contains(Key) && Table.size() >= MaxEntries)
             Table.erase(Table.begin());
         Table.insert(Key, Where);
+    }
+
+    static void Promise(QSet<QString>& Table, const QString& Key)
+    {
+        if (!Table.contains(Key) && Table.size() >= MaxEntries)
+            Table.erase(Table.begin());
+        Table.insert(Key);
     }
 
     static QString TransferKey(const QString& Login, uint32_t RequesterID)

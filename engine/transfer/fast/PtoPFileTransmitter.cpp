@@ -6,6 +6,7 @@
 #include "SendFileRequestInfo.h"
 #include "engine/crypto/RsaCipher.h"
 #include "engine/model/ContactModel.h"
+#include "engine/model/PlausibleLogin.h"
 #include "engine/net/BlockingTCPClient.h"
 #include "engine/p2p/PeerPacketCodes.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
@@ -130,6 +131,7 @@ std::shared_ptr<TPtoPFileTransmitter> TPtoPFileTransmitter::CreateSender(TQuorvi
     t->FileName = AFileName;
     t->Kind = AKind;
     t->UseOwnLink = true;
+    t->WholeFileDigest = Engine->FileTransferLists().SendDigests;
     if (AKind == 0) {
         try {
             t->HashValue = FileHashValue(AFileName);
@@ -181,6 +183,10 @@ void TPtoPFileTransmitter::SendRequest()
     w.WriteByte(withThumbnail ? 1 : 0, "thumbnail flag");
     if (withThumbnail)
         w.WriteBytes(thumbnail, "thumbnail");
+    // On the same connection just before the request, so the receiver knows
+    // before it answers.
+    if (WholeFileDigest)
+        Engine->SendFrame(DigestNotice(PeerLogin, ID));
     Engine->SendFrame(w);
 }
 
@@ -220,6 +226,8 @@ void TPtoPFileTransmitter::ProcessRequest(TPacketReader& Body, TQuorvixClient* E
     info->FileName = SafeLeafName(Body.ReadLongText());
     info->PublicExponent = Body.ReadShortText();
     info->Modulus = Body.ReadShortText();
+    if (!AcceptRecord(login, {info->FileName}, "文件传输请求"))
+        return;
     const bool thumbnail = !Body.AtEnd() && Body.ReadByte() == 1;
     if (thumbnail) {
         const QString folder = WithSlash(Engine->Settings().Folders().GetFileExtImagesFolder());
@@ -271,6 +279,8 @@ std::shared_ptr<TPtoPFileTransmitter> TPtoPFileTransmitter::AnswerRequest(
     }
     t->UseOwnLink = true;
     t->Accepted = true;
+    t->WholeFileDigest =
+        Engine->FileTransferLists().DigestPromised.remove(TPtoPFileLists::TransferKey(LoginName, RequesterID));
     const QString cipher = QuorvixRSAEncrypt(QString::number(t->XorKey), PublicExponent, Modulus);
     TPacketWriter w(QxCmd::PeerToPeerFileAnswer);
     w.WriteShortText(LoginName, "login").WriteByte(1, "flag").WriteCardinal(RequesterID).WriteCardinal(t->ID);
@@ -505,7 +515,7 @@ void TPtoPFileTransmitter::DispatchLinkFrame(uint8_t Code, TPacketReader& Body)
         ProcessOffer(Body, engine);
         break;
     case QxCmd::FastStreamEnd:
-        ProcessEnd(Body);
+        ProcessEnd(Body, engine);
         break;
     default:
         break;  // unknown here: skipped, the frames after it still count

@@ -6,6 +6,7 @@
 #include "browser/main/TitleBar.h"
 #include "browser/nav/Navigation.h"
 #include "browser/services/ShareLogs.h"
+#include "browser/services/WebRequest.h"
 #include "engine/crypto/AesCipher.h"
 #include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/WebBrowserPage.h"
@@ -425,8 +426,13 @@ TEST_F(ServicesWindowTest, ShareBrowsingPostsEachPageReachedOncePerDay)
                   welcome = fWeb->BaseURL() + "/fun.htm";
     auto shares = [&](const QString& address) { return Posts().count(("\"Data\":\"" + address + "\"").toUtf8()); };
     for (const QString& address : {hall, notes}) {
+        // The page loads first (slow when the machine's cores are busy); then its
+        // share waits for the service as long as the browser's own request does.
+        QSignalSpy reached(tab->WebPage(), &QWebEnginePage::loadFinished);
         tab->Navigate(address);
-        ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", address); })) << address.toStdString();
+        ASSERT_TRUE(Wait([&] { return !reached.isEmpty(); }, 120000)) << address.toStdString();
+        ASSERT_TRUE(Wait([&] { return IsUrlSharedToday(fRoot, "10001", address); }, 2 * TWebRequest::ReadTimeout))
+            << address.toStdString() << Posts().constData();
     }
     EXPECT_TRUE(Posts().contains("\"path\":\"/onlineadd.aspx\"")) << Posts().constData();
     // Back to the first page: its title differs from the last one shared, so the

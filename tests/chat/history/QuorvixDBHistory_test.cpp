@@ -1,5 +1,7 @@
 #include "HistoryFixture.h"
 
+#include "chat/history/UnsavedRows.h"
+
 #include <QFileInfo>
 
 #include "platform/DayTime.h"
@@ -288,7 +290,15 @@ TEST_F(HistoryTest, OpenRefusesFilesThatAreNoHistory)
             EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(file))) << e.what();
         }
         EXPECT_FALSE(fStore->IsOpen());
-        EXPECT_THROW(fStore->AddMessage(-1, kAlice, kBob, 1, kFont, QStringLiteral("x")), EHistoryError);
+        // Nothing goes into a file that was refused: a row waits in the queue
+        // beside it, or is refused too where not even that can be made.
+        const int waiting = fStore->PendingRows();
+        try {
+            fStore->AddMessage(-1, kAlice, kBob, 1, kFont, QStringLiteral("x"));
+            EXPECT_EQ(fStore->PendingRows(), waiting + 1);
+        } catch (const EHistoryError&) {
+            EXPECT_FALSE(QFileInfo::exists(TUnsavedRows::FileOf(file)));
+        }
     };
     const QString missing = fTemp.filePath(QStringLiteral("no such folder/MessageHistory.DAT"));
     expectRefused(missing);

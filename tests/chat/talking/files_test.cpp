@@ -3,6 +3,7 @@
 #include "FilesFixture.h"
 
 #include "chat/talking/TalkingFiles.h"
+#include "engine/transfer/fast/PtoPFileLists.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QDBusConnection>
@@ -63,6 +64,27 @@ TEST_F(FilesTest, DroppedFilesArriveWholeAndBothBlocksFinish)
         EXPECT_EQ(fOpened.Opened.first(), QUrl::fromLocalFile(target));
     }
     EXPECT_TRUE(qxtest::WaitFor([&] { return a->FileMissionList().empty() && b->FileMissionList().empty(); }));
+}
+
+// A sender that sends only the transfer's own packets, without the
+// whole-file check: the receiving window shows the file done, and it is whole.
+TEST_F(FilesTest, FileFromASenderWithoutTheWholeFileCheckFinishes)
+{
+    TTestMessenger& ma = Person(QStringLiteral("alice"));
+    TTestMessenger& mb = Person(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(ma, {QStringLiteral("bob")}));
+    ma.fClient.FileTransferLists().SendDigests = false;
+    TTalkingForm* a = Window(ma, QStringLiteral("bob"));
+    ASSERT_TRUE(a);
+    const QString source = MakeFile(QStringLiteral("plain.bin"), 300000);
+    Drop(a, {source});
+    TTalkingForm* b = WaitWindow(mb, QStringLiteral("alice"));
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(LastPercentIs(b, QStringLiteral("等待您的回应...")));
+    ASSERT_TRUE(Click(b, QStringLiteral("TFAccept_")));
+    ASSERT_TRUE(LastPercentIs(b, QStringLiteral("已完成")));
+    ASSERT_TRUE(LastPercentIs(a, QStringLiteral("已完成")));
+    EXPECT_EQ(Md5HexOfFile(mb.fSettings.RecvFileDir + QStringLiteral("plain.bin")), Md5HexOfFile(source));
 }
 
 TEST_F(FilesTest, RefusalCancelAndStopEndInTheirStates)

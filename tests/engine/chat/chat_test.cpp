@@ -213,6 +213,35 @@ TEST_F(ChatTest, DuplicatedFrameIsShownOnce)
     EXPECT_EQ(inbox.Messages.size(), 1u);
 }
 
+// A message the receiver could not keep (history and its queue both refused
+// it) is not acknowledged; the sender's resend is a new arrival, and only the
+// kept copy is acknowledged.
+TEST_F(ChatTest, MessageNotKeptIsNotAcknowledgedAndComesAgain)
+{
+    Timing t = FastTiming();
+    t.ResendAge = 300;
+    t.RelayResendAge = 300;
+    t.MessageFailAge = 600000;
+    auto [pa, pb] = AliceAndBobOnRelay(t);
+    TQuorvixClient& a = *pa;
+    TQuorvixClient& b = *pb;
+    std::vector<std::shared_ptr<TQuorvixMessage>> arrived;
+    int acksWhenKept = -1;
+    b.OnReceivedMessage = [&](QObject*, const std::shared_ptr<TQuorvixMessage>& m) {
+        arrived.push_back(m);
+        if (arrived.size() == 1)
+            m->Unkept = true;
+        else
+            acksWhenKept = fChat->Relay().Seen(QxPeer::ChatAck);
+    };
+    BoxFor(a, QStringLiteral("bob"))->SendChatMessage(QString(), QStringLiteral("keep me"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.PendingMessages.Count() == 0; }));
+    ASSERT_EQ(arrived.size(), 2u);
+    EXPECT_EQ(arrived[1]->Text, QStringLiteral("keep me"));
+    EXPECT_EQ(acksWhenKept, 0);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return fChat->Relay().Seen(QxPeer::ChatAck) == 1; }));
+}
+
 // Two messages whose times print alike are two messages when their ids differ.
 TEST_F(ChatTest, SameTimeDifferentIdsAreTwoMessages)
 {

@@ -176,11 +176,14 @@ TEST_F(ContactsTest, RegistrationWithTheServerCode)
     EXPECT_EQ(c.RegCodeText, QStringLiteral("4321"));
     c.SubmitRegistration(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("另一个鲍勃"), QStringLiteral("4321"));
     c.SubmitRegistration(QStringLiteral("henry"), QStringLiteral("pw"), QStringLiteral("亨利"), QStringLiteral("1111"));
+    // A login the clients would take for a damaged one is no account.
+    c.SubmitRegistration(QStringLiteral("100F2"), QStringLiteral("pw"), QStringLiteral("x"), QStringLiteral("4321"));
     c.SubmitRegistration(QStringLiteral("henry"), QStringLiteral("hpw"), QStringLiteral("亨利"), QStringLiteral("4321"));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return results.size() == 3; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return results.size() == 4; }));
     EXPECT_EQ(results[0], std::make_pair(rgLoginNameExist, TContactService::NameTaken));
     EXPECT_EQ(results[1], std::make_pair(rgOther, TContactService::WrongCode));
-    EXPECT_EQ(results[2], std::make_pair(rgRegOK, TContactService::Registered));
+    EXPECT_EQ(results[2], std::make_pair(rgOther, TContactService::BadLogin));
+    EXPECT_EQ(results[3], std::make_pair(rgRegOK, TContactService::Registered));
     // The new account logs in on the same connection.
     ASSERT_TRUE(LoginAndWait(c, QStringLiteral("henry"), QStringLiteral("hpw")));
     EXPECT_EQ(c.LoginedUser()->DisplayName, QStringLiteral("亨利"));

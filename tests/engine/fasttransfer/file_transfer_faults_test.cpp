@@ -27,6 +27,26 @@ TEST_F(FastTransferTest, LostOfferTimesOutOnBothSides)
     EXPECT_FALSE(r->Finished);
 }
 
+// Between two of ours the whole file is checked: a block damaged on the
+// relay (a link without per-block digests) makes the file fail, never finish.
+TEST_F(FastTransferTest, FileDamagedOnTheWayIsRefused)
+{
+    const auto ab = Pair(Mode::Relay);
+    auto a = ab.first;
+    auto b = ab.second;
+    fRelayServer->DamageNext(QxPeer::FastStreamBlock);
+    const QString source = MakeFile(QStringLiteral("damaged.bin"), 30000);
+    const auto sr = Offer(*a, *b, source);
+    auto r = sr.second;
+    const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("damaged.bin");
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("save"))));
+    EXPECT_TRUE(r->T->WholeFileDigest);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !r->Error.isEmpty() || r->Finished; }, 20000));
+    EXPECT_EQ(r->Error, QStringLiteral("文件校验失败，接收的文件与原文件不同"));
+    EXPECT_FALSE(r->Finished);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 // The final move fails (no such folder): a failure, and the data stays.
 TEST_F(FastTransferTest, FailedMoveKeepsTheData)
 {

@@ -1,6 +1,7 @@
 #include "FastTransferFixture.h"
 
 #include "engine/p2p/PeerPacketCodes.h"
+#include "engine/transfer/fast/PtoPFileLists.h"
 #include "engine/protocol/CommandCodes.h"
 
 namespace {
@@ -54,6 +55,32 @@ TEST_P(FileTransferModeTest, FileArrivesIdentical)
 
 INSTANTIATE_TEST_SUITE_P(AllLinks, FileTransferModeTest, ::testing::Values(Mode::Relay, Mode::TCP, Mode::UDP),
                          ModeName);
+
+// A sender that sends only the transfer's own packets (no whole-file MD5 and
+// no notice of one): the receiver completes as soon as the last block is on
+// disk and sends the end packet, which stops the sender.
+TEST_P(FileTransferModeTest, SenderWithoutWholeFileDigestCompletes)
+{
+    const auto ab = Pair(GetParam());
+    auto a = ab.first;
+    auto b = ab.second;
+    a->FileTransferLists().SendDigests = false;
+    const QString source = MakeFile(QStringLiteral("plain.bin"), 200 * 1024 + 5);
+    const auto sr = Offer(*a, *b, source);
+    auto s = sr.first;
+    auto r = sr.second;
+    const QString target = Folder(QStringLiteral("bob")) + QStringLiteral("plain.bin");
+    ASSERT_NO_FATAL_FAILURE(Accept(*b, *r, target, true, Folder(QStringLiteral("bob/save"))));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (s->Finished && r->Finished) || !s->Error.isEmpty() || !r->Error.isEmpty(); },
+                                20000))
+        << s->Error.toStdString() << " / " << r->Error.toStdString();
+    EXPECT_TRUE(r->Finished) << r->Error.toStdString();
+    EXPECT_TRUE(s->Finished) << s->Error.toStdString();
+    EXPECT_FALSE(r->T->WholeFileDigest);
+    EXPECT_EQ(Md5(target), Md5(source));
+    // One end packet crossed, the receiver's: the sender sent none.
+    EXPECT_EQ(fRelayServer->Forwarded(QxCmd::FastStreamEnd) + fChat->Relay().Seen(QxCmd::FastStreamEnd), 1);
+}
 
 // A receiver without resume writes straight into the file: a longer old file
 // there loses its tail.

@@ -76,15 +76,24 @@ protected:
         return *fClients.back();
     }
 
-    // Logs in and waits for the friend list.
+    // Logs in and waits for the friend list, or for a refusal. A loaded machine
+    // may take long: the wait lasts as long as the engine itself waits for the
+    // login's answer, and as long again for the list that follows it.
     static bool LoginAndWait(TQuorvixClient& c, const QString& login, const QString& password)
     {
-        bool got = false;
+        bool got = false, refused = false;
+        const auto previousResult = c.OnLoginResult;
         c.OnGettedFriendList = [&](QObject*) { got = true; };
+        c.OnLoginResult = [&](QObject* sender, TQuorvixLoginResultType result, const QString& text) {
+            refused = result != rtLoginOK && result != rtCanUpdate;
+            if (previousResult)
+                previousResult(sender, result, text);
+        };
         c.Login(login, password, 1, QString(), false);
-        const bool ok = qxtest::WaitFor([&] { return got; });
+        qxtest::WaitFor([&] { return got || refused; }, 2 * int(c.Times().ConnectTimeout));
         c.OnGettedFriendList = nullptr;
-        return ok;
+        c.OnLoginResult = previousResult;
+        return got;
     }
 
     QTemporaryDir fTemp;

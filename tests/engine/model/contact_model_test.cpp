@@ -114,14 +114,18 @@ TEST_F(ContactModelTest, FriendIsFoundWhateverTheLetterCase)
     EXPECT_EQ(fModel->Myself(QStringLiteral("nobody")), nullptr);
 }
 
-TEST_F(ContactModelTest, StrangerIsAddedAndSavedInCp936)
+// Logins are account numbers or ASCII names: the file holds nothing its
+// gb2312 declaration cannot.
+TEST_F(ContactModelTest, StrangerIsAddedAndSaved)
 {
-    const auto stranger = fModel->GetUser(QStringLiteral("李四"), true);
-    EXPECT_EQ(fModel->Strangers.Find(QStringLiteral("李四")), stranger);
+    const auto stranger = fModel->GetUser(QStringLiteral("10005"), true);
+    EXPECT_EQ(fModel->Strangers.Find(QStringLiteral("10005")), stranger);
     const QByteArray bytes = ReadAll(fModel->StrangersFile());
     EXPECT_TRUE(bytes.contains("encoding=\"gb2312\""));
-    EXPECT_TRUE(bytes.contains(ToAnsi(QStringLiteral("李四"))));
-    EXPECT_EQ(StrangersInFile(), QStringList{QStringLiteral("李四")});
+    EXPECT_TRUE(bytes.contains("<StrangerMember>10005</StrangerMember>"));
+    EXPECT_EQ(StrangersInFile(), QStringList{QStringLiteral("10005")});
+    EXPECT_THROW(fModel->GetUser(QStringLiteral("李四"), true), std::exception);
+    EXPECT_EQ(StrangersInFile(), QStringList{QStringLiteral("10005")});
 }
 
 TEST_F(ContactModelTest, StrangerWhoBecomesAFriendIsDroppedAndReported)

@@ -9,7 +9,9 @@
 #include "engine/model/QuorvixTeam.h"
 #include "chat/windows/MessageArrival.h"
 #include "chat/windows/UnreadMessages.h"
+#include "platform/UserNotice.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
@@ -329,4 +331,32 @@ TEST_F(ArrivalTest, NudgeOpensTheWindowAndShakesItOnceItHasLoaded)
     fArrival->Inputting(QStringLiteral("frank"), true);
     EXPECT_EQ(static_cast<TRecordingWindow*>(fWindows.Find(QStringLiteral("10002")))->Calls,
               QStringList{QStringLiteral("ShowInputting 1")});
+}
+
+TEST_F(ArrivalTest, AMessageTheHistoryCannotKeepIsMarkedUnkeptAndNotShown)
+{
+    // A store with neither its file nor its queue open keeps nothing, and says so once.
+    QStringList told;
+    ForgetUserNotice(QStringLiteral("history-unsaved"));
+    SetUserNoticeHandler([&told](const QString& text) { told << text; });
+    TQuorvixDBHistory nowhere(*fAlice);
+    fArrival->History = [&nowhere] { return &nowhere; };
+    TRecordingWindow& bob = fWindows.Make(QStringLiteral("10002"));
+    bob.Loaded = true;
+    auto in = Message(QStringLiteral("10002"), QStringLiteral("10001"), QStringLiteral("in"));
+    fArrival->StoreAndShowMessage(in, false);
+    EXPECT_TRUE(in->Unkept);
+    EXPECT_TRUE(bob.Calls.isEmpty());
+    EXPECT_EQ(fQueue.Count(QStringLiteral("10002")), 0);
+
+    // What the user sent is shown all the same: nobody waits for its acknowledgement.
+    auto own = Message(QStringLiteral("10001"), QStringLiteral("10002"), QStringLiteral("own"));
+    fArrival->StoreAndShowMessage(own, false);
+    EXPECT_FALSE(own->Unkept);
+    EXPECT_EQ(bob.Calls, QStringList{QStringLiteral("AddMessage own 0")});
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !told.isEmpty(); }));
+    QCoreApplication::processEvents();
+    SetUserNoticeHandler(nullptr);
+    ASSERT_EQ(told.size(), 1) << qPrintable(told.join(u'|'));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("不会向对方确认"))) << qPrintable(told[0]);
 }

@@ -191,11 +191,13 @@ TEST_F(ChatTest, AdvertisementNoticeReloadsOpenChatWindowsAndLogoutClearsTheStri
     ASSERT_TRUE(qxtest::WaitFor([&] { return !alice.Advert()->Loading(); }, 30000));
     EXPECT_GT(alice.Advert()->pnlAdvertisement->maximumHeight(), 0);
 
-    // Logged out, the main window's strip takes no room and leaves its page.
+    // Logged out, the main window's strip takes no room and leaves its page:
+    // no web view is kept for it, nor the web renderer such a view holds.
     alice.QuorvixClient->Logout();
     ASSERT_TRUE(qxtest::WaitFor([&] { return !alice.IsLoggedIn(); }));
     EXPECT_TRUE(alice.Advert()->pnlAdvertisement->isHidden());
     EXPECT_EQ(alice.Advert()->pnlAdvertisement->maximumHeight(), 0);
+    EXPECT_EQ(alice.Advert()->WebBrowserForAdvertisement, nullptr);
 }
 
 TEST_F(ChatTest, ANewLanguagePutsTheSearchHintsBack)

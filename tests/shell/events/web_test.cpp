@@ -346,6 +346,8 @@ TEST_F(AdvertTest, StripLoadsUnderItsCoverIsRestyledAndGivesItsHeightBack)
     Form().resize(280, 616);
     Form().show();
     const int fullHeight = WorkAreaHeight();
+    // Until a notice names a page the strip holds no web view (and no renderer).
+    EXPECT_EQ(Ad().WebBrowserForAdvertisement, nullptr);
     Push(true, 50);
     ASSERT_TRUE(qxtest::WaitFor([&] { return Ad().Loading(); }));
     EXPECT_EQ(Ad().pnlForWebBrowser->currentWidget(), Ad().pnlForHideWebBrowser);
@@ -374,6 +376,13 @@ TEST_F(AdvertTest, StripLoadsUnderItsCoverIsRestyledAndGivesItsHeightBack)
     ASSERT_TRUE(qxtest::WaitFor([&] { return Ad().pnlAdvertisement->isHidden(); }));
     EXPECT_EQ(Ad().pnlAdvertisement->height(), 0);
     EXPECT_EQ(WorkAreaHeight(), fullHeight);
+    EXPECT_EQ(Ad().WebBrowserForAdvertisement, nullptr);
+    // A later notice shows its page again.
+    Push(true, 50);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Ad().Loading(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !Ad().Loading(); }, 30000));
+    EXPECT_EQ(Ad().pnlForWebBrowser->currentWidget(), Ad().WebBrowserForAdvertisement);
+    EXPECT_EQ(Ad().WebBrowserForAdvertisement->url().toString(), fPage);
 }
 
 TEST_F(AdvertTest, NewWindowsOfThePageOpenInTheBrowser)

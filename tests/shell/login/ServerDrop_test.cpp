@@ -146,6 +146,8 @@ TEST_F(ServerDropTest, TheWebProfileIsSignedInAfterTheLoginAndOutWithTheUser)
     ASSERT_TRUE(WaitLoggedIn());
     ASSERT_TRUE(CookieRequestDone(QStringLiteral("1")));
     EXPECT_EQ(fForm->CookieBrowser()->RequestedUrl().path(), QStringLiteral("/cookie"));
+    // The answered sign-on keeps no page, nor the web renderer behind it.
+    EXPECT_FALSE(fForm->CookieBrowser()->HoldsPage());
     EXPECT_EQ(FetchInProfile(QStringLiteral("/whoami")), QStringLiteral("10001"));
 
     fForm->actLogout->trigger();

@@ -10,6 +10,7 @@
 #include "support/XServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +200,78 @@ TEST_F(InstalledMessengerTest, TerminationEndsCleanly)
     EXPECT_EQ(messenger->exitCode(), 0);
     EXPECT_FALSE(QFile::exists(SocketFile()));
     EXPECT_FALSE(QFile::exists(LockFile()));
+}
+
+// A settings file that is a pipe would block its reader for good: the start
+// goes on (the file is set aside as a damaged one), and SIGTERM ends it.
+TEST_F(InstalledMessengerTest, LoginHostThatIsAPipeNeitherHangsTheStartNorKeepsItFromEnding)
+{
+    const QString file = ProgramFolder() + QStringLiteral("LoginHost.xml");
+    const QString kept = file + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(file, kept));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    QProcess* messenger = Start();
+    const bool listens = MessengerListens();
+    messenger->terminate();  // SIGTERM
+    const bool ended = Ends(messenger);
+    for (const QString& leftover : QDir(ProgramFolder()).entryList({QStringLiteral("LoginHost.xml*")}, QDir::AllEntries | QDir::System))
+        if (leftover != QFileInfo(kept).fileName())
+            QFile::remove(ProgramFolder() + leftover);
+    ASSERT_TRUE(QFile::rename(kept, file));
+    EXPECT_TRUE(listens);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(messenger->exitStatus(), QProcess::NormalExit);
+}
+
+// Installed by root, started by a user who cannot write the tree: the
+// messenger says so at start, once, in a box of its own.
+TEST_F(InstalledMessengerTest, StartedByAUserWhoCannotWriteTheTreeItSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting the program as another user needs root";
+    const QString missing = qxtest::MissingProgram({QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("setpriv")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing) << " is missing";
+    // Readable and runnable by everyone, writable by root only, as an installation is.
+    ASSERT_TRUE(QFile::setPermissions(sTree->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    // The user's own folders.
+    QTemporaryDir home;
+    const uid_t nobody = 65534;
+    for (const QString& sub : {QString(), QStringLiteral("/run"), QStringLiteral("/config"), QStringLiteral("/data"),
+                               QStringLiteral("/cache")}) {
+        const QString folder = home.path() + sub;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+    }
+    qxtest::TXvfb x;
+    ASSERT_TRUE(x.Running());
+    QProcessEnvironment env = x.Environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                               QStringLiteral("--clear-groups"), Program()});
+    ASSERT_TRUE(process->waitForStarted());
+    QProcess* messenger = process.get();
+    fProcesses.push_back(std::move(process));
+    auto boxes = [&x] {
+        QByteArray out;
+        x.Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"), QStringLiteral("^提示$")},
+              &out);
+        return out.trimmed().isEmpty() ? 0 : int(out.trimmed().split('\n').size());
+    };
+    EXPECT_TRUE(qxtest::WaitFor([&] { return boxes() > 0 || messenger->state() == QProcess::NotRunning; }, 60000))
+        << messenger->readAllStandardError().constData();
+    EXPECT_EQ(messenger->state(), QProcess::Running) << messenger->readAllStandardError().constData();
+    EXPECT_EQ(boxes(), 1);
 }
 
 TEST_F(InstalledMessengerTest, FailedCreationEndsWithAReason)
