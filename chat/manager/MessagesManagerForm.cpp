@@ -5,6 +5,7 @@
 #include "chat/notices/MessageBoxes.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
+#include "engine/settings/ClientSettings.h"
 #include "ui/web/BrowserHelpers.h"
 
 #include <QCloseEvent>
@@ -130,6 +131,16 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host)
     lvContents->header()->resizeSection(1, 68);
     lvContents->header()->resizeSection(2, 68);
     lvContents->header()->setStretchLastSection(true);
+    // The date and time columns grow to what the rows show (the locale's
+    // short date needs more than the first width in some languages).
+    connect(fRows, &QAbstractItemModel::modelReset, this, [this] {
+        for (const int column : {int(TMessageRowsModel::ColDate), int(TMessageRowsModel::ColTime)}) {
+            const int need = std::max(static_cast<QAbstractItemView*>(lvContents)->sizeHintForColumn(column),
+                                      lvContents->header()->sectionSizeHint(column));
+            if (lvContents->header()->sectionSize(column) < need)
+                lvContents->header()->resizeSection(column, need);
+        }
+    });
     listLayout->addWidget(lvContents);
     pnlPageSet = new QWidget(listSide);
     auto* pager = new QHBoxLayout(pnlPageSet);
@@ -559,12 +570,23 @@ void TMessagesManagerForm::RowChanged(const QModelIndex& current)
     if (r.Kind == nkSystem)
         fPreviewHtml = r.System.MessageType != 0 ? r.System.Title : r.System.Content;
     else
-        fPreviewHtml = ManagerHtml::MessagePreview(r.Message.Message, r.Message.Font, fHost->AllowURL(),
-                                                   ManagerHtml::ChatFaceLists(fHost->FacesConfig()));
+        fPreviewHtml = MessagePreview(r.Message);
     if (fPreviewReady) {
         ClearBrowserBody(WebBrowser);
         AppendBrowserHTML(WebBrowser, fPreviewHtml);
     }
+}
+
+QString TMessagesManagerForm::MessagePreview(const TMessageSearchResult& message) const
+{
+    // Pictures sent and received, and contacts' custom faces, are kept in
+    // the received-faces folder under their codes.
+    TQuorvixClient* client = fHost->Client();
+    const QString received = client ? client->Settings().Folders().GetReceivedFacesFolder() : QString();
+    const TFaceLists* chatFaces = fHost->ChatFaces();
+    return ManagerHtml::MessagePreview(message.Message, message.Font, fHost->AllowURL(),
+                                       chatFaces ? *chatFaces : ManagerHtml::ChatFaceLists(fHost->FacesConfig()),
+                                       received);
 }
 
 void TMessagesManagerForm::RowDoubleClicked(const QModelIndex& index)

@@ -91,6 +91,7 @@ private:
     void LoadPage();
     void UpdatePager();
     void RowChanged(const QModelIndex& current);
+    QString MessagePreview(const TMessageSearchResult& message) const;
     void SelectionChanged();
     void RowDoubleClicked(const QModelIndex& index);
     void RunSearch(const QString& keyword);

@@ -116,6 +116,7 @@ public:
     // Widgets the tests and the unit reach.
     TChatDisplay* Display() const { return fDisplay; }
     TQuorvixRichEdit* RichEdInputer() const { return fInput; }
+    QToolButton* spbFace() const { return fFaceButton; }
     TQuorvixContacterListView* LVMemberList() const { return fMembers; }
     QTreeWidget* LVTaxis() const { return fTaxisView; }
     QToolButton* btnTaxis() const { return fTaxisButton; }

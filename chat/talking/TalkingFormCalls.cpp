@@ -68,6 +68,13 @@ void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBox
     fVideoButton->setAutoRaise(true);
     fVideoButton->setPopupMode(QToolButton::MenuButtonPopup);
     auto* stops = new QMenu(fVideoButton);
+    // The menu's call items follow the tool bar's actions: what disables
+    // "视频" disables "视频通信(&V)".
+    fVideoCallItem = stops->addAction(QStringLiteral("视频通信(&V)"), this, &TTalkingForm::actVideoExecute);
+    fAudioCallItem = stops->addAction(QStringLiteral("语音通信(&A)"), this, &TTalkingForm::actAudioExecute);
+    connect(fVideoButton->defaultAction(), &QAction::enabledChanged, fVideoCallItem, &QAction::setEnabled);
+    connect(fAudioButton->defaultAction(), &QAction::enabledChanged, fAudioCallItem, &QAction::setEnabled);
+    stops->addSeparator();
     fStopVideoAction = stops->addAction(QStringLiteral("结束视频对话(&S)"), this, &TTalkingForm::StopVideoCall);
     fStopAudioAction = stops->addAction(QStringLiteral("结束音频对话(&T)"), this, &TTalkingForm::StopAudioCall);
     fStopVideoAction->setVisible(false);
@@ -169,6 +176,7 @@ void TTalkingForm::ApplyCallPanelRule()
     fCallPanel->ShowVideoArea(fVideoMission != nullptr);
     if (fAudioMission || fVideoMission)
         return;
+    SetCallActionEnabled(true, true);
     HideCallButtons();
     fCallPanel->lblAVHint->hide();
     fCallPanel->hide();
@@ -217,6 +225,7 @@ void TTalkingForm::GettedVideoTransmiteRequest()
     // the old mission only goes: answering it here would hit the new call.
     fVideoMission = std::make_unique<TVideoMission>(this, false);
     fContactImageAttached = fOwnImageAttached = false;
+    SetCallActionEnabled(true, false);
     ShowStillPictures();
     ShowCallStep(fCallPanel, QStringLiteral("对方邀请与您视频对话..."), true);
     ShowCallPanel();
@@ -304,6 +313,7 @@ void TTalkingForm::GettedAudioTransmiteRequest()
 {
     fAudioMission = std::make_unique<TAudioMission>(this, false);
     fLevelsAttached = false;
+    SetCallActionEnabled(true, false);
     ShowCallStep(fCallPanel, QStringLiteral("对方邀请与您语音对话..."), true);
     ShowCallPanel();
     // Voice asked for during a running video call is what both want.
@@ -423,6 +433,7 @@ void TTalkingForm::actAudioExecute()
         return;
     }
     ShowCallStep(fCallPanel, QStringLiteral("等待对方接受语音对话..."), false);
+    SetCallActionEnabled(true, false);
     ShowCallPanel();
     try {
         fCallPanel->MicrophoneVolume->SetTypeName(QStringLiteral("MIC"));
@@ -446,6 +457,7 @@ void TTalkingForm::actVideoExecute()
         return;
     }
     ShowCallStep(fCallPanel, QStringLiteral("等待对方接受视频对话..."), false);
+    SetCallActionEnabled(true, false);
     ShowStillPictures();
     ShowCallPanel(true);
 }

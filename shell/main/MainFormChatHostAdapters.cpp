@@ -260,13 +260,19 @@ void TMainFormChatHost::TRooms::ChooseUsers(QWidget* window, const std::function
     ::ChooseUsers(*fHost.fDialogs, window, done);
 }
 
-void TMainFormChatHost::TRooms::ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done)
+void TMainFormChatHost::TRooms::ChooseFace(QWidget* button, const std::function<void(int faceIndex)>& done)
 {
     TFacesConfig* config = fHost.FacesConfig();
-    if (!config)
+    if (!config || !button)
         return;
-    auto* picker = new TRoomFaceForm(fHost.fNotices.get(), *config, window);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
+    // One picker per room window, made at the first click and kept by it.
+    QWidget* room = button->window();
+    auto* picker = room->findChild<TRoomFaceForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!picker)
+        picker = new TRoomFaceForm(fHost.fNotices.get(), *config, room);
+    else
+        picker->ResetPages();  // the face list may have changed since
     picker->SetTarget([done](const TFace&, int position) { done(position); });
+    picker->PlaceAt(button);
     picker->show();
 }
