@@ -73,18 +73,6 @@ void Fail(const QString& message)
     std::fprintf(stderr, "QXExplorer: %s\n", message.toLocal8Bit().constData());
 }
 
-// A trace of the protocol and after-update commands the window got, in the
-// file a test names (nothing is written without it).
-void RecordCommand(int code, const QString& text)
-{
-    const QString file = qEnvironmentVariable("QX_BROWSER_COMMAND_LOG");
-    if (file.isEmpty())
-        return;
-    QFile f(file);
-    if (f.open(QIODevice::Append))
-        f.write(QString::number(code).toUtf8() + '\t' + text.toUtf8() + '\n');
-}
-
 TGXApplication* gApplication = nullptr;
 
 }  // namespace
@@ -142,7 +130,6 @@ bool TGXApplication::ForwardToRunningInstance()
 int TGXApplication::CreateFormsAndRun()
 {
     fMain = std::make_unique<TGXFrmMain>();
-    fMain->OnUnhandledCommand = RecordCommand;
     fChannel = std::make_unique<TCopyDataChannel>();
     QObject::connect(fChannel.get(), &TCopyDataChannel::CopyDataReceived, fMain.get(),
                      [this](int code, const QString& text) { fMain->WMCopyData(code, text); });

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -357,12 +358,17 @@ void TGXFrmMain::closeEvent(QCloseEvent* e)
     emit WindowClosed();
 }
 
-bool TGXFrmMain::InsideCurrentPage(QObject* watched) const
+TGXWebPage* TGXFrmMain::PageOfView(QObject* watched) const
 {
+    // Only the views of this window: a dialog (a page's alert, a file picker)
+    // is a window of its own, and input to it is no gesture in the page.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return nullptr;
     for (QObject* o = watched; o; o = o->parent())
-        if (o == FCurrentPage)
-            return true;
-    return false;
+        if (auto* view = qobject_cast<QWebEngineView*>(o))
+            return qobject_cast<TGXWebPage*>(view->page());
+    return nullptr;
 }
 
 bool TGXFrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -381,17 +387,13 @@ void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
 {
     if (!FCurrentPage)
         return;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
-        // A press in the page: the navigation or window it causes at once may go ahead.
-        if (InsideCurrentPage(watched))
-            FCurrentPage->WebPage()->Policy.Pressed();
-        break;
-    default:
-        break;
-    }
+    // One gesture per press: the release belongs to it, a key's auto-repeat
+    // to its first stroke.
+    const bool gesture = event->type() == QEvent::MouseButtonPress ||
+                         (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat());
+    if (gesture)
+        if (TGXWebPage* page = PageOfView(watched))
+            page->Policy.Gesture();
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && !isMaximized()) {

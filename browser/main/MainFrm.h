@@ -34,6 +34,7 @@ class QToolButton;
 class TGXNavigation;
 class TGXTabContainer;
 class TGXTitleBar;
+class TGXWebPage;
 class TWebIconDownLoader2;
 class QDialog;
 class QMessageBox;
@@ -400,7 +401,8 @@ private:
     void PruneIconThreads();
     void StopIconThreads();
     void GXAppicationEventsMessage(QObject* watched, QEvent* event);
-    bool InsideCurrentPage(QObject* watched) const;
+    // The page of the web view (a tab or a side panel) the object belongs to.
+    TGXWebPage* PageOfView(QObject* watched) const;
     void OpenBlankFromStrip();
 
     // The favourites file's own merges (MainFrmFavorites.cpp): conflicts, or -1

@@ -77,6 +77,11 @@ void TGXFrmMain::ShowCommentBarState()
     pnlSupportHint->setVisible(s.SupportStatusVisible);
     pnlUnSupportHint->setText(s.UnSupportStatus);
     pnlUnSupportHint->setVisible(s.UnSupportStatusVisible);
+    pnlSupportHint->setEnabled(s.SupportEnabled);
+    pnlUnSupportHint->setEnabled(s.UnSupportEnabled);
+    // Up and down votes share one log: neither starts while either posts.
+    acDing->setEnabled(s.SupportEnabled && s.UnSupportEnabled);
+    acCai->setEnabled(s.SupportEnabled && s.UnSupportEnabled);
 }
 
 namespace {
@@ -132,7 +137,8 @@ void TGXFrmMain::AddComment(bool note)
 
 void TGXFrmMain::VotePage(bool up)
 {
-    if (!FCurrentPage)
+    // A page's command reaches here with the buttons disabled: one post at a time.
+    if (!FCurrentPage || !FCurrentPage->CommentBar.SupportEnabled || !FCurrentPage->CommentBar.UnSupportEnabled)
         return;
     const QString user = UserID, address = FCurrentPage->CurrentAddress();
     const bool voted = IsLoggedIn() && (up ? IsUrlSupported(fFolder, user, address) : IsUrlUnSupported(fFolder, user, address));

@@ -182,6 +182,8 @@ void TGXFrmMain::ServiceCopyData(int code, const QString& text)
     case CopyDataProtocolCommand:
         if (OnUnhandledCommand)
             OnUnhandledCommand(code, text);
+        // In front first: a command may send the window down again (action 7).
+        ForceForegroundWindow();
         DoProtocolCommand(text, TCommandSource::CommandLine);
         break;
     case CopyDataAfterUpdate:

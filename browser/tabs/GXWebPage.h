@@ -1,6 +1,6 @@
 #pragma once
-// The page of a tab's view: navigation requests go to the policy; a protocol
-// command is handed on instead of loaded.
+// The page of a tab's view and of its side panels: navigation and window
+// requests go to the policy; a protocol command is handed on instead of loaded.
 #include "NavigationPolicy.h"
 
 #include <QWebEnginePage>
@@ -15,13 +15,24 @@ public:
     TNavigationPolicy Policy;
     // Whether this page is in the tab the user looks at (set by its tab).
     std::function<bool()> IsCurrent;
+    bool Current() const { return IsCurrent && IsCurrent(); }
 
 signals:
     void NavigationRequested(const QUrl& url, bool isMainFrame);  // BeforeNavigate2
     void ProtocolCommand(const QString& command);
-    // A command the page navigated to without a fresh press of its own.
+    // A command the page asked for without a gesture of the user that caused it.
     void ProtocolCommandRefused(const QString& command);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
+    // Input to the browser's own dialogs is no gesture in the page, and what
+    // the page does after one is not caused by the press that led to it.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
 };

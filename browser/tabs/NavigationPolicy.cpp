@@ -1,6 +1,7 @@
 #include "NavigationPolicy.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 qint64 TNavigationPolicy::SteadyMs()
 {
@@ -12,7 +13,11 @@ qint64 TNavigationPolicy::SteadyMs()
     return timer.elapsed();
 }
 
-TNavigationPolicy::TNavigationPolicy(TClock clock) : fClock(std::move(clock)) {}
+TNavigationPolicy::TNavigationPolicy(TClock clock) : fClock(std::move(clock))
+{
+    const quint64 a = QRandomGenerator::system()->generate64(), b = QRandomGenerator::system()->generate64();
+    fSecret = QStringLiteral("qxinput-%1%2:").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
+}
 
 void TNavigationPolicy::SetClock(TClock clock)
 {
@@ -24,47 +29,81 @@ qint64 TNavigationPolicy::Now() const
     return fClock ? fClock() : SteadyMs();
 }
 
-void TNavigationPolicy::Pressed()
+void TNavigationPolicy::Gesture()
 {
-    fArmed = true;
-    fPressedAt = Now();
+    fGesture = true;
+    fGestureAt = Now();
+}
+
+void TNavigationPolicy::Dispatching(bool on)
+{
+    fDispatching = on;
 }
 
 void TNavigationPolicy::Forget()
 {
-    fArmed = false;
+    fGesture = false;
+    fDispatching = false;
 }
 
 bool TNavigationPolicy::IsArmed() const
 {
-    if (!fArmed)
+    if (!fGesture || !fDispatching)
         return false;
-    const qint64 age = Now() - fPressedAt;
-    return age >= 0 && age <= PressLifetimeMs;
+    const qint64 age = Now() - fGestureAt;
+    return age >= 0 && age <= GestureLifetimeMs;
 }
 
-bool TNavigationPolicy::Spend()
+void TNavigationPolicy::Spend()
 {
-    const bool armed = IsArmed();
-    fArmed = false;
-    return armed;
+    fGesture = false;
 }
 
 TNavigationPolicy::TDecision TNavigationPolicy::Decide(const QUrl& url, QWebEnginePage::NavigationType type,
                                                        bool isMainFrame, bool isCurrent)
 {
-    const bool armed = Spend();
+    const bool armed = IsArmed() && isMainFrame;
+    if (armed)
+        Spend();  // whatever the main frame does first is what the gesture caused
     if (!IsProtocolUrl(url))
         return TDecision::Accept;
-    // Only the press's own link activation in the page the user looks at; a
-    // sub-frame cannot show it had the press, so it never runs a command.
-    const bool caused = armed && isCurrent && isMainFrame && type == QWebEnginePage::NavigationTypeLinkClicked;
+    const bool caused = armed && isCurrent && type == QWebEnginePage::NavigationTypeLinkClicked;
     return caused ? TDecision::ProtocolCommand : TDecision::RefusedCommand;
 }
 
-bool TNavigationPolicy::AllowWindow(bool isCurrent)
+bool TNavigationPolicy::AllowWindow(bool userInitiated, bool isCurrent)
 {
-    return Spend() && isCurrent;
+    // A request the engine does not tie to the user (a sub-frame's, a
+    // timer's) leaves the gesture to the request the user made.
+    if (!userInitiated || !IsArmed())
+        return false;
+    Spend();
+    return isCurrent;
+}
+
+QString TNavigationPolicy::InputScript() const
+{
+    // Runs in a world of its own, before the page's scripts: its listeners
+    // come first and the page can neither read the secret nor remove them.
+    // The dispatch ends with a message of a channel only this world holds
+    // (a timer the page could clear), after the default actions: a link's
+    // navigation starts in one.
+    return QStringLiteral(
+               "(function(){var m='%1',open=false,ch=new MessageChannel();"
+               "ch.port1.onmessage=function(){if(open){open=false;console.log(m+'0');}};"
+               "function begin(e){if(!e.isTrusted||e.repeat)return;"
+               "console.log(m+'1');if(!open){open=true;ch.port2.postMessage(0);}}"
+               "['pointerdown','mousedown','pointerup','mouseup','click','auxclick','keydown','keyup']"
+               ".forEach(function(t){window.addEventListener(t,begin,true);});})();")
+        .arg(fSecret);
+}
+
+bool TNavigationPolicy::TakeConsoleMessage(const QString& message)
+{
+    if (!message.startsWith(fSecret) || message.size() != fSecret.size() + 1)
+        return false;
+    Dispatching(message.back() == u'1');
+    return true;
 }
 
 bool TNavigationPolicy::IsProtocolUrl(const QUrl& url)

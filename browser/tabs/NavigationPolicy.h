@@ -1,12 +1,22 @@
 #pragma once
-// Decides what a page does with a navigation request; the web page asks it and
-// does nothing else in acceptNavigationRequest.
+// Decides what a page does with a navigation or window request; the web page
+// asks it and does nothing else in acceptNavigationRequest.
 //
-// A web page drives the browser (and through it the messenger) only with a
-// navigation that a fresh user press in that page caused: a link activation
-// in the main frame of the current tab, within PressLifetimeMs of the press.
-// The press is spent by the first navigation or window request, whatever it
-// was, so a page's timer cannot ride on an earlier press.
+// A web page drives the browser (and through it the messenger) only with the
+// request that one gesture of the user in that page caused:
+// - a gesture is a mouse button or a key going down in the page's own view (a
+//   release belongs to its press, a key's auto-repeat to the first stroke;
+//   input to the browser's dialogs is no gesture of the page);
+// - "caused" means the request comes while the page's main frame handles that
+//   input: a script of ours in a world of its own tells when the frame starts
+//   dispatching input the engine marks as the user's and when the dispatch,
+//   default actions included, is over. A timer of the page, a sub-frame or a
+//   later document never falls inside that;
+// - the engine must call it a link activation of the main frame (navigations)
+//   or user-initiated (windows), and the page must be the tab the user looks at;
+// - the gesture is spent by the first request of the main frame, and the
+//   page's next document never inherits it.
+#include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -16,26 +26,38 @@ class TNavigationPolicy {
 public:
     // Milliseconds on a monotonic clock; tests give one they step.
     using TClock = std::function<qint64()>;
-    static constexpr qint64 PressLifetimeMs = 1000;
+    // A gesture that never reached the page's handlers dies after this.
+    static constexpr qint64 GestureLifetimeMs = 3000;
 
     enum class TDecision { Accept, ProtocolCommand, RefusedCommand };
 
     explicit TNavigationPolicy(TClock clock = {});
     void SetClock(TClock clock);
 
-    // The user pressed a mouse button or a key in this page.
-    void Pressed();
-    // Whatever the last press allowed is void (the user went elsewhere).
+    // A mouse button or a key (not its auto-repeat) went down in the page's view.
+    void Gesture();
+    // The page's main frame began (true) or finished (false) dispatching
+    // input that the engine marked as the user's.
+    void Dispatching(bool on);
+    // Whatever the last gesture allowed is void (another document, a dialog,
+    // the user went elsewhere).
     void Forget();
-    // A press not yet spent and not yet expired.
+    // A gesture not yet spent nor expired, while its input is being handled.
     bool IsArmed() const;
 
     // A navigation request of this page; isCurrent tells whether the page is
-    // the tab the user looks at. Spends the press.
+    // in the tab the user looks at.
     TDecision Decide(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame, bool isCurrent);
-    // A window request while pop-ups are blocked: allowed only right after a
-    // press in the current tab. Spends the press.
-    bool AllowWindow(bool isCurrent);
+    // A window request: allowed only when the engine calls it user-initiated
+    // and it comes from the gesture in the current tab.
+    bool AllowWindow(bool userInitiated, bool isCurrent);
+
+    // The script that reports the main frame's dispatch of the user's input,
+    // and the reading of its reports from the page's console. The reports
+    // carry a secret of this page, so the page's own scripts cannot forge them.
+    QString InputScript() const;
+    // True when the message was such a report (it is taken, not logged).
+    bool TakeConsoleMessage(const QString& message);
 
     static qint64 SteadyMs();  // the clock when none is given
     static bool IsProtocolUrl(const QUrl& url);
@@ -46,10 +68,12 @@ public:
     static QString UrlText(const QUrl& url);
 
 private:
-    bool Spend();
+    void Spend();
     qint64 Now() const;
 
     TClock fClock;
-    bool fArmed = false;
-    qint64 fPressedAt = 0;
+    QString fSecret;
+    bool fGesture = false;
+    bool fDispatching = false;
+    qint64 fGestureAt = 0;
 };

@@ -49,9 +49,7 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     FWebBrowser = new QWebEngineView(this);
     fPage = new TGXWebPage(BrowserProfile(), FWebBrowser);
     FWebBrowser->setPage(fPage);
-    fPage->IsCurrent = [this] { return IsCurrent(); };
-    if (Host)
-        fPage->Policy.SetClock([host = Host] { return host->PressClockMs(); });
+    BindPage(fPage);
     layout->addWidget(FWebBrowser);
     ApplySwitches();
 
@@ -61,11 +59,6 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     connect(fPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { AddressChanged(url.toString()); });
     connect(fPage, &QWebEnginePage::loadFinished, this, &TGXPageForm::WebDocumentComplete);
     connect(fPage, &TGXWebPage::NavigationRequested, this, &TGXPageForm::WebBeforeNavigate2);
-    connect(fPage, &TGXWebPage::ProtocolCommand, this, [this](const QString& cmd) {
-        if (Host)
-            Host->ProtocolCommandFromPage(cmd, this);
-    });
-    connect(fPage, &QWebEnginePage::newWindowRequested, this, &TGXPageForm::WebNewWindow3);
     connect(fPage->action(QWebEnginePage::Back), &QAction::changed, this,
             [this] {
                 CanGoBack = fPage->action(QWebEnginePage::Back)->isEnabled();
@@ -99,16 +92,32 @@ TGXPageForm::~TGXPageForm()
     delete fPage;
 }
 
-namespace {
+void TGXPageForm::BindPage(TGXWebPage* page)
+{
+    page->IsCurrent = [this] { return IsCurrent(); };
+    if (Host)
+        page->Policy.SetClock([host = Host] { return host->PressClockMs(); });
+    connect(page, &TGXWebPage::ProtocolCommand, this, [this](const QString& cmd) {
+        if (Host)
+            Host->ProtocolCommandFromPage(cmd, this);
+    });
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this, page](QWebEngineNewWindowRequest& request) { WebNewWindow3(page, request); });
+}
 
 // localPage: what the panel shows when its service cannot be reached, in
 // place of the engine's error page.
-QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name, const QString& localPage)
+QWebEngineView* TGXPageForm::EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name,
+                                         const QString& localPage)
 {
     if (!panel) {
         panel = new QWebEngineView;
         panel->setObjectName(name);
-        panel->setPage(new QWebEnginePage(BrowserProfile(), panel));
+        auto* page = new TGXWebPage(BrowserProfile(), panel);
+        // The panels ask for windows and commands on the page's road, under its rule.
+        BindPage(page);
+        page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        panel->setPage(page);
         // The panels are the service's pages: no context menu of their own.
         panel->setContextMenuPolicy(Qt::NoContextMenu);
         QWebEngineView* view = panel;
@@ -122,8 +131,6 @@ QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name
     }
     return panel;
 }
-
-}  // namespace
 
 QWebEngineView* TGXPageForm::OnlinePanel() const
 {
@@ -249,16 +256,16 @@ bool TGXPageForm::IsCurrent() const
     return Host && static_cast<TGXPageForm*>(Host->GetCurrentPage()) == this;
 }
 
-void TGXPageForm::WebNewWindow3(QWebEngineNewWindowRequest& request)
+void TGXPageForm::WebNewWindow3(TGXWebPage* from, QWebEngineNewWindowRequest& request)
 {
-    // A window request spends the press even when pop-ups are let through.
-    const bool pressed = fPage->Policy.AllowWindow(IsCurrent());
+    // A window request spends the gesture even when pop-ups are let through.
+    const bool pressed = from->Policy.AllowWindow(request.isUserInitiated(), IsCurrent());
     // A command asked for as a window is a command of this page: no tab would
     // ever load it, so none is made; it runs only for a fresh press here.
     if (TNavigationPolicy::IsProtocolUrl(request.requestedUrl())) {
         const QString command = CommandTextFromUrl(TNavigationPolicy::UrlText(request.requestedUrl()));
         if (!pressed)
-            emit fPage->ProtocolCommandRefused(command);
+            emit from->ProtocolCommandRefused(command);
         else if (Host)
             Host->ProtocolCommandFromPage(command, this);
         return;

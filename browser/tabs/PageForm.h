@@ -77,7 +77,8 @@ protected:
     void WebTitleChange(const QString& title);
     void WebBeforeNavigate2(const QUrl& url, bool isMainFrame);
     void WebDocumentComplete(bool ok);
-    void WebNewWindow3(QWebEngineNewWindowRequest& request);
+    // The window requests of the page and of both side panels.
+    void WebNewWindow3(TGXWebPage* from, QWebEngineNewWindowRequest& request);
     void AddBlockedPopup(const QString& address);
     void ClearBlockedPopups();
     void DownloadFavicon(const QString& address, const QString& file);
@@ -90,6 +91,9 @@ public:
     QWebEngineView* FWebBrowser = nullptr;
 
 private:
+    void BindPage(TGXWebPage* page);
+    QWebEngineView* EnsurePanel(QPointer<QWebEngineView>& panel, const QString& name, const QString& localPage);
+
     TGXWebPage* fPage = nullptr;
     // The side bar hosts the panels: if it goes first, so do they.
     QPointer<QWebEngineView> fOnlinePanel;

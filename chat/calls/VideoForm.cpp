@@ -39,8 +39,7 @@ TVideoForm::TVideoForm(const QString& skinName) : TQuorvixSkinForm(nullptr)
     fClient = new QWidget(this);
     fClient->setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(contentsMargins());
-    setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 0, 0);  // the skin frame stays the window's margin: a skin loaded later sets it anew
     outer->addWidget(fClient);
     auto* inner = new QVBoxLayout(fClient);
     inner->setContentsMargins(0, 0, 0, 0);

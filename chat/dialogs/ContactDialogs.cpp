@@ -57,6 +57,13 @@ void TContactDialogs::GroupAdded(const QString& groupId, const QString& name)
 {
     if (TGroupManagerForm* f = GroupManagerWindow(fHost))
         f->GroupAdded(groupId, name);
+    // Friend requests waiting for a group may now be confirmed.
+    for (TAddFriendForm* f : AddFriendFormList())
+        if (&f->Host() == &fHost)
+            f->GroupAdded(groupId);
+    for (TAddFriendRequestForm* f : RequestFormList())
+        if (&f->Host() == &fHost)
+            f->GroupAdded(groupId);
 }
 
 void TContactDialogs::GroupDeleted(const QString& groupId)

@@ -216,11 +216,18 @@ QString FaceMenuAttribute(const QString& code)
                            : QString();
 }
 
-QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
-                              const TPictureLookup* lookup)
+namespace {
+
+// The chat and room windows' expansion (context menus on pictures, a
+// placeholder for one still to come) or the history's (plain pictures, a
+// picture that does not load for one nobody has).
+enum class TExpansion { Chat, History };
+
+QString ExpandTags(const QString& html, const TFaceLists& faces, bool showPictures, const TPictureLookup* lookup,
+                   TExpansion kind)
 {
-    if (!showPictures)
-        return html;
+    // The history shows system faces only with its pictures; a chat window always.
+    const bool systemFaces = showPictures || kind == TExpansion::Chat;
     // Shortcuts as they stand in escaped text, longest first so that one
     // shortcut that starts another does not take its place.
     struct Code {
@@ -228,7 +235,7 @@ QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool
         QString File;
     };
     std::vector<Code> codes;
-    for (int i = 0; i < faces.SystemCount && i < int(faces.Faces.size()); ++i) {
+    for (int i = 0; systemFaces && i < faces.SystemCount && i < int(faces.Faces.size()); ++i) {
         const TFace& f = faces.Faces[std::size_t(i)];
         if (!f.ShortCut.isEmpty())
             codes.push_back({TextToHTMLWithLinks(f.ShortCut, false), f.FileName});
@@ -237,6 +244,7 @@ QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool
                      [](const Code& a, const Code& b) { return a.Escaped.size() > b.Escaped.size(); });
 
     static const QString imgPrefix = QStringLiteral("[IMG:");
+    const bool chat = kind == TExpansion::Chat;
     QString out;
     out.reserve(html.size());
     qsizetype i = 0;
@@ -251,22 +259,27 @@ QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool
             continue;
         }
         if (QStringView(html).mid(i).startsWith(imgPrefix, Qt::CaseInsensitive) && i + 38 <= html.size() &&
-            html.at(i + 37) == QLatin1Char(']')) {
+            html.at(i + 37) == QLatin1Char(']') && IsHexCode(html.mid(i + 5, 32))) {
             const QString code = html.mid(i + 5, 32);
-            QString file = IsHexCode(code) ? faces.FileOfCode(code) : QString();
-            if (file.isEmpty() && lookup && IsHexCode(code) && lookup->FindFile)
-                file = lookup->FindFile(code);
-            if (!file.isEmpty()) {
-                out += lookup ? QStringLiteral("<img %1 src=\"%2\" align=\"absBottom\" hspace=\"1\" >")
-                                    .arg(FaceMenuAttribute(code), FileUrl(file))
-                              : ImageTag(file);
-                i += 38;
-                continue;
+            QString picture;
+            if (!showPictures) {
+                picture = QStringLiteral("[图片]");
+            } else {
+                QString file = faces.FileOfCode(code);
+                if (file.isEmpty() && lookup && lookup->FindFile)
+                    file = lookup->FindFile(code);
+                if (!file.isEmpty())
+                    picture = chat && lookup ? QStringLiteral("<img %1 src=\"%2\" align=\"absBottom\" hspace=\"1\" >")
+                                                   .arg(FaceMenuAttribute(code), FileUrl(file))
+                                             : ImageTag(file);
+                else if (chat && lookup && lookup->Missing)
+                    picture = lookup->Missing(code, int(i) + 1);
+                else if (!chat)
+                    // Nobody has it any more: a picture that does not load, which says what it was.
+                    picture = QStringLiteral("<img src=\"%1\" alt=\"[图片]\" align=\"absBottom\" hspace=\"1\" >").arg(code);
             }
-            const QString placeholder =
-                lookup && IsHexCode(code) && lookup->Missing ? lookup->Missing(code, int(i) + 1) : QString();
-            if (!placeholder.isEmpty()) {
-                out += placeholder;
+            if (!picture.isEmpty()) {
+                out += picture;
                 i += 38;
                 continue;
             }
@@ -286,6 +299,22 @@ QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool
         }
     }
     return out;
+}
+
+}  // namespace
+
+QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
+                              const TPictureLookup* lookup)
+{
+    return ExpandTags(html, faces, showPictures, lookup, TExpansion::Chat);
+}
+
+QString ExpandPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
+                          const std::function<QString(const QString& code)>& findFile)
+{
+    TPictureLookup lookup;
+    lookup.FindFile = findFile;
+    return ExpandTags(html, faces, showPictures, &lookup, TExpansion::History);
 }
 
 bool IsBrowserLink(const QString& url)

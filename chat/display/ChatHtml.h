@@ -68,7 +68,8 @@ QString NoticeHtml(const QString& color, const QString& text, const QString& inf
 
 // Expands face codes in escaped message HTML: system-face shortcuts become
 // their pictures; "[IMG:" + 32 hex digits + "]" becomes the picture of a
-// known custom face or picture. With showPictures off every tag stays text.
+// known custom face or picture. With showPictures off (a message that failed)
+// each tag reads "[图片]" and the system faces are still pictures.
 // A chat window's help with pictures that are not in the lists: where a
 // received one is stored, and what stands in for one still to come (a
 // placeholder, after asking for it). Pictures then answer a right click with
@@ -79,6 +80,12 @@ struct TPictureLookup {
 };
 QString ExpandChatPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
                               const TPictureLookup* lookup = nullptr);
+// The history's form (the message manager's preview): a tag becomes the
+// face or picture of the lists, else the received picture findFile gives,
+// else a picture that does not load (alt "[图片]"); without showPictures each
+// tag reads "[图片]" and system-face shortcuts stay text.
+QString ExpandPictureTags(const QString& html, const TFaceLists& faces, bool showPictures,
+                          const std::function<QString(const QString& code)>& findFile);
 // The attribute that sends a picture's right click as "FaceMenu_" + code; the
 // code must be 32 hex digits.
 QString FaceMenuAttribute(const QString& code);

@@ -4,6 +4,8 @@
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QFontDialog>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QToolButton>
 
@@ -28,6 +30,71 @@ QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hin
     b->setToolTip(hint.isEmpty() ? text : hint);
     b->setAutoRaise(true);
     return b;
+}
+
+void SetButtonPictures(QToolButton& button, const QString& programFolder, const QString& normalFile,
+                       const QString& hoverFile)
+{
+    const QPixmap normal(programFolder + normalFile);
+    QIcon icon(normal);
+    // An auto-raised tool button draws the active picture while hovered.
+    icon.addPixmap(QPixmap(programFolder + hoverFile), QIcon::Active);
+    button.setIcon(icon);
+    button.setIconSize(normal.size());
+    button.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (button.toolTip().isEmpty())
+        button.setToolTip(button.text());
+}
+
+QToolButton* PictureToolButton(QWidget* parent, const QString& programFolder, const QString& pictureFile,
+                               const QString& text, const QString& hint)
+{
+    QToolButton* b = ToolButton(parent, text, hint);
+    const QPixmap picture(programFolder + pictureFile);
+    b->setIcon(QIcon(picture));
+    b->setIconSize(picture.size());
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return b;
+}
+
+namespace {
+
+// Calls back on a left click of a plain control.
+class TClickFilter : public QObject {
+public:
+    TClickFilter(QObject* parent, std::function<void()> clicked) : QObject(parent), fClicked(std::move(clicked)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            fClicked();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> fClicked;
+};
+
+}  // namespace
+
+QLabel* FoldPicture(QWidget* parent, std::function<void()> clicked)
+{
+    auto* picture = new QLabel(parent);
+    picture->setObjectName(QStringLiteral("imgSplit"));
+    picture->setFixedSize(4, 8);
+    picture->setCursor(Qt::PointingHandCursor);
+    if (clicked)
+        picture->installEventFilter(new TClickFilter(picture, std::move(clicked)));
+    return picture;
+}
+
+void SetFoldPicture(QLabel& picture, const QString& programFolder, bool folded)
+{
+    picture.setPixmap(QPixmap(programFolder + (folded ? QStringLiteral("Images/split2.gif") : QStringLiteral("Images/split.gif"))));
+    picture.setToolTip(folded ? QStringLiteral("显示") : QStringLiteral("隐藏"));
 }
 
 void SetInputFont(TQuorvixRichEdit& input, const TFontRec& font)

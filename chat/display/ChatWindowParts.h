@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QToolButton;
 class QWidget;
 class TQuorvixRichEdit;
@@ -20,6 +21,22 @@ void TakeHostSkin(TQuorvixSkinForm& form, QString hostSkin);
 
 // A flat tool button; its tip is the hint, or the text when there is none.
 QToolButton* ToolButton(QWidget* parent, const QString& text, const QString& hint = QString());
+
+// A picture button of the program folder's pictures: normalFile, and
+// hoverFile while the mouse is over it. The caption stays as its tip.
+void SetButtonPictures(QToolButton& button, const QString& programFolder, const QString& normalFile,
+                       const QString& hoverFile);
+
+// A tool-bar button with its picture above its caption; the picture
+// (relative to the program folder) keeps its see-through parts.
+QToolButton* PictureToolButton(QWidget* parent, const QString& programFolder, const QString& pictureFile,
+                               const QString& text, const QString& hint = QString());
+
+// The fold picture at the talking area's edge ("imgSplit"): a click calls
+// clicked. SetFoldPicture shows "Images/split.gif" while the side panel is
+// shown and "Images/split2.gif" while it is folded away.
+QLabel* FoldPicture(QWidget* parent, std::function<void()> clicked);
+void SetFoldPicture(QLabel& picture, const QString& programFolder, bool folded);
 
 // The font and colour of the box and of everything typed into it from now on.
 void SetInputFont(TQuorvixRichEdit& input, const TFontRec& font);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace FaceRules;
 
@@ -148,6 +149,14 @@ void TRoomFaceForm::ChangeColor(TColor color)
 TRoomFaceForm::TRoomFaceForm(INoticeHost* host, TFacesConfig& config, QWidget* roomWindow)
     : TSelFaceForm(host, config, roomWindow, TKind{true})
 {
+}
+
+void TSelFaceForm::PlaceAt(const QWidget* button)
+{
+    const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QScreen* screen = button->screen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), at.bottomRight());
+    move(FaceRules::PickerPlace(at, size(), work));
 }
 
 void TSelFaceForm::ResetPages()

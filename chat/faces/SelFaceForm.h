@@ -30,6 +30,8 @@ public:
     // Runs the main window's custom-faces command.
     std::function<void()> OnManageFaces;
 
+    // Moves the picker to its place at a face button (FaceRules::PickerPlace).
+    void PlaceAt(const QWidget* button);
     void ResetPages();
     virtual void ChangeColor(TColor color);
     void DrawPage();

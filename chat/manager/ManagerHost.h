@@ -4,6 +4,7 @@
 // list for pictures, and the system-message windows.
 #include "chat/notices/NoticeHost.h"
 #include "chat/notices/SystemMessageForm.h"
+#include "chat/display/Face.h"
 
 class TFacesConfig;
 class TQuorvixDBHistory;
@@ -14,6 +15,9 @@ public:
     virtual TQuorvixDBHistory* History() = 0;
     // The face list (system and custom faces); may be null.
     virtual TFacesConfig* FacesConfig() = 0;
+    // The lists the chat windows draw from (faces and the pictures put into
+    // inputs); null: the manager builds them from FacesConfig().
+    virtual const TFaceLists* ChatFaces() { return nullptr; }
     // SafeConfig.XML AllowURL: addresses in messages become links.
     virtual bool AllowURL() { return true; }
     // Friends shown in their user-defined groups.

@@ -1,6 +1,7 @@
 #include "chat/manager/ManagerHtml.h"
 
 #include "chat/display/ChatHtml.h"
+#include "chat/transfer/Pictures.h"
 #include "suite/config/FacesConfig.h"
 #include "suite/text/FontText.h"
 #include "engine/util/GeneralHelpers.h"
@@ -32,9 +33,14 @@ QString PlainPictureTags(const QString& text)
     return out.replace(tag, QStringLiteral("[图片]"));
 }
 
-QString MessagePreview(const QString& message, const QString& fontText, bool allowUrl, const TFaceLists& faces)
+QString MessagePreview(const QString& message, const QString& fontText, bool allowUrl, const TFaceLists& faces,
+                       const QString& receivedFacesFolder)
 {
-    const QString html = ChatHtml::ExpandChatPictureTags(TextToHTMLWithLinks(message, allowUrl), faces, true);
+    const auto received = [&receivedFacesFolder](const QString& code) {
+        return receivedFacesFolder.isEmpty() ? QString() : FindFaceFileIn(receivedFacesFolder, code);
+    };
+    const QString html =
+        ChatHtml::ExpandPictureTags(TextToHTMLWithLinks(message, allowUrl), faces, true, received);
     return MessageToHTMLDiv(html, fontText);
 }
 

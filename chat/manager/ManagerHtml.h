@@ -16,8 +16,10 @@ QString MessageToHTMLDiv(const QString& html, const QString& fontText);
 // Each "[IMG:" + 32 hex digits + "]" becomes "[图片]".
 QString PlainPictureTags(const QString& text);
 // The whole preview of a message: escaped text (links when allowUrl),
-// pictures and system faces as images, wrapped in the sender's font.
-QString MessagePreview(const QString& message, const QString& fontText, bool allowUrl, const TFaceLists& faces);
+// pictures and system faces as images (a picture that is in no list is
+// looked for in the received-faces folder), wrapped in the sender's font.
+QString MessagePreview(const QString& message, const QString& fontText, bool allowUrl, const TFaceLists& faces,
+                       const QString& receivedFacesFolder);
 // The chat display's view of the settings' face list.
 TFaceLists ChatFaceLists(const TFacesConfig* config);
 // A stored day count as the system's short date and long time.

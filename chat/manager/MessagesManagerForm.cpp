@@ -5,6 +5,7 @@
 #include "chat/notices/MessageBoxes.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
+#include "engine/settings/ClientSettings.h"
 #include "ui/web/BrowserHelpers.h"
 
 #include <QCloseEvent>
@@ -76,7 +77,8 @@ QPushButton* ToolButton(const QString& caption, QWidget* parent)
 
 }  // namespace
 
-TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinForm(nullptr), fHost(host)
+TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host)
+    : TQuorvixSkinForm(nullptr), fHost(host), fTreeImages(host->ProgramFolder())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     SetCustomCaption(QStringLiteral("消息管理器"));
@@ -110,6 +112,7 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
     auto* split = new QSplitter(Qt::Horizontal, this);
     tvSenders = new QTreeWidget(split);
     tvSenders->setHeaderHidden(true);
+    fTreeImages.FollowFolders(tvSenders);
     tvSenders->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvSenders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvSenders->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -128,6 +131,16 @@ TMessagesManagerForm::TMessagesManagerForm(IManagerHost* host) : TQuorvixSkinFor
     lvContents->header()->resizeSection(1, 68);
     lvContents->header()->resizeSection(2, 68);
     lvContents->header()->setStretchLastSection(true);
+    // The date and time columns grow to what the rows show (the locale's
+    // short date needs more than the first width in some languages).
+    connect(fRows, &QAbstractItemModel::modelReset, this, [this] {
+        for (const int column : {int(TMessageRowsModel::ColDate), int(TMessageRowsModel::ColTime)}) {
+            const int need = std::max(static_cast<QAbstractItemView*>(lvContents)->sizeHintForColumn(column),
+                                      lvContents->header()->sectionSizeHint(column));
+            if (lvContents->header()->sectionSize(column) < need)
+                lvContents->header()->resizeSection(column, need);
+        }
+    });
     listLayout->addWidget(lvContents);
     pnlPageSet = new QWidget(listSide);
     auto* pager = new QHBoxLayout(pnlPageSet);
@@ -268,6 +281,7 @@ QTreeWidgetItem* TMessagesManagerForm::AddUserNode(QTreeWidgetItem* parent, cons
     auto* node = new QTreeWidgetItem(parent, {ContactCaption(user)});
     node->setData(0, KindRole, int(nkContact));
     node->setData(0, KeyRole, user.LoginName);
+    node->setIcon(0, fTreeImages.Icon(tiContactHead));
     return node;
 }
 
@@ -339,6 +353,7 @@ void TMessagesManagerForm::BuildTree()
                                         : t.Object->Caption + QStringLiteral("<群号码:") + number + QLatin1Char('>');
             auto* node = new QTreeWidgetItem(teams, {caption});
             node->setData(0, KindRole, int(nkTeam));
+            node->setIcon(0, fTreeImages.Icon(tiTeam));
             node->setData(0, KeyRole, t.Object->TeamID);
         }
     } else {
@@ -348,11 +363,15 @@ void TMessagesManagerForm::BuildTree()
     }
     fSystemNode = new QTreeWidgetItem(tvSenders, {fHost->SystemMessagesCaption()});
     fSystemNode->setData(0, KindRole, int(nkSystem));
+    fSystemNode->setIcon(0, fTreeImages.Icon(tiSystemMessage));
     fSearchNode = new QTreeWidgetItem(tvSenders, {QStringLiteral("查找结果")});
     fSearchNode->setData(0, KindRole, int(nkSearch));
+    fSearchNode->setIcon(0, fTreeImages.Icon(tiSearch));
     tvSenders->expandAll();
     for (QTreeWidgetItemIterator it(tvSenders); *it; ++it) {
         const int kind = (*it)->data(0, KindRole).toInt();
+        if (kind == nkFolder)
+            fTreeImages.SetFolder(*it);  // opened above without signals
         if (kind == nkContact || kind == nkTeam)
             cbSearchRange->addItem((*it)->text(0));
     }
@@ -551,12 +570,23 @@ void TMessagesManagerForm::RowChanged(const QModelIndex& current)
     if (r.Kind == nkSystem)
         fPreviewHtml = r.System.MessageType != 0 ? r.System.Title : r.System.Content;
     else
-        fPreviewHtml = ManagerHtml::MessagePreview(r.Message.Message, r.Message.Font, fHost->AllowURL(),
-                                                   ManagerHtml::ChatFaceLists(fHost->FacesConfig()));
+        fPreviewHtml = MessagePreview(r.Message);
     if (fPreviewReady) {
         ClearBrowserBody(WebBrowser);
         AppendBrowserHTML(WebBrowser, fPreviewHtml);
     }
+}
+
+QString TMessagesManagerForm::MessagePreview(const TMessageSearchResult& message) const
+{
+    // Pictures sent and received, and contacts' custom faces, are kept in
+    // the received-faces folder under their codes.
+    TQuorvixClient* client = fHost->Client();
+    const QString received = client ? client->Settings().Folders().GetReceivedFacesFolder() : QString();
+    const TFaceLists* chatFaces = fHost->ChatFaces();
+    return ManagerHtml::MessagePreview(message.Message, message.Font, fHost->AllowURL(),
+                                       chatFaces ? *chatFaces : ManagerHtml::ChatFaceLists(fHost->FacesConfig()),
+                                       received);
 }
 
 void TMessagesManagerForm::RowDoubleClicked(const QModelIndex& index)

@@ -6,6 +6,7 @@
 // goes through the history store.
 #include "chat/manager/ManagerHost.h"
 #include "chat/manager/MessageRowsModel.h"
+#include "ui/contacts/TreeImages.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QStringList>
@@ -90,6 +91,7 @@ private:
     void LoadPage();
     void UpdatePager();
     void RowChanged(const QModelIndex& current);
+    QString MessagePreview(const TMessageSearchResult& message) const;
     void SelectionChanged();
     void RowDoubleClicked(const QModelIndex& index);
     void RunSearch(const QString& keyword);
@@ -97,6 +99,7 @@ private:
     int PageSize() const;
 
     IManagerHost* fHost;
+    TTreeImages fTreeImages;
     TMessageRowsModel* fRows;
     QTreeWidgetItem* fSystemNode = nullptr;
     QTreeWidgetItem* fSearchNode = nullptr;

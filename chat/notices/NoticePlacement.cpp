@@ -20,6 +20,23 @@ QPoint SystemMessageCentre(const QRect& workArea, int width, int height)
     return QPoint(workArea.x() + (workArea.width() - width) / 2, workArea.y() + (workArea.height() - height) / 2);
 }
 
+QRect AreaBeside(const QRect& workArea, const std::optional<QRect>& mainWindow, int width, bool preferRight)
+{
+    if (!mainWindow || !mainWindow->intersects(workArea))
+        return workArea;
+    const QRect left(workArea.left(), workArea.top(), mainWindow->left() - workArea.left(), workArea.height());
+    const QRect right(mainWindow->right() + 1, workArea.top(), workArea.right() - mainWindow->right(), workArea.height());
+    const int need = width + 2 * Gap;
+    const bool leftFits = left.width() >= need, rightFits = right.width() >= need;
+    if (leftFits && rightFits)
+        return preferRight || right.width() >= left.width() ? right : left;
+    if (rightFits)
+        return right;
+    if (leftFits)
+        return left;
+    return workArea;
+}
+
 int AlertTop(const QRect& workArea, int toastHeight, int n)
 {
     const int pitch = toastHeight + Gap;

@@ -20,6 +20,12 @@ constexpr int Gap = 3;
 QPoint SystemMessageCorner(const QRect& workArea, int width, int height, const std::optional<QRect>& previous);
 // A centred system message.
 QPoint SystemMessageCentre(const QRect& workArea, int width, int height);
+// The part of the work area where a window of that width is placed so that
+// it leaves the main window uncovered: the free strip right of the main
+// window or left of it (the right one first when preferRight, else the wider
+// one) that is wide enough; the whole work area when there is no main window,
+// it lies outside the area, or neither strip is wide enough.
+QRect AreaBeside(const QRect& workArea, const std::optional<QRect>& mainWindow, int width, bool preferRight);
 
 // Top of the n-th open toast (1-based) of the given height: stacked up from
 // the bottom, starting again at the bottom when the column is full. A work

@@ -211,7 +211,13 @@ TSystemMessageForm* ShowSystemMessage(INoticeHost* host, const TSystemMessageDat
             break;
         }
     auto* form = new TSystemMessageForm(host, data);
-    const QRect area = host->WorkArea();
+    // A notice of the login leaves the main window free: the friend list stays usable.
+    std::optional<QRect> mainWindow;
+    if (QWidget* main = host->HostWindow(); main && main->isVisible() && !main->isMinimized())
+        mainWindow = main->frameGeometry();
+    const QRect area = data.PositionType == 2 ? host->WorkArea()
+                                              : NoticePlacement::AreaBeside(host->WorkArea(), mainWindow, form->width(),
+                                                                            data.PositionType == 1);
     QPoint at;
     switch (data.PositionType) {
     case 0:

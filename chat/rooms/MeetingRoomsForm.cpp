@@ -110,29 +110,38 @@ void TMeetingRoomsForm::BuildLayout()
 {
     auto* client = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(contentsMargins());
-    setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 0, 0);  // the skin frame stays the window's margin: a skin loaded later sets it anew
     outer->addWidget(client);
     auto* main = new QVBoxLayout(client);
     main->setContentsMargins(4, 0, 4, 4);
     main->setSpacing(2);
 
     auto* toolbar = new QWidget(client);
-    toolbar->setFixedHeight(44);
+    toolbar->setFixedHeight(73);
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(10, 2, 2, 2);
-    fRoomButton = ToolButton(toolbar, QStringLiteral("讨论组"));
+    const QString folder = fHost->ProgramFolder();
+    auto tool = [&](const char* picture, const QString& text, const QString& hint) {
+        QToolButton* b = ChatWindowParts::PictureToolButton(
+            toolbar, folder, QStringLiteral("Images/RoomTools/%1.png").arg(QLatin1String(picture)), text, hint);
+        b->setMinimumWidth(56);
+        return b;
+    };
+    fRoomButton = tool("Room", QStringLiteral("讨论组"), QString());
     fRoomButton->setObjectName(QStringLiteral("btnRoom"));
-    fWhiteBoardButton = ToolButton(toolbar, QStringLiteral("白板"), QStringLiteral("电子白板"));
+    fWhiteBoardButton = tool("WhiteBoard", QStringLiteral("白板"), QStringLiteral("电子白板"));
     fWhiteBoardButton->setObjectName(QStringLiteral("btnWBorad"));
-    fInviteButton = ToolButton(toolbar, QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
-    fInviteByNameButton = ToolButton(toolbar, QStringLiteral("按帐号邀请"), QStringLiteral("输入好友登录名邀请其加入讨论组"));
+    fInviteButton = tool("Invite", QStringLiteral("邀请"), QStringLiteral("邀请好友加入讨论组"));
+    fInviteButton->setObjectName(QStringLiteral("btnInvite"));
+    fInviteByNameButton = tool("InviteByName", QStringLiteral("按帐号邀请"), QStringLiteral("输入好友登录名邀请其加入讨论组"));
     fInviteByNameButton->setObjectName(QStringLiteral("btnInviteByName"));
-    fSettingsButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("房间参数设置"));
-    fRecButton = ToolButton(toolbar, QStringLiteral("录制"), QStringLiteral("录制视频"));
-    fSoundSettingButton = ToolButton(toolbar, QStringLiteral("设置"), QStringLiteral("音频视频调节向导"));
+    fSettingsButton = tool("Settings", QStringLiteral("设置"), QStringLiteral("房间参数设置"));
+    fRecButton = tool("Record", QStringLiteral("录制"), QStringLiteral("录制视频"));
+    fRecButton->setObjectName(QStringLiteral("btnRec"));
+    fSoundSettingButton = tool("Settings", QStringLiteral("设置"), QStringLiteral("音频视频调节向导"));
     fSoundSettingButton->setObjectName(QStringLiteral("btnSoundSetting"));
-    fExitButton = ToolButton(toolbar, QStringLiteral("退出"), QStringLiteral("退出讨论组"));
+    fExitButton = tool("Exit", QStringLiteral("退出"), QStringLiteral("退出讨论组"));
+    fExitButton->setObjectName(QStringLiteral("btnExit"));
     for (QToolButton* b : {fRoomButton, fWhiteBoardButton, fInviteButton, fInviteByNameButton, fSettingsButton, fRecButton, fSoundSettingButton})
         tools->addWidget(b);
     tools->addStretch();
@@ -166,9 +175,18 @@ void TMeetingRoomsForm::BuildLayout()
     body->setSpacing(4);
     body->addWidget(BuildTalkingArea(fRoomPanel), 1);
 
-    // The right-hand panel: members or the speakers.
+    // The right-hand panel: members or the speakers, folded away and back by
+    // the fold picture at the talking area's edge.
     auto* right = new QWidget(fRoomPanel);
+    right->setObjectName(QStringLiteral("pnlAudioPanel"));
     right->setFixedWidth(225);
+    fRightPanel = right;
+    fSplitPicture = ChatWindowParts::FoldPicture(fRoomPanel, [this] {
+        fRightPanel->setVisible(fRightPanel->isHidden());
+        ChatWindowParts::SetFoldPicture(*fSplitPicture, fHost->ProgramFolder(), fRightPanel->isHidden());
+    });
+    ChatWindowParts::SetFoldPicture(*fSplitPicture, fHost->ProgramFolder(), false);
+    body->addWidget(fSplitPicture, 0, Qt::AlignVCenter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* tabs = new QHBoxLayout();
@@ -245,8 +263,11 @@ QWidget* TMeetingRoomsForm::BuildSpeakerPage(QWidget* parent)
         s.Meter->setFixedHeight(10);
         s.Meter->SetMaxValue(65535);
         auto* buttons = new QHBoxLayout();
-        s.VideoButton = ToolButton(cell, QStringLiteral("视"), QStringLiteral("显示或隐藏视频"));
-        s.AudioButton = ToolButton(cell, QStringLiteral("音"), QStringLiteral("打开或关闭声音"));
+        s.VideoButton = ToolButton(cell, QStringLiteral("视频"), QStringLiteral("显示或隐藏视频"));
+        s.AudioButton = ToolButton(cell, QStringLiteral("声音"), QStringLiteral("打开或关闭声音"));
+        s.VideoButton->setObjectName(i < 5 ? QStringLiteral("btnVideoDisplay%1").arg(i + 1)
+                                           : QStringLiteral("QuorvixSingleImageButton1"));
+        s.AudioButton->setObjectName(QStringLiteral("btnAudioDisplay%1").arg(i + 1));
         s.VideoButton->setFixedSize(16, 16);
         s.AudioButton->setFixedSize(16, 16);
         buttons->addWidget(s.Name, 1);

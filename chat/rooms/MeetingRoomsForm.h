@@ -116,6 +116,7 @@ public:
     // Widgets the tests and the unit reach.
     TChatDisplay* Display() const { return fDisplay; }
     TQuorvixRichEdit* RichEdInputer() const { return fInput; }
+    QToolButton* spbFace() const { return fFaceButton; }
     TQuorvixContacterListView* LVMemberList() const { return fMembers; }
     QTreeWidget* LVTaxis() const { return fTaxisView; }
     QToolButton* btnTaxis() const { return fTaxisButton; }
@@ -132,6 +133,8 @@ public:
     QToolButton* btnExit() const { return fExitButton; }
     QToolButton* btnRoom() const { return fRoomButton; }
     QToolButton* btnWBorad() const { return fWhiteBoardButton; }
+    QLabel* imgSplit() const { return fSplitPicture; }
+    QWidget* pnlAudioPanel() const { return fRightPanel; }
     // The room panel (chat and members) and the white board; one shows at a time.
     QWidget* pnlRoom() const { return fRoomPanel; }
     QWidget* pnlWhiteBoard() const { return fWhiteBoard; }
@@ -197,6 +200,8 @@ private:
     std::array<bool, 6> fVideoShown{};
     std::array<bool, 6> fAudioOn{};
     std::array<TSlot, 6> fSlots{};
+    QWidget* fRightPanel = nullptr;
+    QLabel* fSplitPicture = nullptr;
     std::array<QString, 6> fSlotLogin;  // who the slot's name and link belong to
     uint32_t fLastSendTick = 0;
     bool fSentAny = false;

@@ -100,7 +100,7 @@ QWidget* TMeetingRoomsForm::BuildTalkingArea(QWidget* parent)
     connect(fFontButton, &QToolButton::clicked, this, &TMeetingRoomsForm::ChooseFont);
     connect(fFaceButton, &QToolButton::clicked, this, [this] {
         QPointer<TMeetingRoomsForm> self(this);
-        fHost->ChooseFace(this, [self](int index) {
+        fHost->ChooseFace(fFaceButton, [self](int index) {
             if (self)
                 self->InsertFace(index);
         });

@@ -2,6 +2,8 @@
 // and levels.
 #include "chat/rooms/MeetingRoomsForm.h"
 
+#include "chat/display/ChatWindowParts.h"
+
 #include "chat/recording/RoomRecorder.h"
 #include "chat/rooms/RoomMessageBox.h"
 #include "chat/rooms/RoomTiming.h"
@@ -96,7 +98,10 @@ void TMeetingRoomsForm::SetVideoDisplay(int slot, bool on)
     if (slot < 1 || slot > RoomRules::SlotCount)
         return;
     fVideoShown[std::size_t(slot - 1)] = on;
-    fSlots[std::size_t(slot - 1)].VideoButton->setText(on ? QStringLiteral("隐") : QStringLiteral("视"));
+    // The picture tells what a click does: hide the shown video, show the hidden.
+    ChatWindowParts::SetButtonPictures(*fSlots[std::size_t(slot - 1)].VideoButton, fHost->ProgramFolder(),
+                                       on ? QStringLiteral("Images/video_hide.bmp") : QStringLiteral("Images/video_display.bmp"),
+                                       on ? QStringLiteral("Images/video_hide_h.bmp") : QStringLiteral("Images/video_display_h.bmp"));
 }
 
 void TMeetingRoomsForm::SetAudioDisplay(int slot, bool on)
@@ -105,7 +110,9 @@ void TMeetingRoomsForm::SetAudioDisplay(int slot, bool on)
         return;
     fAudioOn[std::size_t(slot - 1)] = on;
     TSlot& s = fSlots[std::size_t(slot - 1)];
-    s.AudioButton->setText(on ? QStringLiteral("音") : QStringLiteral("静"));
+    ChatWindowParts::SetButtonPictures(*s.AudioButton, fHost->ProgramFolder(),
+                                       on ? QStringLiteral("Images/audio_display.bmp") : QStringLiteral("Images/audio_hide.bmp"),
+                                       on ? QStringLiteral("Images/audio_display_h.bmp") : QStringLiteral("Images/audio_hide_h.bmp"));
     if (!on)
         s.Meter->SetPeakValue(0);
     TQuorvixClient* c = fHost->Client();

@@ -29,8 +29,9 @@ public:
     virtual QString FriendShowName(const QString& login) = 0;
     // The user picker: done gets the chosen logins (none on cancel).
     virtual void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) = 0;
-    // The room face picker: done gets the index of the chosen face of Faces().
-    virtual void ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done) = 0;
+    // The room face picker, opened at the room window's face button: done
+    // gets the index of the chosen face of Faces().
+    virtual void ChooseFace(QWidget* button, const std::function<void(int faceIndex)>& done) = 0;
     virtual void OpenTalkingForm(const QString& login) = 0;
     // The sound-settings button: the program's audio and video set-up.
     virtual void AVSetExecute() {}

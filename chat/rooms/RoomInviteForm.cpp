@@ -20,8 +20,7 @@ TRoomInviteForm::TRoomInviteForm(TQuorvixClient* client) : TQuorvixSkinForm(null
     auto* client_ = new QWidget(this);
     client_->setStyleSheet(QStringLiteral("background:white"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(contentsMargins());
-    setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 0, 0);  // the skin frame stays the window's margin: a skin loaded later sets it anew
     outer->addWidget(client_);
     auto* layout = new QVBoxLayout(client_);
     lblHint = new QLabel(QStringLiteral("您的好友邀请您加入讨论组"), client_);

@@ -24,8 +24,7 @@ TRoomSettingForm::TRoomSettingForm(IRoomHost* host, TMeetingRoomsForm* owner)
     SetSizeable(false);
     auto* client = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(contentsMargins());
-    setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 0, 0);  // the skin frame stays the window's margin: a skin loaded later sets it anew
     outer->addWidget(client);
     auto* grid = new QGridLayout(client);
     int row = 0;

@@ -17,9 +17,11 @@ TTalkingCallEvents::TTalkingCallEvents(ITalkingHost* host) : fHost(host), fClien
     // A call request: the window by the request rule, then the user's eye
     // is drawn to it (a flash and the message sound) when it is not in front.
     auto opened = [host](const QString& login, auto&& step) {
-        if (TTalkingForm* f = OpenTalkingFormForRequest(host, login)) {
+        const bool wasOpen = FindTalkingForm(host, login) != nullptr;
+        if (TTalkingForm* f = OpenTalkingFormForCall(host, login)) {
             step(f);
-            f->FlashWindow();
+            if (!wasOpen)
+                f->FlashWindow();
         }
     };
     c->OnGettedVideoTransmiteRequest = [opened](QObject*, const QString& l) {

@@ -13,6 +13,7 @@
 #include "engine/util/GeneralHelpers.h"
 #include "platform/DayTime.h"
 #include "ui/contacts/QuorvixContacterListView.h"
+#include "ui/controls/BackgroundDrag.h"
 #include "ui/controls/HeadPicture.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixRichEdit.h"
@@ -27,6 +28,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +42,9 @@ TTalkingTiming& TalkingTiming()
 using ChatWindowParts::ToolButton;
 
 namespace {
+
+constexpr int InputAreaHeight = 138;
+constexpr int InputAreaMinimum = 96;
 
 // A contact's head picture in one of the person panel's frames; a GIF moves
 // only while the main window's option asks for it.
@@ -65,7 +71,10 @@ TTalkingForm::TTalkingForm(ITalkingHost* host) : TQuorvixSkinForm(host ? host->H
     setAttribute(Qt::WA_DeleteOnClose);
     ChatWindowParts::TakeHostSkin(*this, fHost->SkinName());
     setMinimumSize(475, 374);
+    // The suite's font aliases give this name a face on every system.
+    setFont(QFont(QStringLiteral("宋体"), 9));
     BuildLayout();
+    BuildWindowKeys();
 
     // Position and size from the main window's settings, kept inside the work area.
     const TTalkingSettings& s = fHost->Settings();
@@ -119,8 +128,7 @@ void TTalkingForm::BuildLayout()
 {
     fClient = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(contentsMargins());
-    setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 0, 0);  // the skin frame stays the window's margin: a skin loaded later sets it anew
     outer->setSpacing(0);
     outer->addWidget(fClient);
     auto* main = new QVBoxLayout(fClient);
@@ -186,10 +194,22 @@ void TTalkingForm::BuildLayout()
     fDisplay->setMinimumHeight(80);
     fDisplay->OnOpenLink = [this](const QString& url) { fHost->OpenInBrowser(url); };
     BuildDisplayMenu();
-    talking->addWidget(fDisplayFrame, 1);
+    // The input area takes its 138 pixels; a one-pixel splitter above it
+    // gives the user more of either.
+    auto* split = new QSplitter(Qt::Vertical, fClient);
+    split->setObjectName(QStringLiteral("TalkSplitter"));
+    split->setHandleWidth(1);
+    split->setChildrenCollapsible(false);
+    split->addWidget(fDisplayFrame);
+    talking->addWidget(split, 1);
 
-    auto* inputArea = new QWidget(fClient);
-    inputArea->setFixedHeight(138);
+    auto* inputArea = new QWidget(split);
+    inputArea->setObjectName(QStringLiteral("InputArea"));
+    inputArea->setMinimumHeight(InputAreaMinimum);
+    split->addWidget(inputArea);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({1000, InputAreaHeight});
     auto* inputLayout = new QVBoxLayout(inputArea);
     inputLayout->setContentsMargins(0, 0, 0, 0);
     inputLayout->setSpacing(2);
@@ -212,8 +232,7 @@ void TTalkingForm::BuildLayout()
     format->addWidget(fHistoryButton);
     inputLayout->addLayout(format);
     connect(fShakeButton, &QToolButton::clicked, this, &TTalkingForm::spbShakeWindowClick);
-    connect(fHistoryButton, &QToolButton::clicked, this,
-            [this] { fHost->ShowMessagesManager(fTeamMode ? QString() : fPeerLogin, fTeamMode ? fTeamID : -1); });
+    connect(fHistoryButton, &QToolButton::clicked, this, &TTalkingForm::OpenMessageHistory);
 
     fInput = new TQuorvixRichEdit(inputArea);
     fInput->setAcceptRichText(false);
@@ -273,7 +292,8 @@ void TTalkingForm::BuildLayout()
     inputLayout->addLayout(bottom);
     connect(fSend, &QPushButton::clicked, this, &TTalkingForm::btSendClick);
     connect(fClose, &QPushButton::clicked, this, &QWidget::close);
-    talking->addWidget(inputArea);
+    // The backgrounds drag the window as its caption does.
+    new TBackgroundDrag(this, {fToolBar, inputArea, fState});
 
     // Right-hand panels: the person panel or the team panel.
     fPersonPanel = new QWidget(fClient);
@@ -328,6 +348,32 @@ void TTalkingForm::BuildLayout()
     BuildAdvertArea(fToolBar, tools);
     fTeamInviteButton->hide();
     fTeamSettingsButton->hide();
+}
+
+void TTalkingForm::BuildWindowKeys()
+{
+    // "关闭" (Esc) and "截屏" (Alt+A) are the window's, wherever its focus is.
+    fCloseAction = new QAction(QStringLiteral("关闭"), this);
+    fCloseAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    fCloseAction->setShortcutContext(Qt::WindowShortcut);
+    connect(fCloseAction, &QAction::triggered, this, &QWidget::close);
+    addAction(fCloseAction);
+    fCaptureAction = new QAction(QStringLiteral("截屏"), this);
+    fCaptureAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    fCaptureAction->setShortcutContext(Qt::WindowShortcut);
+    connect(fCaptureAction, &QAction::triggered, this, &TTalkingForm::spbCopyScreenClick);
+    addAction(fCaptureAction);
+    // "打开消息历史记录(&H)...": the contact's menu, or the team's options.
+    fOpenHistoryAction = new QAction(QStringLiteral("打开消息历史记录(&H)..."), this);
+    connect(fOpenHistoryAction, &QAction::triggered, this, &TTalkingForm::OpenMessageHistory);
+    fPeerMenu->addAction(fOpenHistoryAction);
+    if (QMenu* options = fTeamOptions->menu())
+        options->insertAction(options->actions().value(1), fOpenHistoryAction);
+}
+
+void TTalkingForm::OpenMessageHistory()
+{
+    fHost->ShowMessagesManager(fTeamMode ? QString() : fPeerLogin, fTeamMode ? fTeamID : -1);
 }
 
 std::shared_ptr<TQuorvixTeam> TTalkingForm::Team() const

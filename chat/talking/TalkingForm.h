@@ -186,6 +186,9 @@ public:
     QToolButton* AudioButton() const { return fAudioButton; }
     QToolButton* VideoButton() const { return fVideoButton; }
     QAction* StopVideoAction() const { return fStopVideoAction; }
+    // "视频通信(&V)" and "语音通信(&A)" of the video button's menu.
+    QAction* VideoCallItem() const { return fVideoCallItem; }
+    QAction* AudioCallItem() const { return fAudioCallItem; }
     QAction* StopAudioAction() const { return fStopAudioAction; }
     class TVideoForm* VideoForm() const;
     // Answers the snapshot's save dialog at once (tests); unset: a dialog asks.
@@ -203,6 +206,13 @@ public:
     QAction* PeerInfoAction() const { return fPeerInfoAction; }
     QMenu* PeerMenu() const { return fPeerMenu; }
     void ShowPeerInformation();
+    // "消息记录" and "打开消息历史记录(&H)...": the message manager on this contact or team.
+    void OpenMessageHistory();
+    QAction* OpenHistoryAction() const { return fOpenHistoryAction; }
+    QToolButton* HistoryButton() const { return fHistoryButton; }
+    // Esc and Alt+A.
+    QAction* CloseAction() const { return fCloseAction; }
+    QAction* CaptureAction() const { return fCaptureAction; }
     // "屏幕截图" and the screen-capture hot key's text, as the capture button's hint.
     void RefreshCaptureHint();
     QToolButton* CaptureButton() const { return fCaptureButton; }
@@ -334,6 +344,10 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildWindowKeys();
+    QAction* fCloseAction = nullptr;
+    QAction* fCaptureAction = nullptr;
+    QAction* fOpenHistoryAction = nullptr;
     void BuildSidePanelControls(QHBoxLayout* body);
     QWidget* FoldTarget() const;
     void ApplySidePanelFold();
@@ -460,6 +474,8 @@ private:
     QToolButton* fVideoButton = nullptr;
     QToolButton* fCaptureButton = nullptr;
     QAction* fStopVideoAction = nullptr;
+    QAction* fVideoCallItem = nullptr;
+    QAction* fAudioCallItem = nullptr;
     QAction* fStopAudioAction = nullptr;
     QTimer fVideoReenable;
     // Which engine pictures and levels this window takes (after the accept

@@ -5,6 +5,7 @@
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
 #include "chat/talking/TalkingForm.h"
+#include "chat/display/ChatHtml.h"
 #include "chat/talking/TalkingTiming.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/media/AudioTransmitter.h"
@@ -67,6 +68,13 @@ void TTalkingForm::BuildCallControls(QWidget* toolBar, QHBoxLayout* tools, QHBox
     fVideoButton->setAutoRaise(true);
     fVideoButton->setPopupMode(QToolButton::MenuButtonPopup);
     auto* stops = new QMenu(fVideoButton);
+    // The menu's call items follow the tool bar's actions: what disables
+    // "视频" disables "视频通信(&V)".
+    fVideoCallItem = stops->addAction(QStringLiteral("视频通信(&V)"), this, &TTalkingForm::actVideoExecute);
+    fAudioCallItem = stops->addAction(QStringLiteral("语音通信(&A)"), this, &TTalkingForm::actAudioExecute);
+    connect(fVideoButton->defaultAction(), &QAction::enabledChanged, fVideoCallItem, &QAction::setEnabled);
+    connect(fAudioButton->defaultAction(), &QAction::enabledChanged, fAudioCallItem, &QAction::setEnabled);
+    stops->addSeparator();
     fStopVideoAction = stops->addAction(QStringLiteral("结束视频对话(&S)"), this, &TTalkingForm::StopVideoCall);
     fStopAudioAction = stops->addAction(QStringLiteral("结束音频对话(&T)"), this, &TTalkingForm::StopAudioCall);
     fStopVideoAction->setVisible(false);
@@ -168,6 +176,7 @@ void TTalkingForm::ApplyCallPanelRule()
     fCallPanel->ShowVideoArea(fVideoMission != nullptr);
     if (fAudioMission || fVideoMission)
         return;
+    SetCallActionEnabled(true, true);
     HideCallButtons();
     fCallPanel->lblAVHint->hide();
     fCallPanel->hide();
@@ -216,6 +225,7 @@ void TTalkingForm::GettedVideoTransmiteRequest()
     // the old mission only goes: answering it here would hit the new call.
     fVideoMission = std::make_unique<TVideoMission>(this, false);
     fContactImageAttached = fOwnImageAttached = false;
+    SetCallActionEnabled(true, false);
     ShowStillPictures();
     ShowCallStep(fCallPanel, QStringLiteral("对方邀请与您视频对话..."), true);
     ShowCallPanel();
@@ -242,6 +252,9 @@ void TTalkingForm::GettedVideoTransmiteResponse(bool accepted)
         if (devices && devices->HasCamera())
             fCallPanel->ImgMyVideo->ShowStill(StillPicture(folder, "Images/myWorldCam.bmp"));
     } else if (!accepted) {
+        // The panel goes; the conversation keeps the word why.
+        if (fVideoMission)
+            ShowColoredNotice(ChatHtml::GreyHeaderColor, QStringLiteral("对方拒绝了您的视频对话请求。"));
         fVideoMission.reset();
     }
     ApplyCallPanelRule();
@@ -300,6 +313,7 @@ void TTalkingForm::GettedAudioTransmiteRequest()
 {
     fAudioMission = std::make_unique<TAudioMission>(this, false);
     fLevelsAttached = false;
+    SetCallActionEnabled(true, false);
     ShowCallStep(fCallPanel, QStringLiteral("对方邀请与您语音对话..."), true);
     ShowCallPanel();
     // Voice asked for during a running video call is what both want.
@@ -319,6 +333,8 @@ void TTalkingForm::GettedAudioTransmiteResponse(bool accepted)
         fCallPanel->btnCloseAV->show();
         fLevelsAttached = false;
     } else if (!accepted) {
+        if (fAudioMission)
+            ShowColoredNotice(ChatHtml::GreyHeaderColor, QStringLiteral("对方拒绝了您的语音对话请求。"));
         fAudioMission.reset();
         fCallPanel->lblAVHint->hide();
         HideCallButtons();
@@ -417,6 +433,7 @@ void TTalkingForm::actAudioExecute()
         return;
     }
     ShowCallStep(fCallPanel, QStringLiteral("等待对方接受语音对话..."), false);
+    SetCallActionEnabled(true, false);
     ShowCallPanel();
     try {
         fCallPanel->MicrophoneVolume->SetTypeName(QStringLiteral("MIC"));
@@ -440,6 +457,7 @@ void TTalkingForm::actVideoExecute()
         return;
     }
     ShowCallStep(fCallPanel, QStringLiteral("等待对方接受视频对话..."), false);
+    SetCallActionEnabled(true, false);
     ShowStillPictures();
     ShowCallPanel(true);
 }

@@ -3,7 +3,6 @@
 #include "chat/talking/TalkingForm.h"
 
 #include "chat/display/ChatDisplay.h"
-#include "chat/faces/FaceRules.h"
 #include "chat/faces/SelFaceForm.h"
 #include "ui/web/PrintPreviewForm.h"
 #include "ui/web/WebPagePrinter.h"
@@ -18,7 +17,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
-#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -54,10 +52,7 @@ void TTalkingForm::spbFaceClick()
         self->activateWindow();
         self->fInput->setFocus();
     });
-    const QRect button(fFaceButton->mapToGlobal(QPoint(0, 0)), fFaceButton->size());
-    const QScreen* screen = fFaceButton->screen();
-    const QRect work = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), button.bottomRight());
-    picker->move(FaceRules::PickerPlace(button, picker->size(), work));
+    picker->PlaceAt(fFaceButton);
     picker->show();
     picker->raise();
     picker->activateWindow();

@@ -13,6 +13,7 @@
 #include "engine/transfer/fast/SendFileRequestInfo.h"
 #include "platform/SafeLeafName.h"
 #include "platform/TickCount.h"
+#include "ui/controls/QuorvixRichEdit.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -56,11 +57,12 @@ QStringList LocalFiles(const QMimeData* mime)
     return files;
 }
 
-// Files dragged onto the display are offered to the peer; the page itself
-// never sees a drop, so it cannot open the file.
+// Files dragged onto the display or the input box are offered to the peer;
+// the page itself never sees a drop, so it cannot open the file. The input
+// box still takes dragged text as it always does.
 class TFileDropFilter : public QObject {
 public:
-    TFileDropFilter(TTalkingForm* form) : QObject(form), fForm(form) {}
+    TFileDropFilter(TTalkingForm* form, bool textToo) : QObject(form), fForm(form), fTextToo(textToo) {}
 
     void Watch(QWidget* w)
     {
@@ -73,34 +75,33 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            Watch(qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()));
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ChildAdded) {
+            if (!fTextToo)
+                Watch(qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()));
             return false;
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* e = static_cast<QDropEvent*>(event);
-            if (!fForm->TeamMode() && !LocalFiles(e->mimeData()).isEmpty())
-                e->acceptProposedAction();
-            else
-                e->ignore();
-            return true;
         }
-        case QEvent::Drop: {
-            auto* e = static_cast<QDropEvent*>(event);
-            const QStringList files = LocalFiles(e->mimeData());
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return QObject::eventFilter(watched, event);
+        auto* e = static_cast<QDropEvent*>(event);
+        const QStringList files = LocalFiles(e->mimeData());
+        if (fTextToo && files.isEmpty())
+            return false;
+        if (type == QEvent::Drop) {
             e->acceptProposedAction();
             if (!fForm->TeamMode())
                 fForm->SendFiles(files);
-            return true;
+        } else if (!fForm->TeamMode() && !files.isEmpty()) {
+            e->acceptProposedAction();
+        } else {
+            e->ignore();
         }
-        default:
-            return QObject::eventFilter(watched, event);
-        }
+        return true;
     }
 
 private:
     TTalkingForm* fForm;
+    bool fTextToo;
 };
 
 bool LoggedIn(TQuorvixClient* c) { return c && c->Connected() && c->LoggedIn(); }
@@ -127,10 +128,12 @@ void TTalkingForm::InitFiles()
     button->setMenu(menu);
     if (auto* tools = qobject_cast<QBoxLayout*>(fToolBar->layout()))
         tools->insertWidget(1, button);
-    auto* filter = new TFileDropFilter(this);
+    auto* filter = new TFileDropFilter(this, false);
     filter->Watch(fDisplay);
     for (QWidget* child : fDisplay->findChildren<QWidget*>())
         filter->Watch(child);
+    // A scroll area takes drops on its viewport.
+    (new TFileDropFilter(this, true))->Watch(fInput->viewport());
 }
 
 void TTalkingForm::ReceiveLeaveFiles()

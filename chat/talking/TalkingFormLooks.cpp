@@ -189,6 +189,9 @@ void TTalkingForm::LoadLooks()
 void TTalkingForm::ChangeColor(TColor color)
 {
     TQuorvixSkinForm::ChangeColor(color);
+    // The window's own controls: the member list, the call panel's pictures
+    // and the rest that take a colour.
+    ChangeControlsColor(color);
     RecolourToolBarAndFrames(color);
     if (TVideoForm* form = VideoForm())
         form->ChangeColor(color);

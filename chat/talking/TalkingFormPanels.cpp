@@ -1,6 +1,7 @@
 // The side of the chat window: the fold picture at the talking area's right
 // edge, the peer's picture (a click shows the profile, its menu "查看资料"),
 // and the capture button's hint with the screen-capture hot key.
+#include "chat/display/ChatWindowParts.h"
 #include "chat/talking/CallPanel.h"
 #include "chat/talking/TalkingForm.h"
 
@@ -14,10 +15,7 @@
 
 void TTalkingForm::BuildSidePanelControls(QHBoxLayout* body)
 {
-    fSplitPicture = new QLabel(fClient);
-    fSplitPicture->setObjectName(QStringLiteral("imgSplit"));
-    fSplitPicture->setFixedSize(4, 8);
-    fSplitPicture->setCursor(Qt::PointingHandCursor);
+    fSplitPicture = ChatWindowParts::FoldPicture(fClient, nullptr);
     fSplitPicture->installEventFilter(this);
     body->insertWidget(1, fSplitPicture, 0, Qt::AlignVCenter);  // right after the talking area
     ShowFoldPicture();
@@ -71,10 +69,7 @@ void TTalkingForm::UnfoldSidePanel()
 
 void TTalkingForm::ShowFoldPicture()
 {
-    const QPixmap picture(fHost->ProgramFolder() +
-                          (fPanelFolded ? QStringLiteral("Images/split2.gif") : QStringLiteral("Images/split.gif")));
-    fSplitPicture->setPixmap(picture);
-    fSplitPicture->setToolTip(fPanelFolded ? QStringLiteral("显示") : QStringLiteral("隐藏"));
+    ChatWindowParts::SetFoldPicture(*fSplitPicture, fHost->ProgramFolder(), fPanelFolded);
 }
 
 void TTalkingForm::ShowPeerInformation()

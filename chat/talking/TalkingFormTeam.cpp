@@ -58,7 +58,7 @@ void TTalkingForm::SetTeam(int teamId)
         fMembers->SetStyle(lsSmallHeadImage);
         fMembers->SetCaptionStyle(csDisplayName);
         static_cast<QBoxLayout*>(fTeamPanel->layout())->addWidget(fMembers, 1);
-        fMembers->ChangeColor(fHost->UIColor());
+        fMembers->ChangeColor(fWindowColor);  // the window's colour, which may be its own
         fMemberMenu = new QMenu(this);
         QAction* talk = fMemberMenu->addAction(QStringLiteral("文字消息(&S)..."));
         QAction* friendAction = fMemberMenu->addAction(QStringLiteral("加为好友(&A)"));
@@ -184,10 +184,12 @@ void TTalkingForm::RefreshTeamMembers()
         TQuorvixContacterListItem* item = fMembers->Items().GetObject(index);
         item->IsTeamManeger = team->IsManager(login);
         const QString card = cards.value(login.toLower());
-        const QString shown = user->GetShowName().trimmed().isEmpty() ? login : user->GetShowName();
-        item->SetDisplayName(card.isEmpty() ? shown : card);
-        item->SetWatchword(user->Watchword);
-        item->SetLoginState(TQuorvixLoginState(user->State));
+        if (!card.isEmpty())
+            item->SetDisplayName(card);
+        fHost->FillContactItem(item, user, !card.isEmpty());
+        // The main window's own lists name a contact without a show name by nothing; a member needs a name.
+        if (card.isEmpty() && user->GetShowName().trimmed().isEmpty())
+            item->SetDisplayName(login);
     }
     for (int i = fMembers->Items().Count() - 1; i >= 0; --i)
         if (!logins.contains(fMembers->Items().Get(i).toLower()))
@@ -215,7 +217,7 @@ void TTalkingForm::RefreshTeamMember(const TQuorvixUser& user)
 void TTalkingForm::Invite()
 {
     if (RunningTaskCount() > 0) {
-        ShowNotice(QStringLiteral("当前窗口还有 %1 个未结束的任务！").arg(RunningTaskCount()));
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("当前窗口还有 %1 个未结束的任务！").arg(RunningTaskCount()));
         return;
     }
     QPointer<TTalkingForm> self(this);
@@ -242,8 +244,8 @@ void TTalkingForm::InviteUsers(const QStringList& chosen)
             const auto team = Team();
             if (!team)
                 return;
-            // Only managers add members to a lasting team; anyone to a conversation.
-            if (!team->Temporary && !team->IsManager(c->LoginName())) {
+            // A team that keeps its members to its managers refuses everyone else.
+            if (team->MembersNeedManager && !team->IsManager(c->LoginName())) {
                 ShowNotice(QStringLiteral("您没有添加成员的权限！"));
                 return;
             }

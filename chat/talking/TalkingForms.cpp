@@ -153,6 +153,18 @@ TTalkingForm* OpenTalkingFormForRequest(ITalkingHost* host, const QString& login
     return OpenTalkingFormById(host, login, !IsAutoBusy(host->Client()));
 }
 
+TTalkingForm* OpenTalkingFormForCall(ITalkingHost* host, const QString& login)
+{
+    TTalkingForm* open = FindTalkingForm(host, login);
+    if (!open)
+        return OpenTalkingFormForRequest(host, login);
+    // Flashed before it comes up: a window in front asks for no attention.
+    open->FlashWindow();
+    if (!IsAutoBusy(host->Client()))
+        BringToFront(open);
+    return open;
+}
+
 TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront)
 {
     if (gOpening)

@@ -29,6 +29,9 @@ TTalkingForm* OpenTalkingFormForAudio(ITalkingHost* host, const QString& login, 
 // that comes to the front unless the engine made the user busy itself (a
 // full-screen program runs). None while another open runs.
 TTalkingForm* OpenTalkingFormForRequest(ITalkingHost* host, const QString& login);
+// The window an incoming call goes to: as for an offer, but an open window
+// behind others is flashed and comes to the front as a new one would.
+TTalkingForm* OpenTalkingFormForCall(ITalkingHost* host, const QString& login);
 // Whether the user is busy because the engine put him there (auto-busy).
 bool IsAutoBusy(TQuorvixClient* client);
 TTalkingForm* OpenTeamTalkingForm(ITalkingHost* host, int teamId, bool inFront);

@@ -18,6 +18,8 @@ class QWidget;
 class QWebEnginePage;
 class QWebEngineProfile;
 class TQuorvixClient;
+class TQuorvixContacterListItem;
+class TQuorvixUser;
 class TQuorvixMessage;
 class TQuorvixTeamMessage;
 class TQuorvixDBHistory;
@@ -90,6 +92,13 @@ public:
 
     // The open history store of the logged-in user, null when none.
     virtual TQuorvixDBHistory* History() = 0;
+
+    // Fills a team member's item as the main window fills its contact items
+    // (head picture, icons and hints, signature, state); keepDisplayName
+    // leaves the name card the window put in. Without a main window: the
+    // name, signature and state alone.
+    virtual void FillContactItem(TQuorvixContacterListItem* item, const std::shared_ptr<TQuorvixUser>& user,
+                                 bool keepDisplayName);
 
     // Opens an address in the companion browser: copy-data 9030 to a running
     // browser, else the browser is started with it.

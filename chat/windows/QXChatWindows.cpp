@@ -130,6 +130,9 @@ void TQXChatWindows::RefreshUserWindows(const std::shared_ptr<TQuorvixUser>& use
     if (!user || !fHosts.Talking)
         return;
     RefreshTalkingFormsForUser(fHosts.Talking, *user);
+    // The hover card of that person shows what has just arrived.
+    if (fCard && fCard->Login().compare(user->LoginName, Qt::CaseInsensitive) == 0)
+        fCard->SetUser(fCard->Login());
     fDialogs->UserInformationReady(user);
     fRooms->UserInformationReady(*user);
 }

@@ -28,3 +28,6 @@ void WriteScenes(const QString& backFolder);
 
 // The settings templates, the failed-login record and the other-messenger links.
 void WriteTemplates(const QString& programFolder);
+
+// The push buttons' faces (Images/Button*.bmp), the room's slot buttons and tool-bar pictures.
+void WriteControlPictures(const QString& imagesFolder);

@@ -188,7 +188,6 @@ void WriteSlices(const QString& dir, const QString& name, int w, int h, const QC
 
 void WritePictures(const QString& dir)
 {
-    WriteSlices(dir, QStringLiteral("Button"), 4, 22, QColor(120, 170, 220));
     WriteSlices(dir, QStringLiteral("NavBar"), 3, 24, QColor(100, 150, 210));
     // Tabs: 32 x 40 with a 6-row overlap whose lower corners are transparent (top-left colour).
     for (const char* state : {"Normal", "Active"}) {
@@ -529,6 +528,7 @@ int main(int argc, char** argv)
     WriteFrame(root + "/Skins/green", green, false);
     WriteFrame(root + "/Skins/greenMainForm", green, true);
     WritePictures(root + "/Images");
+    WriteControlPictures(root + "/Images");
     WriteNoticePicture(root + "/Images/Info.gif");
     WriteLoginFrames(root + "/Images/Logining.bmp");
     WriteFilePictures(root + "/Images");

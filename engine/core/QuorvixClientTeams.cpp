@@ -223,7 +223,10 @@ void TQuorvixClient::ProcessTeamInfo(TPacketReader& body)
     const int32_t id = body.ReadInteger();
     const QString caption = body.ReadShortText();
     const uint8_t validate = body.ReadByte();
-    const bool temporary = body.ReadByte() == 1;
+    // Bit 0: a conversation; bit 1: only managers change the members.
+    const uint8_t kind = body.ReadByte();
+    const bool temporary = (kind & 0x01) != 0;
+    const bool membersNeedManager = (kind & 0x02) != 0;
     const QString callBoard = body.ReadShortText();
     const QString intro = body.ReadShortText();
     const QString creator = body.ReadShortText();
@@ -240,6 +243,7 @@ void TQuorvixClient::ProcessTeamInfo(TPacketReader& body)
     team->Caption = caption;
     team->Validate = validate;
     team->Temporary = temporary;
+    team->MembersNeedManager = membersNeedManager;
     team->CallBoard = callBoard;
     team->Intro = intro;
     team->Creator = creator;

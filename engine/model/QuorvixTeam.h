@@ -19,6 +19,7 @@ public:
     QString Members;            // logins joined by "\n", derived from MemberRecords
     QString MemberRecords;      // "login" or "login@name card" lines, as the server sends them
     bool Temporary = false;
+    bool MembersNeedManager = false;  // only managers may change the members
     bool BlockMessages = false;  // the user blocked this team's messages: no alerts on arrival
 
     bool IsMember(const QString& login) const;

@@ -3,7 +3,7 @@
 #include "MainFormAdvert.h"
 #include "MainFormEvents.h"
 #include "MainFormWebPages.h"
-#include "BackgroundDrag.h"
+#include "ui/controls/BackgroundDrag.h"
 
 #include "chat/ChatWindows.h"
 #include "suite/config/UserSettings.h"

@@ -265,6 +265,9 @@ public:
     // The tray picture last chosen for the own state (0..3 states, 4 busy).
     int TrayImage() const { return fTrayImage; }
     static QIcon TrayStateIcon(int index, TColor color);
+    // The tray shows the picture of the own state unless waiting messages flash in it.
+    void ShowTrayState() { ShowTrayState(UIMainColor); }
+    void ShowTrayState(TColor color);
 
     void miLoginStateClick(uint8_t state, const QString& leaveMessage);
     void miOtherStateClick();
@@ -416,6 +419,9 @@ public:
     void AddFriendsToGroupMembers(bool withOwnLogin);
     void UpdateGroupCaptions();
     void RebuildContactGroups();
+    // The groups of the contact tree the user left open, kept per user (MainFormViewToggles.cpp).
+    void SaveExpandedGroups(TQuorvixContacterTreeView* tree);
+    void RestoreExpandedGroups(TQuorvixContacterTreeView* tree);
     void SetShowGroups(bool value);
     void ContactersButtonClick(int type);
     void ShowSearchGroup(bool show);

@@ -109,6 +109,14 @@ void TMainFormAdvert::WebBrowserForAdvertisementDocumentComplete()
     pnlAdvertisement->setFixedHeight(fForm.QuorvixClient->MainAdHeight + 2);
 }
 
+void TMainFormAdvert::Recolour(TColor mainColor)
+{
+    // A page still loading is styled when it completes, with the colour then.
+    if (!WebBrowserForAdvertisement || pnlAdvertisement->isHidden() || fLoading)
+        return;
+    StyleAdvertDocument(WebBrowserForAdvertisement->page(), AdvertBackground(fForm.FormColor(), mainColor));
+}
+
 void TMainFormAdvert::WebBrowserForAdvertisementNewWindow3(const QUrl& url)
 {
     if (!url.isEmpty())

@@ -29,6 +29,8 @@ public:
     QWebEngineView* WebBrowserForAdvertisement = nullptr;
     QLabel* pnlForHideWebBrowser = nullptr;
 
+    // A shown page takes the new main colour as its background at once.
+    void Recolour(TColor mainColor);
     // Runs after each advertisement notice (the search box takes its hint).
     std::function<void()> OnNotice;
 

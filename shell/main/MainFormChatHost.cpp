@@ -298,7 +298,7 @@ void TMainFormChatHost::ClearUnread()
     fTrayFlashFrame = 0;
     fFlashKey.clear();
     fFlashPicture = QIcon();
-    fForm.TrayIcon->SetIcon(fForm.windowIcon());
+    fForm.ShowTrayState();
 }
 
 QIcon TMainFormChatHost::MakeFlashPicture(const TUnreadEntry& entry) const
@@ -335,7 +335,9 @@ void TMainFormChatHost::TimerForFlashTrayIconTimer()
     if (!newest) {
         fFlashTimer.stop();
         fFlashKey.clear();
-        fForm.TrayIcon->SetIcon(fForm.windowIcon());
+        fForm.RefreshMyInfo();
+        // Without an own record (logged out) the state picture is put back all the same.
+        fForm.ShowTrayState();
         return;
     }
     if (!fForm.QuorvixClient->IsLoggedIn()) {

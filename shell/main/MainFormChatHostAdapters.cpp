@@ -18,6 +18,7 @@
 #include "suite/config/ShortCut.h"
 #include "suite/config/UserSettings.h"
 #include "shell/main/CookieBrowser.h"
+#include "shell/main/MainFormEvents.h"
 #include "shell/main/MainForm.h"
 #include "shell/main/MainFormAdvert.h"
 
@@ -95,17 +96,23 @@ void TMainFormChatHost::TTalking::SaveDefaultConfig()
 
 bool TMainFormChatHost::TTalking::IsTeamStopped(int teamId)
 {
-    const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId);
-    return team && team->BlockMessages;
+    return fHost.fForm.Events() && fHost.fForm.Events()->IsTeamStopped(teamId);
 }
 
 void TMainFormChatHost::TTalking::SetTeamStopped(int teamId, bool stopped)
 {
-    if (const auto team = fHost.fForm.QuorvixClient->FindTeam(teamId))
-        team->BlockMessages = stopped;
+    // The window's button takes the teams menu's road: the flag lasts past this login.
+    if (TMainFormEvents* events = fHost.fForm.Events())
+        events->SetTeamStopped(teamId, stopped);
 }
 
 TQuorvixDBHistory* TMainFormChatHost::TTalking::History() { return fHost.fForm.History.get(); }
+
+void TMainFormChatHost::TTalking::FillContactItem(TQuorvixContacterListItem* item,
+                                                  const std::shared_ptr<TQuorvixUser>& user, bool keepDisplayName)
+{
+    fHost.fForm.FillContactItem(item, user, keepDisplayName, false);
+}
 
 void TMainFormChatHost::TTalking::ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done)
 {
@@ -253,13 +260,19 @@ void TMainFormChatHost::TRooms::ChooseUsers(QWidget* window, const std::function
     ::ChooseUsers(*fHost.fDialogs, window, done);
 }
 
-void TMainFormChatHost::TRooms::ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done)
+void TMainFormChatHost::TRooms::ChooseFace(QWidget* button, const std::function<void(int faceIndex)>& done)
 {
     TFacesConfig* config = fHost.FacesConfig();
-    if (!config)
+    if (!config || !button)
         return;
-    auto* picker = new TRoomFaceForm(fHost.fNotices.get(), *config, window);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
+    // One picker per room window, made at the first click and kept by it.
+    QWidget* room = button->window();
+    auto* picker = room->findChild<TRoomFaceForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!picker)
+        picker = new TRoomFaceForm(fHost.fNotices.get(), *config, room);
+    else
+        picker->ResetPages();  // the face list may have changed since
     picker->SetTarget([done](const TFace&, int position) { done(position); });
+    picker->PlaceAt(button);
     picker->show();
 }

@@ -28,6 +28,8 @@ public:
     bool IsTeamStopped(int teamId) override;
     void SetTeamStopped(int teamId, bool stopped) override;
     TQuorvixDBHistory* History() override;
+    void FillContactItem(TQuorvixContacterListItem* item, const std::shared_ptr<TQuorvixUser>& user,
+                         bool keepDisplayName) override;
     void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) override;
     void ChooseUsersChecked(QWidget* window, const QStringList& checked,
                             const std::function<void(const QStringList&)>& done) override;
@@ -94,6 +96,7 @@ public:
     void OpenTalkingForm(const QString& login) override { fHost.OpenTalkingForm(login); }
     TQuorvixDBHistory* History() override;
     TFacesConfig* FacesConfig() override { return fHost.FacesConfig(); }
+    const TFaceLists* ChatFaces() override { return &fHost.fFaces; }
     bool AllowURL() override { return fHost.fTalkingSettings.AllowURL; }
     QString StrangersCaption() override;
     QString BlacklistCaption() override;
@@ -117,7 +120,7 @@ public:
     bool AllowURL() override { return fHost.fTalkingSettings.AllowURL; }
     QString FriendShowName(const QString& login) override;
     void ChooseUsers(QWidget* window, const std::function<void(const QStringList&)>& done) override;
-    void ChooseFace(QWidget* window, const std::function<void(int faceIndex)>& done) override;
+    void ChooseFace(QWidget* button, const std::function<void(int faceIndex)>& done) override;
     void OpenTalkingForm(const QString& login) override { fHost.OpenTalkingForm(login); }
     void AVSetExecute() override;
 

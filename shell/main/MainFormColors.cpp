@@ -13,6 +13,7 @@
 #include "suite/config/StyleConfig.h"
 #include "suite/config/UserSettings.h"
 #include "suite/links/GXProcessMessages.h"
+#include "shell/main/MainFormAdvert.h"
 #include "shell/main/MainFormChatHost.h"
 #include "ui/controls/QuorvixNavigater.h"
 #include "ui/skin/PopupMenuStyle.h"
@@ -29,6 +30,29 @@
 #include <QToolButton>
 
 namespace {
+
+// The colour button's face: the colour inside a dark and a light ring on a
+// small raised plate, with the menu's arrow, so that it reads as a button on a
+// title bar of any colour, its own too.
+QIcon ColorButtonFace(TColor color)
+{
+    QPixmap pixmap(18, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(QColor(0xF4, 0xF4, 0xF4));
+    p.drawRect(0, 0, 17, 15);
+    p.setPen(Qt::white);
+    p.setBrush(ToQColor(color));
+    p.drawRect(2, 2, 9, 11);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawRect(1, 1, 11, 13);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    const QPoint arrow[] = {QPoint(13, 6), QPoint(17, 6), QPoint(15, 9)};
+    p.drawPolygon(arrow, 3);
+    return QIcon(pixmap);
+}
 
 // A 16 x 16 swatch with a grey line along its top and left edges.
 QIcon Swatch(TColor color)
@@ -50,7 +74,8 @@ void TMainForm::BuildColorMenu()
     spbSelUIColor->setObjectName(QStringLiteral("spbSelUIColor"));
     spbSelUIColor->setToolTip(QStringLiteral("更改外观"));
     spbSelUIColor->setAutoRaise(true);
-    spbSelUIColor->setIcon(Swatch(UIMainColor));
+    spbSelUIColor->setIcon(ColorButtonFace(UIMainColor));
+    spbSelUIColor->setIconSize(QSize(18, 16));
     spbSelUIColor->setFocusPolicy(Qt::NoFocus);
     spbSelUIColor->setFixedSize(20, 18);
     ppColors = new QMenu(this);
@@ -101,7 +126,17 @@ void TMainForm::PlaceColorButton()
 
 void TMainForm::ppColorsPopup()
 {
-    miDefaultColor->setChecked(true);
+    // The tick goes to the colour in use: a listed colour, the default colour,
+    // or the colour dialog's entry for a colour of one's own.
+    TColor defaultColor = clNone;
+    try {
+        defaultColor = TColor(TStyleConfig(TConfigFolders{fProgramFolder, QString()}).DefaultUIMainColor());
+    } catch (const ESettingsError& e) {
+        AppendLog(QStringLiteral("default colour: %1").arg(e.Message()), fProgramFolder);
+    }
+    miDefaultColor->setChecked(UIMainColor == defaultColor);
+    miMoreColors->setCheckable(true);
+    bool listed = false;
     // The items of the previous opening go; the five fixed ones stay.
     const QList<QAction*> items = ppColors->actions();
     const int fixedStart = items.size() - 5;
@@ -118,13 +153,16 @@ void TMainForm::ppColorsPopup()
         item->setCheckable(true);
         item->setChecked(current);
         item->setEnabled(!current);
-        if (current)
+        if (current) {
+            listed = true;
             miDefaultColor->setChecked(false);
-        else
+        } else {
             item->setIcon(Swatch(entry.Color));
+        }
         connect(item, &QAction::triggered, this, [this, item] { ColorMenuItemClick(item); });
         ppColors->insertAction(first, item);
     }
+    miMoreColors->setChecked(!listed && !miDefaultColor->isChecked());
     if (!ok)
         AppendLog(QStringLiteral("colour menu: %1").arg(error), fProgramFolder);
     FillSkinsMenu();
@@ -158,22 +196,18 @@ void TMainForm::ChangeColor(TColor color)
 {
     fContactPictures->Clear();
     TQuorvixSkinForm::ChangeColor(color);
-    // Every recolourable control of this window (buttons, bars, the contact
-    // pages and their lists) takes the colour; dialogs and chat windows that
-    // are children of it are windows of their own and recolour themselves.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->window() != this)
-            continue;
-        if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
-            control->ChangeColor(color);
-    }
-    const QIcon icon = TrayStateIcon(stOnline, color);
-    setWindowIcon(icon);
+    // Every recolourable control of this window (bars, the contact pages and
+    // their lists) takes the colour; dialogs and chat windows that are
+    // children of it are windows of their own and recolour themselves.
+    ChangeControlsColor(color);
+    if (fAdvert)
+        fAdvert->Recolour(color);
+    setWindowIcon(TrayStateIcon(stOnline, color));
     if (TrayIcon)
-        TrayIcon->SetIcon(icon);
+        ShowTrayState(color);
     // A new skin may place its caption buttons elsewhere.
     if (spbSelUIColor) {
-        spbSelUIColor->setIcon(Swatch(color));
+        spbSelUIColor->setIcon(ColorButtonFace(color));
         PlaceColorButton();
     }
 }

@@ -51,7 +51,7 @@ void TMainForm::BuildContactMenus()
     };
     actSendMessage = add(ppUserItemRightMenu, QStringLiteral("发送即时消息(&S)..."), &TMainForm::actSendMessageExecute);
     ppUserItemRightMenu->addSeparator();
-    actChangeRemark = add(ppUserItemRightMenu, QStringLiteral("修改备注名称(&M)..."), &TMainForm::actChangeRemarkExecute);
+    actChangeRemark = add(ppUserItemRightMenu, QStringLiteral("修改备注名称(&E)..."), &TMainForm::actChangeRemarkExecute);
     ppUserItemRightMenu->addSeparator();
     actDelFriend = add(ppUserItemRightMenu, QStringLiteral("删除联系人(&D)"), &TMainForm::actDelFriendExecute);
     actRemoveUser = add(ppUserItemRightMenu, QStringLiteral("从该组删除(&R)"), &TMainForm::actRemoveUserExecute);
@@ -121,6 +121,7 @@ void TMainForm::BuildContactMenus()
     ppManegerContact->addSeparator();
     CreateGroup = ppManegerContact->addAction(QStringLiteral("创建组(&C)"));
     ManegerGroup = ppManegerContact->addAction(QStringLiteral("管理组(&M)"));
+    connect(AddContact, &QAction::triggered, actFindUsers, &QAction::trigger);
     connect(CreateGroup, &QAction::triggered, this, [this] { fChatWindows.StartAddGroup(); });
     connect(ManegerGroup, &QAction::triggered, this, [this] { fChatWindows.ShowGroupManager(); });
     connect(spbContacterViewStyle, &QToolButton::clicked, this, [this] {
@@ -517,13 +518,14 @@ void TMainForm::actShowRemarkExecute()
 
 void TMainForm::actShowGroupExecute()
 {
-    UserConfig->Group.ShowGroup = actShowGroup->isChecked();
+    const bool show = actShowGroup->isChecked();
+    UserConfig->Group.ShowGroup = show;
     try {
         UserConfig->Group.SaveShowGroup();
     } catch (const std::exception& e) {
         AppendLog(QStringLiteral("GroupConfig.XML not saved: %1").arg(QString::fromUtf8(e.what())), fProgramFolder);
     }
-    RebuildContactGroups();
+    SetShowGroups(show);
 }
 
 void TMainForm::actShowTreeExecute()

@@ -188,7 +188,11 @@ void TMainForm::BuildContactPages()
 
     // The special views of navigator groups 3 (teams), 4 (latest) and 5 (search).
     TQuorvixNavGroups& groups = navForContacters->Groups();
-    TeamListView = ContactListViews[CreateContactListView(groups.Object(3), QStringLiteral("群组"))].second;
+    // Their captions are the language file's, as the pages' lookups by caption expect.
+    groups.Put(3, LVTeams);
+    groups.Put(4, LVLatests);
+    groups.Put(5, LVSearch);
+    TeamListView = ContactListViews[CreateContactListView(groups.Object(3), LVTeams)].second;
     TeamListView->setObjectName(QStringLiteral("TeamListView"));
     ContactListViews.removeLast();  // teams are not contacts
     LatestListView = ContactListViews[CreateContactListView(groups.Object(4), LVLatests)].second;
@@ -311,6 +315,7 @@ int TMainForm::CreateContactTreeView(QScrollArea* parent, const QString& caption
     tree->OnItemHeadImageMouseEnter = [this](TQuorvixEmployee* e) {
         fChatWindows.ShowUserCard(e->LoginName, QCursor::pos());
     };
+    tree->OnBranchToggled = [this, tree](TQuorvixBranch*) { SaveExpandedGroups(tree); };
     tree->OnItemOnline = [this](TQuorvixEmployee* e) { EmployeeOnlineChanged(e, true); };
     tree->OnItemOffline = [this](TQuorvixEmployee* e) { EmployeeOnlineChanged(e, false); };
     tree->FlashCaptionOnOnline = fCaptionFlashOn;
@@ -632,6 +637,7 @@ void TMainForm::RebuildContactGroups()
                 }
                 tree->SortAllEmployees();
                 tree->ExpandBranches(false);
+                RestoreExpandedGroups(tree);
                 tree->EndUpdate();
                 tree->ScrollToTop();
             }

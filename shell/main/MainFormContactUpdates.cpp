@@ -121,6 +121,7 @@ void TMainForm::FillEnterpriseTree()
         if (TQuorvixEmployee* own = tree->FindEmployee(me->LoginName))
             for (TQuorvixTreeNode* n = own->Node ? own->Node->Parent : nullptr; n && n->Branch; n = n->Parent)
                 tree->SetExpanded(n, true);
+    RestoreExpandedGroups(tree);
     tree->ScrollToTop();
     // Enterprise custom groups list the server's groups with their members.
     GroupMembers.Clear();

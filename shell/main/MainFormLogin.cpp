@@ -10,6 +10,7 @@
 #include "ui/controls/Panel.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixNavigater.h"
+#include "ui/skin/ButtonFaces.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "engine/model/ContactNames.h"
 #include "engine/settings/ClientSettings.h"
@@ -42,16 +43,14 @@ QImage SlicePicture(const QString& programFolder, const char* control, int slice
                                            QLatin1String(kStates[state])));
 }
 
-// A push button of the toolkit, drawn from the installation's button slices.
-TQuorvixButton* NewButton(const QString& caption, const QString& programFolder, QWidget* parent)
+// A push button of the toolkit with the skin's faces; the window's colour
+// changes tint them.
+TQuorvixButton* NewButton(const QString& caption, QWidget* parent)
 {
     auto* button = new TQuorvixButton(parent);
     button->setText(caption);
     button->setMinimumHeight(24);
-    for (int state = 0; state < 5; ++state)
-        for (int slice = 0; slice < 3; ++slice)
-            button->SetPicture(TQuorvixButton::TButtonState(state), TQuorvixButton::TSlice(slice),
-                               SlicePicture(programFolder, "Button", slice, state));
+    ButtonFaces::GiveSkinFaces(*button, clNone);
     return button;
 }
 
@@ -127,10 +126,10 @@ void TMainForm::BuildLoginPanel()
     options->addWidget(spbAutoLogin);
     column->addLayout(options);
 
-    btLogin = NewButton(QStringLiteral("登录"), fProgramFolder, pnlLogout);
+    btLogin = NewButton(QStringLiteral("登录"), pnlLogout);
     btLogin->setObjectName(QStringLiteral("btLogin"));
     btLogin->setDefault(true);
-    btnCancleLogin = NewButton(QStringLiteral("取消"), fProgramFolder, pnlLogout);
+    btnCancleLogin = NewButton(QStringLiteral("取消"), pnlLogout);
     btnCancleLogin->setObjectName(QStringLiteral("btnCancleLogin"));
     btnCancleLogin->hide();
     column->addWidget(btLogin);
@@ -182,6 +181,8 @@ void TMainForm::BuildLoginPanel()
     TimerForCheckLogoutTimeout->setInterval(10000);
 
     connect(btLogin, &QPushButton::clicked, this, &TMainForm::btLoginClick);
+    // Enter in either box is the button: the same checks and messages.
+    connect(edLoginName, &QLineEdit::returnPressed, this, &TMainForm::btLoginClick);
     connect(edPassword, &QLineEdit::returnPressed, this, &TMainForm::btLoginClick);
     connect(btnCancleLogin, &QPushButton::clicked, this, &TMainForm::btnCancleLoginClick);
     connect(edLoginName, &QLineEdit::textChanged, this, &TMainForm::edLoginNameChange);

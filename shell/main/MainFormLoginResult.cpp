@@ -110,7 +110,8 @@ void TMainForm::UpdateLoginPanel()
         // A drop that waits to reconnect keeps the waiting conversations; a logout does not.
         if (fChatHost && !c.IsAutoReconnecting())
             fChatHost->ClearUnread();
-        TrayIcon->SetIcon(windowIcon());
+        fTrayImage = stOffline;
+        TrayIcon->SetIcon(TrayStateIcon(stOffline, UIMainColor));
         hint += QStringLiteral(" - 未登录");
         SystemMessageListView->Items().Clear();
         // No toast until the next login's friend list is built.
@@ -258,7 +259,7 @@ void TMainForm::TimerForCheckLogoutTimeoutTimer()
 void TMainForm::QuorvixClientReConnectExecute(int seconds)
 {
     TimerForLogining->stop();
-    TrayIcon->SetIcon(windowIcon());
+    TrayIcon->SetIcon(TrayStateIcon(stOffline, UIMainColor));
     lblLoginState->setText(QStringLiteral("连接已中断\r\n%1 秒后重新建立连接。").arg(seconds));
     lblLoginState->show();
     SetLoginControlsVisible(false);

@@ -65,12 +65,12 @@ void TMainForm::BuildMainMenu()
     actConnectSet = NewMenuAction(QStringLiteral("网络设置(&C)..."), "actConnectSet", this);
     actFindUsers = NewMenuAction(QStringLiteral("查找/添加好友(&S)..."), "actFindUsers", this);
     actGroupManager = NewMenuAction(QStringLiteral("管理组(&M)..."), "actGroupManager", this);
-    actMsgManager = NewMenuAction(QStringLiteral("消息管理器(&M)"), "actMsgManager", this);
+    actMsgManager = NewMenuAction(QStringLiteral("消息管理器(&H)"), "actMsgManager", this);
     actAbout = NewMenuAction(QStringLiteral("关于(&A)..."), "actAbout", this);
     actChangePass = NewMenuAction(QStringLiteral("更改密码(&P)..."), "actChangePass", this);
-    actOpenRecvFileDir = NewMenuAction(QStringLiteral("打开接收的文件(&O)..."), "actOpenRecvFileDir", this);
+    actOpenRecvFileDir = NewMenuAction(QStringLiteral("打开接收的文件(&R)..."), "actOpenRecvFileDir", this);
     actAVSet = NewMenuAction(QStringLiteral("音频视频调节向导(&W)..."), "actAVSet", this);
-    actHelp = NewMenuAction(QStringLiteral("帮助主题(&H)..."), "actHelp", this);
+    actHelp = NewMenuAction(QStringLiteral("帮助主题(&T)..."), "actHelp", this);
     actCustomFacesManager = NewMenuAction(QStringLiteral("管理自定义表情(&I)..."), "actCustomFacesManager", this);
     actCustomFacesManager->setEnabled(false);
     connect(actOptions, &QAction::triggered, this, &TMainForm::actOptionsExecute);

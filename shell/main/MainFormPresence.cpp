@@ -10,6 +10,7 @@
 #include "engine/model/QuorvixLoginState.h"
 #include "engine/model/QuorvixUser.h"
 #include "platform/Logs.h"
+#include "shell/main/MainFormChatHost.h"
 #include "suite/config/QXHotKey.h"
 #include "shell/presence/PresenceRules.h"
 #include "ui/controls/HeadPicture.h"
@@ -374,14 +375,21 @@ void TMainForm::CheckStateActions()
             a->setChecked(true);
 }
 
+void TMainForm::ShowTrayState(TColor color)
+{
+    // The unread queue owns the icon while it holds entries: it flashes them.
+    if (fChatHost && !fChatHost->Unread().Empty())
+        return;
+    TrayIcon->SetIcon(TrayStateIcon(fTrayImage, color));
+}
+
 void TMainForm::RefreshMyInfo()
 {
     const auto me = QuorvixClient->Myself();
     if (!me)
         return;
-    // Tray: the unread queue's flashing owns the icon while it runs.
     fTrayImage = TrayImageIndex(me->State, me->LeaveMessage);
-    TrayIcon->SetIcon(TrayStateIcon(fTrayImage, UIMainColor));
+    ShowTrayState();
 
     // Head picture; a GIF moves only when wanted and not hidden.
     const QString headFile = me->GetHeadImageFileName();

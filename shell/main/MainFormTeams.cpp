@@ -85,6 +85,8 @@ void TMainFormEvents::BindTeamListView()
         return;
     fBoundTeamView = view;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The teams list answers with its own menu only, not the contacts' one it was made with.
+    disconnect(view, &QWidget::customContextMenuRequested, &fForm, nullptr);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& p) { ppTeamListView->popup(view->mapToGlobal(p)); });
     view->OnItemDoubleClick = [this](TQuorvixContacterListItem*) { actSendTeamMessageExecute(); };

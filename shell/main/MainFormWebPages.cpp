@@ -142,6 +142,8 @@ void TMainFormWebPages::BuildServicePanel()
         caption = caption.left(caption.indexOf(QLatin1Char('(')));
         const QString name = QStringLiteral("sbn") + action->objectName().mid(2);
         *button = NewPageButton(pnlServices, name, caption);
+        // A link keeps the width of its whole caption: the row makes the window wider, never clips a glyph.
+        (*button)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(*button, &QToolButton::clicked, action, &QAction::trigger);
         row->addWidget(*button);
     }

@@ -124,36 +124,6 @@ void DeleteFilesSilently(const QString& folder, const QString& mask)
     }
 }
 
-QList<QImage> LoadTreeImages(const QString& programFolder)
-{
-    const QDir dir(programFolder);
-    QImage current;
-    auto load = [&](const char* relative) {
-        QImage picture;
-        if (picture.load(dir.filePath(QString::fromLatin1(relative))))
-            current = picture.convertToFormat(QImage::Format_RGB32);
-        return current;
-    };
-    QList<QImage> images;
-    QImage head = load("Images/Small/DefaultHeadImage_16.bmp");
-    QImage grey = head;
-    if (!grey.isNull())
-        GrayscaleBitmap(grey);
-    images << grey;
-    QImage leave = head;
-    const QImage mark = load("Images/Small/Leave.bmp");
-    if (!leave.isNull() && mark.cacheKey() != head.cacheKey()) {
-        QPainter painter(&leave);
-        painter.drawImage(0, 8, mark);
-    }
-    current = leave;  // the picture drawn last stands in for the next one that fails
-    images << leave;
-    for (const char* name : {"Images/OpenFolder.bmp", "Images/CloseFolder.bmp", "Images/Small/Team.bmp",
-                             "Images/SysMsg/SystemMessage.bmp", "Images/Search.bmp"})
-        images << load(name);
-    return images;
-}
-
 QList<QImage> LoadImageStrip(const QString& fileName)
 {
     QImage strip;

@@ -35,11 +35,6 @@ std::function<void(const QString& fileName)>& PlaySoundHook();
 void DeleteFilesSilently(const QString& folder, const QString& mask);
 
 
-// The seven pictures of the dialogs' contact trees, from the program folder:
-// grey default head, head with the leave mark, open folder, closed folder,
-// team, system message, search. A picture that fails to load repeats the one
-// before it (an empty picture before the first), so there are always seven.
-QList<QImage> LoadTreeImages(const QString& programFolder);
 
 // The frames of a picture strip: square frames of the strip's height side by
 // side, the key colour (the top-left pixel) made transparent. Empty when the

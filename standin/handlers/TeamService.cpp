@@ -84,7 +84,8 @@ void TTeamService::SendInfo(TStandinSession& s, int32_t id)
     w.WriteInteger(team->ID, "team");
     w.WriteShortText(team->Caption, "caption");
     w.WriteByte(team->Validate, "validate");
-    w.WriteFlag(team->Temporary, "temporary");
+    // Bit 0: a conversation; bit 1: only managers change the members.
+    w.WriteByte(uint8_t((team->Temporary ? 1 : 0) | (team->MembersNeedManager ? 2 : 0)), "kind");
     w.WriteShortText(team->CallBoard, "callboard");
     w.WriteShortText(team->Intro, "intro");
     w.WriteShortText(team->Creator, "creator");
@@ -201,8 +202,9 @@ void TTeamService::SetMembers(TStandinSession& s, TPacketReader& body)
     const int32_t id = body.ReadInteger();
     const QStringList wanted = Lines(body.ReadTextToEnd());
     const auto team = fStore.Find(id);
-    // Any member may invite into a multi-person conversation; lasting teams take managers only.
-    if (!team || !(fStore.IsManager(id, s.LoginName) || (team->Temporary && fStore.IsMember(id, s.LoginName))))
+    // Managers always; other members unless the team keeps its members to its managers.
+    const bool membersInvite = team && (team->Temporary || !team->MembersNeedManager);
+    if (!team || !(fStore.IsManager(id, s.LoginName) || (membersInvite && fStore.IsMember(id, s.LoginName))))
         return;
     // The creator always stays; logins without an account cannot be members.
     QStringList members{team->Creator};

@@ -25,6 +25,7 @@ TTeamStore::TTeamStore(TAccountStore& accounts) : fAccounts(accounts)
 {
     const char* schema[] = {
         "CREATE TABLE IF NOT EXISTS team_flags (team INTEGER PRIMARY KEY, temporary INTEGER)",
+        "CREATE TABLE IF NOT EXISTS team_rules (team INTEGER PRIMARY KEY, need_manager INTEGER)",
         "CREATE TABLE IF NOT EXISTS team_cards (team INTEGER, member TEXT, card TEXT, PRIMARY KEY(team, member))",
         "CREATE TABLE IF NOT EXISTS team_requests (team INTEGER, member TEXT, message TEXT,"
         " PRIMARY KEY(team, member))",
@@ -68,6 +69,9 @@ std::optional<TTeamStore::TeamInfo> TTeamStore::Find(int32_t id) const
     static_cast<TAccountStore::Team&>(info) = *team;
     const QVariantList flag = fAccounts.Rows(QStringLiteral("SELECT temporary FROM team_flags WHERE team = ?"), {id}, 1);
     info.Temporary = !flag.isEmpty() && flag[0].toInt() == 1;
+    const QVariantList rule =
+        fAccounts.Rows(QStringLiteral("SELECT need_manager FROM team_rules WHERE team = ?"), {id}, 1);
+    info.MembersNeedManager = !rule.isEmpty() && rule[0].toInt() == 1;
     const QVariantList cards =
         fAccounts.Rows(QStringLiteral("SELECT member, card FROM team_cards WHERE team = ?"), {id}, 2);
     for (const QString& m : info.Members) {
@@ -83,8 +87,13 @@ std::optional<TTeamStore::TeamInfo> TTeamStore::Find(int32_t id) const
 void TTeamStore::Disband(int32_t id)
 {
     fAccounts.Exec(QStringLiteral("DELETE FROM teams WHERE id = ?"), {id});
-    for (const char* table : {"team_flags", "team_members", "team_cards", "team_requests"})
+    for (const char* table : {"team_flags", "team_rules", "team_members", "team_cards", "team_requests"})
         fAccounts.Exec(QStringLiteral("DELETE FROM %1 WHERE team = ?").arg(QLatin1String(table)), {id});
+}
+
+void TTeamStore::SetMembersNeedManager(int32_t id, bool value)
+{
+    fAccounts.Exec(QStringLiteral("INSERT OR REPLACE INTO team_rules VALUES (?,?)"), {id, int(value)});
 }
 
 void TTeamStore::UpdateInfo(int32_t id, const QString& caption, uint8_t validate, const QString& callBoard,

@@ -18,6 +18,9 @@ public:
 
     struct TeamInfo : TAccountStore::Team {
         bool Temporary = false;
+        // Only managers may change the members of this lasting team (any member
+        // may invite into a conversation or a team without the rule).
+        bool MembersNeedManager = false;
         QStringList MemberRecords;  // "login" or "login@name card", in member order
     };
 
@@ -29,6 +32,7 @@ public:
                    const QString& intro, const QString& creator, const QStringList& members);
     std::optional<TeamInfo> Find(int32_t id) const;
     void Disband(int32_t id);
+    void SetMembersNeedManager(int32_t id, bool value);
     void UpdateInfo(int32_t id, const QString& caption, uint8_t validate, const QString& callBoard,
                     const QString& intro);
 

@@ -12,6 +12,25 @@ void TGroupConfig::SaveShowGroup()
     file.Save();
 }
 
+QStringList TGroupConfig::ReadExpandedGroups() const
+{
+    const QString fileName = fFolders.UserFile(FileName);
+    if (!QFile::exists(fileName))
+        return {};
+    TConfigDocument file(fileName);
+    const TSection root = file.Root();
+    if (!root.Has(QStringLiteral("ExpandedGroups")))
+        return {};
+    return root.Text(QStringLiteral("ExpandedGroups")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void TGroupConfig::SaveExpandedGroups(const QStringList& groupIds)
+{
+    TConfigDocument file(TConfigDocument::EnsureUserFile(fFolders, FileName));
+    file.Root().Update(QStringLiteral("ExpandedGroups"), groupIds.join(QLatin1Char(',')));
+    file.Save();
+}
+
 TGroupConfig::~TGroupConfig()
 {
     try {

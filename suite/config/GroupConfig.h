@@ -26,6 +26,10 @@ public:
     bool ShowGroup = false;
 
     void SaveShowGroup();
+    // The ids of the contact tree's groups the user left open, kept across
+    // logins (ExpandedGroups, ids joined by ","); empty when none was kept.
+    QStringList ReadExpandedGroups() const;
+    void SaveExpandedGroups(const QStringList& groupIds);
     // Rewrites Groups: every group with its index, and of its members only the
     // friends; the own login only in enterprise mode. A file that already
     // holds exactly these groups (written by this object) is left alone.

@@ -54,9 +54,14 @@ QStringList UnseenControls(const QWidget* window)
     QStringList problems;
     const QRect whole = window->rect();
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
         if (w->window() != window || !w->isVisibleTo(window))
+            continue;
+        // A skinned push button without its pictures draws as a bare caption
+        // on the window colour; named or not, the user sees it.
+        if (w->inherits("TQuorvixButton") && !w->property("HasFaces").toBool())
+            problems << QStringLiteral("%1 \"%2\" (TQuorvixButton) has no pictures")
+                            .arg(w->objectName(), w->property("text").toString());
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
             continue;
         if (w->width() <= 0 || w->height() <= 0) {
             problems << Describe(w) + QStringLiteral(" has no size");

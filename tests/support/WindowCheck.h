@@ -1,7 +1,8 @@
 #pragma once
 // What a user sees of a window: every visible control that has an object name
 // lies inside its top-level window, has a size, and is not wholly hidden under
-// a sibling drawn above it. A control that was created but never placed fails.
+// a sibling drawn above it. A control that was created but never placed fails,
+// and so does a skinned push button (named or not) drawn without its pictures.
 #include <QStringList>
 
 class QWidget;

@@ -371,6 +371,15 @@ void TQuorvixContacterTreeView::Clear()
     StructureChanged();
 }
 
+void TQuorvixContacterTreeView::ToggleBranch(TQuorvixTreeNode* node)
+{
+    if (!node || !node->Branch)
+        return;
+    SetExpanded(node, !node->Expanded);
+    if (OnBranchToggled)
+        OnBranchToggled(node->Branch);
+}
+
 void TQuorvixContacterTreeView::SetExpanded(TQuorvixTreeNode* node, bool expanded)
 {
     if (!node || node->Expanded == expanded)
@@ -591,7 +600,7 @@ void TQuorvixContacterTreeView::TreeMouseDown(const QPoint& p, Qt::MouseButton b
         return;
     // A press on a department's expand button opens or closes it.
     if (node->Branch && button == Qt::LeftButton && p.x() < m_tree->NodeLayout(node).LineLeft + m_tree->Indent)
-        SetExpanded(node, !node->Expanded);
+        ToggleBranch(node);
     Select(node);
     if (TQuorvixEmployee* e = node->Employee) {
         if (OnItemClick)
@@ -629,7 +638,7 @@ void TQuorvixContacterTreeView::TreeDoubleClick(const QPoint& p)
     if (!node)
         return;
     if (node->Branch) {
-        SetExpanded(node, !node->Expanded);
+        ToggleBranch(node);
         return;
     }
     TQuorvixEmployee* e = node->Employee;

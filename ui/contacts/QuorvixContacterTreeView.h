@@ -42,6 +42,8 @@ public:
         OnItemMouseLeave, OnItemFlashCaption, OnItemOnline, OnItemOffline, OnItemHeadImageMouseEnter,
         OnItemHeadImageMouseLeave;
     TQuorvixContacterTreeNodeIconButtonEvent OnItemIconButtonClick, OnItemIconButtonDblClick;
+    // The user opened or closed a department (a click on its button, a double click).
+    std::function<void(TQuorvixBranch*)> OnBranchToggled;
 
     // Departments (the view owns them once added), in the order added.
     const std::vector<std::unique_ptr<TQuorvixBranch>>& Branchs() const { return m_branchs; }
@@ -73,6 +75,8 @@ public:
 
     // Expansion and selection, as the tree control's own events.
     void SetExpanded(TQuorvixTreeNode* node, bool expanded);
+    // As the user's click does: opens or closes the department and tells OnBranchToggled.
+    void ToggleBranch(TQuorvixTreeNode* node);
     void Select(TQuorvixTreeNode* node);
     TQuorvixTreeNode* Selected() const { return m_selected; }
 

@@ -18,6 +18,15 @@ void TQuorvixButton::SetPicture(TButtonState state, TSlice slice, const QImage& 
     RefreshButton();
 }
 
+bool TQuorvixButton::HasFaces() const
+{
+    for (const auto& state : fPictures)
+        for (const QImage& slice : state)
+            if (slice.isNull())
+                return false;
+    return true;
+}
+
 void TQuorvixButton::SetTransparent(bool value)
 {
     fTransparent = value;
@@ -71,7 +80,7 @@ QRect TQuorvixButton::MiddleRect() const
     const auto& slices = fPictures[fShown];
     const int lw = slices[slLeft].width(), rw = slices[slRight].width();
     // Reaches one pixel under each neighbour.
-    return QRect(lw, 0, width() - lw - rw + 2, slices[slLeft].height());
+    return QRect(lw, 0, width() - lw - rw + 2, height());
 }
 
 void TQuorvixButton::paintEvent(QPaintEvent*)
@@ -84,9 +93,10 @@ void TQuorvixButton::paintEvent(QPaintEvent*)
     // Transparent: the side slices leave out their top-left colour.
     auto side = [this](const QImage& img) { return fTransparent ? WithoutKeyColor(img) : img; };
     if (!slices[slLeft].isNull())
-        p.drawImage(0, 0, side(slices[slLeft]));
+        p.drawImage(QRect(0, 0, slices[slLeft].width(), height()), side(slices[slLeft]));
     if (!slices[slRight].isNull())
-        p.drawImage(width() - slices[slRight].width(), 0, side(slices[slRight]));
+        p.drawImage(QRect(width() - slices[slRight].width(), 0, slices[slRight].width(), height()),
+                    side(slices[slRight]));
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     int flags = Qt::AlignCenter | Qt::TextShowMnemonic;

@@ -1,6 +1,7 @@
 #pragma once
 // A push button drawn from three picture slices (left, stretched middle,
-// right) per state. Clicks follow the push-button rules: a left press and a
+// right) per state, stretched to the button's height. A skinned window gives
+// its buttons the skin's slices through ButtonFaces (ui/skin). Clicks follow the push-button rules: a left press and a
 // left release on the button.
 #include "ui/graphics/QuorvixUIColor.h"
 
@@ -10,6 +11,8 @@
 
 class TQuorvixButton : public QPushButton, public IQuorvixUIColor {
     Q_OBJECT
+    // Read by the window checks of the tests, which know no toolkit class.
+    Q_PROPERTY(bool HasFaces READ HasFaces)
 public:
     enum TButtonState { bsNormal, bsHover, bsDown, bsDisabled, bsFocused };
     enum TSlice { slLeft, slMiddle, slRight };
@@ -18,6 +21,9 @@ public:
 
     const QImage& Picture(TButtonState state, TSlice slice) const { return fPictures[state][slice]; }
     void SetPicture(TButtonState state, TSlice slice, const QImage& picture);
+    // Every state has its three slices: the button is drawn as a button, not
+    // as a bare caption.
+    bool HasFaces() const;
     bool Transparent() const { return fTransparent; }
     void SetTransparent(bool value);
     bool WordWrap() const { return fWordWrap; }

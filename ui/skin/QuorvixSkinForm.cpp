@@ -1,6 +1,8 @@
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include "platform/graphics/BitmapHelpers.h"
+#include "ui/controls/QuorvixButton.h"
+#include "ui/skin/ButtonFaces.h"
 #include "ui/lang/QuorvixMultiLanguage.h"
 
 #include <QApplication>
@@ -317,6 +319,8 @@ void TQuorvixSkinForm::showEvent(QShowEvent* e)
     // A hidden window gets its pending resize only now.
     QWidget::showEvent(e);
     Relayout();
+    // Buttons made after the window's last colour change get their faces now.
+    ButtonFaces::GiveSkinFacesToButtons(*this, fButtonColor, true);
 }
 
 void TQuorvixSkinForm::changeEvent(QEvent* e)
@@ -449,6 +453,16 @@ void TQuorvixSkinForm::ResetButtonHover()
     }
 }
 
+void TQuorvixSkinForm::ChangeControlsColor(TColor color)
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->window() != this || qobject_cast<TQuorvixButton*>(w))
+            continue;
+        if (auto* control = dynamic_cast<IQuorvixUIColor*>(w))
+            control->ChangeColor(color);
+    }
+}
+
 void TQuorvixSkinForm::ChangeColor(TColor color)
 {
     if (fSkin.AllowChangeFormColor) {
@@ -465,4 +479,6 @@ void TQuorvixSkinForm::ChangeColor(TColor color)
         RenderFrame();
         update();
     }
+    fButtonColor = color;
+    ButtonFaces::GiveSkinFacesToButtons(*this, color);
 }

@@ -45,6 +45,9 @@ public:
     const QString& CustomCaption() const { return fCustomCaption; }
     void SetCustomCaption(const QString& caption);
     TColor FormColor() const { return fSkin.FormColor; }
+    // The colour the window's push buttons are tinted by: the last colour the
+    // window took, clNone before its first.
+    TColor ButtonColor() const { return fButtonColor; }
 
     // The drawing steps, public so tools and tests can run them.
     QRegion BuildWindowRegion() const;
@@ -64,6 +67,11 @@ public:
     TQuorvixMultiLanguage* MultiLanguage() const { return fLanguage.get(); }
 
 protected:
+    // The colour change of every recolourable control of this window (not of
+    // windows inside it). Push buttons are left out: ChangeColor gives them
+    // freshly tinted faces.
+    void ChangeControlsColor(TColor color);
+
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
@@ -84,6 +92,7 @@ private:
     bool fReady = false;
     QString fSkinName = QStringLiteral("qx");
     QString fSkinError;
+    TColor fButtonColor = clNone;
     QString fCustomCaption;
     QString fShownCaption;
     bool fSizeable = true;

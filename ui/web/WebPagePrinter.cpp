@@ -24,6 +24,8 @@ void TWebPagePrinter::Print(QWebEngineView* view)
 {
     if (fPrinting || !view)
         return;  // one job at a time: the printer belongs to the running one
+    // The print queue names the job after the page.
+    fPrinter.setDocName(view->title());
     if (PreparePrinter) {
         if (PreparePrinter(fPrinter))
             StartPrint(view);

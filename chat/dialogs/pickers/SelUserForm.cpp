@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 TSelUserForm::TSelUserForm(IDialogHost& host, QWidget* dockTo)
-    : TQuorvixSkinForm(dockTo), fHost(host), fDockTo(dockTo)
+    : TQuorvixSkinForm(dockTo), fHost(host), fTreeImages(host.ProgramFolder()), fDockTo(dockTo)
 {
     // A window of its own beside the host, kept above it.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -23,6 +23,7 @@ TSelUserForm::TSelUserForm(IDialogHost& host, QWidget* dockTo)
     auto* layout = new QVBoxLayout(this);
     tvUsers = new QTreeWidget(this);
     tvUsers->setHeaderHidden(true);
+    fTreeImages.FollowFolders(tvUsers);
     layout->addWidget(tvUsers);
     ApplyHostLook(this, host);
     BuildTree();
@@ -59,6 +60,7 @@ QTreeWidgetItem* TSelUserForm::AddContact(QTreeWidgetItem* parent, const QString
     item->setData(0, Qt::UserRole, user ? user->LoginName : login);
     item->setData(0, Qt::UserRole + 1, 1);  // a contact, not a group
     item->setCheckState(0, Qt::Unchecked);
+    item->setIcon(0, fTreeImages.StateIcon(user ? user->State : 0));
     if (parent)
         first ? parent->insertChild(0, item) : parent->addChild(item);
     else
@@ -84,6 +86,7 @@ void TSelUserForm::BuildTree()
         if (showGroups) {
             parent = new QTreeWidgetItem(tvUsers, {node.Caption});
             parent->setCheckState(0, Qt::Unchecked);
+            fTreeImages.SetFolder(parent);
         }
         for (const QString& login : node.Logins)
             AddContact(parent, login, false);
@@ -132,6 +135,7 @@ void TSelUserForm::PreselectLogins(const QStringList& logins)
             if (!strangers) {
                 strangers = new QTreeWidgetItem(tvUsers, {fHost.StrangersCaption()});
                 strangers->setCheckState(0, Qt::Unchecked);
+                fTreeImages.SetFolder(strangers);
             }
             found = AddContact(strangers, user->LoginName, user->State == 1 || user->State == 2);
         }

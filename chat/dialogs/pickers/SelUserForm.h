@@ -2,6 +2,7 @@
 // "选择用户": the check-box tree of the user's groups and friends that the
 // team windows dock to their right edge. It never stands alone: its host
 // creates it, moves it along and frees it; the user cannot close it.
+#include "ui/contacts/TreeImages.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QStringList>
@@ -37,6 +38,7 @@ private:
     void Changed();
 
     IDialogHost& fHost;
+    TTreeImages fTreeImages;
     QWidget* fDockTo;
     bool fUpdating = false;
 };

@@ -4,6 +4,7 @@
 #include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/common/DialogHost.h"
 #include "chat/dialogs/common/FormRegistry.h"
+#include "chat/dialogs/groups/NoGroupHint.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/protocol/QuorvixException.h"
 #include "engine/model/ContactModel.h"
@@ -45,6 +46,8 @@ TAddFriendForm::TAddFriendForm(IDialogHost& host) : TQuorvixSkinForm(nullptr), f
     Label1->setGeometry(12, 58, 90, 21);
     friendGroup = new QComboBox(panel);
     friendGroup->setGeometry(104, 56, 160, 23);
+    lbNoGroup = NewNoGroupHint(host, panel);
+    lbNoGroup->setGeometry(104, 56, 244, 23);
     gbTag = new QGroupBox(QStringLiteral(" 附加说明 "), panel);
     auto* tagLayout = new QVBoxLayout(gbTag);
     mmTag = new QPlainTextEdit(gbTag);
@@ -98,6 +101,12 @@ void TAddFriendForm::FillGroups(const QString& groupId)
     friendGroup->setCurrentIndex(selected);
 }
 
+void TAddFriendForm::GroupAdded(const QString& groupId)
+{
+    FillGroups(friendGroup->count() == 0 ? groupId : friendGroup->currentData().toString());
+    UpdateTexts();
+}
+
 void TAddFriendForm::UpdateTexts()
 {
     const bool friendKind = fKind == FriendRequest;
@@ -106,8 +115,11 @@ void TAddFriendForm::UpdateTexts()
     SetCustomCaption(caption);
     lbInformation->setText(friendKind ? QStringLiteral("添加 %1<%2> 为好友。").arg(fUserName, fLoginName)
                                       : QStringLiteral("申请加入群 %1<%2> 。").arg(fTeamCaption).arg(fTeamID));
+    // Without a group there is nothing to choose: the line says why and offers to make one.
+    const bool noGroup = friendGroup->count() == 0;
     Label1->setVisible(friendKind);
-    friendGroup->setVisible(friendKind);
+    friendGroup->setVisible(friendKind && !noGroup);
+    lbNoGroup->setVisible(friendKind && noGroup);
     btSeeDetail->setVisible(friendKind);
     gbTag->setGeometry(12, friendKind ? 89 : 69, 336, friendKind ? 108 : 128);
     // Without a group a friend request cannot go out: nothing to confirm.

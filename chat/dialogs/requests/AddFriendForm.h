@@ -33,12 +33,15 @@ public:
     // Fills the group list with the engine's groups and selects groupId
     // (the first group when none has it).
     void FillGroups(const QString& groupId);
+    // The server confirmed a new group: the list takes it (chosen when it is the first).
+    void GroupAdded(const QString& groupId);
     void UpdateTexts();
     void ChangeColor(TColor color) override;
 
     QLabel* lbInformation = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* friendGroup = nullptr;
+    QLabel* lbNoGroup = nullptr;
     QGroupBox* gbTag = nullptr;
     QPlainTextEdit* mmTag = nullptr;
     TQuorvixButton* btSeeDetail = nullptr;

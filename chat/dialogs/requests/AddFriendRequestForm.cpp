@@ -3,6 +3,7 @@
 #include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/common/DialogHost.h"
 #include "chat/dialogs/common/FormRegistry.h"
+#include "chat/dialogs/groups/NoGroupHint.h"
 #include "chat/dialogs/requests/RequestTags.h"
 #include "engine/core/QuorvixClient.h"
 #include "engine/protocol/QuorvixException.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/QuorvixButton.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,6 +61,7 @@ TAddFriendRequestForm::TAddFriendRequestForm(IDialogHost& host) : TQuorvixSkinFo
     edRefuse->setEnabled(false);
     Label1 = new QLabel(QStringLiteral("选择分组："), gbChoice);
     friendGroup = new QComboBox(gbChoice);
+    lbNoGroup = NewNoGroupHint(host, gbChoice);
     connect(rbRefuse, &QRadioButton::toggled, this, [this] {
         edRefuse->setEnabled(rbRefuse->isChecked());
         UpdateButtons();
@@ -113,6 +116,14 @@ void TAddFriendRequestForm::FillGroups()
     friendGroup->setCurrentIndex(groups.Count() > 0 ? 0 : -1);
 }
 
+void TAddFriendRequestForm::GroupAdded(const QString& groupId)
+{
+    const QString chosen = friendGroup->count() == 0 ? groupId : friendGroup->currentData().toString();
+    FillGroups();
+    friendGroup->setCurrentIndex(std::max(0, friendGroup->findData(chosen)));
+    UpdateTexts();
+}
+
 void TAddFriendRequestForm::UpdateTexts()
 {
     const bool friendKind = fKind == FriendRequest;
@@ -131,8 +142,12 @@ void TAddFriendRequestForm::UpdateTexts()
     edRefuse->setGeometry(132, top + 25, 212, 22);
     Label1->setGeometry(28, top + 56, 70, 20);
     friendGroup->setGeometry(100, top + 54, 160, 23);
+    lbNoGroup->setGeometry(100, top + 54, 244, 23);
+    // Without a group there is nothing to choose: the line says why and offers to make one.
+    const bool noGroup = friendGroup->count() == 0;
     Label1->setVisible(friendKind);
-    friendGroup->setVisible(friendKind);
+    friendGroup->setVisible(friendKind && !noGroup);
+    lbNoGroup->setVisible(friendKind && noGroup);
     btSeeDetail->setVisible(friendKind);
     UpdateButtons();
 }

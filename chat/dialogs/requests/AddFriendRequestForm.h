@@ -35,6 +35,8 @@ public:
     void SetJoinRequest(int teamId, const QString& caption, const QString& requester);
     void AddTag(const QString& tag);
     void FillGroups();
+    // The server confirmed a new group: the list takes it (chosen when it is the first).
+    void GroupAdded(const QString& groupId);
     void UpdateTexts();
     void ChangeColor(TColor color) override;
 
@@ -47,6 +49,7 @@ public:
     QLineEdit* edRefuse = nullptr;
     QLabel* Label1 = nullptr;
     QComboBox* friendGroup = nullptr;
+    QLabel* lbNoGroup = nullptr;
     TQuorvixButton* btSeeDetail = nullptr;
     TQuorvixButton* btOK = nullptr;
     TQuorvixButton* btCancel = nullptr;

@@ -14,7 +14,7 @@
 
 TSearchFormBase::TSearchFormBase(IDialogHost& host, const QString& caption, const QStringList& columns,
                                  const QList<int>& widths)
-    : TQuorvixSkinForm(nullptr), fHost(host)
+    : TQuorvixSkinForm(nullptr), fHost(host), fTreeImages(host.ProgramFolder())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -117,6 +117,8 @@ void TSearchFormBase::ShowResult(int recordCount, int pageCount, int pageIndex, 
         auto* item = new QTreeWidgetItem(lvSearchResult, rows[i]);
         if (i < states.size())
             item->setData(0, Qt::UserRole, states[i]);
+        // People by their state; teams (no states) by the team picture.
+        item->setIcon(0, states.isEmpty() ? fTreeImages.Icon(tiTeam) : fTreeImages.StateIcon(states.value(i)));
     }
     UpdateRowButtons();
     PageControl->setCurrentWidget(tsResult);

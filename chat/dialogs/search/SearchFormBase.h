@@ -3,6 +3,7 @@
 // page (tabs hidden), the result list, paging by page index (from 1) and the
 // two close buttons. A subclass adds its criteria and sends its request.
 #include "chat/dialogs/search/SearchRules.h"
+#include "ui/contacts/TreeImages.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 class QLabel;
@@ -55,6 +56,7 @@ protected:
     void Refuse(const QString& text);
 
     IDialogHost& fHost;
+    TTreeImages fTreeImages;
 
 private:
     void Page(int delta);

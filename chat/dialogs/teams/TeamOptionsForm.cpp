@@ -37,7 +37,8 @@ const std::vector<TTeamOptionsForm*>& TeamOptionsFormList() { return Registry().
 static const int kManagerRole = Qt::UserRole + 1;
 static const int kStateRole = Qt::UserRole + 2;
 
-TTeamOptionsForm::TTeamOptionsForm(IDialogHost& host) : TQuorvixSkinForm(nullptr), fHost(host)
+TTeamOptionsForm::TTeamOptionsForm(IDialogHost& host)
+    : TQuorvixSkinForm(nullptr), fHost(host), fTreeImages(host.ProgramFolder())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Registry().Add(this);
@@ -175,6 +176,7 @@ QTreeWidgetItem* TTeamOptionsForm::AddRow(const QString& login, bool useNameCard
     row->setData(0, Qt::UserRole, shownLogin);
     row->setText(1, name);
     row->setData(0, kStateRole, user ? user->State % 3 : 0);
+    row->setIcon(0, fTreeImages.StateIcon(user ? user->State : 0));
     const bool manager =
         (fTeam && (QLatin1Char('\n') + fTeam->Managers + QLatin1Char('\n'))
                       .contains(QLatin1Char('\n') + shownLogin + QLatin1Char('\n'))) ||

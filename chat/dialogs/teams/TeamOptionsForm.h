@@ -4,6 +4,7 @@
 // window shows the result when the main window refills it with the updated
 // team record.
 #include "chat/dialogs/pickers/SelUserForm.h"
+#include "ui/contacts/TreeImages.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QPointer>
@@ -77,6 +78,7 @@ private:
     void SetEditable(bool enabled);
 
     IDialogHost& fHost;
+    TTreeImages fTreeImages;
     std::shared_ptr<TQuorvixTeam> fTeam;
     int fTeamID = 0;
     QPointer<TSelUserForm> fPicker;

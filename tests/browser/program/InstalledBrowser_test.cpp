@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 
@@ -48,7 +49,6 @@ protected:
         fFolders.AddTo(fEnv);
         fEnv.insert("QT_QPA_PLATFORM", "offscreen");
         fEnv.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-        fEnv.insert("QX_BROWSER_COMMAND_LOG", fHome.path() + "/commands.txt");
         fEnv.remove("QX_REGISTRY_FILE");
         QFile::remove(Config());
     }
@@ -61,6 +61,8 @@ protected:
                 p->waitForFinished(10000);
             }
         fProcesses.clear();
+        if (fMessenger)
+            fMessenger->Close();
         TCopyDataChannel::CloseSenders();
         for (const auto& [name, value] : fOld)
             qputenv(name, value);
@@ -99,12 +101,20 @@ protected:
         return list;
     }
 
-    QStringList Commands() const
+    // Plays the messenger on its channel, as a running one would be found.
+    void ListenAsMessenger()
     {
-        QFile f(fHome.path() + "/commands.txt");
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        fMessenger = std::make_unique<TCopyDataChannel>();
+        QObject::connect(fMessenger.get(), &TCopyDataChannel::CopyDataReceived,
+                         [this](int code, const QString& text) { fToMessenger.emplace_back(code, text); });
+        QString error;
+        ASSERT_TRUE(fMessenger->Listen(MessengerWindowClass, true, &error)) << error.toStdString();
+    }
+    bool MessengerGot(int code, const QString& text, int ms = 60000)
+    {
+        return qxtest::WaitFor(
+            [&] { return std::find(fToMessenger.begin(), fToMessenger.end(), std::make_pair(code, text)) != fToMessenger.end(); },
+            ms);
     }
 
     static inline std::unique_ptr<QTemporaryDir> sTree;
@@ -116,6 +126,8 @@ protected:
     QList<QPair<const char*, QByteArray>> fOld;
     std::vector<std::unique_ptr<QProcess>> fProcesses;
     TLocalWebServer fServer;
+    std::unique_ptr<TCopyDataChannel> fMessenger;
+    std::vector<std::pair<int, QString>> fToMessenger;
 };
 
 TEST_F(InstalledBrowserTest, LaterStartsAreHandedToTheFirst)
@@ -141,15 +153,16 @@ TEST_F(InstalledBrowserTest, LaterStartsAreHandedToTheFirst)
     ASSERT_TRUE(Ended(third));
     EXPECT_EQ(third->exitCode(), 0);
 
-    // A protocol command is forwarded (this one names no web address: it opens nothing).
-    QProcess* p = Start({QString("GXBrowserProtocol://Action=13@url=x@")});
+    // A protocol command is forwarded and run: this one asks the messenger to
+    // log in as a user.
+    ListenAsMessenger();
+    QProcess* p = Start({QString("GXBrowserProtocol://Action=7@userid=forwarded@")});
     ASSERT_TRUE(Ended(p));
     EXPECT_EQ(p->exitCode(), 0);
     QProcess* bare = Start({});
     ASSERT_TRUE(Ended(bare));
     EXPECT_EQ(bare->exitCode(), 0);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 1; }, 30000));
-    EXPECT_EQ(Commands(), QStringList({"9010\tGXBrowserProtocol://Action=13@url=x@"}));
+    EXPECT_TRUE(MessengerGot(CopyDataLoginAs, "forwarded"));
 
     const QString fileUrl = QUrl::fromLocalFile(cwd.path() + "/local.html").toString();
     // Let the local page load before closing, so every tab has its address.
@@ -187,7 +200,13 @@ TEST_F(InstalledBrowserTest, ProtocolLinksReachTheBrowserThroughTheDesktop)
     bad.setProcessEnvironment(desktop);
     bad.start("xdg-open", {"gxbrowserprotocol://action=13@url=file:///etc/passwd@"});
     ASSERT_TRUE(bad.waitForFinished(-1));
-    ASSERT_TRUE(qxtest::WaitFor([&] { return Commands().size() == 2; }, 30000));
+    // A command for the messenger shows that the links that went before were handled.
+    ListenAsMessenger();
+    QProcess marker;
+    marker.setProcessEnvironment(desktop);
+    marker.start("xdg-open", {"gxbrowserprotocol://action=7@userid=marker@"});
+    ASSERT_TRUE(marker.waitForFinished(-1));
+    ASSERT_TRUE(MessengerGot(CopyDataLoginAs, "marker"));
     ::kill(pid_t(browser->processId()), SIGTERM);
     ASSERT_TRUE(Ended(browser));
     EXPECT_EQ(LastCloseList(), QStringList({fServer.Url("/page/start"), fServer.Url("/page/fromlink")}));

@@ -154,70 +154,104 @@ TEST(NavigationPolicy, CommandTextsSurviveTheUrlType)
     }
 }
 
-TEST(NavigationPolicy, OnlyTheFreshPressOwnLinkRunsACommand)
+// A command runs only for the main frame's link activation while the page
+// handles the input of a gesture in it, in the current tab, in time.
+TEST(NavigationPolicy, OnlyTheGesturesOwnLinkRunsACommand)
 {
     using T = QWebEnginePage::NavigationType;
     using D = TNavigationPolicy::TDecision;
     const QUrl command("gxbrowserprotocol://action=17@url=http://a.example/@");
     qint64 now = 5000;
+    const qint64 life = TNavigationPolicy::GestureLifetimeMs;
     const struct {
         const char* what;
-        bool press;
+        bool gesture, dispatching;
         qint64 after;
         T type;
         bool mainFrame, current;
         D decision;
     } cases[] = {
-        {"link right after a press", true, 0, T::NavigationTypeLinkClicked, true, true, D::ProtocolCommand},
-        {"at the last millisecond", true, 1000, T::NavigationTypeLinkClicked, true, true, D::ProtocolCommand},
-        {"a second too late", true, 1001, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
-        {"no press", false, 0, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
-        {"a sub-frame", true, 0, T::NavigationTypeLinkClicked, false, true, D::RefusedCommand},
-        {"a background tab", true, 0, T::NavigationTypeLinkClicked, true, false, D::RefusedCommand},
-        {"a redirect", true, 0, T::NavigationTypeRedirect, true, true, D::RefusedCommand},
-        {"a form", true, 0, T::NavigationTypeFormSubmitted, true, true, D::RefusedCommand},
-        {"typed", true, 0, T::NavigationTypeTyped, true, true, D::RefusedCommand},
+        {"link while the press is handled", true, true, 0, T::NavigationTypeLinkClicked, true, true, D::ProtocolCommand},
+        {"at the last millisecond", true, true, life, T::NavigationTypeLinkClicked, true, true, D::ProtocolCommand},
+        {"too late", true, true, life + 1, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
+        {"no gesture", false, true, 0, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
+        {"after the input was handled", true, false, 0, T::NavigationTypeLinkClicked, true, true, D::RefusedCommand},
+        {"a sub-frame", true, true, 0, T::NavigationTypeLinkClicked, false, true, D::RefusedCommand},
+        {"a background tab", true, true, 0, T::NavigationTypeLinkClicked, true, false, D::RefusedCommand},
+        {"a redirect", true, true, 0, T::NavigationTypeRedirect, true, true, D::RefusedCommand},
+        {"a form", true, true, 0, T::NavigationTypeFormSubmitted, true, true, D::RefusedCommand},
+        {"typed", true, true, 0, T::NavigationTypeTyped, true, true, D::RefusedCommand},
     };
     for (const auto& c : cases) {
         TNavigationPolicy policy([&now] { return now; });
-        if (c.press)
-            policy.Pressed();
+        if (c.gesture)
+            policy.Gesture();
+        policy.Dispatching(c.dispatching);
         now += c.after;
         EXPECT_EQ(policy.Decide(command, c.type, c.mainFrame, c.current), c.decision) << c.what;
     }
 }
 
-TEST(NavigationPolicy, APressIsSpentByTheFirstNavigationOrWindow)
+TEST(NavigationPolicy, AGestureIsSpentByTheFirstRequestItCaused)
 {
     using T = QWebEnginePage::NavigationType;
     using D = TNavigationPolicy::TDecision;
     const QUrl command("gxbrowserprotocol://action=13@url=http://a.example/@");
     qint64 now = 0;
     TNavigationPolicy policy([&now] { return now; });
+    policy.Dispatching(true);
 
-    // Any navigation spends it, a plain page as much as a command.
-    policy.Pressed();
+    // The main frame's first navigation spends it, a plain page as much as a
+    // command; a sub-frame's does not.
+    policy.Gesture();
     EXPECT_EQ(policy.Decide(QUrl("http://a.example/"), T::NavigationTypeLinkClicked, false, true), D::Accept);
+    EXPECT_TRUE(policy.IsArmed());
+    EXPECT_EQ(policy.Decide(QUrl("http://a.example/"), T::NavigationTypeLinkClicked, true, true), D::Accept);
     EXPECT_FALSE(policy.IsArmed());
     EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
 
-    policy.Pressed();
+    policy.Gesture();
     EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::ProtocolCommand);
     EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
 
-    // Windows: one per press, only in the current tab, only within the second.
-    policy.Pressed();
-    EXPECT_TRUE(policy.AllowWindow(true));
-    EXPECT_FALSE(policy.AllowWindow(true));
-    policy.Pressed();
-    EXPECT_FALSE(policy.AllowWindow(false));
-    EXPECT_FALSE(policy.AllowWindow(true));  // the background request spent it
-    policy.Pressed();
-    now += 1500;
-    EXPECT_FALSE(policy.AllowWindow(true));
+    // Windows: one per gesture, only user-initiated, only in the current tab.
+    policy.Gesture();
+    EXPECT_FALSE(policy.AllowWindow(false, true));  // not the user's: leaves the gesture alone
+    EXPECT_TRUE(policy.AllowWindow(true, true));
+    EXPECT_FALSE(policy.AllowWindow(true, true));
+    policy.Gesture();
+    EXPECT_FALSE(policy.AllowWindow(true, false));
+    EXPECT_FALSE(policy.AllowWindow(true, true));  // the background request spent it
+    policy.Gesture();
+    policy.Dispatching(false);
+    EXPECT_FALSE(policy.AllowWindow(true, true));  // the page's input was handled already
 
-    // The user went on to the address box.
-    policy.Pressed();
+    // Another document, a dialog or the address box: what was allowed is void.
+    policy.Gesture();
+    policy.Dispatching(true);
     policy.Forget();
+    EXPECT_FALSE(policy.IsArmed());
+    policy.Dispatching(true);
     EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
+}
+
+// Only the page's own input script can say the page handles input: its reports
+// carry a secret that no page and no other tab's policy knows.
+TEST(NavigationPolicy, InputReportsCarryTheirPagesSecret)
+{
+    TNavigationPolicy policy, other;
+    const QString script = policy.InputScript();
+    const qsizetype from = script.indexOf("var m='") + 7;
+    const QString secret = script.mid(from, script.indexOf('\'', from) - from);
+    ASSERT_GE(secret.size(), 32);
+    EXPECT_NE(other.InputScript(), script);
+    policy.Gesture();
+    EXPECT_FALSE(policy.TakeConsoleMessage("qxinput-:1"));
+    EXPECT_FALSE(policy.TakeConsoleMessage(secret + "1 and more"));
+    EXPECT_FALSE(other.TakeConsoleMessage(secret + "1"));
+    EXPECT_FALSE(policy.IsArmed());
+    EXPECT_TRUE(policy.TakeConsoleMessage(secret + "1"));
+    EXPECT_TRUE(policy.IsArmed());
+    EXPECT_TRUE(policy.TakeConsoleMessage(secret + "0"));
+    EXPECT_FALSE(policy.IsArmed());
 }

@@ -168,6 +168,57 @@ TEST_F(ServicesWindowTest, OpeningCommandsOpenOnlyWebAddresses)
     }
 }
 
+// A forwarded start brings the running browser to the front whatever it
+// carries, a protocol command as much as an address or nothing.
+TEST_F(ServicesWindowTest, ForwardedStartsBringTheWindowToTheFront)
+{
+    MakeWindow();
+    const QString page = fWeb->BaseURL() + "/a";
+    for (const auto& [code, text] : {std::pair{CopyDataProtocolCommand, Cmd("action=13@url=" + page + "@")},
+                                     std::pair{CopyDataProtocolCommand, Cmd("action=6@")}, std::pair{9001, page},
+                                     std::pair{9009, QString()}}) {
+        fMain->showMinimized();
+        ASSERT_TRUE(Wait([&] { return fMain->isMinimized(); }, 5000));
+        FromMessenger(code, text);
+        EXPECT_FALSE(fMain->isMinimized()) << code << ' ' << text.toStdString();
+        EXPECT_TRUE(fMain->isVisible());
+    }
+}
+
+// A vote on its way disables both vote actions (and their buttons); a second
+// vote, from them or from a page's command, posts nothing until it came back.
+TEST_F(ServicesWindowTest, OneVotePostsAtATime)
+{
+    StartMessengerPeer();
+    MakeWindow();
+    LogIn();
+    const QString page = fWeb->BaseURL() + "/page?vote=1";
+    fMain->CurrentPage()->Navigate(page);
+    ASSERT_TRUE(Wait([&] { return fMain->CurrentPage()->CurrentAddress() == page; }));
+    EXPECT_TRUE(fMain->acDing->isEnabled());
+    fWeb->HoldPostReplies();
+    auto* ding = fMain->findChild<QToolButton*>("btnDing");
+    ASSERT_NE(ding, nullptr);
+    fMain->acDing->trigger();
+    ASSERT_TRUE(Wait([&] { return fWeb->HeldPostReplies() == 1; }));
+    EXPECT_FALSE(fMain->acDing->isEnabled());
+    EXPECT_FALSE(fMain->acCai->isEnabled());
+    EXPECT_FALSE(ding->isEnabled());
+    EXPECT_EQ(fMain->pnlSupportHint->text(), QStringLiteral("正在顶……"));
+    fMain->acCai->trigger();
+    fMain->acDing->trigger();
+    fMain->ProtocolCommandFromPage(Cmd("action=4@"), fMain->CurrentPage());
+    fMain->ProtocolCommandFromPage(Cmd("action=3@"), fMain->CurrentPage());
+    EXPECT_FALSE(Wait([&] { return fWeb->HeldPostReplies() > 1; }, 1000));
+    EXPECT_EQ(Box(), nullptr);
+    fWeb->ReleasePostReplies();
+    ASSERT_TRUE(Wait([&] { return fMain->pnlSupportHint->text() == QStringLiteral("您已顶TA一次！"); }));
+    EXPECT_TRUE(fMain->acDing->isEnabled());
+    EXPECT_TRUE(fMain->acCai->isEnabled());
+    EXPECT_EQ(Posts().count("/suport"), 1) << Posts().constData();
+    EXPECT_EQ(Posts().count("/unsuport"), 0);
+}
+
 // A page's policy passed the command at the press; by the time it arrives
 // the user may have switched tabs.
 TEST_F(ServicesWindowTest, PageCommandsRunOnlyForTheCurrentTab)

@@ -624,6 +624,26 @@ TEST_F(NavigationTest, PrintDialogPageSetupAndPreview)
     preview->close();
 }
 
+// The print queue names the job after the page's title.
+TEST_F(NavigationTest, PrintedPageNamesTheJobAfterItsTitle)
+{
+    MakeWindow();
+    fServer.SetPageBody("/titled", "<html><head><meta charset='utf-8'><title>天气预报</title></head><body>x</body></html>");
+    OpenAndWait(fServer.Url("/titled"));
+    ASSERT_TRUE(Wait([&] { return fMain->CurrentPage()->WebBrowser()->title() == QStringLiteral("天气预报"); }));
+    QString job;
+    const QString file = fFolder + "titled.pdf";
+    Nav()->Printer->PreparePrinter = [&](QPrinter& printer) {
+        job = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    Nav()->acPrint->trigger();
+    EXPECT_EQ(job, QStringLiteral("天气预报"));
+    EXPECT_TRUE(Wait([&] { return QFileInfo(file).size() > 0; }));
+}
+
 // Back and forward list the page's history on their side; choosing an entry
 // goes there. The star beside the address box adds a favourite; the bottom
 // bar's quick-start button drops its menu.

@@ -327,3 +327,47 @@ TEST_F(CallTest, SnapshotIsNamedWithoutSlashesAndHoldsTheShownPicture)
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), shown);
     QLocale::setDefault(before);
 }
+
+TEST_F(CallTest, VideoRestsWhileAVoiceCallIsAskedAndTheMenuCarriesBothCalls)
+{
+    TTestMessenger& alice = Caller(QStringLiteral("alice"), QColor(220, 0, 0));
+    TTestMessenger& bob = Caller(QStringLiteral("bob"), QColor(0, 220, 0));
+    ASSERT_TRUE(SeesOnline(alice, {QStringLiteral("bob")}));
+    TTalkingForm* a = Window(alice, QStringLiteral("bob"));
+    TTalkingForm* b = Window(bob, QStringLiteral("alice"));
+    QMenu* menu = a->VideoButton()->menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().value(0), a->VideoCallItem());
+    EXPECT_EQ(menu->actions().value(1), a->AudioCallItem());
+    EXPECT_EQ(a->VideoCallItem()->text(), QStringLiteral("视频通信(&V)"));
+    EXPECT_EQ(a->AudioCallItem()->text(), QStringLiteral("语音通信(&A)"));
+    auto videoRests = [](TTalkingForm* f) { return !f->VideoButton()->isEnabled() && !f->VideoCallItem()->isEnabled(); };
+    auto videoReady = [](TTalkingForm* f) { return f->VideoButton()->isEnabled() && f->VideoCallItem()->isEnabled(); };
+    auto fromMenu = [&](Qt::Key key) {
+        menu->popup(a->VideoButton()->mapToGlobal(QPoint(0, a->VideoButton()->height())));
+        ASSERT_TRUE(qxtest::WaitFor([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, key);
+    };
+
+    // "语音通信(&A)": video rests on the asking side while the request waits,
+    // and on the asked side while the offer is open.
+    fromMenu(Qt::Key_A);
+    ASSERT_TRUE(a->AudioMission());
+    EXPECT_TRUE(videoRests(a));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b->AudioMission() != nullptr; }));
+    EXPECT_TRUE(videoRests(b));
+    QTest::mouseClick(b->CallPanel()->btnRejectAV, Qt::LeftButton);
+    // The refusal leaves no call: video is back on both sides.
+    EXPECT_TRUE(videoReady(b));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !a->AudioMission() && videoReady(a); }));
+
+    // "视频通信(&V)": an incoming video offer rests the other side's video too.
+    fromMenu(Qt::Key_V);
+    ASSERT_TRUE(a->VideoMission());
+    EXPECT_TRUE(videoRests(a));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b->VideoMission() != nullptr; }));
+    EXPECT_TRUE(videoRests(b));
+    QTest::mouseClick(a->CallPanel()->btnCloseAV, Qt::LeftButton);
+    EXPECT_TRUE(videoReady(a));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !b->VideoMission() && videoReady(b); }));
+}

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +26,24 @@
 namespace {
 
 const QString Picture = QStringLiteral("[IMG:0123456789abcdef0123456789abcdef]");
+
+// The program's language for one test; the locale before comes back after it.
+class TChineseLanguage {
+public:
+    TChineseLanguage() : fTranslator(UseChineseLanguage(*qApp)) {}
+    ~TChineseLanguage()
+    {
+        QLocale::setDefault(fBefore);
+        if (fTranslator)
+            qApp->removeTranslator(fTranslator);
+        delete fTranslator;
+    }
+    bool Installed() const { return fTranslator != nullptr; }
+
+private:
+    QLocale fBefore;
+    QTranslator* fTranslator;
+};
 
 }  // namespace
 
@@ -149,15 +168,8 @@ TEST_F(ManagerTest, PictureRowsAndPreviewInTheSendersFont)
 
 TEST_F(ManagerTest, DatesAndQtsOwnTextsAreChineseWithTheProgramsLanguage)
 {
-    const QLocale before;
-    QTranslator* translator = UseChineseLanguage(*qApp);
-    const auto restore = qScopeGuard([&] {
-        QLocale::setDefault(before);
-        if (translator)
-            qApp->removeTranslator(translator);
-        delete translator;
-    });
-    ASSERT_NE(translator, nullptr) << "Qt's Chinese translations (qt6-translations-l10n) are not installed";
+    const TChineseLanguage chinese;
+    ASSERT_TRUE(chinese.Installed()) << "Qt's Chinese translations (qt6-translations-l10n) are not installed";
     fForm->SelectUserNode(QStringLiteral("bob"));
     ASSERT_GT(fForm->Rows()->rowCount(), 0);
     EXPECT_EQ(fForm->Rows()->data(fForm->Rows()->index(0, TMessageRowsModel::ColDate), Qt::DisplayRole).toString(),
@@ -165,6 +177,25 @@ TEST_F(ManagerTest, DatesAndQtsOwnTextsAreChineseWithTheProgramsLanguage)
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QString(), QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+TEST_F(ManagerTest, TheDateColumnFitsTheLongestDateOfTheProgramsLanguage)
+{
+    const TChineseLanguage chinese;
+    ASSERT_TRUE(chinese.Installed()) << "Qt's Chinese translations (qt6-translations-l10n) are not installed";
+    fHistory->AddMessage(-1, QStringLiteral("carol"), QStringLiteral("alice"),
+                         DateTimeToDays(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58))), QString(),
+                         QStringLiteral("年底"));
+    fForm->SelectUserNode(QStringLiteral("carol"));
+    ASSERT_EQ(fForm->Rows()->rowCount(), 2);
+    QHeaderView* header = fForm->lvContents->header();
+    for (const int column : {int(TMessageRowsModel::ColDate), int(TMessageRowsModel::ColTime)}) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(fForm->lvContents)->sizeHintForColumn(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+    }
+    EXPECT_EQ(fForm->Rows()->data(fForm->Rows()->index(1, TMessageRowsModel::ColDate), Qt::DisplayRole).toString(),
+              QStringLiteral("2026/12/28"));
 }
 
 TEST_F(ManagerTest, HostileFontNameStaysInsideTheStyle)

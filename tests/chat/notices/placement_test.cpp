@@ -30,6 +30,38 @@ TEST(SystemMessagePlacement, WorkAreaOriginIsHonoured)
     EXPECT_EQ(SystemMessageCentre(area, 200, 100), QPoint(100 + 400, 50 + 300));
 }
 
+TEST(SystemMessagePlacement, NoticesGoBesideTheMainWindow)
+{
+    const QRect area(0, 0, 1024, 738);
+    const QRect rightMain(760, 0, 264, 738), leftMain(0, 0, 264, 738), middle(300, 100, 264, 500);
+    const struct {
+        std::optional<QRect> main;
+        bool preferRight;
+        int width;
+        QRect expected;
+    } cases[] = {
+        {std::nullopt, true, 300, area},
+        {rightMain, true, 300, QRect(0, 0, 760, 738)},             // only the left strip is free
+        {leftMain, true, 300, QRect(264, 0, 760, 738)},
+        {middle, true, 300, QRect(564, 0, 460, 738)},              // both fit: the right one
+        {QRect(600, 100, 264, 500), true, 150, QRect(864, 0, 160, 738)},  // both fit: the right one
+        {QRect(600, 100, 264, 500), false, 150, QRect(0, 0, 600, 738)},   // both fit: the wider one
+        {middle, false, 320, QRect(564, 0, 460, 738)},             // the left strip is too narrow
+        {QRect(100, 0, 824, 738), true, 300, area},                // no room on either side
+        {QRect(2000, 0, 264, 738), true, 300, area},               // on another screen
+    };
+    for (const auto& c : cases) {
+        const QRect got = AreaBeside(area, c.main, c.width, c.preferRight);
+        EXPECT_EQ(got, c.expected) << (c.main ? c.main->x() : -1) << " " << c.width;
+        // A corner window placed in it does not cover the main window.
+        if (c.main && got != area) {
+            const QRect placed(SystemMessageCorner(got, c.width, 200, std::nullopt), QSize(c.width, 200));
+            EXPECT_FALSE(placed.intersects(*c.main));
+            EXPECT_TRUE(area.contains(placed));
+        }
+    }
+}
+
 TEST(AlertPlacement, ToastsStackFromTheBottomAndWrapAfterAFullColumn)
 {
     const QRect area(0, 0, 1280, 1000);

@@ -73,12 +73,23 @@ TEST(ChatHtmlTest, NoticesAreEscaped)
     EXPECT_TRUE(html.startsWith(QStringLiteral("<table width=\"100%\" style=\"font-size:9pt;border:0px; padding:2px; color:#990000;")));
 }
 
-TEST(ChatHtmlTest, PictureTagsNeedThirtyTwoHexDigitsAndAKnownPicture)
+namespace {
+
+// One system face "/wx" and one picture in the lists.
+TFaceLists SampleFaces()
 {
     TFaceLists faces;
     faces.Faces.push_back({QStringLiteral("/f/smile.gif"), QStringLiteral("/wx"), QString(), QString()});
     faces.SystemCount = 1;
     faces.Pictures.push_back({QStringLiteral("/f/p.jpg"), QString(), QString(), QStringLiteral("0123456789abcdef0123456789abcdef")});
+    return faces;
+}
+
+}  // namespace
+
+TEST(ChatHtmlTest, PictureTagsNeedThirtyTwoHexDigitsAndAKnownPicture)
+{
+    const TFaceLists faces = SampleFaces();
     const QString known = QStringLiteral("[IMG:0123456789abcdef0123456789abcdef]");
     const QString bad = QStringLiteral("[IMG:0123456789abcdef0123456789abcdeg]");
     const QString unknown = QStringLiteral("[IMG:ffffffffffffffffffffffffffffffff]");
@@ -89,8 +100,33 @@ TEST(ChatHtmlTest, PictureTagsNeedThirtyTwoHexDigitsAndAKnownPicture)
     EXPECT_TRUE(out.contains(QStringLiteral("<img src=\"file:///f/p.jpg\">")));
     EXPECT_TRUE(out.contains(bad));
     EXPECT_TRUE(out.contains(unknown));
-    // Grey and failed messages show the codes as text.
-    EXPECT_EQ(ExpandChatPictureTags(html, faces, false), html);
+    // A message that failed names its pictures and still shows its system faces.
+    const QString failed = ExpandChatPictureTags(html, faces, false);
+    QString want = html;
+    want.replace(known, QStringLiteral("[图片]")).replace(unknown, QStringLiteral("[图片]"));
+    want.replace(QStringLiteral("/WX"), QStringLiteral("<img src=\"file:///f/smile.gif\">"));
+    EXPECT_EQ(failed, want);
+    EXPECT_TRUE(failed.contains(bad));
+}
+
+TEST(ChatHtmlTest, HistoryPicturesComeFromTheListsThenTheReceivedFolder)
+{
+    const TFaceLists faces = SampleFaces();
+    const QString listed = QStringLiteral("[IMG:0123456789abcdef0123456789abcdef]");
+    const QString received = QStringLiteral("[IMG:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA]");
+    const QString gone = QStringLiteral("[IMG:ffffffffffffffffffffffffffffffff]");
+    const QString html = TextToHTMLWithLinks(QStringLiteral("/wx") + listed + received + gone, false);
+    QStringList asked;
+    const auto find = [&asked](const QString& code) {
+        asked << code;
+        return code == QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA") ? QStringLiteral("/r/a.gif") : QString();
+    };
+    EXPECT_EQ(ExpandPictureTags(html, faces, true, find),
+              QStringLiteral("<img src=\"file:///f/smile.gif\"><img src=\"file:///f/p.jpg\"><img src=\"file:///r/a.gif\">"
+                             "<img src=\"ffffffffffffffffffffffffffffffff\" alt=\"[图片]\" align=\"absBottom\" hspace=\"1\" >"));
+    EXPECT_EQ(asked, QStringList({QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), QStringLiteral("ffffffffffffffffffffffffffffffff")}));
+    // Without pictures the history keeps the shortcut as text.
+    EXPECT_EQ(ExpandPictureTags(html, faces, false, find), QStringLiteral("/wx[图片][图片][图片]"));
 }
 
 TEST(ChatHtmlTest, OnlyWebAndMailLinksGoToTheBrowser)

@@ -113,7 +113,10 @@ protected:
     // Drags the files onto the display and drops them, as the user does.
     static void Drop(TTalkingForm* f, const QStringList& files)
     {
-        QWidget* target = f->Display()->focusProxy() ? f->Display()->focusProxy() : f->Display();
+        DropOn(f, f->Display()->focusProxy() ? f->Display()->focusProxy() : f->Display(), files);
+    }
+    static void DropOn(TTalkingForm* f, QWidget* target, const QStringList& files)
+    {
         QMimeData mime;
         QList<QUrl> urls;
         for (const QString& file : files)

@@ -72,7 +72,10 @@ public:
     void ShowUserInformation(const QString& login) override { Profiles << login; }
     void ShowAddFriendForm(const QString& login) override { FriendRequests << login; }
     void ShowTeamOptions(int teamId) override { Profiles << QString::number(teamId); }
-    void ShowMessagesManager(const QString&, int) override {}
+    void ShowMessagesManager(const QString& login, int teamId) override
+    {
+        HistoryAsked << (teamId > 0 ? QString::number(teamId) : login);
+    }
     void PlaySoundFile(const QString& fileName) override { Sounds << fileName; }
     TSelFaceForm* FacePicker() override { return Picker; }
     void AddPictureAsCustomFace(QWidget* window, const QString& fileName) override
@@ -110,7 +113,7 @@ public:
     TTalkingWindows fWindows{this};
     TMessageArrival fArrival{fClient, fWindows, fUnread, *this};
     std::unique_ptr<TTalkingCallEvents> CallEvents;  // the call events go to the windows
-    QStringList Profiles, Flashes, FriendRequests, Sounds;
+    QStringList Profiles, Flashes, FriendRequests, Sounds, HistoryAsked;
     QStringList Chosen;  // what the user picker answers
     QDate TodayValue;
     TSelFaceForm* Picker = nullptr;  // the program's face picker, when a test has one

@@ -4,6 +4,7 @@
 
 #include "chat/talking/TalkingFiles.h"
 #include "engine/transfer/fast/PtoPFileLists.h"
+#include "ui/controls/QuorvixRichEdit.h"
 
 #include <QDBusConnection>
 #include <QMenu>
@@ -246,6 +247,37 @@ TEST_F(FilesTest, HostileNamesAndNavigationsDoNothingHarmful)
     EXPECT_EQ(fOpened.Opened.last(), QUrl::fromLocalFile(QFileInfo(mb.fSettings.RecvFileDir).absolutePath()));
 }
 
+TEST_F(FilesTest, FilesDroppedOnTheInputBoxAreOfferedAndTextStillDropsIn)
+{
+    TTestMessenger& ma = Person(QStringLiteral("alice"));
+    TTestMessenger& mb = Person(QStringLiteral("bob"));
+    ASSERT_TRUE(SeesOnline(ma, {QStringLiteral("bob")}));
+    TTalkingForm* a = Window(ma, QStringLiteral("bob"));
+    ASSERT_TRUE(a);
+    QWidget* input = a->RichEdInputer()->viewport();
+    const QString source = MakeFile(QStringLiteral("入框.txt"), 2000);
+    DropOn(a, input, {source});
+    TTalkingForm* b = WaitWindow(mb, QStringLiteral("alice"));
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(BodyContains(b, QStringLiteral("A 要给您发送文件：")));
+    EXPECT_TRUE(LastPercentIs(a, QStringLiteral("等待对方回应...")));
+    EXPECT_EQ(a->FileMissionList().size(), 1u);
+    // The file's name did not go into the input as text.
+    EXPECT_TRUE(a->RichEdInputer()->toPlainText().isEmpty());
+
+    // Dragged text is the input box's own.
+    QMimeData text;
+    text.setText(QStringLiteral("拖进来的字"));
+    const QPoint at(input->width() / 2, input->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(input, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(input, &drop);
+    EXPECT_EQ(a->RichEdInputer()->toPlainText(), QStringLiteral("拖进来的字"));
+    EXPECT_EQ(a->FileMissionList().size(), 1u);
+}
+
 TEST_F(FilesTest, TeamWindowsIgnoreDrops)
 {
     TTestMessenger& ma = Person(QStringLiteral("alice"));
@@ -261,9 +293,11 @@ TEST_F(FilesTest, TeamWindowsIgnoreDrops)
         previous(s, r);
     };
     Drop(t, {MakeFile(QStringLiteral("x.txt"), 10)});
+    DropOn(t, t->RichEdInputer()->viewport(), {MakeFile(QStringLiteral("y.txt"), 10)});
     QCoreApplication::processEvents();
     EXPECT_EQ(offers, 0);
     EXPECT_TRUE(t->FileMissionList().empty());
+    EXPECT_TRUE(t->RichEdInputer()->toPlainText().isEmpty());
     ma.fClient.OnSendedSendFileRequest = previous;
 }
 

@@ -3,6 +3,7 @@
 #include "CallChatFixture.h"
 #include "support/WindowCheck.h"
 
+#include "chat/dialogs/pickers/AddUserForm.h"
 #include "chat/talking/CallMission.h"
 #include "chat/talking/CallPanel.h"
 #include "engine/model/QuorvixUser.h"
@@ -111,6 +112,17 @@ TEST_F(MainCallTest, AliceCallsFromHerWindowAndTheContactsAnswerOrHangUpReachIt)
     ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
     bob.RefuseAudioTransmite(QStringLiteral("10001"));
     EXPECT_TRUE(qxtest::WaitFor([&] { return !w->AudioMission() && !w->CallPanel()->isVisible(); }));
+    // The conversation says why the panel went.
+    EXPECT_TRUE(DisplayShows(w, QStringLiteral("对方拒绝了您的语音对话请求。")));
+
+    // A refused video call says so too.
+    fPeer = TPeerLog();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return w->VideoButton()->isEnabled(); }));
+    w->VideoButton()->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.VideoRequested; }));
+    bob.RefuseVideoTransmite(QStringLiteral("10001"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !w->VideoMission(); }));
+    EXPECT_TRUE(DisplayShows(w, QStringLiteral("对方拒绝了您的视频对话请求。")));
 
     // Accepted: bob's picture shows; bob hangs up and alice's window lets go of the call.
     fPeer = TPeerLog();
@@ -165,6 +177,32 @@ TEST_F(MainCallTest, ACallWhileAutoBusyFlashesBehindAndWhileBusyByChoiceComesToT
     w = WindowOf(kBob);
     EXPECT_FALSE(w->isMinimized());
     EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+// A call for a window that is open behind another window brings it to the
+// front and asks the desktop to flash it.
+TEST_F(MainCallTest, ACallForAWindowBehindOthersRaisesAndFlashesIt)
+{
+    TQuorvixClient& bob = Bob();
+    Host().OpenTalkingForm(kBob);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
+    TTalkingForm* w = WindowOf(kBob);
+    QWidget cover;
+    cover.setGeometry(w->frameGeometry());
+    cover.show();
+    cover.raise();
+    cover.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cover));
+    ASSERT_FALSE(w->isActiveWindow());
+    fAlerts.clear();
+
+    bob.SendVideoTransmiteRequest(QStringLiteral("10001"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return w->VideoMission() != nullptr; }, 15000));
+    EXPECT_EQ(WindowOf(kBob), w);
+    EXPECT_EQ(fAlerts.count(w), 1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    bob.CancelVideoTransmite(QStringLiteral("10001"));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !w->VideoMission(); }));
 }
 
 // A voice call alone leaves the video area out, and without sound devices
@@ -254,4 +292,31 @@ TEST_F(MainCallTest, OpeningForAudioStartsACallOnlyInANewWindow)
     // No second call began: no second ring, no "finish the call first" box.
     EXPECT_EQ(fSounds.count(fProgramFolder + QStringLiteral("Sound/call.wav")), 1);
     EXPECT_TRUE(w->findChildren<QMessageBox*>().isEmpty());
+}
+
+// Inviting others while a call runs is refused with a box that says how many
+// tasks are still running; no picker opens.
+TEST_F(MainCallTest, InvitingWhileACallRunsIsRefusedWithABox)
+{
+    Bob();
+    Host().OpenTalkingForm(kBob);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
+    TTalkingForm* w = WindowOf(kBob);
+    w->AudioButton()->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
+    ASSERT_EQ(w->RunningTaskCount(), 1);
+
+    w->InviteButton()->click();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        for (QMessageBox* b : w->findChildren<QMessageBox*>())
+            if (b->isVisible())
+                box = b;
+        return box != nullptr;
+    }));
+    EXPECT_EQ(box->text(), QStringLiteral("当前窗口还有 1 个未结束的任务！"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(OpenWindows<TAddUserForm>(), 0);
+    box->close();
 }

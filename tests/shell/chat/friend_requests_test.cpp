@@ -2,6 +2,7 @@
 // asked user's notice, window and answer; the asker's notices and refusal toast.
 #include "ChatFixture.h"
 
+#include "chat/dialogs/MyInputBox.h"
 #include "chat/dialogs/requests/AddFriendRequestForm.h"
 #include "chat/notices/AlertForm.h"
 #include "engine/model/ContactModel.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
@@ -28,6 +30,14 @@ protected:
         a.DisplayName = name;
         fStore->AddAccount(a, QStringLiteral("pw"));
         fStore->AddGroup(login, QStringLiteral("1"), QStringLiteral("我的好友"));
+    }
+
+    // Collects the answers the asker hears: "login yes" or "login no".
+    static void HearAnswers(TQuorvixClient& asker, QStringList& heard)
+    {
+        asker.OnAddFriendResponse = [&heard](QObject*, const QString& login, const QString&, bool accepted) {
+            heard << login + (accepted ? QStringLiteral(" yes") : QStringLiteral(" no"));
+        };
     }
 
     // The texts of the main window's notice list.
@@ -66,9 +76,7 @@ TEST_F(FriendRequestTest, ARequestOpensItsWindowWithANoticeAndTheAcceptanceMakes
     TMainForm& form = Alice();
     TQuorvixClient& dan = Engine(QStringLiteral("10004"));
     QStringList danHeard;
-    dan.OnAddFriendResponse = [&](QObject*, const QString& login, const QString&, bool accepted) {
-        danHeard << login + (accepted ? QStringLiteral(" yes") : QStringLiteral(" no"));
-    };
+    HearAnswers(dan, danHeard);
     dan.AddFriend(QStringLiteral("1"), QStringLiteral("10001"), QStringLiteral("我是小丹"), false);
 
     TAddFriendRequestForm* window = nullptr;
@@ -125,4 +133,42 @@ TEST_F(FriendRequestTest, TheAskersNoticesAndTheRefusalToastNameTheReasonOrNone)
     }
     EXPECT_TRUE(form.QuorvixClient->Model().Friends.Find(QStringLiteral("10004")));
     EXPECT_FALSE(form.QuorvixClient->Model().Friends.Find(QStringLiteral("10005")));
+}
+
+// A user without any friend group: the request window says why "确定" is off
+// and its link makes the first group, which the window then offers.
+TEST_F(FriendRequestTest, WithoutAGroupTheWindowSaysWhyAndMakesOne)
+{
+    AddPerson(QStringLiteral("10004"), QStringLiteral("Dan"));
+    TMainForm& form = Alice();
+    TQuorvixClient& a = *form.QuorvixClient;
+    a.DeleteGroup(QStringLiteral("1"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return a.Model().Groups.Count() == 0; }));
+    TQuorvixClient& dan = Engine(QStringLiteral("10004"));
+    QStringList danHeard;
+    HearAnswers(dan, danHeard);
+    dan.AddFriend(QStringLiteral("1"), QStringLiteral("10001"), QStringLiteral("我是小丹"), false);
+
+    TAddFriendRequestForm* window = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (window = RequestWindow()) != nullptr; }));
+    EXPECT_FALSE(window->btOK->isEnabled());
+    EXPECT_FALSE(window->friendGroup->isVisible());
+    ASSERT_TRUE(window->lbNoGroup->isVisible());
+    EXPECT_TRUE(window->lbNoGroup->text().contains(QStringLiteral("新建分组")));
+    // A refusal needs no group.
+    window->rbRefuse->setChecked(true);
+    EXPECT_TRUE(window->btOK->isEnabled());
+    window->rbAccept->setChecked(true);
+
+    emit window->lbNoGroup->linkActivated(QStringLiteral("#"));
+    TMyInputBoxForm* box = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (box = Shown<TMyInputBoxForm>()) != nullptr; }));
+    box->EditInput->setText(QStringLiteral("同学"));
+    box->btOK->click();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->btOK->isEnabled(); }));
+    EXPECT_TRUE(window->friendGroup->isVisible());
+    EXPECT_FALSE(window->lbNoGroup->isVisible());
+    EXPECT_EQ(window->friendGroup->currentText(), QStringLiteral("同学"));
+    window->btOK->click();
+    EXPECT_TRUE(qxtest::WaitFor([&] { return danHeard == QStringList{QStringLiteral("10001 yes")}; }));
 }

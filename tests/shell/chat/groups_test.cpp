@@ -5,12 +5,15 @@
 #include "tests/support/ListWidgets.h"
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/dialogs/groups/GroupManagerForm.h"
+#include "ui/contacts/QuorvixContacterTreeView.h"
+#include "ui/contacts/QuorvixNoScrollBarTreeView.h"
 #include "ui/controls/QuorvixButton.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 using qxtest::Entries;
 
@@ -52,4 +55,47 @@ TEST_F(ChatTest, TheGroupManagerFollowsEachConfirmationForTheGroupItNames)
     ASSERT_TRUE(qxtest::Select(f->ListBox, QStringLiteral("同学")));
     EXPECT_TRUE(qxtest::WaitFor([&] { return Entries(f->ListBox) == QStringList{QStringLiteral("同学")}; }))
         << qPrintable(Entries(f->ListBox).join(QLatin1Char(',')));
+}
+
+// A group the user opened in the contact tree is open again at the next login.
+TEST_F(ChatTest, AGroupLeftOpenInTheTreeIsOpenAtTheNextLogin)
+{
+    TMainForm& alice = Alice();
+    auto branchNode = [&](const QString& id) -> TQuorvixTreeNode* {
+        TQuorvixContacterTreeView* tree = alice.MyContactersTree();
+        if (!tree)
+            return nullptr;
+        for (const auto& b : tree->Branchs())
+            if (b->BranchID == id)
+                return b->Node;
+        return nullptr;
+    };
+    // Out and in again, as the user does; true once the tree holds the group again.
+    auto logInAgain = [&] {
+        alice.actLogoutExecute();
+        if (!qxtest::WaitFor([&] { return !alice.IsLoggedIn(); }))
+            return false;
+        alice.edPassword->setText(QStringLiteral("pw"));
+        QTest::keyClick(alice.edPassword, Qt::Key_Return);
+        return qxtest::WaitFor([&] { return alice.IsLoggedIn() && alice.ChatHost().SettingsLoaded(); }, 20000) &&
+               qxtest::WaitFor([&] { return branchNode(QStringLiteral("1")) != nullptr; });
+    };
+    ASSERT_TRUE(qxtest::WaitFor([&] { return branchNode(QStringLiteral("1")) != nullptr; }));
+    TQuorvixContacterTreeView* tree = alice.MyContactersTree();
+    TQuorvixTreeNode* group = branchNode(QStringLiteral("1"));
+    tree->SetExpanded(group, false);
+    const QPoint row = tree->Tree()->NodeRect(group).center() + QPoint(20, 0);
+    QTest::mouseDClick(tree->Tree(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_TRUE(group->Expanded);
+
+    ASSERT_TRUE(logInAgain());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return branchNode(QStringLiteral("1"))->Expanded; }));
+
+    // Closed again, it stays closed.
+    group = branchNode(QStringLiteral("1"));
+    QTest::mouseDClick(alice.MyContactersTree()->Tree(), Qt::LeftButton, Qt::NoModifier,
+                       alice.MyContactersTree()->Tree()->NodeRect(group).center() + QPoint(20, 0));
+    ASSERT_FALSE(group->Expanded);
+    ASSERT_TRUE(logInAgain());
+    EXPECT_FALSE(branchNode(QStringLiteral("1"))->Expanded);
 }

@@ -10,10 +10,13 @@
 #include "chat/dialogs/pickers/AddUserForm.h"
 #include "chat/dialogs/pickers/SelUserForm.h"
 #include "chat/display/ChatDisplay.h"
+#include "chat/faces/FaceRules.h"
+#include "chat/faces/SelFaceForm.h"
 #include "chat/manager/MessagesManagerForm.h"
 #include "chat/manager/NoticeWindows.h"
 #include "chat/notices/AlertForm.h"
 #include "chat/rooms/MeetingRooms.h"
+#include "chat/rooms/MeetingRoomsForm.h"
 #include "chat/rooms/RoomMessageBox.h"
 #include "chat/talking/TalkingTiming.h"
 #include "engine/core/QuorvixMessage.h"
@@ -25,10 +28,12 @@
 #include "standin/store/OfflineFileStore.h"
 #include "support/PageScript.h"
 #include "ui/controls/QuorvixButton.h"
+#include "ui/controls/QuorvixRichEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -341,4 +346,44 @@ TEST_F(OfflineRoadTest, FileLeftWhileOfflineIsOfferedAfterLoginAndComesBackWhenP
     ASSERT_TRUE(qxtest::WaitFor([&] { return PercentTexts(chat).size() == 2; }));
     EXPECT_EQ(PercentTexts(chat).last(), QStringLiteral("等待您的回应..."));
     EXPECT_EQ(chat->LeaveFileMissionCount(), 1);
+}
+
+TEST_F(RoadsTest, TheRoomsFacePickerIsMadeOnceAndOpensAtItsButton)
+{
+    Alice();
+    TTalkingForm* chat = qobject_cast<TTalkingForm*>(fWindows.OpenTalkingForm(kBob, true)->Window());
+    ASSERT_NE(chat, nullptr);
+    chat->RoomButton()->click();
+    TAddUserForm* users = WaitPicker();
+    ASSERT_NE(users, nullptr);
+    users->btOK->click();
+    TMeetingRooms* rooms = fWindows.MeetingRooms();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return rooms->MeetingRoomsWindow() && rooms->MeetingRoomsWindow()->Room(); }));
+    TMeetingRoomsForm* room = rooms->MeetingRoomsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+
+    QToolButton* button = room->spbFace();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QList<TRoomFaceForm*> pickers = room->findChildren<TRoomFaceForm*>();
+    ASSERT_EQ(pickers.size(), 1);
+    TRoomFaceForm* picker = pickers.front();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return picker->isVisible(); }));
+    // Centred on the button, above it where there is room, else below it.
+    const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect work = button->screen()->availableGeometry();
+    EXPECT_EQ(picker->pos(), FaceRules::PickerPlace(at, picker->size(), work));
+    const int centre = at.left() + at.width() / 2 - picker->width() / 2;
+    if (centre > work.left() && centre + picker->width() < work.right())
+        EXPECT_LE(std::abs(picker->x() + picker->width() / 2 - (at.left() + at.width() / 2)), 1);
+    EXPECT_TRUE(picker->geometry().bottom() < at.top() || picker->y() == at.bottom() + 1);
+
+    // A face goes into the room's input and the picker goes; the next click brings the same one back.
+    QTest::mouseClick(picker->imgFaces(), Qt::LeftButton, {}, FaceRules::CellBox(1).center());
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !picker->isVisible(); }));
+    EXPECT_EQ(room->RichEdInputer()->GetFaces().size(), 1u);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return picker->isVisible(); }));
+    EXPECT_EQ(room->findChildren<TRoomFaceForm*>(), QList<TRoomFaceForm*>{picker});
+    picker->hide();
 }

@@ -62,3 +62,35 @@ TEST_F(ChatTest, PushedBroadcastsAndAnAdvertisementStackStoreAndReopen)
     EXPECT_EQ(SystemMessageForms().size(), 4u);
     FreeAllSystemMessageForms();
 }
+
+// Broadcasts pushed at login open beside the main window, never over its
+// friend list and buttons, whichever side of the screen it stands on.
+TEST_F(ChatTest, PushedNoticesLeaveTheMainWindowUncovered)
+{
+    TMainForm& alice = Alice();
+    const QRect area = Host().Hosts().Notices->WorkArea();
+    int id = 600;
+    for (const bool right : {true, false}) {
+        alice.move(right ? area.right() - alice.frameGeometry().width() + 1 : area.left(), area.top());
+        ASSERT_TRUE(qxtest::WaitFor([&] { return area.contains(alice.frameGeometry()); }));
+        for (const int mode : {0, 1}) {
+            TContactStore::SystemMessage m;
+            m.MessageID = ++id;
+            m.ShowAtOnce = true;
+            m.DisplayMode = mode;
+            m.Width = 300;
+            m.Height = 160;
+            m.Title = QStringLiteral("系统广播");
+            m.Content = QStringLiteral("<p>欢迎</p>");
+            fContactService->PushSystemMessage(QStringLiteral("10001"), m);
+        }
+        ASSERT_TRUE(qxtest::WaitFor([] { return SystemMessageForms().size() == 2; }, 10000));
+        for (TSystemMessageForm* form : SystemMessageForms()) {
+            EXPECT_FALSE(form->PlacedRect().intersects(alice.frameGeometry()))
+                << right << " " << form->Data().PositionType;
+            EXPECT_TRUE(area.contains(form->PlacedRect()));
+        }
+        FreeAllSystemMessageForms();
+        ASSERT_TRUE(qxtest::WaitFor([] { return SystemMessageForms().empty(); }));
+    }
+}

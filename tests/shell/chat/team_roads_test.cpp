@@ -11,6 +11,10 @@
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
 #include "engine/model/QuorvixUser.h"
+#include "engine/crypto/Md5.h"
+#include "engine/settings/ClientSettings.h"
+#include "standin/store/TeamStore.h"
+#include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListItems.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "shell/main/MainFormEvents.h"
@@ -18,6 +22,10 @@
 #include "ui/controls/QuorvixRichEdit.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,4 +252,73 @@ TEST_F(TeamRoadTest, AWindowOfATeamThePageDoesNotListIsDisabledWhenTheTeamGoes)
     EXPECT_TRUE(qxtest::WaitFor([&] { return !window->ClientArea()->isEnabled(); }));
     EXPECT_TRUE(window->lblHint()->text().contains(QStringLiteral("的成员，不支持发送和接收任何消息！")))
         << qPrintable(window->lblHint()->text());
+}
+
+// A member who is no manager invites into a lasting team unless the team
+// keeps its members to its managers; then the window says so and the server
+// keeps the list. Members show as contacts do, with their own head pictures.
+TEST_F(TeamRoadTest, AMemberInvitesUnlessTheTeamKeepsItsMembersToItsManagers)
+{
+    const int team = kTeam + 1;
+    TAccountStore::Team t;
+    t.ID = team;
+    t.Caption = QStringLiteral("读书会");
+    t.Creator = QStringLiteral("10002");
+    t.Managers = {QStringLiteral("10002")};
+    t.Members = {QStringLiteral("10002"), QStringLiteral("10001")};
+    fStore->AddTeam(t);
+    TTeamStore rules(*fStore);
+    // Bob's head picture, already in alice's cache as a finished download leaves it.
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+
+    TMainForm& form = Alice();
+    TQuorvixClient& c = *form.QuorvixClient;
+    const QString heads = c.Settings().Folders().GetHeadImagesFolder();
+    QDir().mkpath(heads);
+    QFile head(heads + Md5Hex(png) + QStringLiteral(".JPG"));
+    ASSERT_TRUE(head.open(QIODevice::WriteOnly));
+    head.write(png);
+    head.close();
+    fContactService->SetHeadImage(QStringLiteral("10002"), png, 0);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.FindTeam(team) && c.FindTeam(team)->MemberCount() == 2; }));
+    ASSERT_FALSE(c.FindTeam(team)->IsManager(QStringLiteral("10001")));
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        const auto bob = c.FindUser(QStringLiteral("10002"));
+        return bob && !bob->HeadImageHashValue.isEmpty();
+    }));
+
+    Host().OpenTeamTalkingForm(team);
+    TTalkingForm* window = nullptr;
+    ASSERT_TRUE(qxtest::WaitFor([&] { return (window = TeamWindowOf(team)) != nullptr; }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->IsDisplayLoaded(); }, 30000));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return window->MemberList() && window->MemberList()->Items().Count() == 2; }));
+    // Bob's item carries his own picture, as his item in the main window does.
+    ASSERT_TRUE(qxtest::WaitFor([&] {
+        window->RefreshTeamMembers();
+        TQuorvixContacterListItem* bob = window->MemberList()->Items().Find(QStringLiteral("10002"));
+        return bob && !bob->HeadImagePicture.isNull() && bob->HeadImagePicture.pixelColor(4, 4) == QColor(Qt::red);
+    }));
+
+    // The team keeps its members to its managers: refused, nothing sent.
+    rules.SetMembersNeedManager(team, true);
+    c.RequestTeamInfo(team);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return c.FindTeam(team)->MembersNeedManager; }));
+    window->TeamInviteButton()->click();
+    ASSERT_TRUE(Choose({QStringLiteral("10003")}));
+    EXPECT_TRUE(DisplayShows(window, QStringLiteral("您没有添加成员的权限！")));
+    EXPECT_FALSE(fStore->FindTeam(team)->Members.contains(QStringLiteral("10003")));
+
+    // Without the rule the member's invitation goes through.
+    rules.SetMembersNeedManager(team, false);
+    c.RequestTeamInfo(team);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !c.FindTeam(team)->MembersNeedManager; }));
+    window->TeamInviteButton()->click();
+    ASSERT_TRUE(Choose({QStringLiteral("10003")}));
+    EXPECT_TRUE(qxtest::WaitFor([&] { return c.FindTeam(team)->IsMember(QStringLiteral("10003")); }));
+    EXPECT_TRUE(fStore->FindTeam(team)->Members.contains(QStringLiteral("10003")));
 }

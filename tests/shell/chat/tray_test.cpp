@@ -4,6 +4,7 @@
 #include "ChatFixture.h"
 
 #include "engine/core/QuorvixMessage.h"
+#include "engine/model/QuorvixLoginState.h"
 #include "ui/tray/QuorvixTrayIcon.h"
 
 #include <QImage>
@@ -22,6 +23,13 @@ bool IsBlank(const QIcon& icon)
     return !image.isNull();
 }
 
+// Whether two icons draw the same 16 x 16 picture.
+bool SamePicture(const QIcon& a, const QIcon& b)
+{
+    return a.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32) ==
+           b.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 TEST_F(ChatTest, ThreeMessagesWaitAsOneEntryUntilTheTrayClickOpensTheirWindow)
@@ -29,7 +37,12 @@ TEST_F(ChatTest, ThreeMessagesWaitAsOneEntryUntilTheTrayClickOpensTheirWindow)
     TMainForm& alice = Alice();
     TQuorvixClient& bob = Engine(QStringLiteral("10002"));
     ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
-    const QIcon stateIcon = alice.windowIcon();
+    // Busy: the tray's state picture is not the program's own (online) one.
+    alice.actBusy->trigger();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return alice.TrayImage() == 4; }));
+    const QIcon stateIcon = TMainForm::TrayStateIcon(4, alice.UIMainColor);
+    ASSERT_FALSE(SamePicture(stateIcon, alice.windowIcon()));
+    EXPECT_TRUE(SamePicture(alice.TrayIcon->Icon(), stateIcon));
     for (const char* text : {"one", "two", "three"})
         Send(bob, QStringLiteral("10001"), QString::fromLatin1(text));
     TMainFormChatHost& host = Host();
@@ -49,6 +62,9 @@ TEST_F(ChatTest, ThreeMessagesWaitAsOneEntryUntilTheTrayClickOpensTheirWindow)
         return sawBlank && sawPicture;
     }));
     EXPECT_EQ(host.FlashPicture().pixmap(16, 16).size(), QSize(16, 16));
+    // A refresh of the own record leaves the flashing picture alone.
+    alice.RefreshMyInfo();
+    EXPECT_FALSE(SamePicture(alice.TrayIcon->Icon(), stateIcon));
 
     alice.TrayIcon->Click();
     TTalkingForm* window = WindowOf(QStringLiteral("10002"));
@@ -60,7 +76,7 @@ TEST_F(ChatTest, ThreeMessagesWaitAsOneEntryUntilTheTrayClickOpensTheirWindow)
     EXPECT_TRUE(host.Unread().Empty());
     // The next tick finds the queue empty: the state icon is back.
     ASSERT_TRUE(qxtest::WaitFor([&] { return !host.TimerForFlashTrayIcon()->isActive(); }));
-    EXPECT_EQ(alice.TrayIcon->Icon().cacheKey(), stateIcon.cacheKey());
+    EXPECT_TRUE(SamePicture(alice.TrayIcon->Icon(), stateIcon));
 
     // A ready window gets the next message directly.
     Send(bob, QStringLiteral("10001"), QStringLiteral("four"));
@@ -89,9 +105,13 @@ TEST_F(ChatTest, ADropKeepsTheEntriesAndALogoutEmptiesThem)
 
     alice.QuorvixClient->SetAutoConnect(true);
     ASSERT_TRUE(fService->DropUser(QStringLiteral("10001")));
-    // While the engine waits to reconnect the tick stops and the entry stays.
+    // While the engine waits to reconnect the tick stops and the entry stays;
+    // the tray shows the logged-out picture, not the online one.
+    const QIcon offline = TMainForm::TrayStateIcon(stOffline, alice.UIMainColor);
+    ASSERT_FALSE(SamePicture(offline, alice.windowIcon()));
     ASSERT_TRUE(qxtest::WaitFor([&] { return !host.TimerForFlashTrayIcon()->isActive(); }));
     EXPECT_EQ(host.Unread().Count(QStringLiteral("10002")), 1);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return SamePicture(alice.TrayIcon->Icon(), offline); }));
     // Back with the friend list: the tray blinks again for the waiting entry.
     ASSERT_TRUE(qxtest::WaitFor([&] { return alice.IsLoggedIn() && host.TimerForFlashTrayIcon()->isActive(); }, 20000));
     EXPECT_EQ(host.Unread().Count(QStringLiteral("10002")), 1);
@@ -101,6 +121,7 @@ TEST_F(ChatTest, ADropKeepsTheEntriesAndALogoutEmptiesThem)
     ASSERT_TRUE(qxtest::WaitFor([&] { return !alice.QuorvixClient->LoggedIn(); }));
     EXPECT_TRUE(host.Unread().Empty());
     EXPECT_FALSE(host.TimerForFlashTrayIcon()->isActive());
+    EXPECT_TRUE(SamePicture(alice.TrayIcon->Icon(), offline));
 }
 
 // A desktop without a tray: closing the main window minimises it (there is no

@@ -85,7 +85,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UnsavedHistoryTest, DISABLED_MessagesAcknowledgedOnAFullDiskAreInTheHistoryAfterARestart)
+TEST_F(UnsavedHistoryTest, MessagesAcknowledgedOnAFullDiskAreInTheHistoryAfterARestart)
 {
     fDisk = std::make_unique<qxtest::TSmallDisk>(fUserFolder, 8 << 20);
     if (!fDisk->Mounted())
@@ -113,7 +113,7 @@ TEST_F(UnsavedHistoryTest, DISABLED_MessagesAcknowledgedOnAFullDiskAreInTheHisto
     EXPECT_EQ(fTold.size(), 1) << qPrintable(fTold.join(u'|'));
 }
 
-TEST_F(UnsavedHistoryTest, DISABLED_AHistoryWithDamagedPagesIsReplacedAtLoginAndKeepsWhatArrives)
+TEST_F(UnsavedHistoryTest, AHistoryWithDamagedPagesIsReplacedAtLoginAndKeepsWhatArrives)
 {
     // Alice's history from an earlier run, pages 2 to 6 garbage under a whole header.
     const QString file = fUserFolder + QStringLiteral("/MessageHistory.DAT");

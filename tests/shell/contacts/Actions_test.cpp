@@ -71,7 +71,7 @@ TEST_F(ContactActionsTest, TreeMenuOffersWhatTheContactAllowsAndMovesThroughTheS
     ASSERT_TRUE(qxtest::WaitFor([&] { return DepartmentMembers("黑名单").size() == 2; }));
 
     PopupOn("10002");
-    EXPECT_EQ(Offered(form), (QStringList{"发送即时消息(&S)...", "查看资料(&T)...", "查看消息历史记录(&H)...", "修改备注名称(&M)...",
+    EXPECT_EQ(Offered(form), (QStringList{"发送即时消息(&S)...", "查看资料(&T)...", "查看消息历史记录(&H)...", "修改备注名称(&E)...",
                                           "删除联系人(&D)", "移动至(&M)..."}));
     // Not its own group; the blacklist as the last target.
     EXPECT_EQ(Texts(form.miGroup), (QStringList{"我的好友", "同学", "黑名单"}));

@@ -20,6 +20,7 @@
 #include "engine/settings/UserFolders.h"
 #include "support/PageScript.h"
 
+#include <QColorDialog>
 #include <QImage>
 #include <QLayout>
 #include <QLabel>
@@ -383,6 +384,34 @@ TEST_F(AdvertTest, StripLoadsUnderItsCoverIsRestyledAndGivesItsHeightBack)
     ASSERT_TRUE(qxtest::WaitFor([&] { return !Ad().Loading(); }, 30000));
     EXPECT_EQ(Ad().pnlForWebBrowser->currentWidget(), Ad().WebBrowserForAdvertisement);
     EXPECT_EQ(Ad().WebBrowserForAdvertisement->url().toString(), fPage);
+}
+
+TEST_F(AdvertTest, AShownStripTakesANewColourAtOnce)
+{
+    ASSERT_TRUE(LogInA());
+    Push(true, 50);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return Ad().Loading(); }));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !Ad().Loading(); }, 30000));
+    QWebEnginePage* page = Ad().WebBrowserForAdvertisement->page();
+    const auto shownBackground = [&] {
+        return RunScript(page, QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString();
+    };
+    const auto rgbOf = [](const QString& hex) {
+        const QColor c(hex);
+        return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+    };
+    const QString before = rgbOf(TMainFormAdvert::AdvertBackground(Form().FormColor(), Form().UIMainColor));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return shownBackground() == before; }));
+
+    // The user picks a red in the colour dialog; the strip follows without a restart.
+    Form().miMoreColors->trigger();
+    auto* dialog = qobject_cast<QColorDialog*>(Form().ColorDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setCurrentColor(QColor(0xC0, 0x20, 0x20));
+    dialog->accept();
+    const QString after = rgbOf(TMainFormAdvert::AdvertBackground(Form().FormColor(), Form().UIMainColor));
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return shownBackground() == after; })) << shownBackground().toStdString();
 }
 
 TEST_F(AdvertTest, NewWindowsOfThePageOpenInTheBrowser)

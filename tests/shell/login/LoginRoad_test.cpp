@@ -16,6 +16,8 @@
 #include "standin/StandinSession.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QMenu>
 #include <QScrollArea>
@@ -166,6 +168,11 @@ TEST_F(LoginTest, ButtonChecksComeBeforeAnyQuery)
         fForm->edPassword->setText(QLatin1String(c.password));
         fForm->btLogin->click();
         EXPECT_EQ(TakeBox(), c.message) << c.name;
+        // Enter in either box says the same as the button.
+        for (QLineEdit* box : {fForm->edLoginName, fForm->edPassword}) {
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(TakeBox(), c.message) << c.name << " " << qPrintable(box->objectName());
+        }
     }
     QFile::remove(fProgramFolder + TLoginRecord::FileName);
     TypeLogin(QStringLiteral("10001"), QStringLiteral("demo"));

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 
 namespace {
 
@@ -99,10 +100,44 @@ TEST_F(ColorsTest, MenuListsTheFileInOrderWithTheCurrentColourCheckedAndDisabled
         EXPECT_TRUE(all[5]->isSeparator());
         EXPECT_EQ(all[6], form.miDefaultColor);
     }
-    // A colour of none of the entries leaves the default checked.
+    // The tick is on the colour in use: a colour of one's own ticks the
+    // colour dialog's entry, never the default colour.
     form.UIMainColor = 0x123456;
     OpenColorMenu();
+    EXPECT_FALSE(form.miDefaultColor->isChecked());
+    EXPECT_TRUE(form.miMoreColors->isChecked());
+    form.UIMainColor = 12480050;  // the template's default colour, in no entry
+    OpenColorMenu();
     EXPECT_TRUE(form.miDefaultColor->isChecked());
+    EXPECT_FALSE(form.miMoreColors->isChecked());
+    form.UIMainColor = 0x00FF00;
+    OpenColorMenu();
+    EXPECT_FALSE(form.miDefaultColor->isChecked());
+    EXPECT_FALSE(form.miMoreColors->isChecked());
+}
+
+// The colour button sits on the title bar, which takes the same colour: it
+// must still stand out from the bar around it.
+TEST_F(ColorsTest, TheColourButtonStandsOutOnATitleBarOfItsOwnColour)
+{
+    TMainForm& form = Form();
+    form.resize(280, 600);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const TColor colour : {TColor(0x78 << 16 | 0x50 << 8 | 0xA0), TColor(0x7F55AA), TColor(0xC06020)}) {
+        form.ChangeColor(colour);
+        const QImage shot = form.grab().toImage();
+        const QRect button = form.spbSelUIColor->geometry();
+        // The bar just left of the button, and the button itself.
+        const QColor bar = shot.pixelColor(button.left() - 3, button.center().y());
+        int strongest = 0;
+        for (int y = button.top(); y <= button.bottom(); ++y)
+            for (int x = button.left(); x <= button.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                strongest = std::max(strongest, std::abs(c.lightness() - bar.lightness()));
+            }
+        EXPECT_GE(strongest, 90) << "colour " << colour << " bar " << bar.name().toStdString();
+    }
 }
 
 TEST_F(ColorsTest, NonIntegerColourEndsTheListButKeepsTheFixedItems)

@@ -79,6 +79,32 @@ TEST_F(MainFormTest, SwitchingLanguageRetitlesGroupsThatCarriedOldTexts)
         EXPECT_EQ(item->isChecked(), item->text() == QStringLiteral("English&")) << qPrintable(item->text());
 }
 
+TEST_F(MainFormTest, TheSpecialPagesTakeTheirCaptionsFromTheLanguageFile)
+{
+    const QString file = fProgramFolder + QStringLiteral("Languages/简体中文.ini");
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString text = FromAnsi(in.readAll());
+    in.close();
+    for (const auto& [key, caption] : {std::pair{"LVTeams", "我的群"}, std::pair{"LVLatests", "刚联系过"},
+                                       std::pair{"LVSearch", "找到的人"}}) {
+        const QString line = QStringLiteral("\r\n%1=").arg(QLatin1String(key));
+        const qsizetype at = text.indexOf(line);
+        ASSERT_GE(at, 0) << key;
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), at + line.size());
+        text.replace(at, end - at, line + QString::fromUtf8(caption));
+    }
+    WriteLanguage(file, text);
+    TMainForm& form = Form();
+    TQuorvixNavGroups& groups = form.navForContacters->Groups();
+    EXPECT_EQ(groups.Get(3), QStringLiteral("我的群"));
+    EXPECT_EQ(groups.Get(4), QStringLiteral("刚联系过"));
+    EXPECT_EQ(groups.Get(5), QStringLiteral("找到的人"));
+    // The pages are found by those captions.
+    EXPECT_EQ(form.FindContactListView(QStringLiteral("刚联系过")), form.LatestListView);
+    EXPECT_EQ(form.FindContactListView(QStringLiteral("找到的人")), form.SearchListView);
+}
+
 TEST_F(MainFormTest, LanguageMenuListsNamesWithEveryIniRemoved)
 {
     WriteLanguage(fProgramFolder + QStringLiteral("Languages/a.ini.ini"), kEnglish);

@@ -2,6 +2,7 @@
 #include "shell/app/QXApplication.h"
 #include "shell/app/SingleInstance.h"
 #include "shell/util/ShellUtils.h"
+#include "ui/contacts/TreeImages.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -100,35 +101,35 @@ TEST(FileSizes, FolderSizeCountsSubfoldersAndNeverFollowsLinks)
     EXPECT_TRUE(QFile::exists(QDir(other.path()).filePath(QStringLiteral("big"))));
 }
 
-TEST(LoadTreeImages, SevenPicturesEvenWhenSomeAreMissing)
+TEST(LoadTreeImages, EightPicturesEvenWhenSomeAreMissing)
 {
     const QString installed = QStringLiteral(QX_SOURCE_DIR "/data/GXQM/");
     const QList<QImage> all = LoadTreeImages(installed);
-    ASSERT_EQ(all.size(), 7);
+    ASSERT_EQ(all.size(), tiTreeImageCount);
     for (const QImage& image : all)
         EXPECT_FALSE(image.isNull());
-    // The first picture is the head turned grey.
-    const QColor grey = all.at(0).pixelColor(8, 4);
+    // The offline head is the contact head turned grey; the away head carries the mark.
+    const QColor grey = all.at(tiOfflineHead).pixelColor(8, 4);
     EXPECT_EQ(grey.red(), grey.green());
     EXPECT_EQ(grey.green(), grey.blue());
-    EXPECT_NE(all.at(0), all.at(1));
+    EXPECT_NE(all.at(tiOfflineHead), all.at(tiContactHead));
+    EXPECT_NE(all.at(tiContactHead), all.at(tiLeaveHead));
 
-    // Without the folder pictures, the team picture... each missing one repeats its predecessor.
+    // Without the folder pictures and the search picture each missing one repeats its predecessor.
     QTemporaryDir dir;
     for (const char* rel : {"Images/Small/DefaultHeadImage_16.bmp", "Images/Small/Leave.bmp", "Images/Small/Team.bmp"}) {
         QDir().mkpath(QFileInfo(dir.filePath(QLatin1String(rel))).path());
         ASSERT_TRUE(QFile::copy(installed + QLatin1String(rel), dir.filePath(QLatin1String(rel))));
     }
     const QList<QImage> some = LoadTreeImages(dir.path());
-    ASSERT_EQ(some.size(), 7);
-    EXPECT_EQ(some.at(2), some.at(1));  // open folder missing
-    EXPECT_EQ(some.at(3), some.at(1));  // closed folder missing
-    EXPECT_EQ(some.at(4), all.at(4));   // team present
-    EXPECT_EQ(some.at(6), all.at(4));   // search missing: the team picture again
+    ASSERT_EQ(some.size(), tiTreeImageCount);
+    EXPECT_EQ(some.at(tiOpenFolder), some.at(tiLeaveHead));
+    EXPECT_EQ(some.at(tiClosedFolder), some.at(tiLeaveHead));
+    EXPECT_EQ(some.at(tiTeam), all.at(tiTeam));
+    EXPECT_EQ(some.at(tiSearch), all.at(tiTeam));
 
     QTemporaryDir empty;
-    const QList<QImage> none = LoadTreeImages(empty.path());
-    EXPECT_EQ(none.size(), 7);
+    EXPECT_EQ(LoadTreeImages(empty.path()).size(), tiTreeImageCount);
 }
 
 TEST(IsOSBootStart, SwitchCharactersAndCase)

@@ -1,6 +1,7 @@
 #include "ToolkitFixture.h"
 #include "platform/AnsiText.h"
 #include "platform/graphics/BitmapHelpers.h"
+#include "ui/controls/QuorvixButton.h"
 #include "ui/skin/QuorvixSkinForm.h"
 
 #include <QMouseEvent>
@@ -325,4 +326,55 @@ TEST(ShippedSkins, LoadAndKeepTheKeyLightnessToTheKeyColour)
         }
         EXPECT_EQ(pictures, 9) << name.toStdString();
     }
+}
+
+// A skinned window's push buttons take the skin's faces (Images beside the
+// skins folder), tinted by the window colour; buttons made later get them
+// when the window shows; without the pictures a button stays as it was.
+TEST_F(SkinFormTest, PushButtonsTakeTheSkinsFacesInTheWindowColour)
+{
+    const QString images = dir.filePath(QStringLiteral("Images"));
+    TQuorvixSkinForm bare;
+    auto* early = new TQuorvixButton(&bare);
+    bare.ChangeColor(RGBColor(200, 30, 30));
+    EXPECT_FALSE(early->HasFaces());  // no pictures beside the skins yet
+
+    ASSERT_TRUE(QDir().mkpath(images));
+    for (const QString& f : QDir(DataDir() + QStringLiteral("/Images")).entryList({QStringLiteral("Button*.bmp")}))
+        ASSERT_TRUE(QFile::copy(DataDir() + QStringLiteral("/Images/") + f, images + QLatin1Char('/') + f));
+    TQuorvixSkinForm form;
+    auto* ok = new TQuorvixButton(&form);
+    auto* inner = new TQuorvixSkinForm(&form);  // a window of its own inside: its buttons are its own
+    auto* innerButton = new TQuorvixButton(inner);
+    form.ChangeColor(RGBColor(200, 30, 30));
+    ASSERT_TRUE(ok->HasFaces());
+    EXPECT_FALSE(innerButton->HasFaces());
+    const QImage normal(images + QStringLiteral("/ButtonMiddleNormal.bmp"));
+    for (int state = 0; state < 5; ++state)
+        for (int slice = 0; slice < 3; ++slice) {
+            const QImage& face = ok->Picture(TQuorvixButton::TButtonState(state), TQuorvixButton::TSlice(slice));
+            EXPECT_EQ(face.size(), QImage(images + QStringLiteral("/Button%1%2.bmp")
+                                                   .arg(QStringList{"Left", "Middle", "Right"}[slice],
+                                                        QStringList{"Normal", "Hover", "Down", "Disabled", "Focused"}[state]))
+                                       .size());
+        }
+    const QImage& middle = ok->Picture(TQuorvixButton::bsNormal, TQuorvixButton::slMiddle);
+    EXPECT_EQ(FromQColor(middle.pixelColor(1, 10)),
+              ColorizeColor(FromQColor(normal.pixelColor(1, 10)), RGBColor(200, 30, 30)));
+    // A second colour starts from the skin's faces again, not from the first tint.
+    form.ChangeColor(RGBColor(30, 160, 60));
+    EXPECT_EQ(FromQColor(ok->Picture(TQuorvixButton::bsNormal, TQuorvixButton::slMiddle).pixelColor(1, 10)),
+              ColorizeColor(FromQColor(normal.pixelColor(1, 10)), RGBColor(30, 160, 60)));
+
+    // Made after the colour change: faces in the window's colour once shown.
+    auto* late = new TQuorvixButton(&form);
+    EXPECT_FALSE(late->HasFaces());
+    form.show();
+    ASSERT_TRUE(late->HasFaces());
+    EXPECT_EQ(late->Picture(TQuorvixButton::bsNormal, TQuorvixButton::slMiddle),
+              ok->Picture(TQuorvixButton::bsNormal, TQuorvixButton::slMiddle));
+    // Drawn as a button: the face fills the button's whole height.
+    late->resize(80, 30);
+    const QImage shot = late->grab().toImage();
+    EXPECT_NE(shot.pixelColor(40, 28), form.palette().color(QPalette::Window));
 }

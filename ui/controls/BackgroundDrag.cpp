@@ -1,4 +1,4 @@
-#include "shell/main/BackgroundDrag.h"
+#include "ui/controls/BackgroundDrag.h"
 
 #include <QMouseEvent>
 #include <QWidget>
