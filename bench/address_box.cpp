@@ -4,11 +4,10 @@
 // QCompleter over a QStringListModel of the same addresses in the same run;
 // and the window's start-up (made and shown) with 30,000 addresses beside
 // 100.
-#include "bench/support/BenchSupport.h"
+#include "bench/support/BrowserBench.h"
 #include "browser/data/AddressCompletion.h"
 #include "browser/main/MainFrm.h"
 #include "browser/nav/Navigation.h"
-#include "browser/tabs/BrowserProfile.h"
 #include "platform/AtomicFile.h"
 
 #include <QAbstractItemView>
@@ -186,8 +185,7 @@ double StartUp(const QString& folder)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qxbench::UseOwnBrowserFolders(home.path());
-    RegisterBrowserSchemes();
+    qxbench::PrepareBrowserProcess(home.path());
     QApplication app(argc, argv);
 
     QTemporaryDir root;

@@ -1,9 +1,8 @@
 // Thirty tabs of the browser on a local page, switched through until the last
 // one has loaded, beside thirty bare web views of one profile loading the same
 // page in the same run.
-#include "bench/support/BenchSupport.h"
+#include "bench/support/BrowserBench.h"
 #include "browser/main/MainFrm.h"
-#include "browser/tabs/BrowserProfile.h"
 #include "browser/tabs/GXWebPage.h"
 #include "browser/tabs/TabContainer.h"
 #include "browser/tabs/ToolButton.h"
@@ -91,8 +90,7 @@ double Ours(int port, int run, const QString& folder)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qxbench::UseOwnBrowserFolders(home.path());
-    RegisterBrowserSchemes();
+    qxbench::PrepareBrowserProcess(home.path());
     QApplication app(argc, argv);
 
     httplib::Server server;

@@ -2,10 +2,9 @@
 // the bookmark file, unpacked tree cleared, file imported again, menu rebuilt)
 // over 5,000 bookmarks in 200 folders, beside deleting and re-creating the
 // same tree with plain file writes in the same run.
-#include "bench/support/BenchSupport.h"
+#include "bench/support/BrowserBench.h"
 #include "browser/data/BookmarkExport.h"
 #include "browser/main/MainFrm.h"
-#include "browser/tabs/BrowserProfile.h"
 #include "platform/AtomicFile.h"
 
 #include <QApplication>
@@ -69,8 +68,7 @@ double Reference(const QString& base)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qxbench::UseOwnBrowserFolders(home.path());
-    RegisterBrowserSchemes();
+    qxbench::PrepareBrowserProcess(home.path());
     QApplication app(argc, argv);
 
     // The shared copy with 5,000 bookmarks, packed as the browser keeps it.

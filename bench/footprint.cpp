@@ -58,14 +58,7 @@ void Print(const char* what, const TFootprint& f)
 
 int main(int argc, char** argv)
 {
-    const pid_t xvfb = qxbench::StartXvfb();
-    if (!xvfb) {
-        std::printf("footprint: Xvfb is needed\n");
-        return 1;
-    }
-    int status = 1;
-    {
-        QCoreApplication app(argc, argv);
+    return qxbench::RunOnOwnScreen("footprint", argc, argv, [](QCoreApplication& app) {
         const int idleSeconds = app.arguments().size() > 1 ? app.arguments().value(1).toInt() : 120;
         const QString bare =
             QFileInfo(app.applicationDirPath() + QStringLiteral("/bench_footprint_bare")).absoluteFilePath();
@@ -120,8 +113,6 @@ int main(int argc, char** argv)
                     (afterChat.Pss / ours.Pss - 1) * 100, (afterMessages.Pss / ours.Pss - 1) * 100);
         const bool within = ratio <= 1.3 && ours.Resident <= 150 && afterChat.Pss <= ours.Pss * 1.1
                             && afterMessages.Pss <= ours.Pss * 1.1;
-        status = advert.isEmpty() ? 1 : within ? 0 : 2;
-    }
-    qxbench::StopProcess(xvfb);
-    return status;
+        return advert.isEmpty() ? 1 : within ? 0 : 2;
+    });
 }

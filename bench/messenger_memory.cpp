@@ -35,14 +35,7 @@ const QString kPeer = QStringLiteral("10002");
 
 int main(int argc, char** argv)
 {
-    const pid_t xvfb = qxbench::StartXvfb();
-    if (!xvfb) {
-        std::printf("messenger_memory: Xvfb is needed\n");
-        return 1;
-    }
-    int status = 1;
-    {
-        QCoreApplication app(argc, argv);
+    return qxbench::RunOnOwnScreen("messenger_memory", argc, argv, [](QCoreApplication& app) {
         const double rate = app.arguments().value(2).toDouble();
         const int kMessages = app.arguments().size() > 3 ? app.arguments().value(3).toInt() : 10000;
         const int kReference = kMessages / 10;
@@ -79,13 +72,12 @@ int main(int argc, char** argv)
         std::printf("messenger_memory: resident after %d messages: %.1f MiB (reference)\n", kReference, reference);
         std::printf("messenger_memory: resident after %d messages: %.1f MiB\n", kMessages, ours);
         std::printf("messenger_memory: ratio %.2f (goal: at most 1.2)\n", reference > 0 ? ours / reference : 0.0);
-        status = reference > 0 && ours > 0 ? 0 : 1;
+        const int status = reference > 0 && ours > 0 ? 0 : 1;
         // QX_BENCH_SHOT=file.png: what the screen showed at the end.
         if (const QString shot = qEnvironmentVariable("QX_BENCH_SHOT"); !shot.isEmpty())
             QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
         peer.reset();
         qxbench::Terminate(messenger);
-    }
-    qxbench::StopProcess(xvfb);
-    return status;
+        return status;
+    });
 }

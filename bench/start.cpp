@@ -135,14 +135,7 @@ bool UseMessenger(const qxbench::TScreen& screen, qxbench::TInstalledMessenger& 
 
 int main(int argc, char** argv)
 {
-    const pid_t xvfb = qxbench::StartXvfb();
-    if (!xvfb) {
-        std::printf("start: Xvfb is needed\n");
-        return 1;
-    }
-    int status = 1;
-    {
-        QCoreApplication app(argc, argv);
+    return qxbench::RunOnOwnScreen("start", argc, argv, [](QCoreApplication& app) {
         const QString bare = QFileInfo(app.applicationDirPath() + QStringLiteral("/bench_start_bare")).absoluteFilePath();
         qxbench::TInstalledMessenger installed(app.arguments().value(1));
         qxbench::TScreen screen;
@@ -177,8 +170,6 @@ int main(int argc, char** argv)
                         qPrintable(Runs(later.Ours)), figure, (figure / ours - 1) * 100);
             grew = grew || figure > ours * 1.1;
         }
-        status = ours / reference <= 3 && !grew ? 0 : 2;
-    }
-    qxbench::StopProcess(xvfb);
-    return status;
+        return ours / reference <= 3 && !grew ? 0 : 2;
+    });
 }

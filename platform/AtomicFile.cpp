@@ -44,7 +44,8 @@ QString NoSpaceText(const QString& name)
     return QStringLiteral("磁盘空间不足，无法保存 %1，原来的文件保持不变。请清理磁盘后再试。").arg(name);
 }
 
-// Writes all of data; a short write is retried so that its cause shows in errno.
+}  // namespace
+
 bool WriteAll(int fd, const QByteArray& data)
 {
     const char* p = data.constData();
@@ -65,8 +66,6 @@ bool WriteAll(int fd, const QByteArray& data)
     }
     return true;
 }
-
-}  // namespace
 
 bool IsNoSpaceError(int err)
 {

@@ -9,6 +9,9 @@
 // succeeds again); every failure is returned with its reason in error.
 bool WriteFileAtomically(const QString& fileName, const QByteArray& data, QString* error = nullptr);
 
+// Writes all of data to fd; a short write is retried so that its cause
+// shows in errno (ENOSPC where the disk took nothing).
+bool WriteAll(int fd, const QByteArray& data);
 // True for the errno values that mean the disk (or the user's quota) is full.
 bool IsNoSpaceError(int err);
 // Whether the file system holding path (a file or folder) has no free space

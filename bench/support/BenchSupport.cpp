@@ -13,6 +13,7 @@
 #include <QMultiHash>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <arpa/inet.h>
@@ -219,6 +220,22 @@ pid_t StartXvfb()
     display = ":" + display.substr(0, display.find('\n'));
     ::setenv("DISPLAY", display.c_str(), 1);
     return pid;
+}
+
+int RunOnOwnScreen(const char* name, int argc, char** argv, const std::function<int(QCoreApplication&)>& body)
+{
+    const pid_t xvfb = StartXvfb();
+    if (!xvfb) {
+        std::printf("%s: Xvfb is needed\n", name);
+        return 1;
+    }
+    int status = 1;
+    {
+        QCoreApplication app(argc, argv);
+        status = body(app);
+    }
+    StopProcess(xvfb);
+    return status;
 }
 
 void StopProcess(pid_t pid)

@@ -5,6 +5,8 @@
 #include "engine/core/Timing.h"
 
 #include <QString>
+
+class QCoreApplication;
 #include <sys/types.h>
 #include <functional>
 #include <memory>
@@ -54,6 +56,10 @@ double TreePssMiB(pid_t pid, int* processes = nullptr);
 pid_t StartXvfb();
 // Ends a process started by a benchmark and waits for it.
 void StopProcess(pid_t pid);
+// Runs body with an application object on an X server of its own (Xvfb),
+// which is ended whatever body returns; body's status, or 1 (said under the
+// benchmark's name) when Xvfb is missing.
+int RunOnOwnScreen(const char* name, int argc, char** argv, const std::function<int(QCoreApplication&)>& body);
 
 // A connected TCP pair over loopback: {sending end, receiving end}.
 std::pair<int, int> LoopbackSocketPair();

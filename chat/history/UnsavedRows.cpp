@@ -1,5 +1,7 @@
 #include "chat/history/UnsavedRows.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -35,25 +37,6 @@ QByteArray Encode(const TSqlStatement& row)
     qToLittleEndian<quint32>(quint32(payload.size()), record.data());
     qToLittleEndian<quint16>(qChecksum(payload), record.data() + 4);
     return record + payload;
-}
-
-bool WriteAll(int fd, const char* p, qint64 left)
-{
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -166,7 +149,7 @@ bool TUnsavedRows::Append(const TSqlStatement& row, QString* error, int* err)
     if (fFd < 0)
         return fail(EBADF);
     const QByteArray record = Encode(row);
-    if (::lseek(fFd, off_t(fEnd), SEEK_SET) < 0 || !WriteAll(fFd, record.constData(), record.size()) ||
+    if (::lseek(fFd, off_t(fEnd), SEEK_SET) < 0 || !WriteAll(fFd, record) ||
         ::fdatasync(fFd) != 0) {
         const int e = errno;
         // A half-written row is cut off, so the next one starts where it should.

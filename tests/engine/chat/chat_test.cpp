@@ -36,6 +36,16 @@ std::string ModeName(const ::testing::TestParamInfo<Mode>& info)
     return names[int(info.param)];
 }
 
+// The test timing with a resend test's resend and give-up ages, in ms.
+Timing ResendTiming(int resendAge, int relayResendAge, int failAge)
+{
+    Timing t = qxloopback::ChatTiming();
+    t.ResendAge = resendAge;
+    t.RelayResendAge = relayResendAge;
+    t.MessageFailAge = failAge;
+    return t;
+}
+
 }  // namespace
 
 class ChatLinkModeTest : public ChatTest, public ::testing::WithParamInterface<Mode> {};
@@ -118,10 +128,7 @@ INSTANTIATE_TEST_SUITE_P(AllLinks, ChatLinkModeTest,
 // checks with the next age held back until then.
 TEST_F(ChatTest, DroppedMessageIsResentThenFails)
 {
-    Timing t = FastTiming();
-    t.ResendAge = 600000;
-    t.RelayResendAge = 900;
-    t.MessageFailAge = 600000;
+    const Timing t = ResendTiming(600000, 900, 600000);
     auto [pa, pb] = AliceAndBobOnRelay(t);
     TQuorvixClient& a = *pa;
     TQuorvixClient& b = *pb;
@@ -165,10 +172,7 @@ TEST_F(ChatTest, DroppedMessageIsResentThenFails)
 // server once it is old enough; the direct link stays open.
 TEST_F(ChatTest, OldPendingMessageForcesTheRelay)
 {
-    Timing t = FastTiming();
-    t.ResendAge = 300;
-    t.RelayResendAge = 900;
-    t.MessageFailAge = 60000;
+    const Timing t = ResendTiming(300, 900, 60000);
     TQuorvixClient& a = NewClient(t);
     TQuorvixClient& b = NewClient();
     ASSERT_TRUE(LoginAndWait(a, QStringLiteral("alice")));
@@ -218,10 +222,7 @@ TEST_F(ChatTest, DuplicatedFrameIsShownOnce)
 // kept copy is acknowledged.
 TEST_F(ChatTest, MessageNotKeptIsNotAcknowledgedAndComesAgain)
 {
-    Timing t = FastTiming();
-    t.ResendAge = 300;
-    t.RelayResendAge = 300;
-    t.MessageFailAge = 600000;
+    const Timing t = ResendTiming(300, 300, 600000);
     auto [pa, pb] = AliceAndBobOnRelay(t);
     TQuorvixClient& a = *pa;
     TQuorvixClient& b = *pb;
