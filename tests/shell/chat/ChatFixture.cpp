@@ -88,6 +88,8 @@ TMainForm& ChatTest::Alice()
     fForm->ChatHost().PlaySoundFile = [this](const QString& file) { fSounds << file; };
     fForm->ChatHost().DesktopAlert = [this](QWidget* window) { fAlerts << window; };
     fForm->show();
+    // After an earlier run the field holds the last login: typed over, as a user does.
+    QTest::keyClick(fForm->edLoginName, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(fForm->edLoginName, QStringLiteral("10001"));
     QTest::keyClicks(fForm->edPassword, QStringLiteral("pw"));
     QTest::keyClick(fForm->edPassword, Qt::Key_Return);

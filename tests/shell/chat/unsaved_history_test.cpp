@@ -41,9 +41,7 @@ protected:
     // that did not fail) once none waits any more.
     std::vector<QString> BobSends(const QString& prefix, int count)
     {
-        if (!fBob)
-            fBob = &Engine(QStringLiteral("10002"));
-        TQuorvixClient& bob = *fBob;
+        TQuorvixClient& bob = Bob();
         std::vector<QString> failed;
         bob.OnSendMessageFailed = [&](QObject*, const std::shared_ptr<TQuorvixMessage>& m) { failed.push_back(m->Text); };
         std::vector<QString> sent;
@@ -58,6 +56,14 @@ protected:
             if (std::find(failed.begin(), failed.end(), text) == failed.end())
                 acknowledged.push_back(text);
         return acknowledged;
+    }
+
+    // Bob's engine, logged in on first use: alice sees him online only once he is.
+    TQuorvixClient& Bob()
+    {
+        if (!fBob)
+            fBob = &Engine(QStringLiteral("10002"));
+        return *fBob;
     }
 
     std::vector<QString> AliceHistory()
@@ -91,6 +97,7 @@ TEST_F(UnsavedHistoryTest, MessagesAcknowledgedOnAFullDiskAreInTheHistoryAfterAR
     if (!fDisk->Mounted())
         GTEST_SKIP() << qPrintable(fDisk->Why());
     Alice();
+    Bob();
     ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
     std::vector<QString> acknowledged = BobSends(QStringLiteral("before"), 2);
     ASSERT_EQ(AliceHistory(), acknowledged);
@@ -136,6 +143,7 @@ TEST_F(UnsavedHistoryTest, AHistoryWithDamagedPagesIsReplacedAtLoginAndKeepsWhat
     ASSERT_TRUE(qxtest::DamageSqlitePages(file, 2, 6));
 
     Alice();
+    Bob();
     ASSERT_TRUE(AliceSeesOnline(QStringLiteral("10002")));
     const std::vector<QString> acknowledged = BobSends(QStringLiteral("after"), 26);
     EXPECT_EQ(acknowledged.size(), 26u);
