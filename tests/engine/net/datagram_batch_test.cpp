@@ -111,9 +111,13 @@ TEST_P(BatchedSocketTest, BatchesKeepDatagramsApartAndRepliesGoOut)
         self->SendTo(reply.constData(), int(reply.size()), from, port);
     };
     // Room in the kernel for every datagram in flight: a loss here would be
-    // the kernel's, not the batching's.
-    for (TBlockingUDPSocket* s : {&a, &b})
+    // the kernel's, not the batching's. Datagrams are taken up to the size
+    // sent, as a stream channel takes them (not the receive buffer's size:
+    // each piece cut from an arrival would then be a megabyte).
+    for (TBlockingUDPSocket* s : {&a, &b}) {
+        s->MaxDatagramSize = 1024;
         s->SetRecvBufferSize(1 << 20);
+    }
     a.Open(0);
     b.Open(0);
 
@@ -128,11 +132,12 @@ TEST_P(BatchedSocketTest, BatchesKeepDatagramsApartAndRepliesGoOut)
         taken += a.SendBatch(views.data() + i, 25, QStringLiteral("127.0.0.1"), b.LocalPort());
     EXPECT_EQ(taken, kCount);
 
-    ASSERT_TRUE(WaitFor([&] {
+    const bool allBack = WaitFor([&] {
         std::lock_guard<std::mutex> guard(lock);
         return atA.size() >= size_t(kCount);
-    }));
+    }, 30000);
     std::lock_guard<std::mutex> guard(lock);
+    ASSERT_TRUE(allBack) << "at b " << atB.size() << ", back at a " << atA.size();
     EXPECT_EQ(atB, sent);
     ASSERT_EQ(atA.size(), size_t(kCount));
     for (int i = 0; i < kCount; ++i)
