@@ -375,11 +375,8 @@ bool TIniFile::IsDamaged() const
     const QFileInfo info(fFileName);
     if (!info.exists() && !info.isSymLink())
         return false;
-    QFile f(fFileName);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = f.readAll();
-    if (bytes.contains('\0'))
+    QByteArray bytes;
+    if (!ReadRegularFile(fFileName, bytes) || bytes.contains('\0'))
         return true;
     for (const QString& line : FromAnsi(bytes).split(u'\n')) {
         const QString text = line.trimmed();

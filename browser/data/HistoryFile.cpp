@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSetAside.h"
+#include "platform/RegularFile.h"
 #include "suite/links/GXUtils.h"
 
 #include <QDomDocument>
@@ -21,12 +22,13 @@ enum class TLoad { Ok, Missing, Unreadable, Damaged };
 
 TLoad Load(const QString& fileName, QDomDocument& doc)
 {
-    QFile f(fileName);
-    if (!f.exists())
+    if (!QFileInfo::exists(fileName))
         return TLoad::Missing;
-    if (!f.open(QIODevice::ReadOnly))
+    // A pipe or device under the file's name is refused, not waited on.
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, bytes))
         return TLoad::Unreadable;
-    if (!doc.setContent(f.readAll(), true) || doc.documentElement().localName() != QLatin1String("History"))
+    if (!doc.setContent(bytes, true) || doc.documentElement().localName() != QLatin1String("History"))
         return TLoad::Damaged;
     return TLoad::Ok;
 }
@@ -162,12 +164,12 @@ QString ReadTitle(const QString& fileName, const QString& url)
 std::vector<THistoryRec> ReadAll(const QString& fileName)
 {
     std::vector<THistoryRec> rows;
-    QFile f(fileName);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, bytes))
         return rows;
     // A stream rather than a document: a history of many thousand items is
     // read in a fraction of the time and memory, with the same checks.
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     int depth = 0;
     bool root = false;
     while (!xml.atEnd()) {

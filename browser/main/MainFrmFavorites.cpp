@@ -12,6 +12,7 @@
 #include "platform/FileSetAside.h"
 #include "platform/IniFile.h"
 #include "platform/Logs.h"
+#include "platform/RegularFile.h"
 #include "platform/UserNotice.h"
 #include "suite/links/GXProcessMessages.h"
 #include "suite/links/GXUtils.h"
@@ -61,8 +62,8 @@ QString CleanFileTitle(QString title)
 // another program wrote it since; empty for a missing file.
 QByteArray FileDigest(const QString& fileName)
 {
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray();
+    QByteArray bytes;
+    return ReadRegularFile(fileName, bytes) ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1) : QByteArray();
 }
 
 }  // namespace
@@ -190,9 +191,9 @@ void TGXFrmMain::MergeFavoritesChangedOnDisk(const QString& root)
     // favourites join the tree, whose own stay. Where the two name one
     // favourite with different addresses, or the file cannot be read whole,
     // that version is kept beside the new file and the user is told.
-    QFile f(file);
-    const QString text = f.open(QIODevice::ReadOnly) ? TGXImportFavorite::DecodeBookmarkBytes(f.readAll()) : QString();
-    f.close();
+    QByteArray bytes;
+    const QString text =
+        ReadRegularFile(file, bytes) ? TGXImportFavorite::DecodeBookmarkBytes(bytes) : QString();
     const bool readable = TGXImportFavorite::IsBookmarkText(text);
     const bool whole = readable && TGXImportFavorite::ListsClosed(text);
     const int conflicts = readable ? MergeFavoritesFile(root) : -1;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -182,6 +183,10 @@ TEST_F(IniFileTest, DamagedIsWhatIsNoIniTextToItsEnd)
         Write(bytes);
         EXPECT_EQ(TIniFile(file).IsDamaged(), damaged) << bytes.toStdString();
     }
+    QFile::remove(file);
+    // A pipe under the name is refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_TRUE(TIniFile(file).IsDamaged());
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkdir(file));
     EXPECT_TRUE(TIniFile(file).IsDamaged());

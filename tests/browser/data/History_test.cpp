@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +96,11 @@ TEST_F(HistoryFileTest, DamagedFilesAreSetAsideNumberedAndHistoryGoesOn)
     ASSERT_TRUE(HistoryFile::SaveHistory(file, {{"C", "http://c.test/", "2024-3-12 09:07"}}, today));
     ASSERT_EQ(All().size(), 1u);
     EXPECT_EQ(All()[0].URL, "http://c.test/");
+    // A pipe under the name is refused at once rather than waited on.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_TRUE(All().empty());
+    EXPECT_TRUE(HistoryFile::ReadTitle(file, QStringLiteral("http://c.test/")).isEmpty());
 }
 
 // A title with a character XML does not allow must not cost the history.
