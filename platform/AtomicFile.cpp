@@ -77,8 +77,12 @@ bool NoSpaceLeftAt(const QString& path)
     QFileInfo info(path);
     // The nearest folder that exists: a file not yet written is judged by where it would go.
     QString at = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    while (!QFileInfo(at).exists() && at != QDir(at).absoluteFilePath(QStringLiteral("..")))
-        at = QFileInfo(at).absolutePath();
+    while (!QFileInfo::exists(at)) {
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at)
+            break;
+        at = up;
+    }
     struct statvfs fs {};
     if (::statvfs(QFile::encodeName(at).constData(), &fs) != 0)
         return false;

@@ -18,7 +18,6 @@ rc=${PIPESTATUS[0]}
 end=$(date +%s)
 # The stage marks the test command prints.
 grep -E 'bootstrap:|sanitizers: |sanitizer stage|Linking CXX executable bench/|tests passed|tests failed|Total Test time' "$log" | tail -n 40
-first_release=$(grep -m1 -E '^ *[0-9]+ -- Configuring' "$log" | head -1)
 total=$(( end - start ))
 echo "cold-ci: test command exit $rc after ${total} s ($(( total / 60 )) min $(( total % 60 )) s); log: $log"
 exit "$rc"
