@@ -236,12 +236,21 @@ bool TQuorvixDBHistory::StartAgain()
     return started;
 }
 
+namespace {
+
+QString HistoryDiskFullText()
+{
+    return QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。");
+}
+
+}  // namespace
+
 void TQuorvixDBHistory::Trouble(const EHistoryError& error)
 {
     AppendLog(error.Message(), fLogFolder);
     switch (error.Kind()) {
     case EHistoryError::NoSpace:
-        TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
+        TellDiskFull(HistoryDiskFullText());
         return;
     case EHistoryError::Damaged:
         // The new file takes the rows that wait; the set-aside copy is told.
@@ -251,7 +260,7 @@ void TQuorvixDBHistory::Trouble(const EHistoryError& error)
     case EHistoryError::Other:
         // A file that could not even be opened on a full disk is the disk's fault.
         if (!fDatabaseFile.isEmpty() && NoSpaceLeftAt(fDatabaseFile)) {
-            TellDiskFull(QStringLiteral("磁盘空间不足，聊天记录暂时无法保存。请清理磁盘，空出空间后会自动补存。"));
+            TellDiskFull(HistoryDiskFullText());
             return;
         }
         break;

@@ -39,6 +39,21 @@ QByteArray Encode(const TSqlStatement& row)
     return record + payload;
 }
 
+// Reads up to size bytes at offset; how many it got (short at the file's end).
+qint64 ReadAt(int fd, char* to, qint64 size, qint64 offset)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, to + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
 }  // namespace
 
 TUnsavedRows::~TUnsavedRows()
@@ -82,27 +97,19 @@ bool TUnsavedRows::Open(const QString& fileName, QString* error)
     }
     fFd = fd;
     fFileName = fileName;
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            break;
-        }
-        got += n;
-    }
-    bytes.truncate(qsizetype(got));
+    // Row by row, so that a huge or foreign file costs no more memory than the
+    // whole rows at its front.
     qint64 at = 0;
-    while (bytes.size() - at >= kHeader) {
-        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at);
-        const quint16 sum = qFromLittleEndian<quint16>(bytes.constData() + at + 4);
-        if (length > kMaxPayload || bytes.size() - at - kHeader < qint64(length))
+    while (true) {
+        char header[kHeader];
+        if (ReadAt(fd, header, kHeader, at) != kHeader)
             break;
-        const QByteArray payload = bytes.mid(at + kHeader, qsizetype(length));
-        if (qChecksum(payload) != sum)
+        const quint32 length = qFromLittleEndian<quint32>(header);
+        const quint16 sum = qFromLittleEndian<quint16>(header + 4);
+        if (length > kMaxPayload || st.st_size - at - kHeader < qint64(length))
+            break;
+        QByteArray payload(qsizetype(length), Qt::Uninitialized);
+        if (ReadAt(fd, payload.data(), length, at + kHeader) != qint64(length) || qChecksum(payload) != sum)
             break;
         TSqlStatement row;
         QDataStream in(payload);
