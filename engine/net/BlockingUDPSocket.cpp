@@ -365,7 +365,8 @@ void TBlockingUDPSocket::Execute(int fd, std::shared_ptr<TThreadState> state)
     const bool coalesced = FCoalescing;
     const unsigned batch =
         coalesced ? kCoalescedReceiveBatch : synchronize ? kEventReceiveBatch : kStreamReceiveBatch;
-    const int datagramSize = MaxDatagramSize > 0 ? MaxDatagramSize : FRecvBufferSize;
+    // No UDP datagram is larger than 65,535 bytes, whatever the buffer holds.
+    const int datagramSize = std::min(MaxDatagramSize > 0 ? MaxDatagramSize : FRecvBufferSize, 65535);
     const size_t datagramBuffer = size_t(std::max(datagramSize, 1)) + kRelayHeaderSize;
     std::vector<TBlockingUDPSocketRevcBuf> buffers(
         batch, TBlockingUDPSocketRevcBuf(coalesced ? std::max(kCoalescedBufferSize, datagramBuffer) : datagramBuffer));

@@ -66,8 +66,8 @@ public:
     // OnRead sends through this socket meanwhile goes out in one batch
     // after the last of them.
     bool SynchronizeEvents = true;
-    // The largest datagram taken whole; 0: the receive buffer size. Set
-    // before Open.
+    // The largest datagram taken whole; 0: the receive buffer size (at most
+    // 65,535 either way). Set before Open.
     int MaxDatagramSize = 0;
     // Runs of equal-sized datagrams to one peer go through the kernel as one
     // message it cuts into them, and arriving runs are taken in together and
