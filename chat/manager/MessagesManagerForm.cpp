@@ -6,6 +6,7 @@
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
 #include "engine/settings/ClientSettings.h"
+#include "engine/settings/SettingsError.h"
 #include "ui/web/BrowserHelpers.h"
 
 #include <QCloseEvent>
@@ -581,8 +582,15 @@ QString TMessagesManagerForm::MessagePreview(const TMessageSearchResult& message
 {
     // Pictures sent and received, and contacts' custom faces, are kept in
     // the received-faces folder under their codes.
+    // Without a user folder (logged out, or one that cannot be made) the
+    // preview still shows the text and the pictures it has.
     TQuorvixClient* client = fHost->Client();
-    const QString received = client ? client->Settings().Folders().GetReceivedFacesFolder() : QString();
+    QString received;
+    try {
+        if (client)
+            received = client->Settings().Folders().GetReceivedFacesFolder();
+    } catch (const ESettingsError&) {
+    }
     const TFaceLists* chatFaces = fHost->ChatFaces();
     return ManagerHtml::MessagePreview(message.Message, message.Font, fHost->AllowURL(),
                                        chatFaces ? *chatFaces : ManagerHtml::ChatFaceLists(fHost->FacesConfig()),

@@ -17,6 +17,7 @@
 #include "engine/media/RoomAudioTransmitter.h"
 #include "engine/media/RoomVideoTransmitter.h"
 #include "engine/model/QuorvixUser.h"
+#include "ui/contacts/ContactViewLooks.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 #include "ui/controls/QuorvixButton.h"
 #include "ui/controls/QuorvixPeakControl.h"
@@ -53,6 +54,9 @@ TMeetingRoomsForm::TMeetingRoomsForm(IRoomHost* host, TRoomRecorder* recorder)
     fVideoShown.fill(false);
     fAudioOn.fill(true);
     BuildLayout();
+    // The tool bar's pictures and the speakers' page need more height than
+    // the form's first minimum: below what the layout needs, slots overlap.
+    setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
     TFontRec font;
     StringToFont(fHost->MessageFont(), font, true);
     SetInputFont(font);
@@ -208,6 +212,7 @@ void TMeetingRoomsForm::BuildLayout()
     auto* header = new QLabel(QStringLiteral("在线成员列表"), memberPage);
     memberLayout->addWidget(header);
     fMembers = new TQuorvixContacterListView(memberPage);
+    ContactViewLooks::DressListView(*fMembers, ContactViewLooks::FromFolder(fHost->ProgramFolder()));
     fMembers->SetStyle(lsNoHeadImage);
     fMembers->SetCaptionStyle(csDisplayName);
     memberLayout->addWidget(fMembers, 1);

@@ -9,6 +9,7 @@
 #include "engine/model/ContactModel.h"
 #include "engine/model/QuorvixTeam.h"
 #include "engine/model/QuorvixUser.h"
+#include "ui/contacts/ContactViewLooks.h"
 #include "ui/contacts/QuorvixContacterListView.h"
 
 #include <QHash>
@@ -55,6 +56,10 @@ void TTalkingForm::SetTeam(int teamId)
     }
     if (!fMembers) {
         fMembers = new TQuorvixContacterListView(fTeamPanel);
+        // Dressed as the main window's lists, without their item buttons.
+        ContactViewLooks::DressListView(*fMembers, ContactViewLooks::FromFolder(fHost->ProgramFolder()));
+        fMembers->ShowHeadImageButton = fMembers->ShowTelButton = fMembers->ShowMobileButton =
+            fMembers->ShowCameraButton = fMembers->ShowEmailButton = fMembers->ShowSMSButton = false;
         fMembers->SetStyle(lsSmallHeadImage);
         fMembers->SetCaptionStyle(csDisplayName);
         static_cast<QBoxLayout*>(fTeamPanel->layout())->addWidget(fMembers, 1);

@@ -11,6 +11,7 @@
 #include "platform/Logs.h"
 #include "shell/contacts/FilterBoxEvents.h"
 #include "suite/config/UserSettings.h"
+#include "ui/contacts/ContactViewLooks.h"
 #include "ui/contacts/QuorvixBranch.h"
 #include "ui/contacts/QuorvixContacterListItem.h"
 #include "ui/contacts/QuorvixContacterListView.h"
@@ -37,11 +38,6 @@
 
 namespace {
 
-const TColor kSelectedItemBorderColor = 0xE9CAAD;
-const TColor kSelectedItemBorderInnerColor = 0xF7F7F7;
-const TColor kSelectedItemBackColor = 0xFEE9CE;
-const TColor kHeadImageBorderColor = 0xE9CAAD;
-const TColor kHeadImageBackColor = 0xFFFFFF;
 const QString kHint = QStringLiteral("查找联系人...");
 
 bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -51,10 +47,6 @@ bool ListCaptionFlashes(const QString& caption, bool on)
 {
     return on && caption != TMainForm::LVStrangers && caption != TMainForm::LVBlacklists && caption != TMainForm::LVLatests;
 }
-
-// The scroll-bar files, part by part: normal, hover, down.
-const char* const kScrollFiles[spPartCount] = {"ScrollBarTopButton", "ScrollBarBottomButton", "ScrollBarTrackButtonTop",
-                                               "ScrollBarTrackButtonMiddle", "ScrollBarTrackButtonBottom", nullptr};
 
 struct TContactTexts {
     bool HasTelephone, HasMobilePhone, HasEmail;
@@ -106,28 +98,6 @@ void FillCommon(T& target, const TQuorvixUser& u)
     target.SMSHint = t.MobilePhoneHint;
     target.CameraHint = QStringLiteral("双击发送视频对话邀请");
     target.HeadImagePicture = HeadPicture(u);
-}
-
-// The scroll bar pictures, selection colours and item background every
-// contact list and tree view shares.
-template <class View, class Load>
-void DressContactView(View& view, const Load& load)
-{
-    TScrollBarPictures& sp = view.ScrollPictures;
-    for (int part = 0; part < spPartCount; ++part)
-        for (int state = 0; state < 3; ++state) {
-            const QString name = kScrollFiles[part]
-                                     ? QString::fromLatin1(kScrollFiles[part]) +
-                                           (state == 1 ? QStringLiteral("Hover") : state == 2 ? QStringLiteral("Down") : QString())
-                                     : QStringLiteral("ScrollBackground");
-            load(sp.Get(TScrollPart(part), TScrollPictureState(state)), QStringLiteral("Images/VScrollBar/%1.bmp").arg(name));
-        }
-    view.SelectedItemBorderColor = kSelectedItemBorderColor;
-    view.SelectedItemBorderInnerColor = kSelectedItemBorderInnerColor;
-    view.SelectedItemBackColor = kSelectedItemBackColor;
-    view.HeadImageBorderColor = kHeadImageBorderColor;
-    view.HeadImageBackColor = kHeadImageBackColor;
-    load(view.SelectedItemBackgroud, QStringLiteral("Images/Small/ItemBack.bmp"));
 }
 
 }  // namespace
@@ -247,15 +217,7 @@ int TMainForm::CreateContactListView(QScrollArea* parent, const QString& caption
     parent->setWidgetResizable(true);
     parent->setWidget(view);
     bool failed = false;
-    DressContactView(*view, [this, &failed](QImage& picture, const QString& file) { LoadContactPicture(picture, file, failed); });
-    LoadContactPicture(view->DefaultPictureBig, QStringLiteral("Images/Small/DefaultHeadImage_60.bmp"), failed);
-    LoadContactPicture(view->DefaultPictureMiddle, QStringLiteral("Images/Small/DefaultHeadImage_24.bmp"), failed);
-    LoadContactPicture(view->DefaultPictureSmall, QStringLiteral("Images/Small/DefaultHeadImage_16.bmp"), failed);
-    LoadContactPicture(view->LeavePicture, QStringLiteral("Images/Small/Leave.bmp"), failed);
-    LoadContactPicture(view->BusyPicture, QStringLiteral("Images/Small/Busy.bmp"), failed);
-    LoadContactPicture(view->TeamManegerPicture, QStringLiteral("Images/Small/TeamManeger.ico"), failed);
-    LoadContactPicture(view->TelephoneIcon, QStringLiteral("Images/Small/Telephone.ico"), failed);
-    LoadContactPicture(view->MobilePhoneIcon, QStringLiteral("Images/Small/MobilePhone.ico"), failed);
+    ContactViewLooks::DressListView(*view, [this, &failed](QImage& picture, const QString& file) { LoadContactPicture(picture, file, failed); });
     view->ShowHeadImageButton = true;
     view->ShowTelButton = view->ShowMobileButton = view->ShowCameraButton = view->ShowEmailButton =
         view->ShowSMSButton = false;
@@ -284,7 +246,7 @@ int TMainForm::CreateContactTreeView(QScrollArea* parent, const QString& caption
     parent->setWidgetResizable(true);
     parent->setWidget(tree);
     bool failed = false;
-    DressContactView(*tree, [this, &failed](QImage& picture, const QString& file) { LoadContactPicture(picture, file, failed); });
+    ContactViewLooks::DressView(*tree, [this, &failed](QImage& picture, const QString& file) { LoadContactPicture(picture, file, failed); });
     LoadContactPicture(tree->DefaultPicture, QStringLiteral("Images/Small/DefaultHeadImage_16.bmp"), failed);
     LoadContactPicture(tree->BranchExpandedPicture, QStringLiteral("Images/OpenFolder.bmp"), failed);
     LoadContactPicture(tree->BranchCollapsedPicture, QStringLiteral("Images/CloseFolder.bmp"), failed);

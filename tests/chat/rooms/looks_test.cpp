@@ -74,6 +74,18 @@ TEST_F(RoomTest, TheWindowShowsPicturesWhereItHasButtons)
         EXPECT_TRUE(SameImage(Resting(voice), images + QStringLiteral("audio_display.bmp"))) << slot;
         EXPECT_TRUE(SameImage(Hovered(voice), images + QStringLiteral("audio_display_h.bmp"))) << slot;
     }
+    // At the size the window opens with, each slot's picture, meter and
+    // buttons stand one below the other: none covers another.
+    for (int slot = 1; slot <= 6; ++slot) {
+        QWidget* meter = room->SlotMeter(slot);
+        QRect picture;
+        for (QLabel* label : meter->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (!label->pixmap().isNull())
+                picture = label->geometry();
+        EXPECT_EQ(picture.size(), QSize(95, 71)) << slot;
+        EXPECT_GT(meter->geometry().top(), picture.bottom()) << slot;
+        EXPECT_GT(room->VideoButton(slot)->geometry().top(), meter->geometry().bottom()) << slot;
+    }
     // A click turns the slot's state and its picture with it.
     QTest::mouseClick(room->VideoButton(2), Qt::LeftButton);
     QTest::mouseClick(room->AudioButton(2), Qt::LeftButton);

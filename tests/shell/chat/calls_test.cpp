@@ -231,10 +231,15 @@ TEST_F(MainCallTest, AVoiceCallWithoutSoundDevicesSaysSoAndShowsNoVideoArea)
                panel->lblAVHint->text() == QStringLiteral("没有找到麦克风和扬声器，双方都听不到声音。");
     }, 15000)) << qPrintable(panel->lblAVHint->text());
 
-    // Video joining the call brings the pictures back.
-    w->VideoButton()->click();
-    EXPECT_TRUE(panel->ImgYourVideo->isVisible());
-    EXPECT_EQ(panel->width(), TCallPanel::VideoWidth);
+    // Video rests while the voice call runs: its button starts nothing and
+    // the panel stays narrow; once the call is closed video is offered again.
+    EXPECT_FALSE(w->VideoButton()->isEnabled());
+    QTest::mouseClick(w->VideoButton(), Qt::LeftButton);
+    EXPECT_FALSE(w->VideoMission());
+    EXPECT_FALSE(panel->ImgYourVideo->isVisible());
+    EXPECT_EQ(panel->width(), TCallPanel::VoiceWidth);
+    QTest::mouseClick(panel->btnCloseAV, Qt::LeftButton);
+    EXPECT_TRUE(qxtest::WaitFor([&] { return !w->AudioMission() && w->VideoButton()->isEnabled(); }));
 }
 
 // Closing a window whose call runs asks first, without holding the program:

@@ -12,8 +12,10 @@
 #include "support/PageScript.h"
 #include "ui/controls/QuorvixRichEdit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -59,7 +61,10 @@ TEST_F(ChatTest, FailedMessagesNameTheirPicturesAndTheManagerDrawsThemAsPictures
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(chosen, "PNG"));
     ASSERT_TRUE(w->AddChosenPicture(chosen));
-    QTest::keyClicks(w->RichEdInputer(), QStringLiteral(" /:wx 丢了"));
+    QTest::keyClicks(w->RichEdInputer(), QStringLiteral(" /:wx "));
+    QInputMethodEvent typed;  // Chinese comes from the input method, not from key codes
+    typed.setCommitString(QStringLiteral("丢了"));
+    QApplication::sendEvent(w->RichEdInputer(), &typed);
     fChat->Relay().SetFault(0x3A, TRelayFault::Drop);
     QTest::keyClick(w->RichEdInputer(), Qt::Key_Return);
     ASSERT_TRUE(DisplayShows(w, QStringLiteral("(消息发送超时)")));

@@ -14,6 +14,7 @@
 #include "suite/links/GXProcessMessages.h"
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +22,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -154,6 +158,81 @@ protected:
     {
         if (qEnvironmentVariableIsSet("QX_ROADS_SHOTS"))
             Shot(window).save(qEnvironmentVariable("QX_ROADS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Where a picture the window shows stands in its shot: the first place
+    // whose every opaque pixel is within a small distance of the picture's;
+    // for a picture the window scales, the first place where they differ
+    // little on average (scalers smooth differently). Null when nowhere.
+    static QRect FindPicture(const QImage& shot, const QImage& picture, bool scaled = false)
+    {
+        const QImage s = shot.convertToFormat(QImage::Format_ARGB32);
+        const QImage p = picture.convertToFormat(QImage::Format_ARGB32);
+        if (p.isNull())
+            return {};
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        };
+        // The largest or the mean distance over the opaque pixels, every step-th one.
+        const auto differ = [&](int x, int y, int step) {
+            long worst = 0, sum = 0, count = 0;
+            for (int py = 0; py < p.height(); py += step)
+                for (int px = 0; px < p.width(); px += step)
+                    if (const QRgb want = p.pixel(px, py); qAlpha(want) == 255) {
+                        const int d = distance(want, s.pixel(x + px, y + py));
+                        if (!scaled && d > 24)
+                            return long(d);
+                        worst = std::max<long>(worst, d);
+                        sum += d;
+                        ++count;
+                    }
+            return scaled ? (count ? sum / count : 255) : worst;
+        };
+        const long allowed = scaled ? 12 : 24;
+        for (int y = 0; y + p.height() <= s.height(); ++y)
+            for (int x = 0; x + p.width() <= s.width(); ++x)
+                if (differ(x, y, 5) <= allowed && differ(x, y, 1) <= allowed)
+                    return QRect(QPoint(x, y), p.size());
+        return {};
+    }
+
+    // The bounding box of the dark (text) pixels of a region of a shot.
+    static QRect Ink(const QImage& shot, const QRect& region)
+    {
+        QRect ink;
+        const QRect r = region.intersected(shot.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 80)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    }
+
+    // A room window as its user sees it: the tool bar's pictures, the
+    // talking area's white display, the fold picture at the edge of the
+    // right-hand panel and the captions of that panel's two tabs.
+    struct TRoomLooks {
+        QRect Record;     // 录制's picture
+        QRect VoiceTab;   // the caption "多人语音"
+        QRect PanelBody;  // the right-hand panel below its tabs
+    };
+    static TRoomLooks RoomLooks(const QImage& shot, const QString& images)
+    {
+        TRoomLooks looks;
+        looks.Record = FindPicture(shot, QImage(images + QStringLiteral("RoomTools/Record.png")));
+        const QRect room = FindPicture(shot, QImage(images + QStringLiteral("RoomTools/Room.png")));
+        const QRect fold = FindPicture(shot, QImage(images + QStringLiteral("split.gif")));
+        if (room.isNull() || fold.isNull())
+            return looks;
+        // The display's top edge: the first white row below the tool bar's pictures.
+        int top = room.bottom() + 1;
+        while (top < shot.height() && shot.pixel(fold.left() / 2, top) != qRgb(255, 255, 255))
+            ++top;
+        // The tabs share the display's first rows; "多人语音" is the caption on the right.
+        const int left = fold.right() + 1, width = shot.width() - left;
+        looks.VoiceTab = Ink(shot, QRect(left + width / 2, top, width / 2, 24));
+        looks.PanelBody = QRect(left, top + 24, width, 80);
+        return looks;
     }
 };
 
@@ -324,20 +403,34 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedAndItsSpeakerRec
     const QString guestRoom = WaitWindow(room, 30000, b);
     ASSERT_FALSE(guestRoom.isEmpty());
 
-    // Both open the speakers' page (多人语音); 李四 takes the microphone (the
-    // button below the speakers). The first speaker's strip shows his name
-    // to both.
-    const QRect speakers(394, 100, 225, 80), firstStrip(394, 172, 96, 28), firstName(394, 185, 40, 14);
-    ASSERT_TRUE(ClickUntilChanged(ownerRoom, QPoint(559, 83), speakers));
-    ASSERT_TRUE(ClickUntilChanged(guestRoom, QPoint(559, 83), speakers));
-    ASSERT_TRUE(ClickUntilChanged(guestRoom, QPoint(418, 406), firstStrip));
+    // Both open the speakers' page (多人语音, the tab on the right of the
+    // right-hand panel); 李四 takes the microphone (the 排麦 picture below
+    // the speakers). The first speaker's strip, under the first slot's
+    // picture, shows his name to both.
+    const QString images = a.Root + QStringLiteral("/GXQM/Images/");
+    const QImage emptySlot = QImage(images + QStringLiteral("worldCam.bmp"))
+                                 .scaled(95, 71, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QRect slot;
+    for (const QString& room : {ownerRoom, guestRoom}) {
+        const TRoomLooks looks = RoomLooks(SettledShot(room), images);
+        ASSERT_FALSE(looks.VoiceTab.isNull()) << "no 多人语音 tab in the room window";
+        ASSERT_TRUE(ClickUntilChanged(room, looks.VoiceTab.center(), looks.PanelBody));
+        SaveShot(room, room == ownerRoom ? QStringLiteral("speakers") : QStringLiteral("guest-speakers"));
+        ASSERT_TRUE(qxtest::WaitFor([&] { return !(slot = FindPicture(SettledShot(room), emptySlot, true)).isNull(); }, 10000))
+            << "the speakers' slots do not show";
+    }
+    const QRect firstStrip(slot.left(), slot.bottom() + 1, 96, 28), firstName(slot.left(), slot.bottom() + 14, 40, 14);
+    const QRect mic = FindPicture(SettledShot(guestRoom), QImage(images + QStringLiteral("mai1.bmp")));
+    ASSERT_FALSE(mic.isNull()) << "no 排麦 picture in the room window";
+    ASSERT_TRUE(ClickUntilChanged(guestRoom, mic.center(), firstStrip));
     const QImage name = SettledShot(guestRoom).copy(firstName);
     // The tone he speaks shows in his slot's level meter: its bar begins green.
     const auto levelShows = [&] {
         const QImage shot = SettledShot(guestRoom);
-        for (int x = 395; x < 420; ++x)
-            if (shot.pixelColor(x, 178) == QColor(0, 255, 0))
-                return true;
+        for (int y = firstStrip.top(); y < firstStrip.top() + 10; ++y)
+            for (int x = slot.left() + 1; x < slot.left() + 26; ++x)
+                if (shot.pixelColor(x, y) == QColor(0, 255, 0))
+                    return true;
         return false;
     };
     EXPECT_TRUE(qxtest::WaitFor(levelShows, 10000));
@@ -347,7 +440,9 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedAndItsSpeakerRec
 
     // 张三 records the first speaker's window: 录制, then 确定 in its dialog
     // (1号窗口 into the default file), later 停止 on the same button.
-    const QPoint record(315, 47);
+    const QRect recordPicture = RoomLooks(SettledShot(ownerRoom), images).Record;
+    ASSERT_FALSE(recordPicture.isNull()) << "no 录制 picture in the room's tool bar";
+    const QPoint record = recordPicture.center();
     const QString dialog = ClickUntilShown(ownerRoom, record, QStringLiteral("录制视频"));
     ASSERT_FALSE(dialog.isEmpty());
     SaveShot(dialog, QStringLiteral("record"));
@@ -356,7 +451,8 @@ TEST_F(InstalledRoadsTest, ARoomStartedFromTheChatWindowIsJoinedAndItsSpeakerRec
     const QDir cache(a.Root + QStringLiteral("/GXQM/Users/10001/CacheFiles"));
     const QStringList pattern{QStringLiteral("视频文件*.mpg")};
     ASSERT_TRUE(qxtest::WaitFor([&] { return !cache.entryList(pattern, QDir::Files).isEmpty(); }, 10000));
-    ASSERT_TRUE(ClickUntilChanged(ownerRoom, record, QRect(record - QPoint(25, 10), QSize(50, 20))));
+    // The button's caption under its picture turns to 停止.
+    ASSERT_TRUE(ClickUntilChanged(ownerRoom, record, recordPicture.adjusted(-12, 0, 12, 20)));
     // The recording is a whole MPEG stream: a sequence header, and the end
     // code once stopped. (Rooms carry voice, not video: it holds no pictures.)
     QByteArray recorded;
