@@ -34,6 +34,7 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("翠鸣聊聊");
 constexpr uint32_t kInternalVersion = 11010049;
+constexpr int kMinimumWidth = 280;
 
 }  // namespace
 
@@ -121,8 +122,9 @@ void TMainForm::FormCreate()
     BuildHotKeys();
     // 7. Caption.
     setWindowTitle(title);
-    actOpenMainForm->setText(QStringLiteral("打开 ") + title + QStringLiteral(" 主界面(&O)"));
-    setMinimumSize(280, 616);
+    // W, not O: the tray menu lists it under 在线(&O).
+    actOpenMainForm->setText(QStringLiteral("打开 ") + title + QStringLiteral(" 主界面(&W)"));
+    setMinimumSize(kMinimumWidth, 616);
     // 11. Skin, colour, bounds, show-on-start, always-on-top.
     LoadDefaultConfig();
     LoadOtherIMProtocols();
@@ -222,6 +224,19 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &TMainForm::StartAfterShown);
     }
     return TQuorvixSkinForm::eventFilter(watched, event);
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    const bool handled = TQuorvixSkinForm::event(event);
+    // The set minimum is a floor: a row that needs more (the service links in a
+    // larger font) widens the window instead of being squeezed until glyphs are cut.
+    if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) && layout()) {
+        const int needed = qMax(kMinimumWidth, layout()->totalMinimumSize().width());
+        if (minimumWidth() != needed)
+            setMinimumWidth(needed);
+    }
+    return handled;
 }
 
 void TMainForm::showEvent(QShowEvent* event)

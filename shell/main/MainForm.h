@@ -527,6 +527,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Keeps the minimum width wide enough for the widest row of the work area.
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();

@@ -224,7 +224,9 @@ void TMainForm::QuorvixClientDelGroupOK(const QString& groupId)
                 GroupMembers.AddMember(mine, login);
         if (hadPage)
             RebuildContactGroups();  // takes the page down while the group is still listed
-        GroupMembers.RemoveGroup(GroupMembers.IndexOfID(groupId));
+        // The tree's rebuild lists the groups afresh from the model, which no longer holds this one.
+        if (const int left = GroupMembers.IndexOfID(groupId); left >= 0)
+            GroupMembers.RemoveGroup(left);
     }
     for (int i = 0; i < m.Friends.Count(); ++i)
         if (m.Friends.At(i)->GroupID == groupId)

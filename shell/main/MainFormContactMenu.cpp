@@ -121,7 +121,8 @@ void TMainForm::BuildContactMenus()
     ppManegerContact->addSeparator();
     CreateGroup = ppManegerContact->addAction(QStringLiteral("创建组(&C)"));
     ManegerGroup = ppManegerContact->addAction(QStringLiteral("管理组(&M)"));
-    connect(AddContact, &QAction::triggered, actFindUsers, &QAction::trigger);
+    // The main menu's actions are made after the contact pages: go to the handler, not to actFindUsers.
+    connect(AddContact, &QAction::triggered, this, &TMainForm::actFindUsersExecute);
     connect(CreateGroup, &QAction::triggered, this, [this] { fChatWindows.StartAddGroup(); });
     connect(ManegerGroup, &QAction::triggered, this, [this] { fChatWindows.ShowGroupManager(); });
     connect(spbContacterViewStyle, &QToolButton::clicked, this, [this] {

@@ -39,6 +39,20 @@ bool SameFile(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
+// A link of the service row: as wide as its caption and a small margin, not a
+// tool button's padding, so the four fit side by side in the narrowest window.
+class TLinkButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        size.setWidth(fontMetrics().horizontalAdvance(text()) + 8);
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 }  // namespace
 
 TMainFormWebPages::TMainFormWebPages(TMainForm& form)
@@ -116,9 +130,8 @@ void TMainFormWebPages::btnStartBrowserClick()
         RunBrowserIn(fForm.ProgramFolder(), QString());
 }
 
-QToolButton* TMainFormWebPages::NewPageButton(QWidget* parent, const QString& name, const QString& caption)
+QToolButton* TMainFormWebPages::NewPageButton(QToolButton* button, const QString& name, const QString& caption)
 {
-    auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(caption);
@@ -141,7 +154,7 @@ void TMainFormWebPages::BuildServicePanel()
         QString caption = action->text();
         caption = caption.left(caption.indexOf(QLatin1Char('(')));
         const QString name = QStringLiteral("sbn") + action->objectName().mid(2);
-        *button = NewPageButton(pnlServices, name, caption);
+        *button = NewPageButton(new TLinkButton(pnlServices), name, caption);
         // A link keeps the width of its whole caption: the row makes the window wider, never clips a glyph.
         (*button)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(*button, &QToolButton::clicked, action, &QAction::trigger);
@@ -150,10 +163,17 @@ void TMainFormWebPages::BuildServicePanel()
     sbnCommentCenter->setObjectName(QStringLiteral("sbnCommentCenter"));
     sbnMyComment->setObjectName(QStringLiteral("sbnMyComment"));
     row->addStretch(1);
-    btnStartBrowser = NewPageButton(pnlServices, QStringLiteral("btnStartBrowser"), QStringLiteral("浏览器"));
+    // The browser button sits in the bottom bar before 查找, where the row of links leaves it room.
+    QWidget* bar = fForm.spbFindContact ? fForm.spbFindContact->parentWidget() : pnlServices;
+    btnStartBrowser = NewPageButton(new QToolButton(bar), QStringLiteral("btnStartBrowser"), QStringLiteral("浏览器"));
     btnStartBrowser->setToolTip(QStringLiteral("启动翠鸣浏览器"));
+    btnStartBrowser->setFocusPolicy(Qt::NoFocus);
     connect(btnStartBrowser, &QToolButton::clicked, this, &TMainFormWebPages::btnStartBrowserClick);
-    row->addWidget(btnStartBrowser);
+    auto* barRow = qobject_cast<QBoxLayout*>(bar->layout());
+    if (barRow && bar != pnlServices)
+        barRow->insertWidget(barRow->indexOf(fForm.spbFindContact), btnStartBrowser);
+    else
+        row->addWidget(btnStartBrowser);
 
     pnlWebSearch = new TPanel(fForm.pnlWorkArea);
     pnlWebSearch->setObjectName(QStringLiteral("pnlWebSearch"));
@@ -169,7 +189,7 @@ void TMainFormWebPages::BuildServicePanel()
                          [] {});
     connect(edWebSearchKeyWord, &QLineEdit::returnPressed, this, &TMainFormWebPages::spbWebSearchClick);
     searchRow->addWidget(edWebSearchKeyWord, 1);
-    spbWebSearch = NewPageButton(pnlWebSearch, QStringLiteral("spbWebSearch"), QStringLiteral("搜索"));
+    spbWebSearch = NewPageButton(new QToolButton(pnlWebSearch), QStringLiteral("spbWebSearch"), QStringLiteral("搜索"));
     spbWebSearch->setToolTip(QStringLiteral("提交搜索"));
     connect(spbWebSearch, &QToolButton::clicked, this, &TMainFormWebPages::spbWebSearchClick);
     searchRow->addWidget(spbWebSearch);

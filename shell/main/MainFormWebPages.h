@@ -74,7 +74,8 @@ public:
     void OpenWebTabPage(TWebTabSheet& sheet);
 
 private:
-    QToolButton* NewPageButton(QWidget* parent, const QString& name, const QString& caption);
+    // Names and captions a button of the page rows; returns it.
+    QToolButton* NewPageButton(QToolButton* button, const QString& name, const QString& caption);
     QAction* NewPageAction(const QString& name, const QString& caption, const QString& key, const QString& page);
     void BuildPageControl();
     void BuildServicePanel();

@@ -27,7 +27,8 @@ QStringList TGroupConfig::ReadExpandedGroups() const
 void TGroupConfig::SaveExpandedGroups(const QStringList& groupIds)
 {
     TConfigDocument file(TConfigDocument::EnsureUserFile(fFolders, FileName));
-    file.Root().Update(QStringLiteral("ExpandedGroups"), groupIds.join(QLatin1Char(',')));
+    // Set, not Update: files written before the groups' state was kept lack the element.
+    file.Root().Set(QStringLiteral("ExpandedGroups"), groupIds.join(QLatin1Char(',')));
     file.Save();
 }
 

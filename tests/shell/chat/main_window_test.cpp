@@ -50,7 +50,7 @@ TEST_F(ChatTest, AddContactOfTheContactMenuOpensTheSearchWindow)
     EXPECT_EQ(alice.AddContact->text(), QStringLiteral("添加联系人(&A)..."));
     alice.AddContact->trigger();
     alice.ppManegerContact->hide();
-    EXPECT_TRUE(qxtest::WaitFor([] { return OpenWindows<TSearchForm>() == 1; }));
+    ASSERT_TRUE(qxtest::WaitFor([] { return OpenWindows<TSearchForm>() == 1; }));
     EXPECT_EQ(Shown<TSearchForm>()->windowTitle(), QStringLiteral("查找 / 添加好友"));
 }
 
@@ -60,6 +60,9 @@ TEST_F(ChatTest, EveryMenuLetterLeadsToOneItem)
     QList<QMenu*> menus = alice.findChildren<QMenu*>();
     ASSERT_GT(menus.size(), 5);
     for (const QMenu* menu : menus) {
+        // A submenu hidden in its parent never opens, so its letters cannot be typed.
+        if (!menu->menuAction()->isVisible())
+            continue;
         const QMap<QChar, QStringList> letters = Letters(menu);
         for (auto it = letters.begin(); it != letters.end(); ++it)
             EXPECT_EQ(it.value().size(), 1) << qPrintable(menu->objectName() + QStringLiteral(" ") + menu->title()) << ": "

@@ -25,7 +25,7 @@ TEST_F(MainFormTest, CreationTitlesTheWindowAndShowsTheTrayIcon)
     TMainForm& form = Form();
     EXPECT_EQ(TheMainForm, &form);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("翠鸣聊聊2011 正式版"));
-    EXPECT_EQ(form.actOpenMainForm->text(), QStringLiteral("打开 翠鸣聊聊2011 正式版 主界面(&O)"));
+    EXPECT_EQ(form.actOpenMainForm->text(), QStringLiteral("打开 翠鸣聊聊2011 正式版 主界面(&W)"));
     EXPECT_TRUE(form.TrayIcon->Visible());
     EXPECT_FALSE(form.TrayIcon->Icon().isNull());
     EXPECT_EQ(form.QuorvixClient->InternalVersion, 11010049u);
