@@ -143,10 +143,13 @@ TEST_F(TalkingTest, InvitingFromAOneToOneWindowMakesAConversationThatClosingDisb
 
 TEST_F(TalkingTest, InvitationLimitsAndRights)
 {
+    // The team keeps its members to its managers (without the rule any member invites).
+    fTeams->Store().SetMembersNeedManager(kTeam, true);
     TTestMessenger& a = Messenger(QStringLiteral("alice"));
     TTestMessenger& b = Messenger(QStringLiteral("bob"));
     for (TTestMessenger* m : {&a, &b})
         ASSERT_TRUE(TeamKnown(*m));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return b.fClient.FindTeam(kTeam)->MembersNeedManager; }));
     TTalkingForm* teamB = OpenTeamTalkingForm(&b, kTeam, true);
     teamB->InviteUsers({QStringLiteral("dave")});
     EXPECT_TRUE(BodyContains(teamB, QStringLiteral("您没有添加成员的权限！")));
