@@ -32,15 +32,10 @@
 
 namespace {
 
-const char* const kStates[] = {"Normal", "Hover", "Down", "Disabled", "Focused"};
-const char* const kSlices[] = {"Left", "Middle", "Right"};
-
-// One slice picture of the installation, e.g. Images/ButtonLeftNormal.bmp.
+// One slice picture of the installation, e.g. Images/NavBarLeftNormal.bmp.
 QImage SlicePicture(const QString& programFolder, const char* control, int slice, int state)
 {
-    return QImage(programFolder + QStringLiteral("Images/%1%2%3.bmp")
-                                      .arg(QLatin1String(control), QLatin1String(kSlices[slice]),
-                                           QLatin1String(kStates[state])));
+    return QImage(programFolder + QStringLiteral("Images/") + ButtonFaces::SlicePictureName(control, slice, state));
 }
 
 // A push button of the toolkit with the skin's faces; the window's colour

@@ -26,8 +26,7 @@ const TFaces* FacesIn(const QString& folder)
     TFaces faces;
     for (int state = 0; state < 5; ++state)
         for (int slice = 0; slice < 3; ++slice) {
-            const QImage picture(QDir(folder).filePath(
-                QStringLiteral("Button%1%2.bmp").arg(QLatin1String(kSlices[slice]), QLatin1String(kStates[state]))));
+            const QImage picture(QDir(folder).filePath(ButtonFaces::SlicePictureName("Button", slice, state)));
             if (picture.isNull())
                 return nullptr;
             faces[size_t(state)][size_t(slice)] = picture.convertToFormat(QImage::Format_RGB888);
@@ -38,6 +37,12 @@ const TFaces* FacesIn(const QString& folder)
 }  // namespace
 
 namespace ButtonFaces {
+
+QString SlicePictureName(const char* control, int slice, int state)
+{
+    return QStringLiteral("%1%2%3.bmp")
+        .arg(QLatin1String(control), QLatin1String(kSlices[slice]), QLatin1String(kStates[state]));
+}
 
 QString PicturesFolder()
 {

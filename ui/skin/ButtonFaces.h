@@ -13,6 +13,11 @@ class TQuorvixButton;
 
 namespace ButtonFaces {
 
+// The name of one slice picture of a sliced control, e.g. "ButtonLeftNormal.bmp"
+// for control "Button", slice 0 (left, middle, right) and state 0 (normal,
+// hover, down, disabled, focused).
+QString SlicePictureName(const char* control, int slice, int state);
+
 // The folder of the button pictures: "Images" beside the skins folder.
 QString PicturesFolder();
 
