@@ -394,6 +394,9 @@ void TGXFrmMain::GXAppicationEventsMessage(QObject* watched, QEvent* event)
     if (gesture)
         if (TGXWebPage* page = PageOfView(watched))
             page->Policy.Gesture();
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (TGXWebPage* page = PageOfView(watched))
+            page->Policy.Released();
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && !isMaximized()) {

@@ -15,6 +15,14 @@ TGXWebPage::TGXWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEngine
     input.setWorldId(QWebEngineScript::ApplicationWorld);
     input.setRunsOnSubFrames(false);  // a sub-frame's input never counts for the page
     scripts().insert(input);
+    QWebEngineScript loaded;
+    loaded.setName(QStringLiteral("qxloaded"));
+    loaded.setSourceCode(
+        QStringLiteral("addEventListener('load',function(){console.log('%1');},{once:true});").arg(fLoadedSecret));
+    loaded.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    loaded.setWorldId(QWebEngineScript::ApplicationWorld);
+    loaded.setRunsOnSubFrames(false);
+    scripts().insert(loaded);
     // Another document never inherits the gesture of the one before.
     connect(this, &QWebEnginePage::urlChanged, this, [this] { Policy.Forget(); });
 }
@@ -38,7 +46,9 @@ bool TGXWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
 void TGXWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                           int lineNumber, const QString& sourceID)
 {
-    if (!Policy.TakeConsoleMessage(message))
+    if (message == fLoadedSecret)
+        emit DocumentLoaded();
+    else if (!Policy.TakeConsoleMessage(message))
         QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
 

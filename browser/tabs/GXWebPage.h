@@ -22,6 +22,10 @@ signals:
     void ProtocolCommand(const QString& command);
     // A command the page asked for without a gesture of the user that caused it.
     void ProtocolCommandRefused(const QString& command);
+    // The main frame's document fired its load event. The engine's
+    // loadFinished is lost for a page asked for while the one before was still
+    // finishing (a new tab's blank page), so a tab also listens for this.
+    void DocumentLoaded();
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -35,4 +39,7 @@ protected:
                           QString* result) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
+
+private:
+    const QString fLoadedSecret = TNavigationPolicy::NewSecret(QLatin1String("qxloaded-"));
 };

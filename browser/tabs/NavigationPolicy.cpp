@@ -13,10 +13,14 @@ qint64 TNavigationPolicy::SteadyMs()
     return timer.elapsed();
 }
 
-TNavigationPolicy::TNavigationPolicy(TClock clock) : fClock(std::move(clock))
+QString TNavigationPolicy::NewSecret(QLatin1String prefix)
 {
     const quint64 a = QRandomGenerator::system()->generate64(), b = QRandomGenerator::system()->generate64();
-    fSecret = QStringLiteral("qxinput-%1%2:").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
+    return prefix + QStringLiteral("%1%2:").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
+}
+
+TNavigationPolicy::TNavigationPolicy(TClock clock) : fClock(std::move(clock)), fSecret(NewSecret(QLatin1String("qxinput-")))
+{
 }
 
 void TNavigationPolicy::SetClock(TClock clock)
@@ -33,6 +37,12 @@ void TNavigationPolicy::Gesture()
 {
     fGesture = true;
     fGestureAt = Now();
+}
+
+void TNavigationPolicy::Released()
+{
+    if (fGesture)
+        fGestureAt = Now();
 }
 
 void TNavigationPolicy::Dispatching(bool on)

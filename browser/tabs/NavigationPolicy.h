@@ -14,6 +14,10 @@
 //   later document never falls inside that;
 // - the engine must call it a link activation of the main frame (navigations)
 //   or user-initiated (windows), and the page must be the tab the user looks at;
+// - it must be fresh: within a second of the gesture's input (the press, or
+//   the release of that press), whatever the page's reports say, so that a
+//   script the page runs while the report of the dispatch's end is still on
+//   its way never rides on a press long past;
 // - the gesture is spent by the first request of the main frame, and the
 //   page's next document never inherits it.
 #include <QString>
@@ -26,8 +30,8 @@ class TNavigationPolicy {
 public:
     // Milliseconds on a monotonic clock; tests give one they step.
     using TClock = std::function<qint64()>;
-    // A gesture that never reached the page's handlers dies after this.
-    static constexpr qint64 GestureLifetimeMs = 3000;
+    // A gesture's request comes within this of its last input, or never.
+    static constexpr qint64 GestureLifetimeMs = 1000;
 
     enum class TDecision { Accept, ProtocolCommand, RefusedCommand };
 
@@ -36,6 +40,10 @@ public:
 
     // A mouse button or a key (not its auto-repeat) went down in the page's view.
     void Gesture();
+    // The mouse button of that press went up: the same gesture, whose time
+    // now runs from here (a held button may rest long on a link). Re-arms
+    // nothing that was spent or forgotten.
+    void Released();
     // The page's main frame began (true) or finished (false) dispatching
     // input that the engine marked as the user's.
     void Dispatching(bool on);
@@ -60,6 +68,8 @@ public:
     bool TakeConsoleMessage(const QString& message);
 
     static qint64 SteadyMs();  // the clock when none is given
+    // A fresh random secret for the reports of a script of ours, starting with prefix.
+    static QString NewSecret(QLatin1String prefix);
     static bool IsProtocolUrl(const QUrl& url);
     // The address as the page gave it. Commands such as
     // "gxbrowserprotocol://action=13@url=http://…@" are no valid URLs to Qt

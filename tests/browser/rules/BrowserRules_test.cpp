@@ -235,6 +235,43 @@ TEST(NavigationPolicy, AGestureIsSpentByTheFirstRequestItCaused)
     EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
 }
 
+// A held button's release keeps its press fresh for the link it rests on;
+// it never re-arms a gesture that was spent or voided, and a stepped clock
+// past the lifetime refuses whatever the page reports.
+TEST(NavigationPolicy, AReleaseKeepsItsPressFreshAndReArmsNothing)
+{
+    using T = QWebEnginePage::NavigationType;
+    using D = TNavigationPolicy::TDecision;
+    const QUrl command("gxbrowserprotocol://action=17@url=http://a.example/@");
+    const qint64 life = TNavigationPolicy::GestureLifetimeMs;
+    qint64 now = 0;
+    TNavigationPolicy policy([&now] { return now; });
+    policy.Dispatching(true);
+
+    policy.Gesture();
+    now += 1001;
+    EXPECT_FALSE(policy.IsArmed()) << "a press over a second ago, the page still reporting its dispatch";
+    EXPECT_FALSE(policy.AllowWindow(true, true));
+
+    policy.Gesture();
+    now += life - 1;
+    policy.Released();
+    now += life - 1;
+    EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::ProtocolCommand);
+
+    // Spent by the press's own navigation: the release brings nothing back.
+    policy.Gesture();
+    EXPECT_EQ(policy.Decide(QUrl("http://b.example/"), T::NavigationTypeLinkClicked, true, true), D::Accept);
+    policy.Released();
+    EXPECT_EQ(policy.Decide(command, T::NavigationTypeLinkClicked, true, true), D::RefusedCommand);
+    // Voided (another document, a dialog): neither.
+    policy.Gesture();
+    policy.Forget();
+    policy.Dispatching(true);
+    policy.Released();
+    EXPECT_FALSE(policy.AllowWindow(true, true));
+}
+
 // Only the page's own input script can say the page handles input: its reports
 // carry a secret that no page and no other tab's policy knows.
 TEST(NavigationPolicy, InputReportsCarryTheirPagesSecret)

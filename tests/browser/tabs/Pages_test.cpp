@@ -182,6 +182,34 @@ TEST_F(BrowserTest, HistoryEntries)
     EXPECT_EQ(fMain->HistoryBuffer.Count(), 0);
 }
 
+// A page asked for while the tab's blank page is still finishing (a new tab
+// given an address at once, as the messenger's links are) is completed all
+// the same: its title and address reach the history.
+TEST_F(BrowserTest, APageAskedForWhileTheBlankOneFinishesIsCompleted)
+{
+    MakeWindow();
+    QStringList wanted;
+    for (int i = 0; i < 3; ++i) {
+        const QString url = fServer.Url(QString("/page/soon%1?title=Soon%1").arg(i));
+        wanted << url;
+        TGXWebBrowserPage* page = fMain->OpenUrlInTab(QStringLiteral("about:blank"), true, false);
+        // The blank page is there but its load not yet reported done.
+        bool finished = false;
+        QObject::connect(page->WebPage(), &QWebEnginePage::loadFinished, page, [&finished] { finished = true; },
+                         Qt::SingleShotConnection);
+        ASSERT_TRUE(Wait([&] { return page->WebPage()->url() == QUrl("about:blank") || finished; }));
+        page->Navigate(url);
+    }
+    const auto reached = [&] {
+        QStringList seen;
+        for (const auto& entry : fMain->HistoryBuffer.Items())
+            if (wanted.contains(entry->URL) && entry->Title == "Soon" + entry->URL.right(1))
+                seen << entry->URL;
+        return seen.size() == wanted.size();
+    };
+    EXPECT_TRUE(Wait(reached, 60000));
+}
+
 TEST_F(BrowserTest, PrivacyModeKeepsNoHistory)
 {
     Config("WebNavStyle", "default", "1");
