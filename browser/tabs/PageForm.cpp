@@ -58,6 +58,7 @@ TGXPageForm::TGXPageForm(QWidget* owner, IGXMainForm* host, const TPageOptions& 
     connect(fPage, &QWebEnginePage::loadProgress, this, [this](int p) { ProgressChanged(p, 100); });
     connect(fPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { AddressChanged(url.toString()); });
     connect(fPage, &QWebEnginePage::loadFinished, this, &TGXPageForm::WebDocumentComplete);
+    connect(fPage, &TGXWebPage::DocumentLoaded, this, [this] { WebDocumentComplete(true); });
     connect(fPage, &TGXWebPage::NavigationRequested, this, &TGXPageForm::WebBeforeNavigate2);
     connect(fPage->action(QWebEnginePage::Back), &QAction::changed, this,
             [this] {
@@ -203,6 +204,7 @@ void TGXPageForm::WebBeforeNavigate2(const QUrl& url, bool isMainFrame)
     if (url.adjusted(QUrl::RemoveFragment) != fPage->url().adjusted(QUrl::RemoveFragment))
         ClearBlockedPopups();
     NavigationTarget = url.toString();
+    fCompletedAddress.clear();
     if (!IsHistoryPageUrl(GetLocationURL()))
         NavigationStarted();
 }
@@ -210,6 +212,11 @@ void TGXPageForm::WebBeforeNavigate2(const QUrl& url, bool isMainFrame)
 void TGXPageForm::WebDocumentComplete(bool ok)
 {
     const QString address = GetLocationURL();
+    // The engine's report and the document's load event end the same load:
+    // the first of them counts.
+    if (!address.isEmpty() && address == fCompletedAddress)
+        return;
+    fCompletedAddress = address;
     const QString title = PageTitle.isEmpty() ? address : PageTitle;
     AddressChanged(address);
     StatusTextChanged(QStringLiteral("完成"));

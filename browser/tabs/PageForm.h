@@ -100,4 +100,5 @@ private:
     QPointer<QWebEngineView> fCommentPanel;
     QNetworkAccessManager* fIconNet = nullptr;
     QList<QPointer<TWebIconDownLoader2>> fIconDownloads;
+    QString fCompletedAddress;  // the document WebDocumentComplete last ran for, until the next navigation
 };
