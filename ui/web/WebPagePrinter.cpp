@@ -1,11 +1,14 @@
 #include "ui/web/WebPagePrinter.h"
 
+#include "platform/AtomicFile.h"
 #include "ui/web/PageSetupForm.h"
 #include "ui/web/PrintPreviewForm.h"
 
 #include <QPrintDialog>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <memory>
 
 TWebPagePrinter::TWebPagePrinter(QWidget* owner) : QObject(owner), fOwner(owner), fPrinter(QPrinter::HighResolution)
 {
@@ -48,19 +51,31 @@ void TWebPagePrinter::StartPrint(QWebEngineView* view)
     if (fPrinting)
         return;
     fPrinting = true;
-    auto finished = [this](bool ok) {
-        fPrinting = false;
-        emit Printed(ok);
+    // One end per job, also when the page goes before the engine answers.
+    auto done = std::make_shared<bool>(false);
+    QPointer<TWebPagePrinter> self(this);
+    auto finished = [self, done](bool ok) {
+        if (*done || !self)
+            return;
+        *done = true;
+        self->fPrinting = false;
+        emit self->Printed(ok);
     };
-    // A PDF file is written by the page engine itself (text stays text);
-    // real printers get the rendered pages.
+    connect(view->page(), &QObject::destroyed, this, [finished] { finished(false); });
+    // A PDF file takes the page engine's own pages (text stays text). The
+    // bytes come back here and are written whole: the engine's file writer
+    // reports to its page from a worker after the file is on disk, and
+    // crashes when the page was closed in between.
     if (fPrinter.outputFormat() == QPrinter::PdfFormat && !fPrinter.outputFileName().isEmpty()) {
-        connect(
-            view->page(), &QWebEnginePage::pdfPrintingFinished, this,
-            [finished](const QString&, bool ok) { finished(ok); }, Qt::SingleShotConnection);
-        view->page()->printToPdf(fPrinter.outputFileName(), fPrinter.pageLayout());
+        const QString file = fPrinter.outputFileName();
+        view->page()->printToPdf(
+            [finished, file](const QByteArray& pdf) {
+                finished(!pdf.isEmpty() && WriteFileAtomically(file, pdf));
+            },
+            fPrinter.pageLayout());
         return;
     }
+    // Real printers get the rendered pages.
     connect(view, &QWebEngineView::printFinished, this, finished, Qt::SingleShotConnection);
     view->print(&fPrinter);
 }

@@ -641,7 +641,12 @@ TEST_F(NavigationTest, PrintedPageNamesTheJobAfterItsTitle)
     };
     Nav()->acPrint->trigger();
     EXPECT_EQ(job, QStringLiteral("天气预报"));
-    EXPECT_TRUE(Wait([&] { return QFileInfo(file).size() > 0; }));
+    // The window goes as soon as the file is there: a file that appears is
+    // whole, and closing then leaves nothing of the job behind to crash on.
+    ASSERT_TRUE(Wait([&] { return QFileInfo(file).size() > 0; }));
+    QPdfDocument printed;
+    EXPECT_EQ(printed.load(file), QPdfDocument::Error::None);
+    EXPECT_EQ(printed.pageCount(), 1);
 }
 
 // Back and forward list the page's history on their side; choosing an entry
