@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -233,8 +234,16 @@ bool TMainForm::event(QEvent* event)
     // larger font) widens the window instead of being squeezed until glyphs are cut.
     if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) && layout()) {
         const int needed = qMax(kMinimumWidth, layout()->totalMinimumSize().width());
-        if (minimumWidth() != needed)
+        if (minimumWidth() != needed) {
             setMinimumWidth(needed);
+            // Widened past the screen's edge (placed there at the narrower
+            // width): the window moves in rather than losing its close button.
+            if (const QScreen* s = screen()) {
+                const QRect area = s->availableGeometry();
+                if (geometry().right() > area.right())
+                    move(qMax(area.left(), area.right() + 1 - width()), y());
+            }
+        }
     }
     return handled;
 }

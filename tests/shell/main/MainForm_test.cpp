@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,6 +105,29 @@ TEST_F(MainFormTest, SavedBoundsAndShowOnStartAreReadAtCreation)
     TMainForm& second = Form();
     EXPECT_EQ(second.geometry(), QRect(33, 44, 320, 700));
     EXPECT_FALSE(second.ShowMainFormOnStart);
+}
+
+// A window saved against the screen's right edge at the narrowest width stays
+// whole on the screen when its rows need more width, at the login panel and
+// after the login.
+TEST_F(MainFormTest, AWindowWidenedByItsRowsStaysOnTheScreen)
+{
+    TMainForm& first = Form();
+    const QRect area = first.screen()->availableGeometry();
+    first.MainFormWidth = 280;
+    first.MainFormLeft = area.right() + 1 - 280;
+    first.MainFormTop = area.top();
+    first.MainFormHeight = 616;
+    ASSERT_TRUE(first.SaveDefaultConfig());
+    fForm.reset();
+    TMainForm& second = Form();
+    second.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(second.geometry().right(), area.right()) << second.geometry().width();
+    ASSERT_TRUE(LogIn());
+    QCoreApplication::processEvents();
+    EXPECT_GE(second.geometry().left(), area.left());
+    EXPECT_LE(second.geometry().right(), area.right()) << second.geometry().width();
 }
 
 TEST_F(MainFormTest, AlwaysOnTopTwiceIsBackToNormal)
