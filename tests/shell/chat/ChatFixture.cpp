@@ -114,6 +114,13 @@ void ChatTest::Send(TQuorvixClient& from, const QString& to, const QString& text
     peer->GetPtoPBox()->SendChatMessage(QStringLiteral("\"宋体\", 9, [], [clBlack]"), text);
 }
 
+TTalkingForm* ChatTest::OpenChatWith(const QString& login)
+{
+    Host().OpenTalkingForm(login);
+    qxtest::WaitFor([&] { return WindowOf(login) != nullptr; });
+    return WindowOf(login);
+}
+
 bool ChatTest::AliceSeesOnline(const QString& login)
 {
     return qxtest::WaitFor([&] {

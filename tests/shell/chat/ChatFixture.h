@@ -34,6 +34,9 @@ protected:
     void Send(TQuorvixClient& from, const QString& to, const QString& text);
     // Waits until alice's engine sees the login online.
     bool AliceSeesOnline(const QString& login);
+    // Opens the main window's chat window with login and returns it once it
+    // is there (null after 20 s).
+    TTalkingForm* OpenChatWith(const QString& login);
     // The open chat window of the main window for a login (team: number), or null.
     TTalkingForm* WindowOf(const QString& login);
     TTalkingForm* TeamWindowOf(int teamId);

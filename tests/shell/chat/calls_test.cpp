@@ -101,9 +101,8 @@ TEST_F(MainCallTest, AContactsVideoAndVoiceCallOpensItsWindowRunsBothWaysAndHang
 TEST_F(MainCallTest, AliceCallsFromHerWindowAndTheContactsAnswerOrHangUpReachIt)
 {
     TQuorvixClient& bob = Bob();
-    Host().OpenTalkingForm(kBob);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
+    ASSERT_NE(w, nullptr);
 
     // Voice: the ring plays through the main window's player; bob refuses and the panel closes.
     fSounds.clear();
@@ -184,9 +183,8 @@ TEST_F(MainCallTest, ACallWhileAutoBusyFlashesBehindAndWhileBusyByChoiceComesToT
 TEST_F(MainCallTest, ACallForAWindowBehindOthersRaisesAndFlashesIt)
 {
     TQuorvixClient& bob = Bob();
-    Host().OpenTalkingForm(kBob);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
+    ASSERT_NE(w, nullptr);
     QWidget cover;
     cover.setGeometry(w->frameGeometry());
     cover.show();
@@ -211,9 +209,8 @@ TEST_F(MainCallTest, AVoiceCallWithoutSoundDevicesSaysSoAndShowsNoVideoArea)
 {
     TQuorvixClient& bob = Bob();
     Alice().QuorvixClient->MediaDevices = std::make_shared<TNoSoundDevices>();
-    Host().OpenTalkingForm(kBob);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
+    ASSERT_NE(w, nullptr);
     const int width = w->width();
     w->AudioButton()->click();
     ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
@@ -248,9 +245,8 @@ TEST_F(MainCallTest, ClosingAWindowWithARunningCallAsksFirst)
 {
     TQuorvixClient& bob = Bob();
     (void)bob;
-    Host().OpenTalkingForm(kBob);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
+    ASSERT_NE(w, nullptr);
     w->AudioButton()->click();
     ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
     ASSERT_EQ(w->RunningTaskCount(), 1);
@@ -304,9 +300,8 @@ TEST_F(MainCallTest, OpeningForAudioStartsACallOnlyInANewWindow)
 TEST_F(MainCallTest, InvitingWhileACallRunsIsRefusedWithABox)
 {
     Bob();
-    Host().OpenTalkingForm(kBob);
-    ASSERT_TRUE(qxtest::WaitFor([&] { return WindowOf(kBob) != nullptr; }));
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
+    ASSERT_NE(w, nullptr);
     w->AudioButton()->click();
     ASSERT_TRUE(qxtest::WaitFor([&] { return fPeer.AudioRequested; }));
     ASSERT_EQ(w->RunningTaskCount(), 1);

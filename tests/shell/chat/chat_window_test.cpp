@@ -37,8 +37,7 @@ TEST_F(ChatTest, TheSidePanelFoldsAndThePeersPictureOpensTheProfile)
     TMainForm& alice = Alice();
     Engine(kBob);
     ASSERT_TRUE(AliceSeesOnline(kBob));
-    Host().OpenTalkingForm(kBob);
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(qxtest::WaitFor([&] { return w->isVisible() && w->PeerPicture()->isVisible(); }));
 
@@ -78,8 +77,7 @@ TEST_F(ChatTest, RecentHistoryDrawsItsFacesAsPictures)
     ASSERT_TRUE(AliceSeesOnline(kBob));
     Send(bob, QStringLiteral("10001"), QStringLiteral("hello /:wx there"));
     ASSERT_TRUE(qxtest::WaitFor([&] { return Host().Unread().Count(kBob) == 1; }));
-    Host().OpenTalkingForm(kBob);
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(DisplayShows(w, QStringLiteral("there")));
     w->close();
@@ -106,8 +104,7 @@ TEST_F(ChatTest, TheAddresseeLineAndHintFollowTheContactsStatus)
     Alice();
     TQuorvixClient& bob = Engine(kBob);
     ASSERT_TRUE(AliceSeesOnline(kBob));
-    Host().OpenTalkingForm(kBob);
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->lblHint()->text().isEmpty());
     bob.ChangeMyState(2, QStringLiteral("开会"));

@@ -58,6 +58,15 @@ protected:
         return nullptr;
     }
 
+    // Dan (10004) logs in and asks alice to be friends, hearing her answers in heard.
+    TQuorvixClient& DanAsksAlice(QStringList& heard)
+    {
+        TQuorvixClient& dan = Engine(QStringLiteral("10004"));
+        HearAnswers(dan, heard);
+        dan.AddFriend(QStringLiteral("1"), QStringLiteral("10001"), QStringLiteral("我是小丹"), false);
+        return dan;
+    }
+
     static QStringList Toasts()
     {
         QStringList texts;
@@ -74,11 +83,8 @@ TEST_F(FriendRequestTest, ARequestOpensItsWindowWithANoticeAndTheAcceptanceMakes
 {
     AddPerson(QStringLiteral("10004"), QStringLiteral("Dan"));
     TMainForm& form = Alice();
-    TQuorvixClient& dan = Engine(QStringLiteral("10004"));
     QStringList danHeard;
-    HearAnswers(dan, danHeard);
-    dan.AddFriend(QStringLiteral("1"), QStringLiteral("10001"), QStringLiteral("我是小丹"), false);
-
+    TQuorvixClient& dan = DanAsksAlice(danHeard);
     TAddFriendRequestForm* window = nullptr;
     ASSERT_TRUE(qxtest::WaitFor([&] { return (window = RequestWindow()) != nullptr; }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("收到添加好友请求"));
@@ -144,11 +150,8 @@ TEST_F(FriendRequestTest, WithoutAGroupTheWindowSaysWhyAndMakesOne)
     TQuorvixClient& a = *form.QuorvixClient;
     a.DeleteGroup(QStringLiteral("1"));
     ASSERT_TRUE(qxtest::WaitFor([&] { return a.Model().Groups.Count() == 0; }));
-    TQuorvixClient& dan = Engine(QStringLiteral("10004"));
     QStringList danHeard;
-    HearAnswers(dan, danHeard);
-    dan.AddFriend(QStringLiteral("1"), QStringLiteral("10001"), QStringLiteral("我是小丹"), false);
-
+    DanAsksAlice(danHeard);
     TAddFriendRequestForm* window = nullptr;
     ASSERT_TRUE(qxtest::WaitFor([&] { return (window = RequestWindow()) != nullptr; }));
     EXPECT_FALSE(window->btOK->isEnabled());

@@ -46,8 +46,7 @@ TEST_F(ChatTest, FailedMessagesNameTheirPicturesAndTheManagerDrawsThemAsPictures
     Alice();
     TQuorvixClient& bob = Engine(kBob);
     ASSERT_TRUE(AliceSeesOnline(kBob));
-    Host().OpenTalkingForm(kBob);
-    TTalkingForm* w = WindowOf(kBob);
+    TTalkingForm* w = OpenChatWith(kBob);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(qxtest::WaitFor([&] { return w->IsDisplayLoaded(); }, 30000));
     const QString faces = w->Host()->Client()->Settings().Folders().GetReceivedFacesFolder();
