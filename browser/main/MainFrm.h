@@ -298,6 +298,7 @@ public:
     void ShowOnlinePanel(TGXWebBrowserPage* page);
     // Shows the panel only where the navigation row has room for it.
     void FitOnlinePanel();
+    void FitBottomBar();
     // Opens a page of the community site; with a warning text only for a logged-in user.
     void OpenCommunityPage(const QString& address, const QString& loginWarning = QString());
     QStackedWidget* pnlOnline = nullptr;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -58,8 +59,53 @@ void TGXFrmMain::CommentCreate()
             FCurrentPage->CommentBar.CommentText = memoComment->toPlainText();
         UpdateCommentBoxLook();
     });
+    // The bar is laid out for the first start's window: on a narrower screen
+    // its last links give way (FitBottomBar) rather than the window being held
+    // wider than the screen.
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
     layout()->addWidget(bar);
     CommentBoxCreate();
+}
+
+void TGXFrmMain::FitBottomBar()
+{
+    auto* row = qobject_cast<QBoxLayout*>(pnlBottom->layout());
+    if (!row)
+        return;
+    // Items are kept from the left while they fit whole; from the first that
+    // does not, the rest are hidden (and marked, so that only those come back
+    // when there is room: an item hidden by its own state stays hidden).
+    const char* const cut = "cutForRoom";
+    const QMargins margins = row->contentsMargins();
+    const int room = pnlBottom->width() - margins.left() - margins.right();
+    const int spacing = qMax(0, row->spacing());
+    int used = 0;
+    bool full = false;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        QWidget* w = item->widget();
+        if (!w) {
+            used += item->minimumSize().width();
+            continue;
+        }
+        const bool mine = w->property(cut).toBool();
+        if (w->isHidden() && !mine)
+            continue;
+        const int need = (used > 0 ? spacing : 0) + qMax(w->minimumSize().width(), w->minimumSizeHint().width());
+        if (!full && used + need <= room) {
+            used += need;
+            if (mine) {
+                w->setProperty(cut, false);
+                w->show();
+            }
+        } else {
+            full = true;
+            if (!mine) {
+                w->setProperty(cut, true);
+                w->hide();
+            }
+        }
+    }
 }
 
 void TGXFrmMain::ShowCommentBarState()

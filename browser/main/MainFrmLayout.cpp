@@ -98,6 +98,8 @@ bool TGXFrmMain::LayoutEvent(QObject* watched, QEvent* event)
         pnlStatus->move(LayoutRules::OverStatusLeft(cursor, left) ? StatusPanelPlace(true).topLeft() : left.topLeft());
         return false;
     }
+    if (watched == pnlBottom && event->type() == QEvent::Resize)
+        FitBottomBar();
     // The bar's background (and what lets presses through to it) drags the window.
     if (watched == pnlBottom && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);

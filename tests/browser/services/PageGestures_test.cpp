@@ -269,6 +269,10 @@ TEST_F(PageGestureTest, SidePanelsOpenTheirWindowsAsTabs)
                                "<button style='position:fixed;left:0;top:0;width:100%;height:100%' "
                                "onclick=\"window.open('" + fA.Url("/page/fromcomment") + "')\">go</button></body></html>");
     Begin();
+    // The online panel shows only where the tool row has room for it.
+    fMain->showNormal();
+    fMain->resize(1300, 760);
+    ASSERT_TRUE(Wait([&] { return fMain->pnlOnline->isVisible(); })) << fMain->width();
     TGXWebBrowserPage* page = fMain->CurrentPage();
     page->Navigate(fA.Url("/page/host"));
     ASSERT_TRUE(Wait([&] { return page->OnlinePanel() && page->OnlinePanel()->title() == "online"; }));

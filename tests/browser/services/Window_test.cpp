@@ -82,6 +82,13 @@ TEST_F(ServicesWindowTest, MessengerSessionLogsInAndOut)
     fMain->resize(1300, 700);
     EXPECT_TRUE(Wait([&] { return fMain->pnlOnline->isVisible(); })) << fMain->width();
     EXPECT_EQ(qxtest::UnseenControls(fMain.get()), QStringList());
+    // A 1024-pixel screen: the bottom bar's last links give way rather than
+    // holding the window wider, and come back with room.
+    fMain->resize(1010, 700);
+    EXPECT_TRUE(Wait([&] { return fMain->width() == 1010 && !fMain->tbnYue->isVisible(); })) << fMain->width();
+    EXPECT_EQ(qxtest::UnseenControls(fMain.get()), QStringList());
+    fMain->resize(1300, 700);
+    EXPECT_TRUE(Wait([&] { return fMain->tbnYue->isVisible(); }));
 
     FromMessenger(CopyDataAskCredentials);
     ASSERT_TRUE(WaitReceived(2));
