@@ -213,7 +213,8 @@ TEST_F(ServicesWindowTest, CommentBarKeepsEachTabsOwnState)
     fMain->acAddComment->trigger();
     EXPECT_EQ(fMain->pnlAddingComment->text(), QStringLiteral("正在发表评论……"));
     EXPECT_FALSE(fMain->memoComment->isEnabled());
-    ASSERT_TRUE(Wait([&] { return fWeb->HeldPostReplies() == 1; }));
+    // By path: the page's share post may be held beside the comment.
+    ASSERT_TRUE(Wait([&] { return Posts().contains("/addreview.aspx"); }));
     // Another tab shows its own, empty bar; the first still shows its post on its way.
     fMain->OpenUrlInTab(fWeb->BaseURL() + "/second", true, false);
     TGXWebBrowserPage* second = fMain->CurrentPage();

@@ -207,7 +207,8 @@ TEST_F(ServicesWindowTest, OneVotePostsAtATime)
     auto* ding = fMain->findChild<QToolButton*>("btnDing");
     ASSERT_NE(ding, nullptr);
     fMain->acDing->trigger();
-    ASSERT_TRUE(Wait([&] { return fWeb->HeldPostReplies() == 1; }));
+    // Counted by path: the page's share post may be held beside the vote.
+    ASSERT_TRUE(Wait([&] { return Posts().count("/suport") == 1; }));
     EXPECT_FALSE(fMain->acDing->isEnabled());
     EXPECT_FALSE(fMain->acCai->isEnabled());
     EXPECT_FALSE(ding->isEnabled());
@@ -216,7 +217,7 @@ TEST_F(ServicesWindowTest, OneVotePostsAtATime)
     fMain->acDing->trigger();
     fMain->ProtocolCommandFromPage(Cmd("action=4@"), fMain->CurrentPage());
     fMain->ProtocolCommandFromPage(Cmd("action=3@"), fMain->CurrentPage());
-    EXPECT_FALSE(Wait([&] { return fWeb->HeldPostReplies() > 1; }, 1000));
+    EXPECT_FALSE(Wait([&] { return Posts().count("/suport") > 1 || Posts().count("/unsuport") > 0; }, 1000));
     EXPECT_EQ(Box(), nullptr);
     fWeb->ReleasePostReplies();
     ASSERT_TRUE(Wait([&] { return fMain->pnlSupportHint->text() == QStringLiteral("您已顶TA一次！"); }));
