@@ -184,9 +184,7 @@ double StartUp(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qxbench::PrepareBrowserProcess(home.path());
-    QApplication app(argc, argv);
+    qxbench::TBrowserBenchApp app(argc, argv);
 
     QTemporaryDir root;
     const QString small = root.path() + QStringLiteral("/h100"), mid = root.path() + QStringLiteral("/h30000"),

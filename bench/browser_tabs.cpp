@@ -89,9 +89,7 @@ double Ours(int port, int run, const QString& folder)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qxbench::PrepareBrowserProcess(home.path());
-    QApplication app(argc, argv);
+    qxbench::TBrowserBenchApp app(argc, argv);
 
     httplib::Server server;
     server.Get("/page", [](const httplib::Request& req, httplib::Response& res) {

@@ -67,9 +67,7 @@ double Reference(const QString& base)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qxbench::PrepareBrowserProcess(home.path());
-    QApplication app(argc, argv);
+    qxbench::TBrowserBenchApp app(argc, argv);
 
     // The shared copy with 5,000 bookmarks, packed as the browser keeps it.
     QTemporaryDir folder;
@@ -78,8 +76,8 @@ int main(int argc, char** argv)
     WriteTree(bookmarks);
     if (!WriteFileAtomically(root + QStringLiteral("GXBookMarks.htm"), TGXExportFavorite::BookmarkBytes(bookmarks)))
         return 1;
-    QDir(home.path()).mkpath(QStringLiteral("plain"));
-    const QString plain = home.path() + QStringLiteral("/plain/Bookmarks");
+    QDir(folder.path()).mkpath(QStringLiteral("plain"));
+    const QString plain = folder.path() + QStringLiteral("/plain/Bookmarks");
 
     TGXFrmMain main(folder.path() + u'/');
     const int itemsAtStart = int(main.FavoriteMenuMap.size());

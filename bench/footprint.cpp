@@ -67,13 +67,9 @@ int main(int argc, char** argv)
         if (!screen.IsOpen() || !installed.Prepare() || !installed.SaveLogin(kOwner, true))
             return 1;
         QProcess messenger;
-        if (!installed.StartMessenger(messenger))
+        auto peer = installed.StartOnline(messenger, kOwner, kPeer, "footprint");
+        if (!peer)
             return 1;
-        auto peer = installed.NewPeer(kPeer);
-        if (!peer || !qxbench::WaitOnline(*peer, kOwner)) {
-            std::printf("footprint: the messenger did not come online\n");
-            return 1;
-        }
         const qint64 pid = installed.MessengerPid(messenger);
         // The main window's size, for the reference's window.
         const auto shown = screen.ShownWindows(200);

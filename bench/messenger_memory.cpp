@@ -43,16 +43,11 @@ int main(int argc, char** argv)
         // The messenger logs in by itself.
         if (!installed.Prepare() || !installed.SaveLogin(kOwner, true))
             return 1;
-        QProcess messenger;
-        if (!installed.StartMessenger(messenger))
-            return 1;
-
         // The peer: logged in, sees the messenger online, nudges it.
-        auto peer = installed.NewPeer(kPeer);
-        if (!peer || !qxbench::WaitOnline(*peer, kOwner)) {
-            std::printf("messenger_memory: the messenger did not come online\n");
+        QProcess messenger;
+        auto peer = installed.StartOnline(messenger, kOwner, kPeer, "messenger_memory");
+        if (!peer)
             return 1;
-        }
         const qint64 pid = installed.MessengerPid(messenger);
         peer->GetUser(kOwner, false)->GetPtoPBox()->SendShakeWindow();
         qxbench::WaitQuiet(pid);

@@ -195,6 +195,19 @@ void Terminate(QProcess& program)
     }
 }
 
+std::unique_ptr<TQuorvixClient> TInstalledMessenger::StartOnline(QProcess& messenger, const QString& owner,
+                                                                 const QString& peerLogin, const char* name)
+{
+    if (!StartMessenger(messenger))
+        return nullptr;
+    auto peer = NewPeer(peerLogin);
+    if (!peer || !WaitOnline(*peer, owner)) {
+        std::printf("%s: the messenger did not come online\n", name);
+        return nullptr;
+    }
+    return peer;
+}
+
 bool WaitOnline(TQuorvixClient& peer, const QString& owner, int timeoutMs)
 {
     return Pump(

@@ -48,6 +48,11 @@ public:
 
     // A peer engine logged in as login; null when it could not log in.
     std::unique_ptr<TQuorvixClient> NewPeer(const QString& login);
+    // Starts the messenger (saved to log in as owner by itself) and a peer
+    // engine as peerLogin that sees it online; the peer, or null with the
+    // reason printed under the benchmark's name.
+    std::unique_ptr<TQuorvixClient> StartOnline(QProcess& messenger, const QString& owner, const QString& peerLogin,
+                                                const char* name);
 
 private:
     QTemporaryDir fTemp;
