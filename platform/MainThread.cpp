@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #if defined(QX_TSAN)
 extern "C" void __tsan_acquire(void* addr);
@@ -95,12 +96,23 @@ QString ExceptionText(std::exception_ptr e)
     }
 }
 
+// The thread that made the application, noted as it is made. Asking Qt for
+// the current QThread from a worker started outside Qt makes Qt build and
+// keep thread data for that worker; comparing ids costs nothing.
+std::atomic<std::thread::id> ApplicationThread;
+
+void NoteApplicationThread()
+{
+    ApplicationThread = std::this_thread::get_id();
+}
+
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(NoteApplicationThread)
 
 bool IsMainThread()
 {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    return QCoreApplication::instance() && ApplicationThread.load() == std::this_thread::get_id();
 }
 
 bool RunOnMainThread(const std::function<void()>& fn, const std::atomic<bool>* cancel)
@@ -108,7 +120,7 @@ bool RunOnMainThread(const std::function<void()>& fn, const std::atomic<bool>* c
     if (cancel && cancel->load())
         return false;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (!app || IsMainThread()) {
         fn();  // without an application there is no other thread to run it
         return true;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
+#include "engine/util/DownFile.h"
 #include "platform/MainThread.h"
 #include "standin/StandinServer.h"
 #include "standin/http/StandinHttpServer.h"
@@ -18,7 +19,9 @@
 #include "tests/support/LoopbackClient.h"
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace qxfuzz {
 
@@ -80,6 +83,24 @@ struct World {
         auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
         qxloopback::PointAt(*c, Server->Port());
         return c;
+    }
+
+    // An engine that lives as long as the process. Its downloads run on
+    // threads of their own; when the process ends they are stopped and
+    // waited for first, or they would still be running Qt's network code
+    // while exit() tears Qt's type registry down under them. The engine
+    // itself is left alone: its ending would reach statics that exit() may
+    // already have destroyed.
+    static TQuorvixClient* KeepUntilExit(std::unique_ptr<TQuorvixClient> c)
+    {
+        static std::vector<TQuorvixClient*> kept;
+        if (kept.empty())
+            std::atexit([] {
+                for (TQuorvixClient* engine : kept)
+                    qDeleteAll(engine->findChildren<TDownFile*>());
+            });
+        kept.push_back(c.release());
+        return kept.back();
     }
 
     static bool LogIn(TQuorvixClient& c, const QString& login)

@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     TheWorld = new World;
     qxfuzz::WriteSeedsIfAsked(*argc, *argv, [](const QString& f) { WriteSeeds(*TheWorld, f); });
     TheWorld->FolderPrefix = kDepth;
-    Alice = TheWorld->NewClient().release();
+    Alice = qxfuzz::World::KeepUntilExit(TheWorld->NewClient());
     if (!World::LogIn(*Alice, QStringLiteral("alice")))
         qxfuzz::Fail("alice cannot log in");
     PlantVictims();

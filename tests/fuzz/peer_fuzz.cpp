@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qxfuzz::StartQt<QGuiApplication>(*argv);
     qxfuzz::WriteSeedsIfAsked(*argc, *argv, WriteSeeds);
     TheWorld = new qxfuzz::World;
-    Alice = TheWorld->NewClient().release();
+    Alice = qxfuzz::World::KeepUntilExit(TheWorld->NewClient());
     if (!qxfuzz::World::LogIn(*Alice, QStringLiteral("alice")))
         qxfuzz::Fail("alice cannot log in");
     Unadopted = new TBlockingTCPClient;

@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     t.FastStreamLinkWaitStep = 5;
     TheWorld = new qxfuzz::World;
     Folder = TheWorld->Temp.path();
-    Alice = TheWorld->NewClient(t).release();
+    Alice = qxfuzz::World::KeepUntilExit(TheWorld->NewClient(t));
     if (!qxfuzz::World::LogIn(*Alice, QStringLiteral("alice")))
         qxfuzz::Fail("alice cannot log in");
     Alice->OnGettedLeaveFileRequest = [](QObject*, const QString&, const std::shared_ptr<TLeaveFileTransmitter>& t, int) {
