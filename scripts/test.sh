@@ -21,14 +21,17 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 # and UBSan with leak checking, and libFuzzer coverage. It builds only what it
 # checks: the platform, engine and stand-in test programs, the contact pages of
 # the messenger's main window (offscreen), and the fuzz targets. Line tables
-# are all the sanitizers' reports need, -O1 is what they are made for, and
-# precompiled Qt headers: together they halve this stage's compile time.
+# are all the sanitizers' reports need and -O1 is what they are made for.
+# Both builds are unity builds: each target's sources compile in batches, so
+# the Qt and GoogleTest headers are parsed once per batch. That takes a third
+# of the compile time of one source at a time, and less than precompiled
+# headers do, whose own building then costs more than it saves.
 san="${QX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF -DQX_PCH=ON
+  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BUILD_BENCH=OFF -DQX_PCH=OFF -DQX_UNITY=ON
 programs=(platform_tests standin_tests)
 for d in "$root"/tests/engine/*/; do
   programs+=("engine_$(basename "$d")_tests")
@@ -76,14 +79,12 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "sanitizer stage failed: ${failed[*]}"; exit 1
 fi
 
-# Then everything, with precompiled Qt headers, optimised and without debug
-# information: the tests need no debugger, and the tree stays a few gigabytes
-# smaller (each test program's precompiled header alone is hundreds of MB
-# with it).
+# Then everything, as a unity build, optimised and without debug information:
+# the tests need no debugger, and the tree stays a few gigabytes smaller.
 # The benchmarks are not run here, so not built either: scripts/bench.sh builds
 # them.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQX_PCH=ON \
-  -DQX_BUILD_BENCH=OFF
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DQX_PCH=OFF \
+  -DQX_UNITY=ON -DQX_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

@@ -1,4 +1,5 @@
 #include "chat/rooms/RoomRules.h"
+#include "engine/model/PlausibleLogin.h"
 
 namespace RoomRules {
 
@@ -14,7 +15,6 @@ bool ParseInt(const QString& text, int lo, int hi, int* value)
     return true;
 }
 
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 

@@ -269,7 +269,7 @@ void SaveBmpOrDie(const QImage& img, const QString& file)
     }
 }
 
-void WriteNoticePicture(const QString& file)
+void WriteEnvelopePicture(const QString& file)
 {
     QImage img = Canvas(20, 20, qRgb(255, 255, 255));
     QPainter g(&img);
@@ -444,7 +444,7 @@ void WriteMedia(const QString& programFolder)
 {
     WriteHeadImages(programFolder + QStringLiteral("/HeadImages"));
     WriteFaces(programFolder);
-    WriteNoticePicture(programFolder + QStringLiteral("/Images/SysMsg/SimpleMessage.bmp"));
+    WriteEnvelopePicture(programFolder + QStringLiteral("/Images/SysMsg/SimpleMessage.bmp"));
     WriteSounds(programFolder + QStringLiteral("/Sound"));
     WriteCallPictures(programFolder + QStringLiteral("/Images"));
     WriteChatWindowPictures(programFolder + QStringLiteral("/Images"));

@@ -1,4 +1,5 @@
 #include "engine/media/RoomAudioTransmitter.h"
+#include "engine/model/PlausibleLogin.h"
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/media/MediaDevices.h"
@@ -74,7 +75,6 @@ std::map<TQuorvixClient*, std::shared_ptr<TRoomAudioTransmitter::TVoice>>& Voice
     return voices;
 }
 
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 

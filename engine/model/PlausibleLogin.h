@@ -25,6 +25,12 @@ bool IsPlausibleLogin(const QString& login);
 // have (decoded as U+FFFD) and no control character but tab and line breaks.
 bool IsDecodedText(const QString& text);
 
+// One account whatever the letter case of its login.
+inline bool SameLogin(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 // The login as a log line may show it: its start, anything unprintable as '?'.
 QString PrintableLogin(const QString& login);
 

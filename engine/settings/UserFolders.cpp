@@ -1,16 +1,11 @@
 #include "engine/settings/UserFolders.h"
 
 #include "engine/settings/SettingsError.h"
+#include "platform/FolderPath.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-}  // namespace
 
 TUserFolders::TUserFolders(const QString& programFolder) : fProgramFolder(WithSlash(programFolder)) {}
 

@@ -1,6 +1,8 @@
 // The server's confirmations about friends, groups and the blacklist, and
 // how the contact pages and the custom groups follow them.
 #include "MainForm.h"
+#include "shell/main/ContactTexts.h"
+#include "engine/model/PlausibleLogin.h"
 
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
@@ -14,10 +16,6 @@
 #include "ui/contacts/QuorvixEmployee.h"
 #include "ui/contacts/QuorvixTreeNode.h"
 
-namespace {
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-const QString kMyFriends = QStringLiteral("我的好友");
-}  // namespace
 
 void TMainForm::BindContactEvents()
 {

@@ -1,6 +1,8 @@
 // The contact menu and what its items do, the view menu that restyles every
 // page, and the contact-management menu beside the filter box.
 #include "MainForm.h"
+#include "shell/main/ContactTexts.h"
+#include "engine/model/PlausibleLogin.h"
 
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
@@ -23,8 +25,6 @@
 
 namespace {
 
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-const QString kMyFriends = QStringLiteral("我的好友");
 
 QStringList SelectedOf(const TQuorvixContacterListView* view)
 {

@@ -3,6 +3,8 @@
 // item from a user record, finding a login's page, the counts on the group
 // bars and the rebuild of the groups when the arrangement changes.
 #include "MainForm.h"
+#include "shell/main/ContactTexts.h"
+#include "engine/model/PlausibleLogin.h"
 
 #include "chat/ChatWindows.h"
 #include "engine/core/QuorvixClient.h"
@@ -38,9 +40,7 @@
 
 namespace {
 
-const QString kHint = QStringLiteral("查找联系人...");
 
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Strangers, the blacklist and latest contacts never flash when someone comes online.
 bool ListCaptionFlashes(const QString& caption, bool on)
@@ -137,7 +137,7 @@ void TMainForm::BuildContactPages()
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
     edFilterKeyword->setFont(font);
-    edFilterKeyword->setText(kHint);
+    edFilterKeyword->setText(kFilterHint);
     QPalette palette = edFilterKeyword->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));

@@ -3,6 +3,7 @@
 // enterprise server, item refreshes, opening chats from items and the
 // online/offline notices.
 #include "MainForm.h"
+#include "engine/model/PlausibleLogin.h"
 
 #include "chat/ChatWindows.h"
 #include "chat/history/QuorvixDBHistory.h"
@@ -23,9 +24,6 @@
 
 #include <QLabel>
 
-namespace {
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-}  // namespace
 
 void TMainForm::FillContactPages()
 {

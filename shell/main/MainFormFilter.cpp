@@ -3,6 +3,7 @@
 // short slices on a timer, so typing stays smooth over thousands of
 // contacts; a newer keyword replaces the running pass.
 #include "MainForm.h"
+#include "shell/main/ContactTexts.h"
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/model/ContactModel.h"
@@ -18,7 +19,6 @@
 #include <vector>
 
 namespace {
-const QString kHint = QStringLiteral("查找联系人...");
 
 void SetHintColour(QLineEdit* box, bool hint)
 {
@@ -32,7 +32,7 @@ bool TMainForm::FilterPassRunning() const { return fFilterPass != nullptr; }
 
 void TMainForm::edFilterKeywordEnter()
 {
-    if (TrimBlanksAndControls(edFilterKeyword->text()) == kHint)
+    if (TrimBlanksAndControls(edFilterKeyword->text()) == kFilterHint)
         edFilterKeyword->clear();
     SetHintColour(edFilterKeyword, false);
 }
@@ -42,7 +42,7 @@ void TMainForm::edFilterKeywordExit()
     if (!TrimBlanksAndControls(edFilterKeyword->text()).isEmpty())
         return;  // a keyword keeps its results shown
     const QSignalBlocker quiet(edFilterKeyword);
-    edFilterKeyword->setText(kHint);
+    edFilterKeyword->setText(kFilterHint);
     SetHintColour(edFilterKeyword, true);
 }
 
@@ -50,7 +50,7 @@ void TMainForm::CancelFilter()
 {
     if (!edFilterKeyword)
         return;
-    edFilterKeyword->setText(kHint);  // leaves search mode through the change handler
+    edFilterKeyword->setText(kFilterHint);  // leaves search mode through the change handler
     SetHintColour(edFilterKeyword, true);
     if (edFilterKeyword->hasFocus())
         navForContacters->setFocus();
@@ -59,7 +59,7 @@ void TMainForm::CancelFilter()
 void TMainForm::edFilterKeywordChange()
 {
     const QString k = TrimBlanksAndControls(edFilterKeyword->text());
-    if (k.isEmpty() || k == kHint) {
+    if (k.isEmpty() || k == kFilterHint) {
         fFilterPass.reset();
         fFilterTimer.stop();
         if (Searching) {

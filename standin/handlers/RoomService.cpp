@@ -1,4 +1,5 @@
 #include "RoomService.h"
+#include "standin/store/LoginKey.h"
 
 #include "engine/protocol/CommandCodes.h"
 #include "engine/protocol/PacketReader.h"
@@ -15,13 +16,11 @@
 
 namespace {
 
-const QString NL = QStringLiteral("\n");
+const QString kLineEnd = QStringLiteral("\n");
 const QString kFullRights = QStringLiteral("1,2,3,4,5");
 const QString kRemoveRoom = QStringLiteral("[RemoveRoom]");
 const QString kRemoveUser = QStringLiteral("[RemoveUser],");
 
-QString Key(const QString& login) { return login.toCaseFolded(); }
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
 TPacketWriter LoginAndByte(uint8_t code, const QString& login, uint8_t value)
@@ -84,13 +83,13 @@ void TRoomService::Install()
 
 TRoomService::Room* TRoomService::Find(const QString& code)
 {
-    const auto it = fRooms.find(Key(code));
+    const auto it = fRooms.find(LoginKey(code));
     return it == fRooms.end() ? nullptr : &it->second;
 }
 
 TRoomService::Room* TRoomService::RoomOf(const QString& login)
 {
-    const auto code = fRoomOf.constFind(Key(login));
+    const auto code = fRoomOf.constFind(LoginKey(login));
     return code == fRoomOf.constEnd() ? nullptr : Find(*code);
 }
 
@@ -107,12 +106,12 @@ bool TRoomService::IsManager(const Room& room, const QString& login) const
     return room.Managers.contains(login, Qt::CaseInsensitive);
 }
 
-bool TRoomService::HasRoom(const QString& code) const { return fRooms.count(Key(code)) != 0; }
+bool TRoomService::HasRoom(const QString& code) const { return fRooms.count(LoginKey(code)) != 0; }
 
 QStringList TRoomService::Members(const QString& code) const
 {
     QStringList out;
-    if (const auto it = fRooms.find(Key(code)); it != fRooms.end())
+    if (const auto it = fRooms.find(LoginKey(code)); it != fRooms.end())
         for (const Member& m : it->second.Members)
             out << m.Login;
     return out;
@@ -127,7 +126,7 @@ QString TRoomService::Speaker(const QString& code) const
 QStringList TRoomService::Speakers(const QString& code) const
 {
     QStringList out;
-    if (const auto it = fRooms.find(Key(code)); it != fRooms.end())
+    if (const auto it = fRooms.find(LoginKey(code)); it != fRooms.end())
         for (const QueueEntry& e : it->second.Queue)
             if (e.Slot > 0)
                 out << e.Login;
@@ -171,7 +170,7 @@ void TRoomService::SendInfo(Room& room, const QString& login)
         const qint64 left = e.Slot > 0 ? std::max<qint64>(0, (qint64(room.TaxisMinutes) * MinuteMs - (now - e.Since)) * 60 / std::max(1, MinuteMs)) : 0;
         queue << QStringLiteral("%1,%2,%3").arg(e.Login).arg(left).arg(e.Slot);
     }
-    QString memberText = members.join(NL), queueText = queue.join(NL);
+    QString memberText = members.join(kLineEnd), queueText = queue.join(kLineEnd);
     if (InfoHook)
         InfoHook(memberText, queueText);
     TPacketWriter w(QxCmd::RoomInformation, 512);
@@ -181,7 +180,7 @@ void TRoomService::SendInfo(Room& room, const QString& login)
     w.WriteShortText(room.Info, "info");
     w.WriteShortText(IsManager(room, login) ? kFullRights : QStringLiteral("1"), "rights");
     w.WriteLongText(memberText, "members");
-    w.WriteLongText(room.Managers.join(NL), "managers");
+    w.WriteLongText(room.Managers.join(kLineEnd), "managers");
     w.WriteLongText(queueText, "queue");
     w.WriteShortText(room.Affice, "affice");
     SendTo(login, w);
@@ -227,7 +226,7 @@ void TRoomService::Enter(TStandinSession& s, TPacketReader& body)
         fresh.Password = password;
         fresh.OpenState = password.isEmpty() ? '1' : '2';
         fresh.Managers = {login};
-        room = &(fRooms[Key(code)] = fresh);
+        room = &(fRooms[LoginKey(code)] = fresh);
     }
     if (!MemberOf(*room, login)) {
         if (!IsManager(*room, login)) {
@@ -249,7 +248,7 @@ void TRoomService::Enter(TStandinSession& s, TPacketReader& body)
             RemoveMember(*last, login, true);
         const auto account = fAccounts.FindAccount(login);
         room->Members.push_back({login, account ? account->DisplayName : login, 0});
-        fRoomOf.insert(Key(login), Key(room->Code));
+        fRoomOf.insert(LoginKey(login), LoginKey(room->Code));
         Watch(s);
         const TPacketWriter entered = LoginAndByte(QxCmd::MemberEnteredRoom, login, IsManager(*room, login));
         for (const Member& m : room->Members)
@@ -273,14 +272,14 @@ void TRoomService::RemoveMember(Room& room, const QString& login, bool tellOther
     const bool manager = IsManager(room, login);
     DropFromQueue(room, login);
     std::erase_if(room.Members, [&](const Member& m) { return SameLogin(m.Login, login); });
-    fRoomOf.remove(Key(login));
+    fRoomOf.remove(LoginKey(login));
     if (tellOthers) {
         const TPacketWriter left = LoginAndByte(QxCmd::MemberLeftRoom, login, manager);
         SendToAll(room, left);
         SendTo(login, left);
     }
     if (room.Members.empty())
-        fRooms.erase(Key(room.Code));
+        fRooms.erase(LoginKey(room.Code));
 }
 
 void TRoomService::CloseRoom(const QString& code)
@@ -289,10 +288,10 @@ void TRoomService::CloseRoom(const QString& code)
     if (!room)
         return;
     for (const Member& m : room->Members) {
-        fRoomOf.remove(Key(m.Login));
+        fRoomOf.remove(LoginKey(m.Login));
         CloseVoicePort(m.VoicePort);
     }
-    fRooms.erase(Key(code));
+    fRooms.erase(LoginKey(code));
 }
 
 // ---- Room chat and its control texts ----

@@ -1,4 +1,5 @@
 #include "TeamService.h"
+#include "standin/store/LoginKey.h"
 
 #include "engine/protocol/CommandCodes.h"
 #include "engine/protocol/PacketReader.h"
@@ -11,8 +12,6 @@
 namespace {
 
 const QString NL = QStringLiteral("\n");
-
-bool SameLogin(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QStringList Lines(const QString& text) { return text.split(NL, Qt::SkipEmptyParts); }
 

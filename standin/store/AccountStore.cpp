@@ -1,4 +1,5 @@
 #include "AccountStore.h"
+#include "standin/store/LoginKey.h"
 #include "SqlRows.h"
 
 #include "engine/crypto/Md5.h"
@@ -17,8 +18,6 @@
 namespace {
 
 // Logins are compared without regard to case: stored folded beside the spelling.
-QString Key(const QString& login) { return login.toCaseFolded(); }
-
 [[noreturn]] void Fail(const QString& what) { throw std::runtime_error(what.toStdString()); }
 
 QStringList ToStringList(const QJsonValue& v)
@@ -82,18 +81,18 @@ void TAccountStore::AddAccount(const Account& a, const QString& plainPassword)
 {
     const QString digest = plainPassword.isEmpty() ? a.PasswordDigest : PasswordDigest(plainPassword);
     Exec(QStringLiteral("INSERT OR REPLACE INTO accounts VALUES (?,?,?,?,?,?,?,?)"),
-         {Key(a.Login), a.Login, digest, a.DisplayName, a.Watchword, a.BranchID, a.ForcedResult, a.ResultMessage});
+         {LoginKey(a.Login), a.Login, digest, a.DisplayName, a.Watchword, a.BranchID, a.ForcedResult, a.ResultMessage});
 }
 
 void TAccountStore::AddFriend(const QString& owner, const QString& login, const QString& groupID)
 {
     Exec(QStringLiteral("INSERT OR REPLACE INTO friends (owner, friend, login, grp) VALUES (?,?,?,?)"),
-         {Key(owner), Key(login), login, groupID});
+         {LoginKey(owner), LoginKey(login), login, groupID});
 }
 
 void TAccountStore::AddGroup(const QString& owner, const QString& id, const QString& name)
 {
-    Exec(QStringLiteral("INSERT INTO groups_ (owner, id, name) VALUES (?,?,?)"), {Key(owner), id, name});
+    Exec(QStringLiteral("INSERT INTO groups_ (owner, id, name) VALUES (?,?,?)"), {LoginKey(owner), id, name});
 }
 
 void TAccountStore::AddDepartment(const Department& d)
@@ -108,38 +107,38 @@ void TAccountStore::AddTeam(const Team& t)
          {t.ID, t.Caption, t.Creator, t.CallBoard, t.Intro, int(t.Validate), t.Managers.join(QLatin1Char('\n'))});
     Exec(QStringLiteral("DELETE FROM team_members WHERE team = ?"), {t.ID});
     for (const QString& m : t.Members)
-        Exec(QStringLiteral("INSERT INTO team_members (team, member, login) VALUES (?,?,?)"), {t.ID, Key(m), m});
+        Exec(QStringLiteral("INSERT INTO team_members (team, member, login) VALUES (?,?,?)"), {t.ID, LoginKey(m), m});
 }
 
 void TAccountStore::AddToBlacklist(const QString& owner, const QString& login)
 {
-    Exec(QStringLiteral("INSERT INTO blacklist (owner, login) VALUES (?,?)"), {Key(owner), login});
+    Exec(QStringLiteral("INSERT INTO blacklist (owner, login) VALUES (?,?)"), {LoginKey(owner), login});
 }
 
 void TAccountStore::SetCanCreateTeams(const QString& login, bool allowed)
 {
     if (allowed)
-        Exec(QStringLiteral("DELETE FROM team_creation_denied WHERE key = ?"), {Key(login)});
+        Exec(QStringLiteral("DELETE FROM team_creation_denied WHERE key = ?"), {LoginKey(login)});
     else
-        Exec(QStringLiteral("INSERT OR IGNORE INTO team_creation_denied (key) VALUES (?)"), {Key(login)});
+        Exec(QStringLiteral("INSERT OR IGNORE INTO team_creation_denied (key) VALUES (?)"), {LoginKey(login)});
 }
 
 bool TAccountStore::CanCreateTeams(const QString& login) const
 {
-    return Rows(QStringLiteral("SELECT key FROM team_creation_denied WHERE key = ?"), {Key(login)}, 1).isEmpty();
+    return Rows(QStringLiteral("SELECT key FROM team_creation_denied WHERE key = ?"), {LoginKey(login)}, 1).isEmpty();
 }
 
 void TAccountStore::SetMemberType(const QString& login, const QString& type)
 {
     if (type.isEmpty())
-        Exec(QStringLiteral("DELETE FROM member_types WHERE key = ?"), {Key(login)});
+        Exec(QStringLiteral("DELETE FROM member_types WHERE key = ?"), {LoginKey(login)});
     else
-        Exec(QStringLiteral("INSERT OR REPLACE INTO member_types (key, type) VALUES (?, ?)"), {Key(login), type});
+        Exec(QStringLiteral("INSERT OR REPLACE INTO member_types (key, type) VALUES (?, ?)"), {LoginKey(login), type});
 }
 
 QString TAccountStore::MemberType(const QString& login) const
 {
-    const QVariantList r = Rows(QStringLiteral("SELECT type FROM member_types WHERE key = ?"), {Key(login)}, 1);
+    const QVariantList r = Rows(QStringLiteral("SELECT type FROM member_types WHERE key = ?"), {LoginKey(login)}, 1);
     return r.isEmpty() ? QString() : r[0].toString();
 }
 
@@ -147,7 +146,7 @@ std::optional<TAccountStore::Account> TAccountStore::FindAccount(const QString& 
 {
     const QVariantList r = Rows(
         QStringLiteral("SELECT login, digest, name, watchword, branch, result, message FROM accounts WHERE key = ?"),
-        {Key(login)}, 7);
+        {LoginKey(login)}, 7);
     if (r.isEmpty())
         return std::nullopt;
     Account a;
@@ -166,7 +165,7 @@ std::vector<TAccountStore::Friend> TAccountStore::Friends(const QString& owner) 
     const QVariantList r = Rows(QStringLiteral("SELECT f.login, f.grp, COALESCE(a.name, f.login), a.watchword, a.branch"
                                                " FROM friends f LEFT JOIN accounts a ON a.key = f.friend"
                                                " WHERE f.owner = ? ORDER BY f.seq"),
-                                {Key(owner)}, 5);
+                                {LoginKey(owner)}, 5);
     std::vector<Friend> out;
     out.reserve(size_t(r.size() / 5));
     for (qsizetype i = 0; i < r.size(); i += 5)
@@ -179,7 +178,7 @@ QStringList TAccountStore::FriendOf(const QString& login) const
 {
     const QVariantList r = Rows(
         QStringLiteral("SELECT a.login FROM friends f JOIN accounts a ON a.key = f.owner WHERE f.friend = ?"),
-        {Key(login)}, 1);
+        {LoginKey(login)}, 1);
     QStringList out;
     for (const QVariant& v : r)
         out << v.toString();
@@ -189,7 +188,7 @@ QStringList TAccountStore::FriendOf(const QString& login) const
 std::vector<TAccountStore::Group> TAccountStore::Groups(const QString& owner) const
 {
     const QVariantList r =
-        Rows(QStringLiteral("SELECT id, name FROM groups_ WHERE owner = ? ORDER BY seq"), {Key(owner)}, 2);
+        Rows(QStringLiteral("SELECT id, name FROM groups_ WHERE owner = ? ORDER BY seq"), {LoginKey(owner)}, 2);
     std::vector<Group> out;
     for (qsizetype i = 0; i < r.size(); i += 2)
         out.push_back({r[i].toString(), r[i + 1].toString()});
@@ -208,7 +207,7 @@ std::vector<TAccountStore::Department> TAccountStore::Departments() const
 std::vector<int32_t> TAccountStore::TeamsOf(const QString& login) const
 {
     const QVariantList r =
-        Rows(QStringLiteral("SELECT DISTINCT team FROM team_members WHERE member = ? ORDER BY team"), {Key(login)}, 1);
+        Rows(QStringLiteral("SELECT DISTINCT team FROM team_members WHERE member = ? ORDER BY team"), {LoginKey(login)}, 1);
     std::vector<int32_t> out;
     for (const QVariant& v : r)
         out.push_back(v.toInt());
@@ -238,7 +237,7 @@ QStringList TAccountStore::Blacklist(const QString& owner) const
 {
     QStringList out;
     for (const QVariant& v :
-         Rows(QStringLiteral("SELECT login FROM blacklist WHERE owner = ? ORDER BY seq"), {Key(owner)}, 1))
+         Rows(QStringLiteral("SELECT login FROM blacklist WHERE owner = ? ORDER BY seq"), {LoginKey(owner)}, 1))
         out << v.toString();
     return out;
 }

@@ -13,7 +13,8 @@ namespace {
 [[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 // Logins compare without regard to case.
-QString Key(const QString& login) { return login.toLower(); }
+// Stored rows carry the login lowered, as they always have.
+QString LoweredLogin(const QString& login) { return login.toLower(); }
 
 }  // namespace
 
@@ -63,7 +64,7 @@ int32_t TOfflineFileStore::Add(const QString& sender, const QString& name, int64
     }
     const int32_t id = q.lastInsertId().toInt();
     for (const QString& r : receivers)
-        Exec(QStringLiteral("INSERT OR IGNORE INTO offline_receivers VALUES (?,?)"), {id, Key(r)});
+        Exec(QStringLiteral("INSERT OR IGNORE INTO offline_receivers VALUES (?,?)"), {id, LoweredLogin(r)});
     db.commit();
     return id;
 }
@@ -93,7 +94,7 @@ std::vector<TOfflineFileStore::File> TOfflineFileStore::WaitingFor(const QString
     const QVariantList rows = Rows(QStringLiteral("SELECT f.id, f.sender, f.name, f.size, f.path FROM offline_files f "
                                                   "JOIN offline_receivers r ON r.file_id = f.id "
                                                   "WHERE r.login_key = ? ORDER BY f.id"),
-                                   {Key(login)}, 5);
+                                   {LoweredLogin(login)}, 5);
     std::vector<File> out;
     for (int i = 0; i + 4 < rows.size(); i += 5)
         out.push_back(FromRow(rows, i));
@@ -102,13 +103,13 @@ std::vector<TOfflineFileStore::File> TOfflineFileStore::WaitingFor(const QString
 
 bool TOfflineFileStore::IsWaitingFor(int32_t id, const QString& login) const
 {
-    return !Rows(QStringLiteral("SELECT 1 FROM offline_receivers WHERE file_id = ? AND login_key = ?"), {id, Key(login)}, 1)
+    return !Rows(QStringLiteral("SELECT 1 FROM offline_receivers WHERE file_id = ? AND login_key = ?"), {id, LoweredLogin(login)}, 1)
                 .isEmpty();
 }
 
 bool TOfflineFileStore::MarkDone(int32_t id, const QString& login)
 {
-    Exec(QStringLiteral("DELETE FROM offline_receivers WHERE file_id = ? AND login_key = ?"), {id, Key(login)});
+    Exec(QStringLiteral("DELETE FROM offline_receivers WHERE file_id = ? AND login_key = ?"), {id, LoweredLogin(login)});
     return Rows(QStringLiteral("SELECT 1 FROM offline_receivers WHERE file_id = ?"), {id}, 1).isEmpty();
 }
 

@@ -1,12 +1,7 @@
 #include "OfflineMessageStore.h"
+#include "standin/store/LoginKey.h"
 
 #include "AccountStore.h"
-
-namespace {
-
-QString Key(const QString& login) { return login.toCaseFolded(); }
-
-}  // namespace
 
 TOfflineMessageStore::TOfflineMessageStore(TAccountStore& accounts) : fAccounts(accounts)
 {
@@ -18,7 +13,7 @@ TOfflineMessageStore::TOfflineMessageStore(TAccountStore& accounts) : fAccounts(
 void TOfflineMessageStore::Add(const QString& addressee, const TRelayedPacket& packet)
 {
     fAccounts.Exec(QStringLiteral("INSERT INTO offline_messages (addressee, code, sender, rest) VALUES (?,?,?,?)"),
-                   {Key(addressee), int(packet.Code), packet.Sender, packet.Rest});
+                   {LoginKey(addressee), int(packet.Code), packet.Sender, packet.Rest});
 }
 
 std::vector<TOfflineMessageStore::Waiting> TOfflineMessageStore::WaitingFor(const QString& addressee) const
@@ -26,7 +21,7 @@ std::vector<TOfflineMessageStore::Waiting> TOfflineMessageStore::WaitingFor(cons
     constexpr int columns = 4;
     const QVariantList rows = fAccounts.Rows(
         QStringLiteral("SELECT seq, code, sender, rest FROM offline_messages WHERE addressee = ? ORDER BY seq"),
-        {Key(addressee)}, columns);
+        {LoginKey(addressee)}, columns);
     std::vector<Waiting> out;
     for (qsizetype i = 0; i + columns <= rows.size(); i += columns) {
         Waiting w;
@@ -47,6 +42,6 @@ void TOfflineMessageStore::Remove(int64_t seq)
 int TOfflineMessageStore::Count(const QString& addressee) const
 {
     const QVariantList rows =
-        fAccounts.Rows(QStringLiteral("SELECT COUNT(*) FROM offline_messages WHERE addressee = ?"), {Key(addressee)}, 1);
+        fAccounts.Rows(QStringLiteral("SELECT COUNT(*) FROM offline_messages WHERE addressee = ?"), {LoginKey(addressee)}, 1);
     return rows.isEmpty() ? 0 : rows.first().toInt();
 }

@@ -1,8 +1,7 @@
 #include "TeamStore.h"
+#include "standin/store/LoginKey.h"
 
 namespace {
-
-QString Key(const QString& login) { return login.toCaseFolded(); }
 
 // Logins in order without blanks and without repeats (any letter case).
 QStringList Distinct(const QStringList& logins)
@@ -11,9 +10,9 @@ QStringList Distinct(const QStringList& logins)
     QStringList seen;
     for (const QString& raw : logins) {
         const QString login = raw.trimmed();
-        if (login.isEmpty() || seen.contains(Key(login)))
+        if (login.isEmpty() || seen.contains(LoginKey(login)))
             continue;
-        seen << Key(login);
+        seen << LoginKey(login);
         out << login;
     }
     return out;
@@ -77,7 +76,7 @@ std::optional<TTeamStore::TeamInfo> TTeamStore::Find(int32_t id) const
     for (const QString& m : info.Members) {
         QString record = m;
         for (qsizetype i = 0; i < cards.size(); i += 2)
-            if (cards[i].toString() == Key(m) && !cards[i + 1].toString().isEmpty())
+            if (cards[i].toString() == LoginKey(m) && !cards[i + 1].toString().isEmpty())
                 record += QLatin1Char('@') + cards[i + 1].toString();
         info.MemberRecords << record;
     }
@@ -106,7 +105,7 @@ void TTeamStore::UpdateInfo(int32_t id, const QString& caption, uint8_t validate
 bool TTeamStore::IsMember(int32_t id, const QString& login) const
 {
     return !fAccounts
-                .Rows(QStringLiteral("SELECT 1 FROM team_members WHERE team = ? AND member = ?"), {id, Key(login)}, 1)
+                .Rows(QStringLiteral("SELECT 1 FROM team_members WHERE team = ? AND member = ?"), {id, LoginKey(login)}, 1)
                 .isEmpty();
 }
 
@@ -116,7 +115,7 @@ bool TTeamStore::IsManager(int32_t id, const QString& login) const
     if (!team)
         return false;
     for (const QString& m : team->Managers)
-        if (Key(m) == Key(login))
+        if (LoginKey(m) == LoginKey(login))
             return true;
     return false;
 }
@@ -132,18 +131,18 @@ bool TTeamStore::AddMember(int32_t id, const QString& login)
     if (IsMember(id, login) || MemberCount(id) >= MaxMembers)
         return false;
     fAccounts.Exec(QStringLiteral("INSERT INTO team_members (team, member, login) VALUES (?,?,?)"),
-                   {id, Key(login), Spelling(login)});
+                   {id, LoginKey(login), Spelling(login)});
     return true;
 }
 
 void TTeamStore::RemoveMember(int32_t id, const QString& login)
 {
-    fAccounts.Exec(QStringLiteral("DELETE FROM team_members WHERE team = ? AND member = ?"), {id, Key(login)});
-    fAccounts.Exec(QStringLiteral("DELETE FROM team_cards WHERE team = ? AND member = ?"), {id, Key(login)});
-    fAccounts.Exec(QStringLiteral("DELETE FROM team_requests WHERE team = ? AND member = ?"), {id, Key(login)});
+    fAccounts.Exec(QStringLiteral("DELETE FROM team_members WHERE team = ? AND member = ?"), {id, LoginKey(login)});
+    fAccounts.Exec(QStringLiteral("DELETE FROM team_cards WHERE team = ? AND member = ?"), {id, LoginKey(login)});
+    fAccounts.Exec(QStringLiteral("DELETE FROM team_requests WHERE team = ? AND member = ?"), {id, LoginKey(login)});
     if (const auto team = fAccounts.FindTeam(id)) {
         QStringList managers = team->Managers;
-        managers.removeIf([&](const QString& m) { return Key(m) == Key(login); });
+        managers.removeIf([&](const QString& m) { return LoginKey(m) == LoginKey(login); });
         SetManagers(id, managers);
     }
 }
@@ -153,12 +152,12 @@ void TTeamStore::SetMembers(int32_t id, const QStringList& logins)
     const QStringList members = Distinct(logins);
     QStringList keys;
     for (const QString& m : members)
-        keys << Key(m);
+        keys << LoginKey(m);
     fAccounts.BeginBatch();
     fAccounts.Exec(QStringLiteral("DELETE FROM team_members WHERE team = ?"), {id});
     for (const QString& m : members)
         fAccounts.Exec(QStringLiteral("INSERT INTO team_members (team, member, login) VALUES (?,?,?)"),
-                       {id, Key(m), Spelling(m)});
+                       {id, LoginKey(m), Spelling(m)});
     fAccounts.EndBatch();
     const QVariantList cards = fAccounts.Rows(QStringLiteral("SELECT member FROM team_cards WHERE team = ?"), {id}, 1);
     for (const QVariant& c : cards)
@@ -176,22 +175,22 @@ void TTeamStore::SetManagers(int32_t id, const QStringList& logins)
 
 void TTeamStore::SetCard(int32_t id, const QString& login, const QString& card)
 {
-    fAccounts.Exec(QStringLiteral("INSERT OR REPLACE INTO team_cards VALUES (?,?,?)"), {id, Key(login), card});
+    fAccounts.Exec(QStringLiteral("INSERT OR REPLACE INTO team_cards VALUES (?,?,?)"), {id, LoginKey(login), card});
 }
 
 void TTeamStore::AddRequest(int32_t id, const QString& login, const QString& message)
 {
-    fAccounts.Exec(QStringLiteral("INSERT OR REPLACE INTO team_requests VALUES (?,?,?)"), {id, Key(login), message});
+    fAccounts.Exec(QStringLiteral("INSERT OR REPLACE INTO team_requests VALUES (?,?,?)"), {id, LoginKey(login), message});
 }
 
 bool TTeamStore::TakeRequest(int32_t id, const QString& login)
 {
     const bool waiting = !fAccounts
                               .Rows(QStringLiteral("SELECT 1 FROM team_requests WHERE team = ? AND member = ?"),
-                                    {id, Key(login)}, 1)
+                                    {id, LoginKey(login)}, 1)
                               .isEmpty();
     if (waiting)
-        fAccounts.Exec(QStringLiteral("DELETE FROM team_requests WHERE team = ? AND member = ?"), {id, Key(login)});
+        fAccounts.Exec(QStringLiteral("DELETE FROM team_requests WHERE team = ? AND member = ?"), {id, LoginKey(login)});
     return waiting;
 }
 

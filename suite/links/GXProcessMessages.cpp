@@ -1,6 +1,7 @@
 #include "GXProcessMessages.h"
 
 #include "platform/CopyDataChannel.h"
+#include "platform/FolderPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,13 +9,6 @@
 #include <QProcess>
 
 namespace {
-
-QString WithSlash(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 bool IsAsciiLetterOrDigit(QChar c)
 {

@@ -1,6 +1,7 @@
 #include "GXUtils.h"
 
 #include "GXProcessMessages.h"
+#include "platform/FolderPath.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -22,11 +23,6 @@ namespace {
 const QString kProtocolKey = QStringLiteral("HKEY_CLASSES_ROOT\\GXBrowserProtocol");
 const QString kPostPlatformKey = QStringLiteral(
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\User Agent\\Post Platform");
-
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 // Scheme prefixes in the order the favicon routines test them.
 QString SchemePrefix(const QString& url)

@@ -195,6 +195,13 @@ bool MakeRandomFile(const QString& path, qint64 size)
 
 }  // namespace qxtest
 
+QImage qxtest::Solid(int w, int h, const QColor& c)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(c);
+    return img;
+}
+
 QColor qxtest::ColourLean(const QImage& picture)
 {
     if (picture.isNull())

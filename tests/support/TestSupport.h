@@ -85,4 +85,7 @@ quint16 FreeTcpPort();
 // tinted test camera); gray when none does, invalid for a null picture.
 QColor ColourLean(const QImage& picture);
 
+// A w×h picture of one colour.
+QImage Solid(int w, int h, const QColor& c);
+
 }  // namespace qxtest

@@ -2,6 +2,11 @@
 // A process-wide list of the open windows of one kind, in creation order.
 // Several messengers may live in one process (tests), so lookups take the
 // host whose windows they search.
+#include "chat/dialogs/common/DialogCommon.h"
+
+#include <QHash>
+#include "chat/dialogs/common/FormRegistry.h"
+#include <QPointer>
 #include <QString>
 #include <algorithm>
 #include <functional>
@@ -40,3 +45,29 @@ public:
 private:
     std::vector<TForm*> fForms;
 };
+
+// The one registry of each form class, made on first use.
+template <class TForm>
+TFormRegistry<TForm>& FormRegistry()
+{
+    static TFormRegistry<TForm> registry;
+    return registry;
+}
+
+// The one open window of a form class per dialog host, made on first use.
+template <class TForm>
+QHash<IDialogHost*, QPointer<TForm>>& OpenWindows()
+{
+    static QHash<IDialogHost*, QPointer<TForm>> windows;
+    return windows;
+}
+
+// A new form of its class for the host, cascaded below the host's last one.
+template <class TForm>
+TForm* NewPlacedForm(IDialogHost& host)
+{
+    TForm* previous = FormRegistry<TForm>().Last(&host);
+    auto* form = new TForm(host);
+    PlaceCascaded(previous, form);
+    return form;
+}

@@ -1,4 +1,5 @@
 #include "chat/dialogs/groups/GroupManagerForm.h"
+#include "chat/dialogs/common/FormRegistry.h"
 
 #include "chat/dialogs/MyInputBox.h"
 #include "chat/dialogs/common/DialogCommon.h"
@@ -17,12 +18,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QVBoxLayout>
-
-static QHash<IDialogHost*, QPointer<TGroupManagerForm>>& Windows()
-{
-    static QHash<IDialogHost*, QPointer<TGroupManagerForm>> windows;
-    return windows;
-}
 
 static QStringList EngineGroupNames(IDialogHost& host)
 {
@@ -92,7 +87,7 @@ TGroupManagerForm::TGroupManagerForm(IDialogHost& host) : TQuorvixSkinForm(host.
     adjustSize();
 }
 
-TGroupManagerForm::~TGroupManagerForm() { Windows().remove(&fHost); }
+TGroupManagerForm::~TGroupManagerForm() { OpenWindows<TGroupManagerForm>().remove(&fHost); }
 
 void TGroupManagerForm::ChangeColor(TColor color)
 {
@@ -207,14 +202,14 @@ void TGroupManagerForm::keyPressEvent(QKeyEvent* event)
     TQuorvixSkinForm::keyPressEvent(event);
 }
 
-TGroupManagerForm* GroupManagerWindow(IDialogHost& host) { return Windows().value(&host); }
+TGroupManagerForm* GroupManagerWindow(IDialogHost& host) { return OpenWindows<TGroupManagerForm>().value(&host); }
 
 TGroupManagerForm* ShowGroupManager(IDialogHost& host)
 {
     TGroupManagerForm* form = GroupManagerWindow(host);
     if (!form) {
         form = new TGroupManagerForm(host);
-        Windows().insert(&host, form);
+        OpenWindows<TGroupManagerForm>().insert(&host, form);
         PlaceCascaded(nullptr, form);
     }
     form->show();

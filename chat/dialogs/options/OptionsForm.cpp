@@ -1,4 +1,5 @@
 #include "chat/dialogs/options/OptionsForm.h"
+#include "chat/dialogs/common/FormRegistry.h"
 
 #include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/common/DialogHost.h"
@@ -25,20 +26,14 @@
 #include <QVBoxLayout>
 #include <exception>
 
-static QHash<IDialogHost*, QPointer<TOptionsForm>>& Windows()
-{
-    static QHash<IDialogHost*, QPointer<TOptionsForm>> windows;
-    return windows;
-}
-
-TOptionsForm* OptionsWindow(IDialogHost& host) { return Windows().value(&host).data(); }
+TOptionsForm* OptionsWindow(IDialogHost& host) { return OpenWindows<TOptionsForm>().value(&host).data(); }
 
 TOptionsForm* ShowOptionsForm(IDialogHost& host, int startPage)
 {
     if (OptionsWindow(host))
         return nullptr;
     auto* form = new TOptionsForm(host);
-    Windows().insert(&host, form);
+    OpenWindows<TOptionsForm>().insert(&host, form);
     form->SetStartPage(startPage);
     PlaceCascaded(nullptr, form);
     form->show();
@@ -113,15 +108,15 @@ TOptionsForm::TOptionsForm(IDialogHost& host) : TQuorvixSkinForm(host.HostWindow
 
 TOptionsForm::~TOptionsForm()
 {
-    if (Windows().value(&fHost) == this || !Windows().value(&fHost))
-        Windows().remove(&fHost);
+    if (OpenWindows<TOptionsForm>().value(&fHost) == this || !OpenWindows<TOptionsForm>().value(&fHost))
+        OpenWindows<TOptionsForm>().remove(&fHost);
 }
 
 void TOptionsForm::closeEvent(QCloseEvent* event)
 {
     // Closed is gone for the openers, though the window is freed a moment later.
-    if (Windows().value(&fHost) == this)
-        Windows().remove(&fHost);
+    if (OpenWindows<TOptionsForm>().value(&fHost) == this)
+        OpenWindows<TOptionsForm>().remove(&fHost);
     TQuorvixSkinForm::closeEvent(event);
 }
 

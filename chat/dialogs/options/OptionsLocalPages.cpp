@@ -8,6 +8,7 @@
 #include "chat/dialogs/options/KeptValue.h"
 #include "chat/dialogs/options/OptionsForm.h"
 #include "engine/core/QuorvixClient.h"
+#include "platform/FolderPath.h"
 #include "platform/OpenFolder.h"
 #include "suite/config/QXHotKey.h"
 #include "suite/config/UserSettings.h"
@@ -43,11 +44,6 @@ QLineEdit* ReadOnlyEdit(QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setReadOnly(true);
     return edit;
-}
-
-QString WithSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 }  // namespace

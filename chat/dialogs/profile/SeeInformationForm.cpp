@@ -24,13 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-static TFormRegistry<TSeeInformationForm>& Registry()
-{
-    static TFormRegistry<TSeeInformationForm> registry;
-    return registry;
-}
-
-const std::vector<TSeeInformationForm*>& SeeInformationFormList() { return Registry().Forms(); }
+const std::vector<TSeeInformationForm*>& SeeInformationFormList() { return FormRegistry<TSeeInformationForm>().Forms(); }
 
 static QLineEdit* ReadOnlyEdit(QWidget* parent)
 {
@@ -42,7 +36,7 @@ static QLineEdit* ReadOnlyEdit(QWidget* parent)
 TSeeInformationForm::TSeeInformationForm(IDialogHost& host) : TQuorvixSkinForm(nullptr), fHost(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    Registry().Add(this);
+    FormRegistry<TSeeInformationForm>().Add(this);
     setWindowTitle(QStringLiteral("用户资料"));
     SetCustomCaption(QStringLiteral("用户资料"));
 
@@ -117,7 +111,7 @@ TSeeInformationForm::TSeeInformationForm(IDialogHost& host) : TQuorvixSkinForm(n
     adjustSize();
 }
 
-TSeeInformationForm::~TSeeInformationForm() { Registry().Remove(this); }
+TSeeInformationForm::~TSeeInformationForm() { FormRegistry<TSeeInformationForm>().Remove(this); }
 
 void TSeeInformationForm::ChangeColor(TColor color)
 {
@@ -232,10 +226,10 @@ void TSeeInformationForm::keyPressEvent(QKeyEvent* event)
 
 TSeeInformationForm* ShowUserInformation(IDialogHost& host, const QString& login)
 {
-    TSeeInformationForm* form = Registry().Find(
+    TSeeInformationForm* form = FormRegistry<TSeeInformationForm>().Find(
         &host, [&](TSeeInformationForm* f) { return f->LoginName().compare(login, Qt::CaseInsensitive) == 0; });
     if (!form) {
-        TSeeInformationForm* previous = Registry().Last(&host);
+        TSeeInformationForm* previous = FormRegistry<TSeeInformationForm>().Last(&host);
         form = new TSeeInformationForm(host);
         PlaceCascaded(previous, form);
     }
@@ -249,7 +243,7 @@ void RefreshSeeInformationForm(IDialogHost& host, const std::shared_ptr<TQuorvix
 {
     if (!user)
         return;
-    if (TSeeInformationForm* f = Registry().Find(&host, [&](TSeeInformationForm* f) {
+    if (TSeeInformationForm* f = FormRegistry<TSeeInformationForm>().Find(&host, [&](TSeeInformationForm* f) {
             return f->LoginName().compare(user->LoginName, Qt::CaseInsensitive) == 0;
         }))
         f->SetUser(user);
@@ -257,10 +251,10 @@ void RefreshSeeInformationForm(IDialogHost& host, const std::shared_ptr<TQuorvix
 
 void FreeAllSeeInformationForms(IDialogHost& host)
 {
-    const std::vector<TSeeInformationForm*> forms = Registry().Forms();
+    const std::vector<TSeeInformationForm*> forms = FormRegistry<TSeeInformationForm>().Forms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it)
         if (&(*it)->Host() == &host) {
-            Registry().Remove(*it);
+            FormRegistry<TSeeInformationForm>().Remove(*it);
             (*it)->hide();
             (*it)->deleteLater();
         }
@@ -268,7 +262,7 @@ void FreeAllSeeInformationForms(IDialogHost& host)
 
 void ApplySkinToSeeInformationForms(const QString& skinName)
 {
-    for (TSeeInformationForm* f : Registry().Forms()) {
+    for (TSeeInformationForm* f : FormRegistry<TSeeInformationForm>().Forms()) {
         try {
             f->SetSkin(skinName);
         } catch (const std::exception&) {

@@ -19,19 +19,13 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-static TFormRegistry<TAddFriendForm>& Registry()
-{
-    static TFormRegistry<TAddFriendForm> registry;
-    return registry;
-}
-
-const std::vector<TAddFriendForm*>& AddFriendFormList() { return Registry().Forms(); }
+const std::vector<TAddFriendForm*>& AddFriendFormList() { return FormRegistry<TAddFriendForm>().Forms(); }
 
 TAddFriendForm::TAddFriendForm(IDialogHost& host) : TQuorvixSkinForm(nullptr), fHost(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Dialog, true);
-    Registry().Add(this);
+    FormRegistry<TAddFriendForm>().Add(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QWidget(this);
@@ -72,7 +66,7 @@ TAddFriendForm::TAddFriendForm(IDialogHost& host) : TQuorvixSkinForm(nullptr), f
     adjustSize();
 }
 
-TAddFriendForm::~TAddFriendForm() { Registry().Remove(this); }
+TAddFriendForm::~TAddFriendForm() { FormRegistry<TAddFriendForm>().Remove(this); }
 
 void TAddFriendForm::SetFriendTarget(const QString& login, const QString& name)
 {
@@ -163,18 +157,10 @@ void TAddFriendForm::keyPressEvent(QKeyEvent* event)
     TQuorvixSkinForm::keyPressEvent(event);
 }
 
-static TAddFriendForm* NewPlacedForm(IDialogHost& host)
-{
-    TAddFriendForm* previous = Registry().Last(&host);
-    auto* form = new TAddFriendForm(host);
-    PlaceCascaded(previous, form);
-    return form;
-}
-
 TAddFriendForm* ShowAddFriendForm(IDialogHost& host, const QString& login, const QString& name,
                                   const QString& groupId, bool stayOnTop)
 {
-    TAddFriendForm* form = Registry().Find(&host, [&](TAddFriendForm* f) {
+    TAddFriendForm* form = FormRegistry<TAddFriendForm>().Find(&host, [&](TAddFriendForm* f) {
         return f->Kind() == TAddFriendForm::FriendRequest && f->LoginName().compare(login, Qt::CaseInsensitive) == 0;
     });
     if (form) {
@@ -184,7 +170,7 @@ TAddFriendForm* ShowAddFriendForm(IDialogHost& host, const QString& login, const
         ForceForegroundWindow(form);
         return form;
     }
-    form = NewPlacedForm(host);
+    form = NewPlacedForm<TAddFriendForm>(host);
     form->SetFriendTarget(login, name);
     form->FillGroups(groupId);
     form->UpdateTexts();
@@ -195,7 +181,7 @@ TAddFriendForm* ShowAddFriendForm(IDialogHost& host, const QString& login, const
 
 TAddFriendForm* ShowJoinTeamForm(IDialogHost& host, int teamId, const QString& caption)
 {
-    TAddFriendForm* form = Registry().Find(&host, [&](TAddFriendForm* f) {
+    TAddFriendForm* form = FormRegistry<TAddFriendForm>().Find(&host, [&](TAddFriendForm* f) {
         return f->Kind() == TAddFriendForm::JoinTeamRequest && f->TeamID() == teamId;
     });
     if (form) {
@@ -205,7 +191,7 @@ TAddFriendForm* ShowJoinTeamForm(IDialogHost& host, int teamId, const QString& c
         ForceForegroundWindow(form);
         return form;
     }
-    form = NewPlacedForm(host);
+    form = NewPlacedForm<TAddFriendForm>(host);
     form->SetTeamTarget(teamId, caption);
     form->UpdateTexts();
     form->show();
@@ -214,6 +200,6 @@ TAddFriendForm* ShowJoinTeamForm(IDialogHost& host, int teamId, const QString& c
 
 void ApplySkinToAddFriendForms(const QString& skinName)
 {
-    for (TAddFriendForm* f : Registry().Forms())
+    for (TAddFriendForm* f : FormRegistry<TAddFriendForm>().Forms())
         f->SetSkin(skinName);
 }

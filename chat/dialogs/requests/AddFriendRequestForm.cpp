@@ -21,19 +21,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-static TFormRegistry<TAddFriendRequestForm>& Registry()
-{
-    static TFormRegistry<TAddFriendRequestForm> registry;
-    return registry;
-}
-
-const std::vector<TAddFriendRequestForm*>& RequestFormList() { return Registry().Forms(); }
+const std::vector<TAddFriendRequestForm*>& RequestFormList() { return FormRegistry<TAddFriendRequestForm>().Forms(); }
 
 TAddFriendRequestForm::TAddFriendRequestForm(IDialogHost& host) : TQuorvixSkinForm(nullptr), fHost(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Dialog, true);
-    Registry().Add(this);
+    FormRegistry<TAddFriendRequestForm>().Add(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QWidget(this);
@@ -85,7 +79,7 @@ TAddFriendRequestForm::TAddFriendRequestForm(IDialogHost& host) : TQuorvixSkinFo
     adjustSize();
 }
 
-TAddFriendRequestForm::~TAddFriendRequestForm() { Registry().Remove(this); }
+TAddFriendRequestForm::~TAddFriendRequestForm() { FormRegistry<TAddFriendRequestForm>().Remove(this); }
 
 void TAddFriendRequestForm::SetFriendRequest(const QString& requester)
 {
@@ -203,22 +197,14 @@ static void ShowInFront(TAddFriendRequestForm* form)
     ForceForegroundWindow(form);
 }
 
-static TAddFriendRequestForm* NewPlacedForm(IDialogHost& host)
-{
-    TAddFriendRequestForm* previous = Registry().Last(&host);
-    auto* form = new TAddFriendRequestForm(host);
-    PlaceCascaded(previous, form);
-    return form;
-}
-
 TAddFriendRequestForm* ShowAddFriendRequest(IDialogHost& host, const QString& requester, const QString& tag)
 {
-    TAddFriendRequestForm* form = Registry().Find(&host, [&](TAddFriendRequestForm* f) {
+    TAddFriendRequestForm* form = FormRegistry<TAddFriendRequestForm>().Find(&host, [&](TAddFriendRequestForm* f) {
         return f->Kind() == TAddFriendRequestForm::FriendRequest &&
                f->Requester().compare(requester, Qt::CaseInsensitive) == 0;
     });
     if (!form) {
-        form = NewPlacedForm(host);
+        form = NewPlacedForm<TAddFriendRequestForm>(host);
         form->SetFriendRequest(requester);
         form->FillGroups();
     }
@@ -232,12 +218,12 @@ TAddFriendRequestForm* ShowJoinTeamRequest(IDialogHost& host, int teamId, const 
 {
     // Each requester of a team has a window of its own: a second request
     // must not take over the window of the first, who would go unanswered.
-    TAddFriendRequestForm* form = Registry().Find(&host, [&](TAddFriendRequestForm* f) {
+    TAddFriendRequestForm* form = FormRegistry<TAddFriendRequestForm>().Find(&host, [&](TAddFriendRequestForm* f) {
         return f->Kind() == TAddFriendRequestForm::JoinTeamRequest && f->TeamID() == teamId &&
                f->Requester().compare(requester, Qt::CaseInsensitive) == 0;
     });
     if (!form)
-        form = NewPlacedForm(host);
+        form = NewPlacedForm<TAddFriendRequestForm>(host);
     form->SetJoinRequest(teamId, caption, requester);
     form->AddTag(tag);
     ShowInFront(form);
@@ -246,10 +232,10 @@ TAddFriendRequestForm* ShowJoinTeamRequest(IDialogHost& host, int teamId, const 
 
 void FreeJoinTeamRequestForms(IDialogHost& host, int teamId)
 {
-    const std::vector<TAddFriendRequestForm*> forms = Registry().Forms();
+    const std::vector<TAddFriendRequestForm*> forms = FormRegistry<TAddFriendRequestForm>().Forms();
     for (TAddFriendRequestForm* f : forms)
         if (&f->Host() == &host && f->Kind() == TAddFriendRequestForm::JoinTeamRequest && f->TeamID() == teamId) {
-            Registry().Remove(f);
+            FormRegistry<TAddFriendRequestForm>().Remove(f);
             f->hide();
             f->deleteLater();
         }
@@ -257,6 +243,6 @@ void FreeJoinTeamRequestForms(IDialogHost& host, int teamId)
 
 void ApplySkinToRequestForms(const QString& skinName)
 {
-    for (TAddFriendRequestForm* f : Registry().Forms())
+    for (TAddFriendRequestForm* f : FormRegistry<TAddFriendRequestForm>().Forms())
         f->SetSkin(skinName);
 }

@@ -1,4 +1,5 @@
 #include "chat/dialogs/search/SearchForm.h"
+#include "chat/dialogs/common/FormRegistry.h"
 
 #include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/common/DialogHost.h"
@@ -19,12 +20,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTreeWidget>
-
-static QHash<IDialogHost*, QPointer<TSearchForm>>& Windows()
-{
-    static QHash<IDialogHost*, QPointer<TSearchForm>> windows;
-    return windows;
-}
 
 TSearchForm::TSearchForm(IDialogHost& host)
     : TSearchFormBase(host, QStringLiteral("查找 / 添加好友"),
@@ -102,7 +97,7 @@ TSearchForm::TSearchForm(IDialogHost& host)
 TSearchForm::~TSearchForm()
 {
     fHost.Client().OnSearchResult = nullptr;
-    Windows().remove(&fHost);
+    OpenWindows<TSearchForm>().remove(&fHost);
 }
 
 TUserSearchBy TSearchForm::Criterion() const
@@ -165,14 +160,14 @@ void TSearchForm::AddFriendClick()
     ShowAddFriendForm(fHost, item->text(0), item->text(1), QString(), false);
 }
 
-TSearchForm* SearchWindow(IDialogHost& host) { return Windows().value(&host); }
+TSearchForm* SearchWindow(IDialogHost& host) { return OpenWindows<TSearchForm>().value(&host); }
 
 TSearchForm* ShowSearchWindow(IDialogHost& host)
 {
     TSearchForm* form = SearchWindow(host);
     if (!form) {
         form = new TSearchForm(host);
-        Windows().insert(&host, form);
+        OpenWindows<TSearchForm>().insert(&host, form);
         PlaceCascaded(nullptr, form);
     }
     form->show();

@@ -1,4 +1,5 @@
 #include "chat/dialogs/search/SearchTeamForm.h"
+#include "chat/dialogs/common/FormRegistry.h"
 
 #include "chat/dialogs/common/DialogCommon.h"
 #include "chat/dialogs/common/DialogHost.h"
@@ -17,12 +18,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTreeWidget>
-
-static QHash<IDialogHost*, QPointer<TSearchTeamForm>>& Windows()
-{
-    static QHash<IDialogHost*, QPointer<TSearchTeamForm>> windows;
-    return windows;
-}
 
 TSearchTeamForm::TSearchTeamForm(IDialogHost& host)
     : TSearchFormBase(host, QStringLiteral("查找 / 添加群"),
@@ -84,7 +79,7 @@ TSearchTeamForm::TSearchTeamForm(IDialogHost& host)
 TSearchTeamForm::~TSearchTeamForm()
 {
     fHost.Client().OnSearchTeamResult = nullptr;
-    Windows().remove(&fHost);
+    OpenWindows<TSearchTeamForm>().remove(&fHost);
 }
 
 TTeamSearchBy TSearchTeamForm::Criterion() const
@@ -118,14 +113,14 @@ void TSearchTeamForm::UpdateRowButtons()
     btJoinTeam->setEnabled(!lvSearchResult->selectedItems().isEmpty());
 }
 
-TSearchTeamForm* SearchTeamWindow(IDialogHost& host) { return Windows().value(&host); }
+TSearchTeamForm* SearchTeamWindow(IDialogHost& host) { return OpenWindows<TSearchTeamForm>().value(&host); }
 
 TSearchTeamForm* ShowSearchTeamWindow(IDialogHost& host)
 {
     TSearchTeamForm* form = SearchTeamWindow(host);
     if (!form) {
         form = new TSearchTeamForm(host);
-        Windows().insert(&host, form);
+        OpenWindows<TSearchTeamForm>().insert(&host, form);
         PlaceCascaded(nullptr, form);
     }
     form->show();

@@ -1,4 +1,5 @@
 #include "chat/dialogs/teams/CreateTeamForm.h"
+#include "chat/dialogs/common/FormRegistry.h"
 #include "chat/dialogs/teams/TeamCreationAnswers.h"
 
 #include "chat/dialogs/common/AnsiLimit.h"
@@ -24,12 +25,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-static QHash<IDialogHost*, QPointer<TCreateTeamForm>>& Windows()
-{
-    static QHash<IDialogHost*, QPointer<TCreateTeamForm>> windows;
-    return windows;
-}
 
 static const char* const kPageCaptions[] = {"输入群名称", "输入群基本信息", "选择群组成员", "群组创建中..."};
 
@@ -122,7 +117,7 @@ TCreateTeamForm::~TCreateTeamForm()
 {
     ReleaseEvents();
     delete fPicker.data();
-    Windows().remove(&fHost);
+    OpenWindows<TCreateTeamForm>().remove(&fHost);
 }
 
 void TCreateTeamForm::ReleaseEvents()
@@ -289,14 +284,14 @@ void TCreateTeamForm::keyPressEvent(QKeyEvent* event)
     TQuorvixSkinForm::keyPressEvent(event);
 }
 
-TCreateTeamForm* CreateTeamWindow(IDialogHost& host) { return Windows().value(&host); }
+TCreateTeamForm* CreateTeamWindow(IDialogHost& host) { return OpenWindows<TCreateTeamForm>().value(&host); }
 
 TCreateTeamForm* ShowCreateTeamWindow(IDialogHost& host)
 {
     TCreateTeamForm* form = CreateTeamWindow(host);
     if (!form) {
         form = new TCreateTeamForm(host);
-        Windows().insert(&host, form);
+        OpenWindows<TCreateTeamForm>().insert(&host, form);
         PlaceCascaded(nullptr, form);
     }
     form->show();

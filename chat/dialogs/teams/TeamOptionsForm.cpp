@@ -26,13 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-static TFormRegistry<TTeamOptionsForm>& Registry()
-{
-    static TFormRegistry<TTeamOptionsForm> registry;
-    return registry;
-}
-
-const std::vector<TTeamOptionsForm*>& TeamOptionsFormList() { return Registry().Forms(); }
+const std::vector<TTeamOptionsForm*>& TeamOptionsFormList() { return FormRegistry<TTeamOptionsForm>().Forms(); }
 
 static const int kManagerRole = Qt::UserRole + 1;
 static const int kStateRole = Qt::UserRole + 2;
@@ -41,7 +35,7 @@ TTeamOptionsForm::TTeamOptionsForm(IDialogHost& host)
     : TQuorvixSkinForm(nullptr), fHost(host), fTreeImages(host.ProgramFolder())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    Registry().Add(this);
+    FormRegistry<TTeamOptionsForm>().Add(this);
     setWindowTitle(QStringLiteral("群设置"));
     SetCustomCaption(QStringLiteral("群设置"));
 
@@ -139,7 +133,7 @@ TTeamOptionsForm::TTeamOptionsForm(IDialogHost& host)
 TTeamOptionsForm::~TTeamOptionsForm()
 {
     delete fPicker.data();
-    Registry().Remove(this);
+    FormRegistry<TTeamOptionsForm>().Remove(this);
 }
 
 void TTeamOptionsForm::ChangeColor(TColor color)
@@ -398,9 +392,9 @@ TTeamOptionsForm* ShowTeamOptions(IDialogHost& host, const std::shared_ptr<TQuor
     if (!team)
         return nullptr;
     const int id = team->TeamID;
-    TTeamOptionsForm* form = Registry().Find(&host, [id](TTeamOptionsForm* f) { return f->TeamID() == id; });
+    TTeamOptionsForm* form = FormRegistry<TTeamOptionsForm>().Find(&host, [id](TTeamOptionsForm* f) { return f->TeamID() == id; });
     if (!form) {
-        TTeamOptionsForm* previous = Registry().Last(&host);
+        TTeamOptionsForm* previous = FormRegistry<TTeamOptionsForm>().Last(&host);
         form = new TTeamOptionsForm(host);
         PlaceCascaded(previous, form);
     }
@@ -415,14 +409,14 @@ void RefreshTeamOptionsForm(IDialogHost& host, const std::shared_ptr<TQuorvixTea
     if (!team)
         return;
     const int id = team->TeamID;
-    if (TTeamOptionsForm* f = Registry().Find(&host, [id](TTeamOptionsForm* f) { return f->TeamID() == id; }))
+    if (TTeamOptionsForm* f = FormRegistry<TTeamOptionsForm>().Find(&host, [id](TTeamOptionsForm* f) { return f->TeamID() == id; }))
         f->ShowTeam(team);
 }
 
 void CloseTeamOptionsForm(IDialogHost& host, int teamId)
 {
-    if (TTeamOptionsForm* f = Registry().Find(&host, [teamId](TTeamOptionsForm* f) { return f->TeamID() == teamId; })) {
-        Registry().Remove(f);
+    if (TTeamOptionsForm* f = FormRegistry<TTeamOptionsForm>().Find(&host, [teamId](TTeamOptionsForm* f) { return f->TeamID() == teamId; })) {
+        FormRegistry<TTeamOptionsForm>().Remove(f);
         f->hide();
         f->deleteLater();
     }
@@ -430,14 +424,14 @@ void CloseTeamOptionsForm(IDialogHost& host, int teamId)
 
 void RefreshTeamOptionsMember(IDialogHost& host, const TQuorvixUser& user)
 {
-    for (TTeamOptionsForm* f : Registry().Forms())
+    for (TTeamOptionsForm* f : FormRegistry<TTeamOptionsForm>().Forms())
         if (&f->Host() == &host)
             f->RefreshMember(user);
 }
 
 void FreeAllTeamOptionsForms(IDialogHost& host)
 {
-    const std::vector<TTeamOptionsForm*> forms = Registry().Forms();
+    const std::vector<TTeamOptionsForm*> forms = FormRegistry<TTeamOptionsForm>().Forms();
     for (TTeamOptionsForm* f : forms)
         if (&f->Host() == &host)
             CloseTeamOptionsForm(host, f->TeamID());
@@ -445,6 +439,6 @@ void FreeAllTeamOptionsForms(IDialogHost& host)
 
 void ApplySkinToTeamOptionsForms(const QString& skinName)
 {
-    for (TTeamOptionsForm* f : Registry().Forms())
+    for (TTeamOptionsForm* f : FormRegistry<TTeamOptionsForm>().Forms())
         f->SetSkin(skinName);
 }

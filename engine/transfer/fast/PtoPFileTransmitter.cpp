@@ -40,7 +40,7 @@ std::unique_ptr<QFile> OpenFile(const QString& name, QIODevice::OpenMode mode)
     return file;
 }
 
-QString WithSlash(const QString& folder)
+QString SaveFolderWithSlash(const QString& folder)
 {
     QString f = QDir::fromNativeSeparators(folder);
     if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
@@ -152,7 +152,7 @@ void TPtoPFileTransmitter::MakeThumbnailFile()
                                          QStringLiteral("BMP")};
     if (!MakeThumbnail || !pictures.contains(ext) || !Engine)
         return;
-    const QString folder = WithSlash(Engine->Settings().Folders().GetFileExtImagesFolder());
+    const QString folder = SaveFolderWithSlash(Engine->Settings().Folders().GetFileExtImagesFolder());
     QDir().mkpath(folder);
     const QString target = folder + HashValue + QStringLiteral(".JPG");
     if (MakeThumbnail(FileName, target)) {
@@ -230,7 +230,7 @@ void TPtoPFileTransmitter::ProcessRequest(TPacketReader& Body, TQuorvixClient* E
         return;
     const bool thumbnail = !Body.AtEnd() && Body.ReadByte() == 1;
     if (thumbnail) {
-        const QString folder = WithSlash(Engine->Settings().Folders().GetFileExtImagesFolder());
+        const QString folder = SaveFolderWithSlash(Engine->Settings().Folders().GetFileExtImagesFolder());
         QDir().mkpath(folder);
         QFile f(folder + info->HashValue + QStringLiteral(".JPG"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(Body.ReadBytesToEnd()) >= 0)
@@ -256,7 +256,7 @@ std::shared_ptr<TPtoPFileTransmitter> TPtoPFileTransmitter::AnswerRequest(
         return nullptr;
     }
     const bool resume = AResumeEnabled && !ASaveFolder.isEmpty() && QDir(ASaveFolder).exists();
-    const QString folder = WithSlash(ASaveFolder);
+    const QString folder = SaveFolderWithSlash(ASaveFolder);
     const QString dataFile = folder + AHashValue + QStringLiteral(".DATA");
     const QString resumeFile = folder + AHashValue + QStringLiteral(".RSUM");
     std::unique_ptr<QFile> stream, state;

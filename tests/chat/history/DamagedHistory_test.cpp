@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString kAlice = QStringLiteral("alice");
-const QString kBob = QStringLiteral("bob");
-const QString kFont = QStringLiteral("\"宋体\", 9, [], [clBlack]");
+const QString kOwner = QStringLiteral("alice");
+const QString kPeer = QStringLiteral("bob");
+const QString kPlainFont = QStringLiteral("\"宋体\", 9, [], [clBlack]");
 
 class DamagedHistoryTest : public HistoryTest {
 protected:
@@ -36,7 +36,7 @@ protected:
     std::vector<QString> Stored()
     {
         std::vector<QString> texts;
-        for (const auto& r : fStore->GetMessagesPage(-1, kAlice, kBob, 0, 0, 1, 100000).List)
+        for (const auto& r : fStore->GetMessagesPage(-1, kOwner, kPeer, 0, 0, 1, 100000).List)
             texts.push_back(r.Message);
         return texts;
     }
@@ -66,7 +66,7 @@ TEST_F(DamagedHistoryTest, DamagedFileIsSetAsideOnceAndANewOneStarted)
         EXPECT_EQ(qxtest::ReadFileBytes(aside), c.bytes);
         // The old journal never meets the new file.
         EXPECT_NE(qxtest::ReadFileBytes(fFile + QStringLiteral("-wal")), QByteArray("stale journal"));
-        fStore->AddMessage(-1, kAlice, kBob, 1, kFont, QStringLiteral("stored again"));
+        fStore->AddMessage(-1, kOwner, kPeer, 1, kPlainFont, QStringLiteral("stored again"));
         EXPECT_EQ(Stored(), std::vector<QString>{QStringLiteral("stored again")});
         const QStringList told = Told();
         ASSERT_EQ(told.size(), 1);
@@ -109,7 +109,7 @@ protected:
         fStore->SetLogFolder(fTemp.path());
         fStore->OpenOrStartAgain(fFile, QStringLiteral(QX_HISTORY_TEMPLATE));
     }
-    void Add(const QString& text) { fStore->AddMessage(-1, kAlice, kBob, 2, kFont, text); }
+    void Add(const QString& text) { fStore->AddMessage(-1, kOwner, kPeer, 2, kPlainFont, text); }
     std::unique_ptr<qxtest::TSmallDisk> fDisk;
 };
 
@@ -198,7 +198,7 @@ TEST_F(DamagedHistoryTest, DamagedPagesAreFoundAtOpenAndWhileWriting)
 {
     // Enough rows for six pages and more.
     for (int i = 0; i < 300; ++i)
-        fStore->AddMessage(-1, kAlice, kBob, 1, kFont, QStringLiteral("old %1 ").arg(i) + QString(60, u'o'));
+        fStore->AddMessage(-1, kOwner, kPeer, 1, kPlainFont, QStringLiteral("old %1 ").arg(i) + QString(60, u'o'));
     fStore.reset();
     Raw(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QSqlDatabase::database(QStringLiteral("raw-history")).close();
@@ -209,20 +209,20 @@ TEST_F(DamagedHistoryTest, DamagedPagesAreFoundAtOpenAndWhileWriting)
     fStore->SetLogFolder(fTemp.path());
     fStore->OpenOrStartAgain(fFile, QStringLiteral(QX_HISTORY_TEMPLATE));
     EXPECT_TRUE(QFileInfo::exists(fFile + QStringLiteral(".bak")));
-    fStore->AddMessage(-1, kAlice, kBob, 2, kFont, QStringLiteral("first"));
+    fStore->AddMessage(-1, kOwner, kPeer, 2, kPlainFont, QStringLiteral("first"));
     EXPECT_EQ(Stored(), std::vector<QString>{QStringLiteral("first")});
     EXPECT_EQ(Told().size(), 1);
 
     // While open: pages go bad under the store; the row that meets them goes into a new file.
     for (int i = 0; i < 300; ++i)
-        fStore->AddMessage(-1, kAlice, kBob, 3, kFont, QStringLiteral("more %1 ").arg(i) + QString(60, u'm'));
+        fStore->AddMessage(-1, kOwner, kPeer, 3, kPlainFont, QStringLiteral("more %1 ").arg(i) + QString(60, u'm'));
     // Another program's write, then everything into the main file, where the
     // damage goes: the store sees the file changed and reads its pages again.
     Raw(QStringLiteral("PRAGMA user_version=7"));
     Raw(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     QSqlDatabase::database(QStringLiteral("raw-history")).close();
     ASSERT_TRUE(qxtest::DamageSqlitePages(fFile, 2, 6));
-    ASSERT_NO_THROW(fStore->AddMessage(-1, kAlice, kBob, 4, kFont, QStringLiteral("late")));
+    ASSERT_NO_THROW(fStore->AddMessage(-1, kOwner, kPeer, 4, kPlainFont, QStringLiteral("late")));
     EXPECT_TRUE(QFileInfo::exists(fFile + QStringLiteral(".bak2")));
     // The row that found the damage is in the new file.
     EXPECT_EQ(Stored(), std::vector<QString>{QStringLiteral("late")});

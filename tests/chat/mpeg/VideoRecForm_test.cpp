@@ -23,7 +23,7 @@
 
 namespace {
 
-const QDate kDay(2026, 12, 9);
+const QDate kRecordingDay(2026, 12, 9);
 
 struct Room {
     QTemporaryDir Dir;
@@ -43,7 +43,7 @@ struct Room {
     void Ask(const QString& login = "10001")
     {
         Started.reset();
-        AskAndStartRecording(*Dialog, Recorder, {Folder, login, kDay}, [this](bool ok) { Started = ok; });
+        AskAndStartRecording(*Dialog, Recorder, {Folder, login, kRecordingDay}, [this](bool ok) { Started = ok; });
     }
 };
 

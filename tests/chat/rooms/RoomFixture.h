@@ -25,12 +25,19 @@
 #include "tests/support/LoopbackClient.h"
 #include "support/PageScript.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+inline void Click(QAbstractButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
 
 class RoomTest : public ::testing::Test {
 protected:

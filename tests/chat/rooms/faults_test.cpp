@@ -16,7 +16,6 @@
 #include <QTreeWidget>
 
 namespace {
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 const QString kRoom = QStringLiteral("alice");
 }  // namespace
 

@@ -56,7 +56,6 @@ int Played(const TTestMediaDevices& d)
     return loud;
 }
 
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 }  // namespace
 

@@ -19,6 +19,10 @@
 class TChatDisplay;
 #include <vector>
 
+// The demo accounts the chat tests log in as.
+inline const QString kAlice = QStringLiteral("10001");
+inline const QString kBob = QStringLiteral("10002");
+
 class ChatTest : public ShellFixture {
 protected:
     static constexpr int kTeam = 5001;

@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString kBob = QStringLiteral("10002");
-
 // What the bare client hears of its calls with alice.
 struct TPeerLog {
     bool VideoAnswered = false, VideoAccepted = false, VideoStopped = false, VideoCancelled = false;

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kBob = QStringLiteral("10002");
-
 bool SameImage(const QPixmap& shown, const QString& file)
 {
     const QImage expected(file);

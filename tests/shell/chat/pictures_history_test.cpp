@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kBob = QStringLiteral("10002");
 // A picture bob sent earlier, kept under its code among alice's received faces.
 const QString kReceivedCode = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 

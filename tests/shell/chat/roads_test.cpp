@@ -40,8 +40,6 @@
 
 namespace {
 
-const QString kAlice = QStringLiteral("10001");
-const QString kBob = QStringLiteral("10002");
 const QString kCarol = QStringLiteral("10003");
 
 template <class T>

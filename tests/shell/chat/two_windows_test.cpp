@@ -16,13 +16,6 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
-
-const QString kAlice = QStringLiteral("10001");
-const QString kBob = QStringLiteral("10002");
-
-}  // namespace
-
 class TwoMainWindowsTest : public CallChatTest {
 protected:
     void TearDown() override

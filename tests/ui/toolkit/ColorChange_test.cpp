@@ -1,4 +1,5 @@
 #include "platform/graphics/BitmapHelpers.h"
+#include "support/TestSupport.h"
 #include "platform/graphics/ColorChange.h"
 #include "platform/graphics/ColorizedPictures.h"
 #include "platform/graphics/Stretch.h"
@@ -8,13 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage Solid(int w, int h, TColor c)
-{
-    QImage img(w, h, QImage::Format_RGB888);
-    img.fill(ToQColor(c));
-    return img;
-}
 
 TColor PixelOf(const QImage& img, int x, int y)
 {
@@ -74,7 +68,7 @@ TEST(ColorChange, SystemColoursAreResolvedBeforeSplitting)
 TEST(ColorChange, ColorizeBitmapKeepsKeyColour)
 {
     const TColor key = RGBColor(255, 0, 255);
-    QImage img = Solid(4, 2, RGBColor(128, 128, 128));
+    QImage img = qxtest::Solid(4, 2, ToQColor(RGBColor(128, 128, 128)));
     img.setPixelColor(0, 0, ToQColor(key));
     // A pixel whose recoloured value would be the key colour: magenta's own lightness.
     img.setPixelColor(1, 0, ToQColor(RGBColor(0, 255, 0)));
@@ -113,13 +107,13 @@ TEST(ColorChange, ColorizeImageKeepsPicturesOfOtherFormats)
 
 TEST(BitmapHelpers, Grayscale)
 {
-    QImage red = Solid(2, 2, RGBColor(255, 0, 0));
+    QImage red = qxtest::Solid(2, 2, ToQColor(RGBColor(255, 0, 0)));
     GrayscaleBitmap(red);
     EXPECT_EQ(PixelOf(red, 1, 1), RGBColor(76, 76, 76));
-    QImage white = Solid(1, 1, clWhite);
+    QImage white = qxtest::Solid(1, 1, ToQColor(clWhite));
     GrayscaleBitmap(white);
     EXPECT_EQ(PixelOf(white, 0, 0), clWhite);
-    QImage mix = Solid(1, 1, RGBColor(10, 200, 30));
+    QImage mix = qxtest::Solid(1, 1, ToQColor(RGBColor(10, 200, 30)));
     GrayscaleBitmap(mix);
     const int g = (77 * 10 + 151 * 200 + 28 * 30) >> 8;
     EXPECT_EQ(PixelOf(mix, 0, 0), RGBColor(g, g, g));
@@ -128,7 +122,7 @@ TEST(BitmapHelpers, Grayscale)
 TEST(BitmapHelpers, RegionFromBitmap)
 {
     const TColor key = RGBColor(10, 0, 200);  // red and blue differ
-    QImage img = Solid(3, 2, key);
+    QImage img = qxtest::Solid(3, 2, ToQColor(key));
     EXPECT_TRUE(CreateRegionFromBitmap(5, 5, img, key).isEmpty());
     img.setPixelColor(2, 0, Qt::black);
     img.setPixelColor(0, 1, QColor(200, 0, 10));  // the key with red and blue swapped
@@ -141,7 +135,7 @@ TEST(BitmapHelpers, Draw3DBorderStates)
 {
     const TColor flat = clWhite, light = clSilver, dark = RGBColor(64, 64, 64);
     for (int state = 0; state < 3; ++state) {
-        QImage img = Solid(6, 5, RGBColor(1, 2, 3));
+        QImage img = qxtest::Solid(6, 5, ToQColor(RGBColor(1, 2, 3)));
         QPainter p(&img);
         Draw3DBorder(p, flat, light, dark, QRect(0, 0, 6, 5), state);
         p.end();
@@ -162,7 +156,7 @@ TEST(BitmapHelpers, LoadPictureAsBitmap)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("wide.png");
-    ASSERT_TRUE(Solid(100, 50, RGBColor(0, 0, 255)).save(file));
+    ASSERT_TRUE(qxtest::Solid(100, 50, ToQColor(RGBColor(0, 0, 255))).save(file));
     const QImage box = LoadPictureAsBitmap(file, 60, 60, true);
     ASSERT_EQ(box.size(), QSize(60, 60));
     EXPECT_EQ(PixelOf(box, 30, 14), clWhite);
@@ -183,7 +177,7 @@ TEST(Stretch, BilinearOnSmallImage)
     src.setPixelColor(1, 0, Qt::white);
     src.setPixelColor(0, 1, QColor(255, 0, 0));
     src.setPixelColor(1, 1, QColor(0, 0, 255));
-    QImage dst = Solid(4, 4, RGBColor(9, 9, 9));
+    QImage dst = qxtest::Solid(4, 4, ToQColor(RGBColor(9, 9, 9)));
     StretchBitmapBilinear(dst, 0, 0, 4, 4, src, 0, 0, 2, 2, clNone);
     // stepX = stepY = 8192: column i weights fx = 8192 i, rows counted from the bottom.
     EXPECT_EQ(PixelOf(dst, 0, 3), RGBColor(255, 0, 0));  // bottom-left = source bottom-left
@@ -202,8 +196,8 @@ TEST(Stretch, BilinearOnSmallImage)
 TEST(Stretch, TransparentPixelsTakeTheBackground)
 {
     const TColor key = RGBColor(255, 0, 255);
-    QImage src = Solid(3, 3, key);
-    QImage dst = Solid(6, 6, RGBColor(0, 100, 0));
+    QImage src = qxtest::Solid(3, 3, ToQColor(key));
+    QImage dst = qxtest::Solid(6, 6, ToQColor(RGBColor(0, 100, 0)));
     StretchBitmapBilinear(dst, 0, 0, 6, 6, src, 0, 0, 3, 3, key);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
@@ -217,7 +211,7 @@ TEST(Stretch, TransparentPixelsTakeTheBackground)
 
 TEST(BitmapHelpers, WithoutKeyColor)
 {
-    QImage img = Solid(3, 1, RGBColor(255, 0, 255));
+    QImage img = qxtest::Solid(3, 1, ToQColor(RGBColor(255, 0, 255)));
     img.setPixelColor(1, 0, Qt::blue);
     const QImage byCorner = WithoutKeyColor(img);
     EXPECT_EQ(qAlpha(byCorner.pixel(0, 0)), 0);
@@ -230,7 +224,7 @@ TEST(BitmapHelpers, WithoutKeyColor)
 TEST(ColorizedPictures, OneResultPerPictureAndColourAndNeverAnotherPicturesResult)
 {
     const TColor key = RGBColor(255, 0, 255), red = RGBColor(255, 0, 0), green = RGBColor(0, 160, 0);
-    QImage source = Solid(4, 3, RGBColor(128, 128, 128));
+    QImage source = qxtest::Solid(4, 3, ToQColor(RGBColor(128, 128, 128)));
     source.setPixelColor(0, 0, ToQColor(key));
     source.setPixelColor(2, 1, ToQColor(RGBColor(30, 60, 200)));
     const auto direct = [](QImage picture, TColor color, bool keyed) {

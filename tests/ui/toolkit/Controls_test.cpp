@@ -1,4 +1,5 @@
 #include "ToolkitFixture.h"
+#include "support/TestSupport.h"
 #include "platform/AnsiText.h"
 #include "platform/IniFile.h"
 #include "ui/audio/FakeAudioMixer.h"
@@ -30,13 +31,6 @@ void WriteAnsi(const QString& path, const QString& text)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ToAnsi(text));
-}
-
-QImage Solid(int w, int h, QColor c)
-{
-    QImage img(w, h, QImage::Format_RGB888);
-    img.fill(c);
-    return img;
 }
 
 }  // namespace
@@ -135,9 +129,9 @@ TEST(ImageButtons, QuorvixButtonStatesAndClicks)
     TQuorvixButton b;
     b.resize(80, 22);
     for (int s = 0; s < 5; ++s) {
-        b.SetPicture(TQuorvixButton::TButtonState(s), TQuorvixButton::slLeft, Solid(4, 22, QColor(10 * s, 0, 0)));
-        b.SetPicture(TQuorvixButton::TButtonState(s), TQuorvixButton::slMiddle, Solid(4, 22, Qt::gray));
-        b.SetPicture(TQuorvixButton::TButtonState(s), TQuorvixButton::slRight, Solid(5, 22, Qt::gray));
+        b.SetPicture(TQuorvixButton::TButtonState(s), TQuorvixButton::slLeft, qxtest::Solid(4, 22, QColor(10 * s, 0, 0)));
+        b.SetPicture(TQuorvixButton::TButtonState(s), TQuorvixButton::slMiddle, qxtest::Solid(4, 22, Qt::gray));
+        b.SetPicture(TQuorvixButton::TButtonState(s), TQuorvixButton::slRight, qxtest::Solid(5, 22, Qt::gray));
     }
     b.show();
     EXPECT_EQ(b.ShownState(), TQuorvixButton::bsNormal);
@@ -166,9 +160,9 @@ TEST(ImageButtons, SingleImageButton)
 {
     TQuorvixSingleImageButton b;
     b.resize(40, 30);
-    b.SetPicture(TQuorvixSingleImageButton::bsNormal, Solid(40, 30, Qt::gray));
-    b.SetPicture(TQuorvixSingleImageButton::bsHover, Solid(40, 30, Qt::white));
-    b.SetBitmap(TQuorvixSingleImageButton::bsHover, Solid(10, 8, Qt::red));
+    b.SetPicture(TQuorvixSingleImageButton::bsNormal, qxtest::Solid(40, 30, Qt::gray));
+    b.SetPicture(TQuorvixSingleImageButton::bsHover, qxtest::Solid(40, 30, Qt::white));
+    b.SetBitmap(TQuorvixSingleImageButton::bsHover, qxtest::Solid(10, 8, Qt::red));
     b.SetDisabledColor(RGBColor(1, 2, 3));
     b.show();
     int clickCount = 0;
@@ -201,7 +195,7 @@ TEST(ImageButtons, RecolouringKeepsTheSeeThroughAreaOfTransparentPictures)
 {
     // Magenta key in the corner, and a green pixel of the same lightness: one
     // hue turns both into the same colour unless the key is kept.
-    QImage picture = Solid(6, 4, QColor(128, 128, 128));
+    QImage picture = qxtest::Solid(6, 4, QColor(128, 128, 128));
     picture.setPixelColor(0, 0, QColor(255, 0, 255));
     picture.setPixelColor(2, 2, QColor(0, 255, 0));
     auto seeThrough = [](const QImage& img) {
@@ -450,7 +444,7 @@ TEST(RichEdit, ListsFacesInTextOrder)
 {
     QTemporaryDir dir;
     const QString face = dir.filePath("f.png");
-    ASSERT_TRUE(Solid(12, 12, Qt::yellow).save(face));
+    ASSERT_TRUE(qxtest::Solid(12, 12, Qt::yellow).save(face));
     TQuorvixRichEdit edit;
     EXPECT_TRUE(edit.GetFaces().empty());
     edit.setPlainText("ab");

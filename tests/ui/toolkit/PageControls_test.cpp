@@ -1,4 +1,5 @@
 #include "ToolkitFixture.h"
+#include "support/TestSupport.h"
 #include "ui/controls/QuorvixHoverImage.h"
 #include "ui/controls/QuorvixNavBar.h"
 #include "ui/controls/QuorvixNavigater.h"
@@ -11,17 +12,10 @@ using namespace qxtoolkit;
 
 namespace {
 
-QImage Solid(int w, int h, QColor c)
-{
-    QImage img(w, h, QImage::Format_RGB888);
-    img.fill(c);
-    return img;
-}
-
 // A tab picture whose overlap rows are transparent (the top-left colour) on the left half.
 QImage TabPicture(int w, int h, int overlap)
 {
-    QImage img = Solid(w, h, QColor(200, 220, 240));
+    QImage img = qxtest::Solid(w, h, QColor(200, 220, 240));
     img.setPixelColor(0, 0, QColor(255, 0, 255));
     for (int y = h - overlap; y < h; ++y)
         for (int x = 0; x < w / 2; ++x)
@@ -32,7 +26,7 @@ QImage TabPicture(int w, int h, int overlap)
 void Fill(TQuorvixPageControl& pc, int pages)
 {
     for (int i = 0; i < pages; ++i)
-        pc.AddPage(new QWidget, QStringLiteral("页%1").arg(i), Solid(16, 16, Qt::blue));
+        pc.AddPage(new QWidget, QStringLiteral("页%1").arg(i), qxtest::Solid(16, 16, Qt::blue));
 }
 
 }  // namespace
@@ -40,8 +34,8 @@ void Fill(TQuorvixPageControl& pc, int pages)
 TEST(PageControl, OnePageHasNoTabColumn)
 {
     TQuorvixPageControl pc;
-    pc.SetTabPictureNormal(Solid(32, 40, Qt::gray));
-    pc.SetTabPictureActive(Solid(32, 40, Qt::white));
+    pc.SetTabPictureNormal(qxtest::Solid(32, 40, Qt::gray));
+    pc.SetTabPictureActive(qxtest::Solid(32, 40, Qt::white));
     pc.resize(300, 250);
     Fill(pc, 1);
     EXPECT_EQ(pc.PageRect(), QRect(QPoint(2, 0), QPoint(296, 247)));
@@ -54,10 +48,10 @@ TEST(PageControl, OnePageHasNoTabColumn)
 TEST(PageControl, ScrollButtonsAndHints)
 {
     TQuorvixPageControl pc;
-    pc.SetTabPictureNormal(Solid(32, 40, Qt::gray));
-    pc.SetTabPictureActive(Solid(32, 40, Qt::white));
+    pc.SetTabPictureNormal(qxtest::Solid(32, 40, Qt::gray));
+    pc.SetTabPictureActive(qxtest::Solid(32, 40, Qt::white));
     for (int k = 0; k < 6; ++k)
-        pc.SetScrollPicture(TQuorvixPageControl::TScrollPicture(k), Solid(16, 16, QColor(10 * k, 0, 0)));
+        pc.SetScrollPicture(TQuorvixPageControl::TScrollPicture(k), qxtest::Solid(16, 16, QColor(10 * k, 0, 0)));
     pc.resize(300, 249);  // column height 250
     Fill(pc, 10);
     pc.show();
@@ -108,7 +102,7 @@ TEST(Navigator, GroupsLayoutAndActiveIndex)
     nav.resize(185, 300);
     for (int s = 0; s < 3; ++s)
         for (int k = 0; k < 3; ++k)
-            nav.SetPicture(s, TQuorvixNavigater::TSlice(k), Solid(k == 1 ? 4 : 3, 24, QColor(40 * s, 100, 200)));
+            nav.SetPicture(s, TQuorvixNavigater::TSlice(k), qxtest::Solid(k == 1 ? 4 : 3, 24, QColor(40 * s, 100, 200)));
     nav.Groups().Assign({"我的好友", "陌生人", "黑名单", "群组", "最近联系人", "查找"});
     int fired = 0;
     nav.OnActiveGroupIndexChanged = [&](QObject*) { ++fired; };
