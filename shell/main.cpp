@@ -54,6 +54,7 @@ int main(int argc, char** argv)
 
     // The hidden web page of the cookie sign-on shares contexts with the windows.
     AllowWebEngineAsRoot();
+    SkipOpenGLWithoutGraphicsDevice();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQXApplication app(argc, argv);
     // Asked when the web engine is first needed, after the login panel is drawn.

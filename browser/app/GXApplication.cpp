@@ -163,6 +163,7 @@ int TGXApplication::Run()
 int GXApplicationMain(int argc, char** argv)
 {
     AllowWebEngineAsRoot();
+    SkipOpenGLWithoutGraphicsDevice();
     RegisterBrowserSchemes();
     QCoreApplication::setApplicationName(QStringLiteral("QXExplorer"));
     TGXQtApplication app(argc, argv);

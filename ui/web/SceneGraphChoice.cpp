@@ -1,6 +1,7 @@
 #include "ui/web/SceneGraphChoice.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -31,7 +32,8 @@ bool ChooseScenes()
     // A choice made by the user (QT_QUICK_BACKEND) stands.
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         return false;
-    const QByteArray renderer = GLRenderer().toLower();
+    // Without OpenGL there is no renderer to ask, only the software one.
+    const QByteArray renderer = qgetenv("QT_XCB_GL_INTEGRATION") == "none" ? QByteArray() : GLRenderer().toLower();
     const bool software = renderer.isEmpty() || renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
                           renderer.contains("swrast") || renderer.contains("software rasterizer");
     if (software)
@@ -39,7 +41,25 @@ bool ChooseScenes()
     return software;
 }
 
+// A device node through which a graphics card could draw.
+bool HasGraphicsDevice()
+{
+    if (!QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System).isEmpty())
+        return true;
+    return !QDir(QStringLiteral("/dev")).entryList({QStringLiteral("nvidia*")}, QDir::System).isEmpty();
+}
+
 }  // namespace
+
+bool SkipOpenGLWithoutGraphicsDevice()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") ||
+        HasGraphicsDevice())
+        return false;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
+}
 
 bool UseSoftwareScenesWithoutGpu()
 {
