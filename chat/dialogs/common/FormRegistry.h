@@ -5,7 +5,6 @@
 #include "chat/dialogs/common/DialogCommon.h"
 
 #include <QHash>
-#include "chat/dialogs/common/FormRegistry.h"
 #include <QPointer>
 #include <QString>
 #include <algorithm>
