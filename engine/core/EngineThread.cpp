@@ -18,20 +18,24 @@ TEngineThread::~TEngineThread()
 
 void TEngineThread::Start()
 {
-    fThread = std::thread([self = shared_from_this()] { self->Run(); });
+    fThread = std::thread([self = shared_from_this()]() mutable { Run(std::move(self)); });
 }
 
-void TEngineThread::Run()
+void TEngineThread::Run(std::shared_ptr<TEngineThread> self)
 {
     try {
-        Execute();
+        self->Execute();
     } catch (...) {
         // Execute handles what it expects; anything else just ends the thread.
     }
-    fFinished = true;
-    // The hand-over holds the last reference while the thread winds down.
-    PostToMainThread([self = shared_from_this()] {
-        self->Join();
+    self->fFinished = true;
+    // The thread hands its reference over and touches the object no more, so
+    // the object ends on the main thread and nobody waits for the thread's own
+    // exit: a loaded machine can hold that up for seconds, and the main thread
+    // is the user's.
+    PostToMainThread([self = std::move(self)] {
+        if (self->fThread.joinable())
+            self->fThread.detach();
         if (auto handler = std::move(self->OnTerminate))
             handler();
     });

@@ -4,7 +4,8 @@
 // main thread; a stop request wakes their sleeps and abandons a call that the
 // main thread has not started, so the main thread can stop one and wait for
 // it without the two waiting on each other. The object is shared: the running
-// thread keeps itself alive until its OnTerminate has run on the main thread.
+// thread keeps itself alive, and hands that reference to the main thread with
+// its OnTerminate when it ends.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -46,7 +47,7 @@ protected:
     bool Synchronize(const std::function<void()>& fn);
 
 private:
-    void Run();
+    static void Run(std::shared_ptr<TEngineThread> self);
     void Join();
 
     std::thread fThread;

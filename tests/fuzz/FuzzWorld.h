@@ -6,6 +6,7 @@
 
 #include "engine/core/QuorvixClient.h"
 #include "engine/p2p/QuorvixPtoPBox.h"
+#include "engine/protocol/QuorvixException.h"
 #include "engine/util/DownFile.h"
 #include "platform/MainThread.h"
 #include "standin/StandinServer.h"
@@ -79,7 +80,9 @@ struct World {
         const QString fixtures = QStringLiteral(QX_SOURCE_DIR "/tests/fixtures/settings/");
         for (const char* name : kSettings)
             QFile::copy(fixtures + QLatin1String(name), folder + QLatin1String(name));
-        t.ConnectTimeout = 3000;
+        // Six fuzzers run side by side under the sanitizers on CI's few cores:
+        // a log-in may wait long for its turn.
+        t.ConnectTimeout = 15000;
         auto c = std::make_unique<TQuorvixClient>(nullptr, folder, t);
         qxloopback::PointAt(*c, Server->Port());
         return c;
@@ -106,10 +109,21 @@ struct World {
     static bool LogIn(TQuorvixClient& c, const QString& login)
     {
         bool got = false;
+        QString why;
         c.OnGettedFriendList = [&](QObject*) { got = true; };
+        c.OnLoginFailed = [&](QObject*, const std::exception& e) { why = ExceptionMessage(e); };
+        c.OnLoginResult = [&](QObject*, TQuorvixLoginResultType r, const QString& m) {
+            if (r != rtLoginOK && r != rtCanUpdate)
+                why = QStringLiteral("refused (%1) %2").arg(int(r)).arg(m);
+        };
         c.Login(login, QStringLiteral("pw"), 1, QString(), false);
-        const bool ok = WaitUntil([&] { return got; }, 10000);
+        const bool ok = WaitUntil([&] { return got || !why.isEmpty(); }, 2 * int(c.Times().ConnectTimeout)) && got;
         c.OnGettedFriendList = nullptr;
+        c.OnLoginFailed = nullptr;
+        c.OnLoginResult = nullptr;
+        if (!ok)
+            fprintf(stderr, "%s cannot log in: %s\n", qPrintable(login),
+                    why.isEmpty() ? "no friend list in time" : qPrintable(why));
         return ok;
     }
 };

@@ -6,6 +6,10 @@
 #include "engine/protocol/QuorvixException.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -388,6 +392,28 @@ TEST_F(LoginTest, RefusalsAreRaisedToTheCaller)
     c.CancelLogin();
     EXPECT_FALSE(c.LoggingIn());
     EXPECT_FALSE(c.HasConnectThread());
+}
+
+// The answer came in time, but the main thread was busy until after the wait
+// for it ran out: the answer is handled first, and the session it opens stays.
+TEST_F(LoginTest, AnAnswerHandledAfterTheWaitRanOutKeepsTheSession)
+{
+    TQuorvixClient& c = NewClient();
+    c.Times().ConnectTimeout = 1000;
+    QElapsedTimer since;
+    fServer->OnFrameHandled = [&](TStandinSession& session, uint8_t code) {
+        // The in-process server shares the main thread: the answer is put on
+        // the wire, and then the main thread is blocked as if busy elsewhere.
+        if (code != QxCmd::LoginRequest)
+            return;
+        session.findChild<QTcpSocket*>()->flush();
+        QThread::msleep(std::max<qint64>(0, c.Times().ConnectTimeout + 400 - since.elapsed()));
+    };
+    since.start();
+    ASSERT_TRUE(LoginAndWait(c, QStringLiteral("alice"), QStringLiteral("secret")));
+    fServer->OnFrameHandled = nullptr;
+    EXPECT_FALSE(qxtest::WaitFor([&] { return !c.Connected(); }, 500));
+    EXPECT_TRUE(c.LoggedIn());
 }
 
 TEST_F(LoginTest, ServerThatNeverAnswersTimesOut)
