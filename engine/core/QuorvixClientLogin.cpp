@@ -215,8 +215,13 @@ void TQuorvixClient::StartConnectThread()
         if (fConnectThread.get() != raw)
             return;  // abandoned or replaced: the flags belong to the next one
         fConnectThread.reset();
-        fLoggingIn = false;
-        fRegistering = false;
+        // Only a failure leaves flags for this hand-over to lower. A thread that
+        // ended because its result came may be reaped after the user has begun
+        // the next login on the same connection: its flags are that login's.
+        if (!raw->Error.isEmpty()) {
+            fLoggingIn = false;
+            fRegistering = false;
+        }
     };
     fConnectThread = thread;
     thread->Start();

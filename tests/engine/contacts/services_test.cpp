@@ -6,6 +6,8 @@
 #include "engine/protocol/PacketWriter.h"
 #include "engine/protocol/QuorvixException.h"
 
+#include <QThread>
+
 TEST_F(ContactsTest, SystemMessagesAndAdvertisementsReachTheEngineWithEveryField)
 {
     TContactStore::SystemMessage m;
@@ -187,6 +189,28 @@ TEST_F(ContactsTest, RegistrationWithTheServerCode)
     // The new account logs in on the same connection.
     ASSERT_TRUE(LoginAndWait(c, QStringLiteral("henry"), QStringLiteral("hpw")));
     EXPECT_EQ(c.LoginedUser()->DisplayName, QStringLiteral("亨利"));
+}
+
+// The registration's connect thread ends once the code has come, and its end
+// is handed to the main thread later. A login begun on the same connection in
+// between is not undone by that late end.
+TEST_F(ContactsTest, ALoginRightAfterTheRegistrationCodeIsNotUndoneByItsEnd)
+{
+    fContactService->RegistrationCode = QStringLiteral("4321");
+    TQuorvixClient& c = NewClient();
+    int codes = 0;
+    c.OnGettedRegisterCodeImage = [&](QObject*) { ++codes; };
+    bool registered = false;
+    c.OnRegResult = [&](QObject*, const QString&, TQuorvixRegResultType r, const QString&) { registered = r == rgRegOK; };
+    c.Register();
+    ASSERT_TRUE(qxtest::WaitFor([&] { return codes == 1; }));
+    c.SubmitRegistration(QStringLiteral("henry"), QStringLiteral("hpw"), QStringLiteral("亨利"), QStringLiteral("4321"));
+    ASSERT_TRUE(qxtest::WaitFor([&] { return registered; }));
+    // A busy main thread: the connect thread sees the registration done and
+    // ends, and its hand-over waits behind the login started next.
+    QThread::msleep(50 * c.Times().ConnectPollInterval);
+    EXPECT_TRUE(LoginAndWait(c, QStringLiteral("henry"), QStringLiteral("hpw")));
+    EXPECT_FALSE(c.LoggingIn());
 }
 
 TEST_F(ContactsTest, EnterpriseServerRefusesRegistration)
