@@ -2,6 +2,7 @@
 #include "standin/web/StandinWebService.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
@@ -78,6 +79,34 @@ TEST(StandinWeb, PushRoutesHandTheirBodyOnOrRefuse)
     EXPECT_EQ(push("/_push/advertisement", "{\"mainUrl\":\"x\"}"), 200);
     EXPECT_EQ(got, QByteArray("{\"mainUrl\":\"x\"}"));
     EXPECT_EQ(push("/_push/advertisement", "nonsense"), 400);
+}
+
+}  // namespace
+
+namespace {
+
+// The pages that the installed host table sends the user to in the browser.
+TEST(StandinWeb, EveryPageTheInstalledHostTableOpensIsServed)
+{
+    TAccountStore store;
+    TStandinWebService web(store, 0);
+    ASSERT_TRUE(web.Listen(0));
+    QFile table(QStringLiteral(QX_SOURCE_DIR "/data/root/HostConfig.in"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(table.readAll()).replace(QStringLiteral("@QX_DEMO_WEB_HOST@"), web.BaseURL());
+    QNetworkAccessManager net;
+    for (const char* key : {"RegisterHost", "GetPSWHost", "ModifyInforHost", "OnlineHelp", "Feedback", "QXWEB", "BBS",
+                            "Default"}) {
+        const QString prefix = QLatin1String(key) + QLatin1Char('=');
+        QString url;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.startsWith(prefix))
+                url = line.mid(prefix.size()).trimmed();
+        ASSERT_FALSE(url.isEmpty()) << key;
+        std::unique_ptr<QNetworkReply> reply(Finished(net.get(QNetworkRequest(QUrl(url)))));
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << key << " " << url.toStdString();
+        EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html")) << key;
+    }
 }
 
 }  // namespace
