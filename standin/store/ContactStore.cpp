@@ -286,8 +286,13 @@ QStringList TContactStore::Followed(const QString& follower) const
 
 void TContactStore::AddWebTab(const WebTab& t)
 {
-    fAccounts.Exec(QStringLiteral("INSERT INTO webtabs (caption, icon, method, fields, url) VALUES (?,?,?,?,?)"),
-                   {t.Caption, t.IconFileName, t.Method, t.PostFields, t.URL});
+    // The server seeds its tabs at every start into the store it keeps: a tab
+    // it already offers is not offered twice.
+    fAccounts.Exec(QStringLiteral("INSERT INTO webtabs (caption, icon, method, fields, url) SELECT ?,?,?,?,? "
+                                  "WHERE NOT EXISTS (SELECT 1 FROM webtabs WHERE caption IS ? AND icon IS ? AND "
+                                  "method IS ? AND fields IS ? AND url IS ?)"),
+                   {t.Caption, t.IconFileName, t.Method, t.PostFields, t.URL, t.Caption, t.IconFileName, t.Method,
+                    t.PostFields, t.URL});
 }
 
 std::vector<TContactStore::WebTab> TContactStore::WebTabs() const

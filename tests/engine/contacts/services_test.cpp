@@ -273,3 +273,24 @@ TEST(ContactStore, EverythingSurvivesAReopen)
     EXPECT_EQ(store.FindAdvertisement()->MainHeight, 5);
     EXPECT_EQ(accounts.FindAccount(QStringLiteral("alice"))->PasswordDigest, TAccountStore::PasswordDigest(QStringLiteral("new")));
 }
+
+TEST(ContactStore, ATabSeededAgainAtTheNextStartIsOfferedOnce)
+{
+    QTemporaryDir temp;
+    const QString file = temp.filePath(QStringLiteral("accounts.sqlite"));
+    const TContactStore::WebTab news{QStringLiteral("资讯"), QStringLiteral("tab-news.bmp"), QStringLiteral("get"), QString(),
+                                     QStringLiteral("http://127.0.0.1/news")};
+    const TContactStore::WebTab mail{QStringLiteral("邮箱"), QString(), QStringLiteral("post"), QStringLiteral("a=1"),
+                                     QStringLiteral("http://127.0.0.1/mail")};
+    for (int start = 0; start < 2; ++start) {
+        TAccountStore accounts(file);
+        TContactStore store(accounts);
+        store.AddWebTab(news);
+        store.AddWebTab(mail);
+    }
+    TAccountStore accounts(file);
+    const auto tabs = TContactStore(accounts).WebTabs();
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0].Caption, news.Caption);
+    EXPECT_EQ(tabs[1].PostFields, mail.PostFields);
+}
