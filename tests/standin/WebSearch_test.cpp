@@ -1,10 +1,12 @@
 #include "standin/store/AccountStore.h"
 #include "standin/web/StandinWebService.h"
+#include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,15 +95,21 @@ TEST(StandinWeb, EveryPageTheInstalledHostTableOpensIsServed)
     ASSERT_TRUE(web.Listen(0));
     QFile table(QStringLiteral(QX_SOURCE_DIR "/data/root/HostConfig.in"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString text = QString::fromUtf8(table.readAll()).replace(QStringLiteral("@QX_DEMO_WEB_HOST@"), web.BaseURL());
+    QTemporaryDir temp;
+    const QString installed = temp.filePath(QStringLiteral("HostConfig"));
+    QFile out(installed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(table.readAll().replace("@QX_DEMO_WEB_HOST@", web.BaseURL().toUtf8()));
+    out.close();
+    const TIniFile hosts(installed);
     QNetworkAccessManager net;
-    for (const char* key : {"RegisterHost", "GetPSWHost", "ModifyInforHost", "OnlineHelp", "Feedback", "QXWEB", "BBS",
-                            "Default"}) {
-        const QString prefix = QLatin1String(key) + QLatin1Char('=');
-        QString url;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            if (line.startsWith(prefix))
-                url = line.mid(prefix.size()).trimmed();
+    const std::pair<const char*, const char*> pages[] = {
+        {"LoginHosts", "RegisterHost"}, {"LoginHosts", "GetPSWHost"}, {"LoginHosts", "ModifyInforHost"},
+        {"WebHost", "OnlineHelp"},      {"WebHost", "Feedback"},      {"WebHost", "QXWEB"},
+        {"WebHost", "BBS"},             {"DefaultHomePage", "Default"},
+    };
+    for (const auto& [section, key] : pages) {
+        const QString url = hosts.ReadString(QLatin1String(section), QLatin1String(key), QString());
         ASSERT_FALSE(url.isEmpty()) << key;
         std::unique_ptr<QNetworkReply> reply(Finished(net.get(QNetworkRequest(QUrl(url)))));
         EXPECT_EQ(reply->error(), QNetworkReply::NoError) << key << " " << url.toStdString();
